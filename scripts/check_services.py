@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Checks that upward calls go through the services records of docs/DESIGN.md.
+"""Checks that upward calls go through the services records of docs/hooks.md.
 
-The section "Hooks (upward calls)" of docs/DESIGN.md lists every services record (a struct
-`<name>_t` of function pointers with one instance `<name>`, with its header and entries)
-and every test seam (a record, a function-pointer global or a setter that tests use).
+docs/hooks.md lists every services record (a struct `<name>_t` of function pointers with
+one instance `<name>`, with its header and entries) and every test seam (a record, a
+function-pointer global or a setter that tests use).
 Fails when
 - a function pointer that serves as a hook exists in src/ outside those lists: an extern
   function pointer, a function-pointer variable at namespace scope, or a record with
   function-pointer (or std::function) members that has a global instance;
-- DESIGN.md lists a record or seam that the code does not have, or lists entries of a
+- docs/hooks.md lists a record or seam that the code does not have, or lists entries of a
   record other than the record's members;
-- the code has a services record (`struct <name>_services_t`) that DESIGN.md does not list.
+- the code has a services record (`struct <name>_services_t`) that docs/hooks.md does not
+  list.
 """
 import re
 import sys
@@ -22,12 +23,12 @@ errors = []
 
 
 def design_lists():
-    m = design_match(r"^## Hooks \(upward calls\)\n(.*?)(?=^## )", "check_services",
-                     "section 'Hooks (upward calls)'")
+    m = design_match(r"^# Hooks \(upward calls\)\n(.*)", "check_services",
+                     "title 'Hooks (upward calls)'", doc="hooks.md")
     section = m.group(1)
     parts = re.split(r"^Test seams\b.*$", section, maxsplit=1, flags=re.M)
     if len(parts) != 2:
-        sys.exit("check_services: no list 'Test seams' in the section 'Hooks (upward calls)'")
+        sys.exit("check_services: no list 'Test seams' in docs/hooks.md")
     item = re.compile(r"^- `([\w:]+)` \(`([\w/.]+)`[^)]*\)(?::(.*))?$", re.M)
     records = {name: (header, re.findall(r"`(\w+)`", rest or "")) for name, header, rest in item.findall(parts[0])}
     seams = {name: header for name, header, _ in item.findall(parts[1])}
@@ -118,9 +119,9 @@ for p, text in texts.items():
         for inst, where in instances.get(m.group(1), []):
             if inst not in listed:
                 errors.append(f"{where.relative_to(root)}: the record {inst} of function pointers is neither a "
-                              "services record nor a test seam of docs/DESIGN.md")
+                              "services record nor a test seam of docs/hooks.md")
         if m.group(1).endswith("_services_t") and m.group(1)[:-2] not in listed:
-            errors.append(f"{p.relative_to(root)}: the services record {m.group(1)[:-2]} is not in docs/DESIGN.md")
+            errors.append(f"{p.relative_to(root)}: the services record {m.group(1)[:-2]} is not in docs/hooks.md")
 
 # Extern function pointers and function-pointer variables at namespace scope.
 extern_fp = re.compile(r"(?:^|[;{}])\s*extern\s+[^;()]*\(\s*\*\s*(\w+)\s*\)\s*\(", re.M)
@@ -138,28 +139,28 @@ for p, text in texts.items():
         found |= defined
     for name in sorted(found - seam_names):
         errors.append(f"{p.relative_to(root)}: the function pointer {name} serves as a hook outside the services "
-                      "records of docs/DESIGN.md")
+                      "records of docs/hooks.md")
 
-# What DESIGN.md lists exists in the code.
+# What docs/hooks.md lists exists in the code.
 for name, (header, entries) in records.items():
     path = src / header
     if not path.is_file():
-        errors.append(f"docs/DESIGN.md: the services record {name} names the missing header {header}")
+        errors.append(f"docs/hooks.md: the services record {name} names the missing header {header}")
         continue
     text = texts.get(path, "")
     if not re.search(rf"^extern\s+{name}_t\s+{name}\s*;", text, re.M):
-        errors.append(f"docs/DESIGN.md: {header} declares no services record {name} (extern {name}_t {name};)")
+        errors.append(f"docs/hooks.md: {header} declares no services record {name} (extern {name}_t {name};)")
         continue
     members = struct_members.get(f"{name}_t", (None, []))[1]
     if sorted(members) != sorted(entries):
-        errors.append(f"docs/DESIGN.md: the entries of {name} differ from the record's members "
+        errors.append(f"docs/hooks.md: the entries of {name} differ from the record's members "
                       f"({', '.join(members)})")
 for name, header in seams.items():
     path = src / header
     if not path.is_file():
-        errors.append(f"docs/DESIGN.md: the test seam {name} names the missing header {header}")
+        errors.append(f"docs/hooks.md: the test seam {name} names the missing header {header}")
     elif not re.search(rf"\b{name.split('::')[-1]}\b", texts.get(path, "")):
-        errors.append(f"docs/DESIGN.md: {header} has no test seam {name}")
+        errors.append(f"docs/hooks.md: {header} has no test seam {name}")
 
 for e in errors:
     print("check_services:", e)

@@ -1,5 +1,6 @@
-"""What the checks under scripts/ share: the repository's root, docs/DESIGN.md, the source
-files of an area tree, and two scans of C++ text (comments out, the matching brace)."""
+"""What the checks under scripts/ share: the repository's root, the lists of docs/ they read,
+the source files of an area tree, and two scans of C++ text (comments out, the matching
+brace)."""
 import pathlib
 import re
 import sys
@@ -7,11 +8,11 @@ import sys
 root = pathlib.Path(__file__).resolve().parent.parent
 
 
-def design_match(pattern, check, what):
-    """The match of pattern (multi-line) in docs/DESIGN.md; stops check naming what is missing."""
-    m = re.search(pattern, (root / "docs" / "DESIGN.md").read_text(), re.M | re.S)
+def design_match(pattern, check, what, doc="DESIGN.md"):
+    """The match of pattern (multi-line) in docs/<doc>; stops check naming what is missing."""
+    m = re.search(pattern, (root / "docs" / doc).read_text(), re.M | re.S)
     if not m:
-        sys.exit(f"{check}: no {what} in docs/DESIGN.md")
+        sys.exit(f"{check}: no {what} in docs/{doc}")
     return m
 
 

@@ -8,7 +8,7 @@ python3 scripts/check_layering.py
 # Every header opens with a comment, and one that declares errmes routines states their
 # failure contract there.
 python3 scripts/check_failure_contracts.py
-# Upward calls go only through the services records that docs/DESIGN.md lists.
+# Upward calls go only through the services records that docs/hooks.md lists.
 python3 scripts/check_services.py
 # Every failing routine stops through core/stops.h: no stop wrapper of its own.
 python3 scripts/check_stops.py

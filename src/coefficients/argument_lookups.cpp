@@ -26,22 +26,22 @@ struct argument_list {
   int32_t stnsk = 0;
   bool variable = false;
   int32_t set(int32_t i) const {
-    const auto& t = wnmzcom1::tables;
-    return variable ? t.vcstn(stnsk + i) : t.csstn(stnsk + i);
+    const auto& tables = wnmzcom1::tables;
+    return variable ? tables.vcstn(stnsk + i) : tables.csstn(stnsk + i);
   }
 };
 
 argument_list list_of(std::string_view rname, std::string_view csvctp, int32_t csvcno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (csvctp == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs)
+    if (csvcno < 1 || csvcno > tables.numcs)
       stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
-    return {t.csnind(csvcno), t.csstnp(csvcno) - 1, false};
+    return {tables.csnind(csvcno), tables.csstnp(csvcno) - 1, false};
   }
   if (csvctp == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc)
+    if (csvcno < 1 || csvcno > tables.numvc)
       stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (vc)", error_class::program);
-    return {t.vcnind(csvcno), t.vcstnp(csvcno) - 1, true};
+    return {tables.vcnind(csvcno), tables.vcstnp(csvcno) - 1, true};
   }
   stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
 }
@@ -58,26 +58,26 @@ void check_slots(std::string_view rname, int32_t nind, std::string& errmes) {
 void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t thistableno,
                        std::array<int32_t, 15>& argsetno, std::array<int32_t, 15>& argeltno, std::string& errmes) {
   constexpr std::string_view rname = "GetRWDSetEltArgNo";
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const bool is_write = actp == "wr";
   int32_t csno = 0;
   const model_tables::column2<int32_t>* code = nullptr;
   const model_tables::column2<int32_t>* companion = nullptr;
   if (actp == "rd") {
-    csno = t.rdcsn(thistableno), code = &t.rdarg, companion = &t.rdseteltisin;
+    csno = tables.rdcsn(thistableno), code = &tables.rdarg, companion = &tables.rdseteltisin;
   } else if (is_write) {
-    csno = t.wrcsn(thistableno), code = &t.wrarg, companion = &t.wrseteltisin;
+    csno = tables.wrcsn(thistableno), code = &tables.wrarg, companion = &tables.wrseteltisin;
   } else if (actp == "ds") {
-    csno = t.dscsn(thistableno), code = &t.dsarg, companion = &t.dsseteltisin;
+    csno = tables.dscsn(thistableno), code = &tables.dsarg, companion = &tables.dsseteltisin;
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTP: " + std::string(actp), error_class::program);
   }
   if (csvctp == "vc" && actp == "ds") csno = -csno;  // a displayed variable is stored negated
   int32_t nind = 0, stnsk = 0;
   if (csvctp == "cs") {
-    nind = t.csnind(csno), stnsk = t.csstnp(csno) - 1;
+    nind = tables.csnind(csno), stnsk = tables.csstnp(csno) - 1;
   } else if (csvctp == "vc") {
-    nind = t.vcnind(csno), stnsk = t.vcstnp(csno) - 1;
+    nind = tables.vcnind(csno), stnsk = tables.vcstnp(csno) - 1;
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
   }
@@ -100,7 +100,7 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
       if (c > mmnloopig)
         stops::stop(stops::routine{rname}, errmes, "E-Loop number " + std::to_string(c) + " out of range",
                     error_class::program);
-      s = in, e = t.loopigarray[static_cast<size_t>(c - 1)].loopvalue;
+      s = in, e = tables.loopigarray[static_cast<size_t>(c - 1)].loopvalue;
     } else {
       stops::stop(stops::routine{rname}, errmes, "E-Expect wrSetEltIsIn to be non-negative", error_class::program);
     }
@@ -108,27 +108,28 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, int32_t t
   for (int32_t i = nind + 1; i <= statement_slots; ++i) argsetno[static_cast<size_t>(i - 1)] = argeltno[static_cast<size_t>(i - 1)] = 0;
 
   // A single element is expressed as a position in the coefficient's own argument set.
-  const std::span<const std::string> stel(t.stel.data());
+  const std::span<const std::string> stel(tables.stel.data());
   for (int32_t i = 1; i <= nind; ++i) {
     int32_t& s = argsetno[static_cast<size_t>(i - 1)];
     int32_t& e = argeltno[static_cast<size_t>(i - 1)];
     if (e <= 0) continue;
     // A position outside its set would name an element of another set.
-    if (s < 1 || s > t.numst || e > t.ssz(s))
+    if (s < 1 || s > tables.numst || e > tables.ssz(s))
       stops::stop(stops::routine{rname}, errmes,
                   "E-Element " + std::to_string(e) + " outside set " + std::to_string(s) + " of " +
-                      std::to_string(s >= 1 && s <= t.numst ? t.ssz(s) : 0) + " elements",
+                      std::to_string(s >= 1 && s <= tables.numst ? tables.ssz(s) : 0) + " elements",
                   error_class::program);
-    const std::string element = t.stel(t.stadd(s) + e - 1);
-    const int32_t own = csvctp == "cs" ? t.csstn(stnsk + i) : t.vcstn(stnsk + i);
+    const std::string element = tables.stel(tables.stadd(s) + e - 1);
+    const int32_t own = csvctp == "cs" ? tables.csstn(stnsk + i) : tables.vcstn(stnsk + i);
     bool found = false;
     int32_t pos = 0;
-    gicfd(element, static_cast<int32_t>(stel.size()), stel, t.stadd(own), t.ssz(own), found, pos, errmes);
+    gicfd(element, static_cast<int32_t>(stel.size()), stel, tables.stadd(own), tables.ssz(own), found, pos, errmes);
     if (!found)
-      stops::stop(stops::routine{rname}, errmes,
-                  "E-Element " + fixed_field::fit(element, 12) + " not found in " + fixed_field::fit(t.stnam(own), 12),
-                  error_class::program);
-    if (own != s) e = pos - t.stadd(own) + 1, s = own;
+      stops::stop(
+          stops::routine{rname}, errmes,
+          "E-Element " + fixed_field::fit(element, 12) + " not found in " + fixed_field::fit(tables.stnam(own), 12),
+          error_class::program);
+    if (own != s) e = pos - tables.stadd(own) + 1, s = own;
   }
 }
 
@@ -141,9 +142,9 @@ void getfullargsetno(std::string_view csvctp, int32_t csvcno, int32_t& nind, std
 
 void getsizesarray(std::string_view csvctp, int32_t csvcno, std::array<int32_t, 15>& sizesarray, std::string& errmes) {
   const argument_list a = list_of("GetSizesArray", csvctp, csvcno, errmes);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (int32_t i = 1; i <= argument_entries; ++i)
-    sizesarray[static_cast<size_t>(i - 1)] = i <= a.nind ? t.ssz(a.set(i)) : 1;
+    sizesarray[static_cast<size_t>(i - 1)] = i <= a.nind ? tables.ssz(a.set(i)) : 1;
 }
 
 }  // namespace kvinc5_routines

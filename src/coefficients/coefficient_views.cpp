@@ -72,22 +72,24 @@ void mzptrdim(std::string_view csvctp, int32_t csvcno, int32_t& pointerdim, std:
   static constexpr std::string_view rname = "MZPTRDIM";
   qd_callinfo::trace_scope trace(rname);
   using termination::error_class;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const std::string_view kind = fixed_field::rtrim(csvctp.substr(0, 2));
   const bool cs = kind == "cs" || kind == "uc";
   int32_t nind = 0;
   if (cs) {
-    if (csvcno < 1 || csvcno > t.numcs)
+    if (csvcno < 1 || csvcno > tables.numcs)
       stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
-    nind = t.csnind(csvcno);
+    nind = tables.csnind(csvcno);
   } else if (kind == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc)
+    if (csvcno < 1 || csvcno > tables.numvc)
       stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (vc)", error_class::program);
-    nind = t.vcnind(csvcno);
+    nind = tables.vcnind(csvcno);
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(kind), error_class::program);
   }
-  if ((cs && t.cstp(csvcno) == 's') || mzbas1::mzbas1_vars.isvantre || nind <= 1) pointerdim = 1;
-  else if (nind > 7 && t.maxdimptrtgprog == 7) pointerdim = 7;
+  if ((cs && tables.cstp(csvcno) == 's') || mzbas1::mzbas1_vars.isvantre || nind <= 1)
+    pointerdim = 1;
+  else if (nind > 7 && tables.maxdimptrtgprog == 7)
+    pointerdim = 7;
   else pointerdim = nind;
 }

@@ -23,17 +23,17 @@ using termination::error_class;
 
 // Sizes of the argument sets of coefficient ("cs") or variable ("vc") n.
 std::vector<int32_t> argument_sizes(std::string_view kind, int32_t n, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const bool cs = kind == "cs";
-  if (cs ? (n < 1 || n > t.numcs) : (n < 1 || n > t.numvc))
+  if (cs ? (n < 1 || n > tables.numcs) : (n < 1 || n > tables.numvc))
     stops::stop(stops::routine{rname}, errmes, cs ? "E-CSVCNO out of range (cs)" : "E-CSVCNO out of range (vc)",
                 error_class::program);
-  const int32_t nind = cs ? t.csnind(n) : t.vcnind(n);
-  const int32_t start = cs ? t.csstnp(n) : t.vcstnp(n);
+  const int32_t nind = cs ? tables.csnind(n) : tables.vcnind(n);
+  const int32_t start = cs ? tables.csstnp(n) : tables.vcstnp(n);
   std::vector<int32_t> sizes;
   for (int32_t j = 0; j < nind; ++j) {
-    const int32_t set = cs ? t.csstn(start + j) : t.vcstn(start + j);
-    sizes.push_back(set >= 1 && set <= t.numst ? t.ssz(set) : 0);
+    const int32_t set = cs ? tables.csstn(start + j) : tables.vcstn(start + j);
+    sizes.push_back(set >= 1 && set <= tables.numst ? tables.ssz(set) : 0);
   }
   return sizes;
 }
@@ -101,24 +101,26 @@ element_value mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const
                         std::string& errmes) {
   static constexpr std::string_view rname = "MZGET1VRI";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
-  const auto& b = mzbas1::mzbas1_vars;
+  const auto& tables = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   // The kind of the value: the storage it is read from.
   element_value kind;
   coefficient_views v;
   if (csvctp == "cs") {
     if (coefficient_services.mzctp == nullptr)
       stops::stop(stops::routine{rname}, errmes, "E-Coefficient storage not available", error_class::program);
-    if (csvcno < 1 || csvcno > t.numcs)
+    if (csvcno < 1 || csvcno > tables.numcs)
       stops::stop(stops::routine{rname}, errmes, "E-CSVCNO out of range (cs)", error_class::program);
     coefficient_services.mzctp(csvcno, v, errmes);
-    if (t.cstp(csvcno) == 'r') kind = b.usedoublec ? element_value(0.0) : element_value(0.0f);
-    else if (t.cstp(csvcno) == 'i') kind = int32_t{0};
+    if (tables.cstp(csvcno) == 'r')
+      kind = mzbas1_vars.usedoublec ? element_value(0.0) : element_value(0.0f);
+    else if (tables.cstp(csvcno) == 'i')
+      kind = int32_t{0};
   } else if (csvctp == "vc") {
     if (coefficient_services.mzvtp == nullptr)
       stops::stop(stops::routine{rname}, errmes, "E-Variable storage not available", error_class::program);
     coefficient_services.mzvtp(csvcno, v, errmes);
-    kind = b.usedoublev ? element_value(0.0) : element_value(0.0f);
+    kind = mzbas1_vars.usedoublev ? element_value(0.0) : element_value(0.0f);
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);
   }
@@ -130,7 +132,7 @@ element_value mzget1vri(int32_t csvcno, std::string_view csvctp, std::span<const
   if (argarray.size() < std::min<size_t>(nargs, static_cast<size_t>(n)))
     stops::stop(stops::routine{rname}, errmes, "E-Too few element positions", error_class::program);
   int64_t pos = 1;
-  if (b.isvantre || rank != 7 || n <= 7 || t.maxdimptrtgprog != 7) {
+  if (mzbas1_vars.isvantre || rank != 7 || n <= 7 || tables.maxdimptrtgprog != 7) {
     if (rank > 11)
       stops::stop(stops::routine{rname}, errmes, "E-Not yet implemented for NIND>11", error_class::program);
     // Every rank up to 11 reads the column-major position over all argument sets.

@@ -52,11 +52,13 @@ struct restriction {
 // The restrictions of coefficient c, read from csvrst.
 std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
   static constexpr std::string_view rname = "MZCUV";
-  const auto& t = wnmzcom1::tables;
-  const int32_t vrp = t.csvrp(c);
+  const auto& tables = wnmzcom1::tables;
+  const int32_t vrp = tables.csvrp(c);
   int64_t pos = std::abs(int64_t{vrp}) - 1;
   const int n = vrp > 0 ? 1 : 2;
-  const auto ch = [&](int64_t i) { return i >= 1 && i <= t.tpcsvr && i <= t.csvrst.size() ? t.csvrst(i)[0] : ' '; };
+  const auto ch = [&](int64_t i) {
+    return i >= 1 && i <= tables.tpcsvr && i <= tables.csvrst.size() ? tables.csvrst(i)[0] : ' ';
+  };
   std::vector<restriction> rs;
   for (int k = 0; k < n; ++k) {
     restriction r;
@@ -67,7 +69,7 @@ std::vector<restriction> restrictions_of(int32_t c, std::string& errmes) {
     r.kind = known->second;
     pos += 2;
     // The constant runs up to the next operator's first letter, at most 20 characters.
-    for (int i = 0; i < 20 && pos + 1 <= t.tpcsvr; ++i) {
+    for (int i = 0; i < 20 && pos + 1 <= tables.tpcsvr; ++i) {
       const char x = ch(pos + 1);
       if (x == 'L' || x == 'G') break;
       r.text += x;
@@ -131,10 +133,10 @@ std::string value_text(V v) {
 
 // NAME("e1","e2") for the element of coefficient c at 0-based storage position k.
 std::string element_label(int32_t c, int64_t k, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::array<int32_t, 7> elements{};
-  for (int32_t j = 1; j <= std::min(t.csnind(c), 7); ++j) {
-    const int64_t size = std::max(1, t.ssz(wnmzcom1::cs_arg_set(c, j)));
+  for (int32_t j = 1; j <= std::min(tables.csnind(c), 7); ++j) {
+    const int64_t size = std::max(1, tables.ssz(wnmzcom1::cs_arg_set(c, j)));
     elements[static_cast<size_t>(j - 1)] = static_cast<int32_t>(k % size) + 1;
     k /= size;
   }
@@ -149,39 +151,40 @@ std::string element_label(int32_t c, int64_t k, std::string& errmes) {
 void mzirwa(std::string& /*errmes*/) {
   mzrcw1.ninrw = mzrcw1.nudrw = mzrcw1.nexrw = 0;
   mzrcw1.mxinrw = mzrcw1.mxudrw = mzrcw1.mxexrw = 5;
-  auto& m = mzbas1::mzbas1_vars;
-  m.mxaswn = 5;
-  m.naswn = 0;
-  m.mxassfailpos = 20;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  mzbas1_vars.mxaswn = 5;
+  mzbas1_vars.naswn = 0;
+  mzbas1_vars.mxassfailpos = 20;
 }
 
 void mzcaiv(const range_test_step& step, bool& ovok, bool& contsi, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCAIV");
-  const auto& t = wnmzcom1::tables;
-  for (int32_t c = 1; c <= t.numcs; ++c)
-    if (t.csvrp(c) != 0) mzpcuv(c, "s", step, ovok, contsi, errmes);
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t c = 1; c <= tables.numcs; ++c)
+    if (tables.csvrp(c) != 0) mzpcuv(c, "s", step, ovok, contsi, errmes);
 }
 
 void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bool& rtsiok, bool& contsi,
             std::string& errmes) {
   static constexpr std::string_view rname = "MZPCUV";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t c = csno;
-  if (c < 1 || c > t.numcs) stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
-  if (t.csnind(c) > 7)
+  if (c < 1 || c > tables.numcs)
+    stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
+  if (tables.csnind(c) > 7)
     stops::stop(stops::routine{rname}, errmes, "E-Not implemented NIND>7 here", error_class::program);
   const std::string_view w = fixed_field::rtrim(when);
   bool wanted = false;
   if (w == "s") {
-    switch (t.cspostsim(c)) {
+    switch (tables.cspostsim(c)) {
       case 'n': wanted = step.kstepa == 1 && step.kmstsl == 1 && step.ksinta == 1; break;
       case 'y': wanted = step.postsimpass3; break;
       default:
-        stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected CSPOSTSIM value:") + t.cspostsim(c),
+        stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected CSPOSTSIM value:") + tables.cspostsim(c),
                     error_class::program);
     }
-    if (step.inrtst == 'n' || t.csow(c)) wanted = false;
+    if (step.inrtst == 'n' || tables.csow(c)) wanted = false;
   } else if (w == "u") {
     wanted = step.udrtst != 'n';
   } else {
@@ -191,20 +194,20 @@ void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bo
     contsi = true;
     return;
   }
-  switch (t.csrangecheckedthisstep(c)) {
+  switch (tables.csrangecheckedthisstep(c)) {
     case 'y': contsi = true; return;
     case 'n':
-      if (!t.csisallocated(c))
+      if (!tables.csisallocated(c))
         stops::stop(stops::routine{rname}, errmes, "E-Expect CSNO to be allocated", error_class::program);
-      t.csrangecheckedthisstep(c) = 'y';
+      tables.csrangecheckedthisstep(c) = 'y';
       break;
     default:
       stops::stop(stops::routine{rname}, errmes,
-                  std::string("E-Unexpected value for csRangeCheckedThisStep: ") + t.csrangecheckedthisstep(c),
+                  std::string("E-Unexpected value for csRangeCheckedThisStep: ") + tables.csrangecheckedthisstep(c),
                   error_class::program);
   }
   if (w == "s")
-    qd_output::qd_to_out('t', 0, " (Checking that values of '", fixed_field::rtrim(t.csnam(c)),
+    qd_output::qd_to_out('t', 0, " (Checking that values of '", fixed_field::rtrim(tables.csnam(c)),
                          "' are in the required range.)");
 
   // The values as they are held: current values through the views, updated values in
@@ -217,16 +220,19 @@ void mzpcuv(int32_t csno, std::string_view when, const range_test_step& step, bo
       stops::stop(stops::routine{rname}, errmes, "E-Coefficient values not available in this program",
                   error_class::program);
     coefficient_services.mzctp(c, v, errmes);
-    if (t.cstp(c) == 'i') values = std::span<const int32_t>(v.cvip);
-    else if (t.cstp(c) != 'r')
+    if (tables.cstp(c) == 'i')
+      values = std::span<const int32_t>(v.cvip);
+    else if (tables.cstp(c) != 'r')
       stops::stop(stops::routine{rname}, errmes, "E-Expect real values here", error_class::program);
     else if (dbl) values = std::span<const double>(v.cvdp);
     else values = std::span<const float>(v.cvrp);
   } else {
-    if (t.cstp(c) != 'r' || !t.csucisallocated(c))
+    if (tables.cstp(c) != 'r' || !tables.csucisallocated(c))
       stops::stop(stops::routine{rname}, errmes, "E-Expect real values here", error_class::program);
-    if (mzbas1::mzbas1_vars.usedoubleu) values = std::span<const double>(t.kvucdoublevectargetarr(c).vector.data());
-    else values = std::span<const float>(t.kvucsinglevectargetarr(c).vector.data());
+    if (mzbas1::mzbas1_vars.usedoubleu)
+      values = std::span<const double>(tables.kvucdoublevectargetarr(c).vector.data());
+    else
+      values = std::span<const float>(tables.kvucsinglevectargetarr(c).vector.data());
   }
   mzcuv(c, w, values, step, rtsiok, contsi, errmes);
   if (step.autacc || rtsiok) return;
@@ -239,14 +245,14 @@ void mzcuv(int32_t csno, std::string_view when, const range_values& values, cons
            bool& rtsiok, bool& contsi, std::string& errmes) {
   static constexpr std::string_view rname = "MZCUV";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const int32_t c = csno;
-  if (t.csvrp(c) == 0) return;
+  if (tables.csvrp(c) == 0) return;
   const char w = when.empty() ? ' ' : when.front();
   if (w != 's' && w != 'u' && w != 'e')
     stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected WHEN: ") + std::string(when),
                 error_class::program);
-  const bool everyone = mzdebg::debg[76];
+  const bool everyone = mzdebg::debg[mzdebg::every_range_failure];
   const bool auto0 = cplog4.autac0;
   bool anyfail = false;
   for (const restriction& r : restrictions_of(c, errmes)) {
@@ -270,8 +276,9 @@ void mzcuv(int32_t csno, std::string_view when, const range_values& values, cons
             }
             if (!report) continue;
             const char* kind = w == 's' ? "initial" : (w == 'u' ? "updated" : "extrapolated");
-            qd_output::qd_to_out('t', 0, "\\\\n %% Test that ", kind, " values of ", fixed_field::rtrim(t.csnam(c)), " ",
-                                 operators[static_cast<size_t>(r.kind)].first, " ", fixed_field::trim(r.text), " fails since");
+            qd_output::qd_to_out('t', 0, "\\\\n %% Test that ", kind, " values of ",
+                                 fixed_field::rtrim(tables.csnam(c)), " ", operators[static_cast<size_t>(r.kind)].first,
+                                 " ", fixed_field::trim(r.text), " fails since");
             qd_output::qd_to_out('t', 0, "   ", element_label(c, static_cast<int64_t>(k), errmes), "=",
                                  value_text(span[k]));
           }
@@ -319,14 +326,14 @@ void mzerwa(std::string& /*errmes*/) {
                          fixed_field::rtrim(kinds));
     termination::qdwrn("in", 1);
   }
-  const auto& m = mzbas1::mzbas1_vars;
-  if (m.naswn > 0) {
-    qd_output::qd_to_out('t', 0, "\\\\n %%WARNING. There have been ", std::to_string(m.naswn),
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  if (mzbas1_vars.naswn > 0) {
+    qd_output::qd_to_out('t', 0, "\\\\n %%WARNING. There have been ", std::to_string(mzbas1_vars.naswn),
                          " warnings that an assertion failed.\\\\n  [Search for \"%% Assertion \" or "
                          "\"%% This assertion\"\\\\n in your log file to see the first few of these warnings.]");
     qd_output::qd_to_out('t', 0,
                          " The values of the Coefficients and Variables involved in  these assertion failures are "
                          "in Header Array file\\\\n  \"",
-                         fixed_field::rtrim(m.assertfailfilename), "\".");
+                         fixed_field::rtrim(mzbas1_vars.assertfailfilename), "\".");
   }
 }

@@ -157,7 +157,7 @@ void set_element_label(std::string_view rname, int32_t actdim, std::string_view 
                        std::span<const Eln> eln, const Elad& elad, std::string& sech, int32_t& lsech,
                        std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   sech.assign(sech.size(), ' ');
   lsech = 1;
   if (actdim <= 0) return;
@@ -171,13 +171,13 @@ void set_element_label(std::string_view rname, int32_t actdim, std::string_view 
     const int32_t s = stn[k];
     const int64_t e = eln[k];
     if (e == 0) {
-      if (s < 1 || s > t.stnam.size())
+      if (s < 1 || s > tables.stnam.size())
         stops::stop(stops::routine{rname}, errmes, "E-Set number out of range", error_class::program);
-      label += name_of(t.stnam(s));
+      label += name_of(tables.stnam(s));
     } else if (e < 0) {
       label += "%" + std::to_string(++placeholders);
-    } else if (status_is(t.stelst, s, "k")) {
-      label += "\"" + element_name(rname, s, e, elad, t.stel, 40, errmes) + "\"";
+    } else if (status_is(tables.stelst, s, "k")) {
+      label += "\"" + element_name(rname, s, e, elad, tables.stel, 40, errmes) + "\"";
     } else {
       label += std::to_string(e);
     }
@@ -304,40 +304,39 @@ void take_sets(labelled_array& a, const model_tables::column<int32_t>& joined, i
 }
 
 labelled_array array_of(std::string_view csvctp, int32_t no, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& k1 = kvinc1;
+  const auto& tables = wnmzcom1::tables;
   labelled_array a;
   constexpr std::string_view out_of_range = "E-CSVCNO out of range";
   if (csvctp == "cs") {
-    if (no < 1 || no > t.numcs) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
-    a.name = name_of(fixed_field::fit(t.csnam(no), 15));
-    a.narg = t.csnind(no);
-    take_sets(a, t.csstn, t.csstnp(no), errmes);
+    if (no < 1 || no > tables.numcs) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
+    a.name = name_of(fixed_field::fit(tables.csnam(no), 15));
+    a.narg = tables.csnind(no);
+    take_sets(a, tables.csstn, tables.csstnp(no), errmes);
   } else if (csvctp == "va") {
-    if (no < 1 || no > t.numvc) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
-    a.name = name_of(t.vcnam(no));
-    a.narg = t.vcnind(no);
-    take_sets(a, t.vcstn, t.vcstnp(no), errmes);
+    if (no < 1 || no > tables.numvc) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
+    a.name = name_of(tables.vcnam(no));
+    a.narg = tables.vcnind(no);
+    take_sets(a, tables.vcstn, tables.vcstnp(no), errmes);
   } else if (csvctp == "vb") {
     // Kept variable no is the no-th of the model's variables of status 'c' or 'b' (its
     // name, arguments and sets are that variable's).
     int32_t kept = 0, v = 0;
-    while (kept < no && v < t.numvc) {
-      const char st = t.vcstat(++v)[0];
+    while (kept < no && v < tables.numvc) {
+      const char st = tables.vcstat(++v)[0];
       if (st == 'c' || st == 'b') ++kept;
     }
     if (no < 1 || kept < no) stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
-    a.name = name_of(t.vcnam(v));
-    a.narg = t.vcnind(v);
-    take_sets(a, t.vcstn, t.vcstnp(v), errmes);
+    a.name = name_of(tables.vcnam(v));
+    a.narg = tables.vcnind(v);
+    take_sets(a, tables.vcstn, tables.vcstnp(v), errmes);
   } else if (csvctp == "vc") {
-    if (no < 1 || no > k1.cvcnam.size() || no > k1.cvcnin.size())
+    if (no < 1 || no > kvinc1.cvcnam.size() || no > kvinc1.cvcnin.size())
       stops::stop(stops::routine{"MZCVAC"}, errmes, out_of_range, error_class::program);
     int32_t before = 0;
-    for (int32_t v = 1; v < no; ++v) before += k1.cvcnin(v);
-    a.name = name_of(k1.cvcnam(no));
-    a.narg = k1.cvcnin(no);
-    take_sets(a, k1.cvcsn, int64_t{before} + 1, errmes);
+    for (int32_t v = 1; v < no; ++v) before += kvinc1.cvcnin(v);
+    a.name = name_of(kvinc1.cvcnam(no));
+    a.narg = kvinc1.cvcnin(no);
+    take_sets(a, kvinc1.cvcsn, int64_t{before} + 1, errmes);
   } else {
     stops::stop(stops::routine{"MZCVAC"}, errmes, "E-Unexpected CSVCTP:" + std::string(csvctp), error_class::program);
   }
@@ -349,7 +348,7 @@ labelled_array array_of(std::string_view csvctp, int32_t no, std::string& errmes
 void mzcvac(std::string_view csvctp, int32_t csvcno, bool usecmpno, int32_t cmpno, const std::array<int32_t, 7>& argno,
             std::string_view sep, bool addquo, std::string& chstr, int32_t& lchstr, std::string& errmes) {
   constexpr std::string_view rname = "MZCVAC";
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const labelled_array a = array_of(csvctp, csvcno, errmes);
   std::array<int32_t, 7> elements = argno;
   std::string part(128, ' ');
@@ -359,13 +358,13 @@ void mzcvac(std::string_view csvctp, int32_t csvcno, bool usecmpno, int32_t cmpn
     if (cmpno < 0) stops::stop(stops::routine{rname}, errmes, "E-Unexpected Cmpno", error_class::program);
     if (cmpno == 0) {
       set_names = true;
-      qdagst(a.narg, a.sets, 1, t.stnam, ",", part, lpart, errmes);
+      qdagst(a.narg, a.sets, 1, tables.stnam, ",", part, lpart, errmes);
     } else {
       std::array<int32_t, 7> sizes{};
       int64_t size = 1;
       for (int32_t i = 0; i < a.narg; ++i) {
         const int32_t s = a.sets[static_cast<size_t>(i)];
-        sizes[static_cast<size_t>(i)] = s >= 1 && s <= t.ssz.size() ? t.ssz(s) : 0;
+        sizes[static_cast<size_t>(i)] = s >= 1 && s <= tables.ssz.size() ? tables.ssz(s) : 0;
         size *= sizes[static_cast<size_t>(i)];
       }
       if (cmpno > size) {
@@ -378,7 +377,7 @@ void mzcvac(std::string_view csvctp, int32_t csvcno, bool usecmpno, int32_t cmpn
     }
   }
   if (a.narg >= 1 && !set_names)
-    qdatc2(a.narg, elements, a.sets, t.stelst, t.stadd, t.stel, sep, addquo, part, lpart, errmes);
+    qdatc2(a.narg, elements, a.sets, tables.stelst, tables.stadd, tables.stel, sep, addquo, part, lpart, errmes);
   std::string label = a.name;
   const std::string_view p = std::string_view(part).substr(0, static_cast<size_t>(std::max(lpart, 0)));
   if (a.narg == 1 && !set_names) label += "(" + std::string(p) + ")";

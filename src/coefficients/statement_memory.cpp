@@ -33,9 +33,9 @@ run_value_files current_value_files() {
 namespace coefficient_memory {
 
 int32_t list_skip(int32_t ig, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t skip = 0;
-  inttot(static_cast<int32_t>(t.ncsrig.size()), ig - 1, t.ncsrig.data(), skip, errmes);
+  inttot(static_cast<int32_t>(tables.ncsrig.size()), ig - 1, tables.ncsrig.data(), skip, errmes);
   return skip;
 }
 
@@ -63,16 +63,16 @@ void mark_scratch_copy(int32_t csno, bool current) {
 }
 
 int32_t coefficient_set_by(int32_t ig) {
-  const auto& t = wnmzcom1::tables;
-  const std::string_view kind = std::string_view(t.igtp(ig)).substr(0, 2);
+  const auto& tables = wnmzcom1::tables;
+  const std::string_view kind = std::string_view(tables.igtp(ig)).substr(0, 2);
   if (kind == "fm") {
     // The formula table names the left side; the list's first entry may be a code.
-    const int32_t fm = t.igtbn(ig);
-    return fm >= 1 && fm <= t.fmlscn.size() ? std::max(t.fmlscn(fm), 0) : 0;
+    const int32_t fm = tables.igtbn(ig);
+    return fm >= 1 && fm <= tables.fmlscn.size() ? std::max(tables.fmlscn(fm), 0) : 0;
   }
-  if (kind == "rd" && t.ncsrig(ig) >= 1) {
+  if (kind == "rd" && tables.ncsrig(ig) >= 1) {
     std::string errmes;
-    return std::max(t.csrig(list_skip(ig, errmes) + 1), 0);
+    return std::max(tables.csrig(list_skip(ig, errmes) + 1), 0);
   }
   return 0;
 }
@@ -85,8 +85,8 @@ using coefficient_memory::list_skip;
 using termination::error_class;
 
 bool allocated(int32_t c) {
-  const auto& t = wnmzcom1::tables;
-  return c >= 1 && c <= t.numcs && t.csisallocated(c);
+  const auto& tables = wnmzcom1::tables;
+  return c >= 1 && c <= tables.numcs && tables.csisallocated(c);
 }
 
 std::string_view kind_of(int32_t ig) { return std::string_view(wnmzcom1::tables.igtp(ig)).substr(0, 2); }
@@ -110,12 +110,12 @@ void release(int32_t c, std::string& errmes) {
 
 // Loop depth at statement ig: loop begins minus loop ends up to and including ig.
 int32_t loop_depth(int32_t ig, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t depth = 0;
   for (int32_t k = 1; k <= ig; ++k) {
     if (kind_of(k) != "lp") continue;
-    const int32_t n = t.igtbn(k);
-    const char type = n >= 1 && n <= mmnloopig ? t.loopigarray[static_cast<size_t>(n - 1)].beginendtype : ' ';
+    const int32_t n = tables.igtbn(k);
+    const char type = n >= 1 && n <= mmnloopig ? tables.loopigarray[static_cast<size_t>(n - 1)].beginendtype : ' ';
     if (type == 'b') ++depth;
     else if (type == 'e') --depth;
     else
@@ -130,20 +130,20 @@ enum class later_use { none, needed, header_array_write_only };
 
 // Whether a statement after ig that runs in this pass lists c.
 later_use needed_later(int32_t ig, int32_t c, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const bool prelim = kvinc1.prelim;
   bool needed = false, by_har_write = false;
   int32_t skip = list_skip(ig + 1, errmes);
-  for (int32_t kig = ig + 1; kig <= t.numig; skip += t.ncsrig(kig), ++kig) {
+  for (int32_t kig = ig + 1; kig <= tables.numig; skip += tables.ncsrig(kig), ++kig) {
     const std::string_view kind = kind_of(kig);
-    bool examined = t.doig(kig)[0] == 'y';
+    bool examined = tables.doig(kig)[0] == 'y';
     if (kind == "st" || kind == "ss") {
-      const char ps = t.igpostsim(kig)[0];
+      const char ps = tables.igpostsim(kig)[0];
       examined = examined || (ps == 'n' && prelim) || (ps == 'y' && psimmod1.postsimpass2);
     }
-    if (!examined || t.ncsrig(kig) <= 0) continue;
-    for (int32_t k = 1; k <= t.ncsrig(kig); ++k) {
-      if (t.csrig(skip + k) != c) continue;
+    if (!examined || tables.ncsrig(kig) <= 0) continue;
+    for (int32_t k = 1; k <= tables.ncsrig(kig); ++k) {
+      if (tables.csrig(skip + k) != c) continue;
       if (kind == "fm") {
         needed = true;
         break;
@@ -151,10 +151,10 @@ later_use needed_later(int32_t ig, int32_t c, std::string& errmes) {
       if (kind == "rd" || kind == "st") {
         needed = true;
       } else if (kind == "ds" || kind == "wr") {
-        if (mzdebg::debg[234]) continue;
+        if (mzdebg::debg[mzdebg::skip_unallocated_coefficients]) continue;
         const bool har_write = kind == "wr" && [&] {
-          const int32_t f = t.wrfln(t.igtbn(kig));
-          return f >= 1 && f <= t.flfm.size() && t.flfm(f)[0] == 'h';
+          const int32_t f = tables.wrfln(tables.igtbn(kig));
+          return f >= 1 && f <= tables.flfm.size() && tables.flfm(f)[0] == 'h';
         }();
         (har_write ? by_har_write : needed) = true;
       }
@@ -166,8 +166,8 @@ later_use needed_later(int32_t ig, int32_t c, std::string& errmes) {
 
 // Range test and CVL copy of c, which is about to be freed.
 void before_free(int32_t c, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (t.csvrp(c) != 0) {
+  const auto& tables = wnmzcom1::tables;
+  if (tables.csvrp(c) != 0) {
     bool rtsiok = true, contsi = true;
     range_test_step step;
     step.kstepa = step.kmstsl = step.ksinta = 1;
@@ -181,8 +181,8 @@ void before_free(int32_t c, std::string& errmes) {
   const run_value_files files = current_value_files();
   if (files.wrcvl && !kvinc1.prelim) {
     const std::string header(m_str::str_from_int(c, "I4.4").view());
-    const std::string lname = fixed_field::fit(
-        std::string(fixed_field::trim(t.csnam(c))) + " " + std::string(t.cslb(c)), 70);
+    const std::string lname =
+        fixed_field::fit(std::string(fixed_field::trim(tables.csnam(c))) + " " + std::string(tables.cslb(c)), 70);
     if (!value_writer_services.mzwcuvv)
       stops::stop(stops::routine{"MZChMemAftIG"}, errmes, "E-No coefficient value writer", error_class::program);
     value_writer_services.mzwcuvv("cs", c, "har", files.cvlun, header, lname, false, false, errmes);
@@ -194,18 +194,18 @@ void before_free(int32_t c, std::string& errmes) {
 void mzbpre(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZBPRE");
   (void)errmes;
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   kvinc1.tprcm = 0;
   kvinc1.tpicm = 0;
-  for (int32_t c = 1; c <= t.numcs; ++c)
-    for (int j = 1; j <= 7; ++j) t.csdim(j, c) = j <= t.csnind(c) ? -1 : 1;
+  for (int32_t c = 1; c <= tables.numcs; ++c)
+    for (int j = 1; j <= 7; ++j) tables.csdim(j, c) = j <= tables.csnind(c) ? -1 : 1;
   kvinc6::kvinc6_vars.nssmp = 0;
-  for (int32_t s = 1; s <= t.numss; ++s) t.ssmpst(s) = 0;
+  for (int32_t s = 1; s <= tables.numss; ++s) tables.ssmpst(s) = 0;
 }
 
 void mzchmembefig(int32_t thisigno, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZChMemBefIG");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const bool minmem = mzbas1::mzbas1_vars.datamanipminmem;
   bool allocated_any = false;
   const int32_t c = coefficient_memory::coefficient_set_by(thisigno);
@@ -219,8 +219,8 @@ void mzchmembefig(int32_t thisigno, std::string& errmes) {
   }
   if (!minmem) return;
   const int32_t skip = list_skip(thisigno, errmes);
-  for (int32_t k = 2; k <= t.ncsrig(thisigno); ++k) {
-    const int32_t e = t.csrig(skip + k);
+  for (int32_t k = 2; k <= tables.ncsrig(thisigno); ++k) {
+    const int32_t e = tables.csrig(skip + k);
     if (e < 1 || allocated(e)) continue;
     coefficient_access::mzal1c(e, errmes);
     mzrwcsscr("r", e, errmes);
@@ -232,10 +232,10 @@ void mzchmembefig(int32_t thisigno, std::string& errmes) {
 
 void mzchmemaftig(int32_t thisigno, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZChMemAftIG");
-  auto& t = wnmzcom1::tables;
-  const auto& b = mzbas1::mzbas1_vars;
-  if (!b.datamaniplowmem && !b.datamanipminmem) return;
-  t.igdone(thisigno) = 1;
+  auto& tables = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  if (!mzbas1_vars.datamaniplowmem && !mzbas1_vars.datamanipminmem) return;
+  tables.igdone(thisigno) = 1;
   // The statement's own coefficient now holds values its scratch file does not.
   coefficient_memory::mark_scratch_copy(coefficient_memory::coefficient_set_by(thisigno), false);
   const std::string_view kind = kind_of(thisigno);
@@ -243,7 +243,7 @@ void mzchmemaftig(int32_t thisigno, std::string& errmes) {
   if (loop_depth(thisigno, errmes) > 0) return;
 
   const int32_t skip = list_skip(thisigno, errmes);
-  const int32_t n = t.ncsrig(thisigno);
+  const int32_t n = tables.ncsrig(thisigno);
   std::vector<int32_t> seen;  // the work list: each coefficient is considered once
   try {
     seen.reserve(static_cast<size_t>(std::max(n, 0)));
@@ -254,13 +254,13 @@ void mzchmemaftig(int32_t thisigno, std::string& errmes) {
   const int32_t lhs = kind == "fm" ? coefficient_memory::coefficient_set_by(thisigno) : 0;
   bool freed = false;
   for (int32_t kcs = 1; kcs <= n; ++kcs) {
-    int32_t c = t.csrig(skip + kcs);
+    int32_t c = tables.csrig(skip + kcs);
     if (kcs == 1 && lhs >= 1) c = lhs;
     if (kind == "fm" && c <= 0) break;
     if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
     seen.push_back(c);
     if (c <= 0) continue;
-    if (t.cssize(c) <= 1 || (t.csmpdm(c) > 0 && t.csmpcd(c) > 0)) continue;
+    if (tables.cssize(c) <= 1 || (tables.csmpdm(c) > 0 && tables.csmpcd(c) > 0)) continue;
     const later_use use = needed_later(thisigno, c, errmes);
     if (use == later_use::needed) continue;
     if (use == later_use::header_array_write_only) return;
@@ -270,9 +270,9 @@ void mzchmemaftig(int32_t thisigno, std::string& errmes) {
     freed = true;
   }
 
-  if (b.datamanipminmem && n > 0) {
+  if (mzbas1_vars.datamanipminmem && n > 0) {
     for (int32_t k = 1; k <= n; ++k) {
-      const int32_t e = k == 1 && lhs >= 1 ? lhs : t.csrig(skip + k);
+      const int32_t e = k == 1 && lhs >= 1 ? lhs : tables.csrig(skip + k);
       if (e >= 1) release(e, errmes);
     }
     mzcsmem(errmes);
@@ -283,9 +283,9 @@ void mzchmemaftig(int32_t thisigno, std::string& errmes) {
 
 void mzalanpcv2(bool doalloc, bool doinit, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZALANPCV2");
-  const auto& t = wnmzcom1::tables;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.cspostsim(c) != 'n') continue;
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.cspostsim(c) != 'n') continue;
     if (!doalloc) wnmzcom1::all1kvvec("p", false, doinit, c, errmes);
     else if (!allocated(c)) allocate(c, errmes);
   }
@@ -298,8 +298,8 @@ void mzalanpc(std::string& errmes) {
 
 void mzdaac(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZDAAC");
-  const auto& t = wnmzcom1::tables;
-  for (int32_t c = 1; c <= t.numcs; ++c)
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t c = 1; c <= tables.numcs; ++c)
     if (allocated(c)) coefficient_access::mzda1c(c, errmes);
 }
 

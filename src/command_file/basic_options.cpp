@@ -444,18 +444,18 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
 
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes) {
   trace_scope trace("QDCBOP");
-  auto& c = basic_choice;
-  c.reset();
+  basic_choice.reset();
   const auto& cl = qdbas1_cmdline;
   std::string mes(70, ' ');
   const auto sw = [&](std::string_view onoff, std::string_view opt) {
-    qdpbop(onoff, opt, c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, prognv, c.tlogop, c.trpt, c.kptlog, errmes);
+    qdpbop(onoff, opt, basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
+           mes, prognv, basic_choice.tlogop, basic_choice.trpt, basic_choice.kptlog, errmes);
     qd_output::qd_to_out_1('t', 0, std::string(rtrim(mes)));
   };
   bool menu = true;
   if (docommandline && (cl.sticml || cl.cmfcml || cl.logcml || cl.loncml)) {
     qd_output::qd_to_out_1('t', 0, "\\\\n (Processing command line options.)\\\\n");
-    c.tbat = cl.sticml || cl.cmfcml;
+    basic_choice.tbat = cl.sticml || cl.cmfcml;
     if (cl.logcml || cl.loncml) sw("+", "log");
     if (cl.sticml) sw("+", "sti");
     menu = !jstcml;
@@ -463,8 +463,10 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
   bool show = true;
   while (menu) {
     if (show) {
-      qddbop("QUORLAN", "top", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, errmes);
-      qddbop("QUORLAN", "bot", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, errmes);
+      qddbop("QUORLAN", "top", basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif,
+             basic_choice.tlog, errmes);
+      qddbop("QUORLAN", "bot", basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif,
+             basic_choice.tlog, errmes);
       show = false;
     }
     qd_output::qd_to_out_1('t', 0, "Your selection >");
@@ -486,16 +488,15 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
       sw("+", s.substr(0, 3));
     }
   }
-  qdsbop(c.tbat, c.tbpr, errmes);
-  if (!(jstcml && !cl.logcml && !cl.loncml)) qdtlg(c.tlogop, c.kptlog, errmes);
+  qdsbop(basic_choice.tbat, basic_choice.tbpr, errmes);
+  if (!(jstcml && !cl.logcml && !cl.loncml)) qdtlg(basic_choice.tlogop, basic_choice.kptlog, errmes);
 }
 
 void open_command_line_log(std::string& errmes) {
   trace_scope trace("QDPBOP");
-  auto& u = basic_option_units;
-  if (u.pending_log_letter == ' ') return;
-  const std::string letter(1, u.pending_log_letter);
-  u.pending_log_letter = ' ';
+  if (basic_option_units.pending_log_letter == ' ') return;
+  const std::string letter(1, basic_option_units.pending_log_letter);
+  basic_option_units.pending_log_letter = ' ';
   // What is said about opening the LOG file reaches the terminal, as at start-up.
   bool sil = false;
   qdsil(sil, errmes);
@@ -511,7 +512,7 @@ void open_command_line_log(std::string& errmes) {
     qd_output::qd_to_out_1('t', 0, "(Not sending output to a log file)");
     return;  // recovery mode: the temporary log goes on serving
   }
-  u.logun = un;
+  basic_option_units.logun = un;
   qdplog(un, errmes);
   qdslog(true, un, letter, errmes);
 }

@@ -167,7 +167,7 @@ qd_list_str::list_str cmd_prototype_list() {
   int32_t k = 0;
   for (const char* text : prototype_texts) {
     ++k;
-    const bool path = k == 15 && mzdebg::debg[130];
+    const bool path = k == 15 && mzdebg::debg[mzdebg::allow_path_method];
     qd_list_str::list_str_append(list, m_str::str(path ? method_with_path : text));
   }
   return list;

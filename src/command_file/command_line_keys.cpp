@@ -88,15 +88,14 @@ void qdcml(std::string& cmdlin, std::string& errmes) {
 
 void qdpcml(std::string_view prname, std::string& errmes) {
   trace_scope trace("QDPCML");
-  auto& v = qdbas1_cmdline;
-  v.logcml = v.sticml = v.loncml = v.cmfcml = false;
-  v.logfil.assign(name_len, ' ');
-  v.stifil.assign(name_len, ' ');
-  v.cmdfil.assign(name_len, ' ');
+  qdbas1_cmdline.logcml = qdbas1_cmdline.sticml = qdbas1_cmdline.loncml = qdbas1_cmdline.cmfcml = false;
+  qdbas1_cmdline.logfil.assign(name_len, ' ');
+  qdbas1_cmdline.stifil.assign(name_len, ' ');
+  qdbas1_cmdline.cmdfil.assign(name_len, ' ');
   std::string line;  // the whole line: no argument is lost to a fixed length
   qdcml(line, errmes);
-  v.qdcommandline = fit(line, std::max<size_t>(line.size(), 2048));
-  if (v.dontprocesscommandline) return;
+  qdbas1_cmdline.qdcommandline = fit(line, std::max<size_t>(line.size(), 2048));
+  if (qdbas1_cmdline.dontprocesscommandline) return;
   bool los = false;
 
   int32_t pos = 1;
@@ -162,12 +161,12 @@ void qdpcml(std::string_view prname, std::string& errmes) {
       const std::string key = word == "-los" ? "lon" : word.substr(1);
       // A key given twice, or with the key it excludes, stops the run.
       const file_key& fk = file_key_of(key);
-      if (v.*fk.given) {
+      if (qdbas1_cmdline.*fk.given) {
         qd_output::qd_to_out('t', 0, "\\\\n %% \"-", key, "\" appears twice on the command line.");
         stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Repeated key on command line",
                              termination::error_class::user);
       }
-      if (v.*file_key_of(fk.pair_first == key ? fk.pair_second : fk.pair_first).given) {
+      if (qdbas1_cmdline.*file_key_of(fk.pair_first == key ? fk.pair_second : fk.pair_first).given) {
         qd_output::qd_to_out('t', 0, "\\\\n %% Both \"-", fk.pair_first, "\" and \"-", fk.pair_second,
                              "\" appear on the command line.");
         stops::stop_as_given(
@@ -176,9 +175,9 @@ void qdpcml(std::string_view prname, std::string& errmes) {
             termination::error_class::user);
       }
       if (key == "sti") {
-        v.sticml = true;
+        qdbas1_cmdline.sticml = true;
         qdsrec(false, errmes);
-        v.stifil = fname;
+        qdbas1_cmdline.stifil = fname;
         run_inputs::add("Stored-input file", fname);
         continue;
       }
@@ -189,24 +188,24 @@ void qdpcml(std::string_view prname, std::string& errmes) {
           stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-\"-cmf\" not allowed here on command line",
                                termination::error_class::user);
         }
-        v.cmfcml = true;
+        qdbas1_cmdline.cmfcml = true;
         qdsrec(false, errmes);
-        v.cmdfil = fname;
+        qdbas1_cmdline.cmdfil = fname;
         run_inputs::add("Command file", fname);
         continue;
       }
       if (key == "log") {
-        v.logcml = true;
+        qdbas1_cmdline.logcml = true;
       } else {
-        v.loncml = true;
+        qdbas1_cmdline.loncml = true;
         if (word == "-los") los = true;
       }
-      v.logfil = fname;
+      qdbas1_cmdline.logfil = fname;
       // LOG file names formed from the Stored-input or Command file.
       const std::string head = lower(std::string_view(fname).substr(0, 4));
       if (head == "%sti" || head == "#sti" || head == "%cmf" || head == "#cmf") {
         const bool from_sti = head.substr(1) == "sti";
-        if (from_sti ? !v.sticml : !v.cmfcml) {
+        if (from_sti ? !qdbas1_cmdline.sticml : !qdbas1_cmdline.cmfcml) {
           const std::string which = from_sti ? "-sti" : "-cmf";
           qd_output::qd_to_out('t', 0, "\\\\n %% \"-log ", rtrim(fname), "\" can only appear after \"", which,
                                "\" part of the command line.");
@@ -215,8 +214,8 @@ void qdpcml(std::string_view prname, std::string& errmes) {
         }
         const std::string ext = head[0] == '%' ? std::string(".log") : std::string(rtrim(fname.substr(4)));
         std::string newname(name_len, ' ');
-        qdcfe(from_sti ? v.stifil : v.cmdfil, ext, newname, errmes);
-        v.logfil = newname;
+        qdcfe(from_sti ? qdbas1_cmdline.stifil : qdbas1_cmdline.cmdfil, ext, newname, errmes);
+        qdbas1_cmdline.logfil = newname;
       }
       continue;
     }
@@ -226,14 +225,14 @@ void qdpcml(std::string_view prname, std::string& errmes) {
     if (is_in || is_out) {
       const std::string fname = unquote(std::string_view(origword).substr(is_in ? 4 : 5));
       check_length(fname, errmes);
-      int32_t& count = is_in ? v.pgnuminfiles : v.pgnumoutfiles;
-      const int32_t allowed = is_in ? v.pgmaxallowedinfiles : v.pgmaxallowedoutfiles;
+      int32_t& count = is_in ? qdbas1_cmdline.pgnuminfiles : qdbas1_cmdline.pgnumoutfiles;
+      const int32_t allowed = is_in ? qdbas1_cmdline.pgmaxallowedinfiles : qdbas1_cmdline.pgmaxallowedoutfiles;
       ++count;
       if (count <= allowed) {
         if (is_in)
-          v.pginfiles[static_cast<size_t>(count - 1)] = fit(fname, name_len);
+          qdbas1_cmdline.pginfiles[static_cast<size_t>(count - 1)] = fit(fname, name_len);
         else
-          v.pgoutfiles[static_cast<size_t>(count - 1)] = fit(fname, name_len);
+          qdbas1_cmdline.pgoutfiles[static_cast<size_t>(count - 1)] = fit(fname, name_len);
         continue;
       }
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
@@ -246,14 +245,14 @@ void qdpcml(std::string_view prname, std::string& errmes) {
 
     const std::string other = unquote(origword);
     check_length(other, errmes);
-    ++v.pgnumotherwordscommandline;
-    if (v.pgnumotherwordscommandline <= v.pgmaxotherwordscommandline) {
-      const size_t i = static_cast<size_t>(v.pgnumotherwordscommandline - 1);
-      v.pgotherwordscommandline[i] = fit(other, name_len);
-      v.lenpgotherwordscmdline[i] = static_cast<int32_t>(std::min(other.size(), name_len));
+    ++qdbas1_cmdline.pgnumotherwordscommandline;
+    if (qdbas1_cmdline.pgnumotherwordscommandline <= qdbas1_cmdline.pgmaxotherwordscommandline) {
+      const size_t i = static_cast<size_t>(qdbas1_cmdline.pgnumotherwordscommandline - 1);
+      qdbas1_cmdline.pgotherwordscommandline[i] = fit(other, name_len);
+      qdbas1_cmdline.lenpgotherwordscmdline[i] = static_cast<int32_t>(std::min(other.size(), name_len));
       continue;
     }
-    if (v.pgmaxotherwordscommandline > 0) {
+    if (qdbas1_cmdline.pgmaxotherwordscommandline > 0) {
       qd_output::qd_to_out('t', 0, " %% Found ", origword, " on the Command line");
       stops::stop_as_given(stops::routine{"QDPCML"}, errmes, "E-Too many extra words on the Command line",
                            termination::error_class::user);

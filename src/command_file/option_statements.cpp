@@ -502,26 +502,25 @@ void newton_statements(main_settings_t& ms, std::string& errmes) {
   char letter = ' ';
   cmpsoc("report newton errors =", 5, "ifsan", found, letter, errmes);
   if (found) {
-    auto& r = newtrptlog;
     switch (letter) {
       case 'i':
-        r.rnwterrinit = true;
+        newtrptlog.rnwterrinit = true;
         out("(Report Newton errors at the start)");
         break;
       case 'f':
-        r.rnwterrend = r.rnwterrinit = true;
+        newtrptlog.rnwterrend = newtrptlog.rnwterrinit = true;
         out("(Report Newton errors after the simulation)");
         break;
       case 's':
-        r.rnwterrsubint = r.rnwterrinit = r.rnwterrend = true;
+        newtrptlog.rnwterrsubint = newtrptlog.rnwterrinit = newtrptlog.rnwterrend = true;
         out("(Report Newton errors after each subinterval)");
         break;
       case 'a':
-        r.rnwterrinit = r.rnwterrsubint = r.rnwterrend = r.rnwterrall = true;
+        newtrptlog.rnwterrinit = newtrptlog.rnwterrsubint = newtrptlog.rnwterrend = newtrptlog.rnwterrall = true;
         out("(Report Newton errors at all stages)");
         break;
       default:
-        r.rnwterrinit = r.rnwterrsubint = r.rnwterrend = r.rnwterrall = false;
+        newtrptlog.rnwterrinit = newtrptlog.rnwterrsubint = newtrptlog.rnwterrend = newtrptlog.rnwterrall = false;
         out("(Do not report Newton errors)");
         break;
     }
@@ -784,14 +783,13 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
   yn("ma48 use_original", mz48or.use48orig, "Will use original version of MA48 routines",
      "Will not use original version of MA48 routines", errmes);
 
-  auto& v = qdbas1_variables;
   if (!text_choice_statement("ma48 compress =", 4,
                              {{'y', "yes", "(Will do compressions in MA48A.)"},
                               {'f', "few", "(Will do only a FEW compressions in MA48A.)"},
                               {'n', "no ", "(Will NOT do compressions in MA48A.)"}},
-                             v.compressma48a, errmes) &&
+                             qdbas1_variables.compressma48a, errmes) &&
       mzmemwf.nzshm) {
-    v.compressma48a = "yes";
+    qdbas1_variables.compressma48a = "yes";
     out("(Will do compressions in MA48A since are sharing memory.)");
   }
 
@@ -800,9 +798,9 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
                               {'m', "medium  ", "(Will increase MMNZ at a medium rate in MA48.)"},
                               {'f', "fast    ", "(Will increase MMNZ fast in MA48.)"},
                               {'v', "veryfast", "(Will increase MMNZ very fast in MA48.)"}},
-                             v.increasemmnzratema48, errmes) &&
+                             qdbas1_variables.increasemmnzratema48, errmes) &&
       mzmemwf.nzshm) {
-    v.increasemmnzratema48 = "medium  ";
+    qdbas1_variables.increasemmnzratema48 = "medium  ";
     out("(Will increase MMNZ at a medium rate in MA48 since are sharing memory.)");
   }
 }

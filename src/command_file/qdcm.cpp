@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/fixed_field.h"
+#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
@@ -535,7 +536,7 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
     }
   }
   nexig = nexfl + nexst + nexss + nexwr + nexds + nextr;
-  if (debg.size() > 81 && debg[81]) {
+  if (debg.size() > mzdebg::report_capacities && debg[mzdebg::report_capacities]) {
     qd_output::qd_to_out('t', 0, " NEXFL=", std::to_string(nexfl), ", NEXIG=", std::to_string(nexig));
     qd_output::qd_to_out('t', 0, " NEXST=", std::to_string(nexst), ", NEXSS=", std::to_string(nexss));
     qd_output::qd_to_out('t', 0, " NEXWR=", std::to_string(nexwr), ", NEXDS=", std::to_string(nexds));

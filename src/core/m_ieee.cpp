@@ -33,8 +33,8 @@ const state_registry::registrar reg{state_registry::rank::core, "m_ieee",
 void qdaprb(bool reset, bool& isprob, std::string& prbdsc, std::string& errmes) {
   (void)errmes;
   m_ieee::testflag();
-  const auto& f = m_ieee::flags;
-  isprob = f[0] || f[1] || f[2];
+  const auto& flags = m_ieee::flags;
+  isprob = flags[0] || flags[1] || flags[2];
   if (!isprob) return;
   if (reset) m_ieee::reset_ieee();
 
@@ -42,7 +42,7 @@ void qdaprb(bool reset, bool& isprob, std::string& prbdsc, std::string& errmes) 
                                            "invalid operation"};
   std::string text;
   for (int i = 0; i < 3; ++i) {
-    if (!f[i]) continue;
+    if (!flags[i]) continue;
     if (!text.empty()) text += ", ";
     text += names[i];
   }

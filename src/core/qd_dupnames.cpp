@@ -241,7 +241,7 @@ void qdcda(std::string_view action, int32_t numstrings, std::span<const std::str
       }
       v.hashtable[static_cast<size_t>(pos - 1)] = k;
     }
-    if (mzdebg::debg[185])
+    if (mzdebg::debg[mzdebg::print_hash_probes])
       qd_output::qd_to_out('t', 0, " [QDCDA. SKIPS=", std::to_string(skips), "]");
     if (a == "first") qddup1::dallhst(errmes);
     if (a != "first") {

@@ -35,8 +35,8 @@ constexpr std::string_view rname = "WR2DMT";
 constexpr int32_t mmnc = 100;
 
 bool named_side(bool usesei, int32_t stn, int64_t eln) {
-  const auto& t = wnmzcom1::tables;
-  return usesei && stn > 0 && stn <= t.stelst.size() && eln == 0 && fixed_field::rtrim(t.stelst(stn)) == "k";
+  const auto& tables = wnmzcom1::tables;
+  return usesei && stn > 0 && stn <= tables.stelst.size() && eln == 0 && fixed_field::rtrim(tables.stelst(stn)) == "k";
 }
 
 // Values of one matrix, read by row and column of the named array.
@@ -430,16 +430,16 @@ const std::string& matrix_writer::element_heading() {
   constexpr size_t kept_headings = 16;
   if (f_.chheads.size() >= kept_headings) f_.chheads.clear();
   if (!(f_.usesei && p_.sloop == 0 && named_side(f_.usesei, m_.stn2, m_.eln2))) return f_.chheads.emplace_back(from, " ").second;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::string line = fixed_field::fit(named_side(f_.usesei, m_.stn1, m_.eln1) ? " No. Name" : " No.", 17);
   for (int32_t col = p_.firstc; col <= p_.lastc; ++col) {
     std::string slot(static_cast<size_t>(valwid_ + 1), ' ');
-    const int64_t at = int64_t{t.stadd(m_.stn2)} + p_.coloff + col - 1;
-    if (at < 1 || at > t.stel.size()) {
+    const int64_t at = int64_t{tables.stadd(m_.stn2)} + p_.coloff + col - 1;
+    if (at < 1 || at > tables.stel.size()) {
       sink_.flush();
       stops::stop(stops::routine{rname}, errmes_, "E-Element beyond the names", error_class::program);
     }
-    qdptcs("c", t.stel(at), slot, errmes_);
+    qdptcs("c", tables.stel(at), slot, errmes_);
     line += slot;
   }
   return f_.chheads.emplace_back(from, std::move(line)).second;

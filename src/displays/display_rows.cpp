@@ -160,9 +160,9 @@ void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool
   qd_callinfo::trace_scope trace(rname);
   rowst.assign(17, ' ');
   if (rowint <= 0) stops::stop(stops::routine{rname}, errmes, "E-ROWINT problem", error_class::program);
-  const auto& t = wnmzcom1::tables;
-  const bool named = usesei && stn1 > 0 && stn1 <= t.stelst.size() && eln1 == 0 &&
-                     fixed_field::rtrim(t.stelst(stn1)) == "k";
+  const auto& tables = wnmzcom1::tables;
+  const bool named =
+      usesei && stn1 > 0 && stn1 <= tables.stelst.size() && eln1 == 0 && fixed_field::rtrim(tables.stelst(stn1)) == "k";
   if (!named) {
     const std::string n = rowint > 99999 ? std::string(5, '*') : fixed_field::int_field(rowint, 5);
     rowst.replace(5, 5, n);
@@ -176,11 +176,11 @@ void wr2drs(std::string& rowst, int32_t rowint, int32_t stn1, int64_t eln1, bool
     lchint = static_cast<int32_t>(n.size());
     rowst.replace(1, n.size(), n);
   }
-  const int64_t at = int64_t{t.stadd(stn1)} + rowint - 1;
-  if (at < 1 || at > t.stel.size())
+  const int64_t at = int64_t{tables.stadd(stn1)} + rowint - 1;
+  if (at < 1 || at > tables.stel.size())
     stops::stop(stops::routine{rname}, errmes, "E-Element beyond the names", error_class::program);
   std::string name(static_cast<size_t>(15 - lchint), ' ');
-  qdptcs("l", std::string_view(t.stel(at)).substr(0, 12), name, errmes);
+  qdptcs("l", std::string_view(tables.stel(at)).substr(0, 12), name, errmes);
   rowst.replace(static_cast<size_t>(lchint + 2), name.size(), name);
 }
 

@@ -198,13 +198,12 @@ void qdrelaps(std::string_view line1, std::string_view line2, std::string_view l
 }
 
 void record_run_start(std::string& errmes) {
-  auto& v = qdbas1_variables;
   int32_t y = -1, d = -1, s = -1;
   const steady::time_point now = steady::now();
   take_stamp(y, d, s, errmes, false);
-  v.runstartyear = y;
-  v.runstartdayno = d;
-  v.runstartsecondsno = s;
+  qdbas1_variables.runstartyear = y;
+  qdbas1_variables.runstartdayno = d;
+  qdbas1_variables.runstartsecondsno = s;
   run_start.emplace(stamp{y, d, s}, now);
 }
 

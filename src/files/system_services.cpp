@@ -210,10 +210,9 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes) {
     errmes = "E-ENV too short";
     termination::stop(termination::routine{"GETQDDIR"}, errmes, termination::error_class::program);
   }
-  auto& v = qdbas1_variables;
-  if (v.envvalueqddirknown) {
-    fixed_field::put_result(env, fixed_field::rtrim(v.envvalueqddirasstring));
-    const auto n = static_cast<int32_t>(fixed_field::rtrim(v.envvalueqddirasstring).size());
+  if (qdbas1_variables.envvalueqddirknown) {
+    fixed_field::put_result(env, fixed_field::rtrim(qdbas1_variables.envvalueqddirasstring));
+    const auto n = static_cast<int32_t>(fixed_field::rtrim(qdbas1_variables.envvalueqddirasstring).size());
     lenv = n < 1 ? 1 : n;
     return;
   }
@@ -222,25 +221,24 @@ void getqddir(std::string& env, int32_t& lenv, std::string& errmes) {
   // No default installation folder on this system: an unset QDDIR leaves it unknown.
   if (lenv <= 0) value.clear();
   fixed_field::put_result(env, value);
-  v.envvalueqddirasstring = value;
-  v.envvalueqddirasstring.resize(512, ' ');
-  v.envvalueqddirknown = true;
+  qdbas1_variables.envvalueqddirasstring = value;
+  qdbas1_variables.envvalueqddirasstring.resize(512, ' ');
+  qdbas1_variables.envvalueqddirknown = true;
 }
 
 void qdpncd(std::string&) {
   qd_callinfo::trace_scope trace("QDPNCD");
-  auto& v = qdbas1_variables;
-  v.currentdirectoryknown = false;
-  v.programfullpathnameknown = false;
-  v.currentdirectory.assign(512, ' ');
-  v.programfullpathname.assign(512, ' ');
+  qdbas1_variables.currentdirectoryknown = false;
+  qdbas1_variables.programfullpathnameknown = false;
+  qdbas1_variables.currentdirectory.assign(512, ' ');
+  qdbas1_variables.programfullpathname.assign(512, ' ');
 
   std::string dir(512, ' ');
   bool found = false;
   qdjobs::qdgetcurrentdirectory(dir, found);
   if (found) {
-    v.currentdirectoryknown = true;
-    v.currentdirectory = dir;
+    qdbas1_variables.currentdirectoryknown = true;
+    qdbas1_variables.currentdirectory = dir;
     qd_output::qd_to_out('t', 0, "\\\\n Current directory is: ", fixed_field::rtrim(dir), "\\\\n");
   } else {
     qd_output::qd_to_out('t', 0, "\\\\n Cannot find current directory.\\\\n");
@@ -252,8 +250,8 @@ void qdpncd(std::string&) {
     qd_output::qd_to_out('t', 0, "\\\\n Cannot find full pathname of running EXE.");
     return;
   }
-  v.programfullpathnameknown = true;
-  v.programfullpathname = exe;
+  qdbas1_variables.programfullpathnameknown = true;
+  qdbas1_variables.programfullpathname = exe;
   qd_output::qd_to_out('t', 0, "\\\\n Full path name of running EXE is: ", fixed_field::rtrim(exe));
 }
 

@@ -56,9 +56,8 @@ std::string six(std::string_view s) {
 
 void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::string& errmes) {
   qd_callinfo::trace_scope trace("QDUNI2");
-  auto& v = qdbas1_variables;
-  auto& t = qdbas1_units;
-  for (int i = 0; i < unit_table_slots; ++i) v.qdunitnumber[static_cast<std::size_t>(i)] = first_table_unit + i;
+  for (int i = 0; i < unit_table_slots; ++i)
+    qdbas1_variables.qdunitnumber[static_cast<std::size_t>(i)] = first_table_unit + i;
   const std::string_view act = fixed_field::rtrim(action);
 
   if (act == "w?") {
@@ -67,18 +66,18 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
     termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
   }
   if (act == "begin") {
-    t.unitalloc.fill(false);
-    v.istempcopyopen.fill('?');
+    qdbas1_units.unitalloc.fill(false);
+    qdbas1_variables.istempcopyopen.fill('?');
     return;
   }
   if (act == "new") {
     for (std::size_t i = 0; i < static_cast<std::size_t>(unit_table_slots); ++i) {
-      if (t.unitalloc[i]) continue;
-      t.unitalloc[i] = true;
-      t.unitwidth[i] = 132;
-      t.undsc[i] = six(undesc);
-      v.istempcopyopen[i] = 'n';
-      t.qdishafile[i] = false;
+      if (qdbas1_units.unitalloc[i]) continue;
+      qdbas1_units.unitalloc[i] = true;
+      qdbas1_units.unitwidth[i] = 132;
+      qdbas1_units.undsc[i] = six(undesc);
+      qdbas1_variables.istempcopyopen[i] = 'n';
+      qdbas1_units.qdishafile[i] = false;
       lunit = first_table_unit + static_cast<int32_t>(i);
       return;
     }
@@ -98,23 +97,23 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
   }
   const auto i = static_cast<std::size_t>(slot);
   if (act == "end") {
-    t.unitalloc[i] = false;
-    v.istempcopyopen[i] = '?';
-    t.qdishafile[i] = false;
+    qdbas1_units.unitalloc[i] = false;
+    qdbas1_variables.istempcopyopen[i] = '?';
+    qdbas1_units.qdishafile[i] = false;
   } else if (act == "width") {
-    lunit = t.unitwidth[i];
+    lunit = qdbas1_units.unitwidth[i];
   } else if (act == "desc") {
-    if (!undesc.empty()) fixed_field::put_result(undesc, t.undsc[i]);
+    if (!undesc.empty()) fixed_field::put_result(undesc, qdbas1_units.undsc[i]);
   } else if (act == "tempcopy") {
-    v.istempcopyopen[i] = 'y';
+    qdbas1_variables.istempcopyopen[i] = 'y';
   } else if (act == "nottempc") {
-    v.istempcopyopen[i] = 'n';
+    qdbas1_variables.istempcopyopen[i] = 'n';
   } else if (act == "tempc?") {
-    const char mark = v.istempcopyopen[i];
+    const char mark = qdbas1_variables.istempcopyopen[i];
     if (mark != 'y' && mark != 'n') {
       qd_output::qd_to_out('t', 0, " ");
       qd_output::qd_to_out('t', 0, "QDUNI2. ACTION=tempc?. UNIT=", fixed_field::int_field(lunit, 6),
-                           ". UNDESC=", t.undsc[i]);
+                           ". UNDESC=", qdbas1_units.undsc[i]);
       errmes = std::string("E-Unexpected value \"") + mark + "\" in IsTempCopyOpen array";
       termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
     }
@@ -128,7 +127,7 @@ void qduni2(std::string_view action, int32_t& lunit, std::string& undesc, std::s
       errmes = "E - bad QDUNIT action (" + std::string(act) + ")";
       termination::stop(termination::routine{"QDUNI2"}, errmes, termination::error_class::program);
     }
-    t.unitwidth[i] = static_cast<int32_t>(n < 999 ? n : 999);
+    qdbas1_units.unitwidth[i] = static_cast<int32_t>(n < 999 ? n : 999);
   }
 }
 

@@ -316,18 +316,18 @@ void s00020(std::string& errmes) {
               powers[u] = std::pow(static_cast<double>(distance), static_cast<double>(exponents[u]));
           for (int64_t s = 1; s <= ns; ++s)
             for (int64_t c = 1; c <= nc; ++c) {
-              const auto at = [&] {
+              const auto where = [&] {
                 return active_indices{{"c", com, c}, {"s", src, s}, {"r", org, r}, {"d", dst, d}};
               };
               const float a = c6(c, s, r);
               const double num = nums[static_cast<size_t>((c - 1) + nc * ((s - 1) + ns * (r - 1)))];
               if (!std::isgreater(a, 0.0f) && a != 0.0f)
-                t.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, at);
+                t.fail(ier_negative_power_real, operation::power, 1, a, 0.5f, where);
               // The denominator: DISTANCE to the power DISTEXP.
               const float b = c24(r, d), e = c25(c, s);
               double den = 1.0;
               int32_t n = 0;
-              const auto power_fails = [&](int32_t code) { t.fail(code, operation::power, 2, b, e, at); };
+              const auto power_fails = [&](int32_t code) { t.fail(code, operation::power, 2, b, e, where); };
               if (std::isgreater(b, 0.0f)) den = powers[exponent_of[static_cast<size_t>((c - 1) + nc * (s - 1))]];
               else if (b == 0.0f) {
                 if (std::isgreater(e, 0.0f)) den = 0.0;
@@ -343,7 +343,7 @@ void s00020(std::string& errmes) {
               }
               if (den == 0.0) {
                 t.fail(ier_divide_by_zero, operation::division, 1, static_cast<float>(num), static_cast<float>(den),
-                       at);
+                       where);
                 c26(c, s, r, d) = 1.0f;
               } else {
                 c26(c, s, r, d) = static_cast<float>(num / den);

@@ -1,7 +1,7 @@
-// Constants that the model compiler MERIX wrote for the model kopa when it generated this
-// program: the program's identity and creation date (the auxiliary files it was
-// generated with carry the same date), the release and installation folder of the
-// generation, and the root name of the auxiliary files.
+// The constants a program the model compiler MERIX generates carries, here written by hand
+// for the model kopa: the program's identity and creation date (its auxiliary files carry
+// the same date), the release and installation folder of the generation, and the root name
+// of the auxiliary files.
 #pragma once
 #include <cstdint>
 #include <string_view>

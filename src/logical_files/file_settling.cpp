@@ -49,15 +49,15 @@ bool open_existing(int32_t unit, int32_t i, int v, std::string& errmes) {
 
 // Deletes version v of file i (mzcdf): a version that does not open is reported and left.
 void delete_version(int32_t i, int v, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  mzcfn(t.mmnfl, t.afn, i, v, errmes);
+  auto& tables = wnmzcom1::tables;
+  mzcfn(tables.mmnfl, tables.afn, i, v, errmes);
   std::string local(70, ' ');
   if (!open_existing(mzrun1.wrun, i, v, local)) {
     out(" [\"Unable to open\" message above comes from MZCDF.]");
     return;
   }
   clseq(mzrun1.wrun, "delete", errmes);
-  t.afs(v, i).assign(1, 'n');
+  tables.afs(v, i).assign(1, 'n');
   bool efo = false;
   qdefo(efo, local);
   if (efo) out("      ... and has now been deleted.");
@@ -66,12 +66,12 @@ void delete_version(int32_t i, int v, std::string& errmes) {
 // The updated version of file i after an inaccurate last subinterval: a header-array file
 // is cut back to what lies before its header "XXCR" and kept; another is deleted.
 void cut_back_version_2(int32_t i, bool header_array, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   if (!header_array) {
     delete_version(i, 2, errmes);
     return;
   }
-  mzcfn(t.mmnfl, t.afn, i, 2, errmes);
+  mzcfn(tables.mmnfl, tables.afn, i, 2, errmes);
   bool ok = false;
   std::string local(70, ' ');
   opflpn(mzrun1.wrun, name_of(i, 2), "wro", "header", ok, local);
@@ -94,55 +94,58 @@ void cut_back_version_2(int32_t i, bool header_array, std::string& errmes) {
 void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
   constexpr std::string_view rname = "MZCDF";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
-  auto& r = mzrun1;
-  if (r.lfnord != 0) {
-    clseq(r.rdun, "keep", errmes);
+  auto& tables = wnmzcom1::tables;
+  if (mzrun1.lfnord != 0) {
+    clseq(mzrun1.rdun, "keep", errmes);
     if (psimmod1.postsimpass1) {
-      if (r.rdfsno != 3)
+      if (mzrun1.rdfsno != 3)
         stops::stop(stops::routine{rname}, errmes, "E-Expect RDFSNO=3 during PostsimPass1", error_class::program);
-      std::string& s = t.afs(3, r.lfnord);
+      std::string& s = tables.afs(3, mzrun1.lfnord);
       if (s[0] == 'r') s.assign(1, 'k');
       else if (s[0] != 'k')
         stops::stop(stops::routine{rname}, errmes, "E-Unexpected AFS(,3) value", error_class::program);
     } else {
-      t.afs(r.rdfsno, r.lfnord).assign(1, closed_state('r', r.rdfsno));
+      tables.afs(mzrun1.rdfsno, mzrun1.lfnord).assign(1, closed_state('r', mzrun1.rdfsno));
     }
-    r.lfnord = 0;
+    mzrun1.lfnord = 0;
   }
-  if (r.lfnowr != 0) {
-    if (r.lffowr == 'h') clnwhf(r.wrun, "keep", errmes);
-    else clseq(r.wrun, "keep", errmes);
-    t.afs(r.wrfsno, r.lfnowr).assign(1, closed_state('w', r.wrfsno));
-    r.lfnowr = 0;
-    r.lffowr = ' ';
+  if (mzrun1.lfnowr != 0) {
+    if (mzrun1.lffowr == 'h')
+      clnwhf(mzrun1.wrun, "keep", errmes);
+    else
+      clseq(mzrun1.wrun, "keep", errmes);
+    tables.afs(mzrun1.wrfsno, mzrun1.lfnowr).assign(1, closed_state('w', mzrun1.wrfsno));
+    mzrun1.lfnowr = 0;
+    mzrun1.lffowr = ' ';
   }
   if (phase == 'e' && !mzrcw1.autacc) return;
   if (phase != 'u' && phase != 'c' && phase != 'e')
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected PHASE", error_class::program);
   const auto& mc = model_counts;
-  int32_t ntodo = t.numfl;
+  int32_t ntodo = tables.numfl;
   bool extra = mc.extif;
-  for (int32_t i = 1; i <= t.numfl && !extra; ++i)
-    extra = t.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && t.flfm(i)[0] == 't';
-  if (extra && ((phase == 'u' && (r.rdfsno == 3 || r.rdfsno == 4) && mc.ucshm) ||
-                (phase == 'c' && (r.rdfsno == 8 || r.rdfsno == 9)) || phase == 'e')) {
-    if (t.numfl >= t.mmnfl) stops::stop(stops::routine{rname}, errmes, "MMNFL < NUMFL+1", error_class::user);
-    ntodo = t.numfl + 1;
+  for (int32_t i = 1; i <= tables.numfl && !extra; ++i)
+    extra = tables.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && tables.flfm(i)[0] == 't';
+  if (extra && ((phase == 'u' && (mzrun1.rdfsno == 3 || mzrun1.rdfsno == 4) && mc.ucshm) ||
+                (phase == 'c' && (mzrun1.rdfsno == 8 || mzrun1.rdfsno == 9)) || phase == 'e')) {
+    if (tables.numfl >= tables.mmnfl) stops::stop(stops::routine{rname}, errmes, "MMNFL < NUMFL+1", error_class::user);
+    ntodo = tables.numfl + 1;
   }
-  if (t.numfl < 1 && !mc.extif) return;
+  if (tables.numfl < 1 && !mc.extif) return;
   for (int32_t i = 1; i <= ntodo; ++i) {
-    const bool is_extra = i > t.numfl;
-    if (!is_extra && !(t.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && t.flfm(i)[0] == 'h')) continue;
+    const bool is_extra = i > tables.numfl;
+    if (!is_extra && !(tables.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && tables.flfm(i)[0] == 'h'))
+      continue;
     if (phase == 'u' && mc.ucshm) {
-      if ((r.rdfsno == 3 || r.rdfsno == 4) && (is_extra || updated(i))) delete_version(i, r.rdfsno, errmes);
+      if ((mzrun1.rdfsno == 3 || mzrun1.rdfsno == 4) && (is_extra || updated(i)))
+        delete_version(i, mzrun1.rdfsno, errmes);
     } else if (phase == 'e') {
       // The end of a subinterval of a complementarity simulation's approximate run
       // changes no file.
-      if (mzdebg::debg[6] != 0 || cplog1.cpdoap) continue;
+      if (mzdebg::debg[mzdebg::skip_end_file_settling] != 0 || cplog1.cpdoap) continue;
       if (!is_extra && !updated(i)) continue;
-      if (is_extra && rtrim(t.afn(2, i)).empty()) continue;
-      if (ksint == r.nsint && !accok) cut_back_version_2(i, !is_extra || t.flfm(i)[0] == 'h', errmes);
+      if (is_extra && rtrim(tables.afn(2, i)).empty()) continue;
+      if (ksint == mzrun1.nsint && !accok) cut_back_version_2(i, !is_extra || tables.flfm(i)[0] == 'h', errmes);
     }
   }
 }
@@ -150,8 +153,7 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
 void mzcdfe(bool isextp, std::string& errmes) {
   constexpr std::string_view rname = "MZCDFE";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
-  auto& r = mzrun1;
+  auto& tables = wnmzcom1::tables;
   const std::string entry = errmes;
   const bool fatal = !entry.empty() && entry[0] == 'E';
   errmes.assign(70, ' ');
@@ -160,19 +162,19 @@ void mzcdfe(bool isextp, std::string& errmes) {
   std::string local(70, ' ');
   qdunit("new", un, local);
   if (local[0] != 'E') {
-    for (int32_t i = 1; i <= std::min<int64_t>(t.mmnfl, t.fltempcopy.size()); ++i) {
-      if (t.fltempcopy(i)[0] != 'y') continue;
-      if (r.rdfsno == 1 && r.lfnord == i) {
-        clseq(r.rdun, "keep", errmes);
-        r.lfnord = 0;
+    for (int32_t i = 1; i <= std::min<int64_t>(tables.mmnfl, tables.fltempcopy.size()); ++i) {
+      if (tables.fltempcopy(i)[0] != 'y') continue;
+      if (mzrun1.rdfsno == 1 && mzrun1.lfnord == i) {
+        clseq(mzrun1.rdun, "keep", errmes);
+        mzrun1.lfnord = 0;
       }
       int32_t acrecl = 0;
       bool ok = false;
       opsfpn(un, name_of(i, 1), "old", "unformatted", 0, acrecl, ok, errmes);
       if (ok) {
         clseq(un, "delete", errmes);
-        t.fltempcopy.set(i, "n");
-        if (mzdebg::debg[201] != 0) {
+        tables.fltempcopy.set(i, "n");
+        if (mzdebg::debg[mzdebg::report_temp_copy_deletion] != 0) {
           out("Deleted following file - it is a temporary copy of an original file:");
           out(" " + name_of(i, 1));
         }
@@ -188,7 +190,7 @@ void mzcdfe(bool isextp, std::string& errmes) {
   errmes = entry;
   if (!fatal) {
     // A clean end: every output of the logical files is complete.
-    for (int32_t i = 1; i <= std::min<int64_t>(t.mmnfl, t.afn.rows()); ++i)
+    for (int32_t i = 1; i <= std::min<int64_t>(tables.mmnfl, tables.afn.rows()); ++i)
       for (int v = 1; v <= 2; ++v)
         if (!name_of(i, v).empty())
           termination_types::complete_output(std::filesystem::absolute(name_of(i, v)).string());
@@ -197,7 +199,7 @@ void mzcdfe(bool isextp, std::string& errmes) {
     return;
   }
   qdsefo(false, local);
-  const int32_t n1 = std::min(t.numfl + 1, t.mmnfl);
+  const int32_t n1 = std::min(tables.numfl + 1, tables.mmnfl);
   // An output that the run did not complete is deleted, never left to look complete.
   const auto drop_incomplete = [&](int32_t unit, int32_t i, int v) {
     const std::string name = std::filesystem::absolute(name_of(i, v)).string();
@@ -207,49 +209,54 @@ void mzcdfe(bool isextp, std::string& errmes) {
     out(" (Incomplete file '" + name_of(i, v) + "' deleted.)");
   };
   const auto sweep_form = [&](int32_t i, int v, bool extrapolation) {
-    if (i > t.numfl) return v == 2 && (extrapolation || model_counts.extif) ? "formatted" : "unformatted";
-    return t.flfm(i)[0] == 't' && (!extrapolation || v == 2) ? "formatted" : "unformatted";
+    if (i > tables.numfl) return v == 2 && (extrapolation || model_counts.extif) ? "formatted" : "unformatted";
+    return tables.flfm(i)[0] == 't' && (!extrapolation || v == 2) ? "formatted" : "unformatted";
   };
   const auto sweep = [&](int32_t i, int v, bool extrapolation) {
-    if (i > t.numfl && !model_counts.extif && !extrapolation) out("[EXTIF problem]");
+    if (i > tables.numfl && !model_counts.extif && !extrapolation) out("[EXTIF problem]");
     int32_t acrecl = 0;
     bool ok = false;
     std::string st(70, ' ');
-    opseq(r.rdun, name_of(i, v), "wro", sweep_form(i, v, extrapolation), 0, acrecl, ok, st);
+    opseq(mzrun1.rdun, name_of(i, v), "wro", sweep_form(i, v, extrapolation), 0, acrecl, ok, st);
     if (!ok) return;
-    if (v <= 2) drop_incomplete(r.rdun, i, v);
-    else clseq(r.rdun, "delete", st);
+    if (v <= 2)
+      drop_incomplete(mzrun1.rdun, i, v);
+    else
+      clseq(mzrun1.rdun, "delete", st);
   };
   std::string st(70, ' ');
   if (!isextp) {
-    if (r.lfnord > 0) {
-      const int v = r.rdfsno;
-      if (t.afs(v, r.lfnord)[0] != 'r') {
+    if (mzrun1.lfnord > 0) {
+      const int v = mzrun1.rdfsno;
+      if (tables.afs(v, mzrun1.lfnord)[0] != 'r') {
         out("[Inconsistent LFNORD]");
       } else if (v == 1) {
-        clseq(r.rdun, "keep", st);
+        clseq(mzrun1.rdun, "keep", st);
       } else if (v == 3) {
         if (!psimmod1.postsimpass1) out(" ?? [Expected PostsimPass1 true when RDFSNO=3]");
-        clseq(r.rdun, "keep", st);
+        clseq(mzrun1.rdun, "keep", st);
       } else if (v == 8 || v == 9) {
-        clseq(r.rdun, updated(r.lfnord) ? "delete" : "keep", st);
+        clseq(mzrun1.rdun, updated(mzrun1.lfnord) ? "delete" : "keep", st);
       } else {
-        clseq(r.rdun, "delete", st);
+        clseq(mzrun1.rdun, "delete", st);
       }
     }
-    if (r.lfnowr > 0) {
-      const int v = r.wrfsno;
-      if (t.afs(v, r.lfnowr)[0] != 'w') out("[Inconsistent LFNOWR]");
-      else if (v <= 2) drop_incomplete(r.wrun, r.lfnowr, v);
-      else clseq(r.wrun, "delete", st);
+    if (mzrun1.lfnowr > 0) {
+      const int v = mzrun1.wrfsno;
+      if (tables.afs(v, mzrun1.lfnowr)[0] != 'w')
+        out("[Inconsistent LFNOWR]");
+      else if (v <= 2)
+        drop_incomplete(mzrun1.wrun, mzrun1.lfnowr, v);
+      else
+        clseq(mzrun1.wrun, "delete", st);
     }
     for (int32_t i = 1; i <= n1; ++i)
       for (int v = 1; v <= afn_versions; ++v)
-        if (t.afs(v, i)[0] == 'd') sweep(i, v, false);
+        if (tables.afs(v, i)[0] == 'd') sweep(i, v, false);
   } else {
     for (int32_t i = 1; i <= n1; ++i) {
       for (int v : {2, 5, 6, 7, 8, 9}) {
-        const char s = t.afs(v, i)[0];
+        const char s = tables.afs(v, i)[0];
         if (s == 'r' || s == 'w') {
           if (const int32_t unit = unit_io::unit_of(name_of(i, v)); unit != 0) clseq(unit, "delete", st);
         } else if (s == 'd') {

@@ -55,8 +55,8 @@ std::string keyword_name(context& c, std::string_view keyword, int32_t wrdno) {
 
 // Rows whose updated version the run writes.
 bool has_updated_version(int32_t i) {
-  const auto& t = wnmzcom1::tables;
-  return t.flsm(i) && (is_type(i, "wuv") || (is_type(i, "old") && updated(i)));
+  const auto& tables = wnmzcom1::tables;
+  return tables.flsm(i) && (is_type(i, "wuv") || (is_type(i, "old") && updated(i)));
 }
 
 std::string updated_role(int32_t i) { return "logical file '" + logical(i) + "'"; }
@@ -70,14 +70,14 @@ bool claim_updated(context& c, std::string_view name, int32_t row, std::string r
 
 // The file of updated terminal data is wanted: the model updates such data and some are.
 bool terminal_entry() {
-  const auto& t = wnmzcom1::tables;
-  return model_counts.extuf && t.numfl + 1 <= t.fludst.size() && updated(t.numfl + 1);
+  const auto& tables = wnmzcom1::tables;
+  return model_counts.extuf && tables.numfl + 1 <= tables.fludst.size() && updated(tables.numfl + 1);
 }
 
 }  // namespace
 
 void name_updated_versions(context& c) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   int32_t i = 0;
   while (const int32_t cmd = next_file_statement(c, "updated file", 2, i)) {
     if (is_type(i, "new"))
@@ -88,34 +88,34 @@ void name_updated_versions(context& c) {
     int32_t nextp = 0;
     cmexwd("=", 1, nextp, 3, cmd, c.errmes);
     cmexwd(";", 1, nextp, 5, cmd, c.errmes);
-    t.afn(2, i) = fixed_field::fit(name_word(c, cmd, 4), 512);
+    tables.afn(2, i) = fixed_field::fit(name_word(c, cmd, 4), 512);
     if (!updated(i) && !is_type(i, "wuv")) {
       out("\\\\n %% For information only. Nothing read from logical file '" + logical(i) +
           "' is\\\\n  updated so an updated version of this file will not be produced.");
       out(" [Thus a statement of the form\\\\n  \"updated file " + logical(i) +
           " = ... ;\"\\\\n is not needed in your Command file.]");
-      t.afn(2, i).assign(512, ' ');
+      tables.afn(2, i).assign(512, ' ');
     }
   }
-  for (int32_t i = 1; i <= t.numfl; ++i) {
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
     if (!has_updated_version(i)) continue;
-    if (trim(t.afn(2, i)).empty()) {
+    if (trim(tables.afn(2, i)).empty()) {
       out("\\\\n %% No name has been given to updated data file with logical name '" + logical(i) + "'.");
       out(" (Put a statement of the form\\\\n  \"updated file " + logical(i) +
           " = <file_name> ;\"\\\\n in your Command file.)");
       stop_user(c, "E-One updated data file not named");
     }
-    mzcfn(t.mmnfl, t.afn, i, 2, c.errmes);
-    claim_updated(c, t.afn(2, i), i, updated_role(i));
+    mzcfn(tables.mmnfl, tables.afn, i, 2, c.errmes);
+    claim_updated(c, tables.afn(2, i), i, updated_role(i));
   }
-  const int32_t x = t.numfl + 1;
+  const int32_t x = tables.numfl + 1;
   if (model_counts.extuf) {
     const std::string cval = keyword_name(c, "updated terminal data =", 5);
     const bool found = !cval.empty(), wanted = terminal_entry();
     if (found && wanted) {
-      t.afn(2, x) = fixed_field::fit(cval, 512);
-      mzcfn(t.mmnfl, t.afn, x, 2, c.errmes);
-      claim_updated(c, t.afn(2, x), x, std::string(terminal_role));
+      tables.afn(2, x) = fixed_field::fit(cval, 512);
+      mzcfn(tables.mmnfl, tables.afn, x, 2, c.errmes);
+      claim_updated(c, tables.afn(2, x), x, std::string(terminal_role));
     } else if (wanted) {
       out("\\\\n %% No name has been given to the file to hold updated versions of\\\\n   data read initially from "
           "the terminal..");
@@ -148,9 +148,9 @@ void name_updated_versions(context& c) {
 }
 
 void test_updated_versions(context& c) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto& ms = main_settings;
-  const int32_t x = t.numfl + 1;
+  const int32_t x = tables.numfl + 1;
   // The name typed at the terminal; false when it clashes with an earlier updated name and
   // is to be asked again (recovery mode), the entry then handled again from its heading.
   const auto ask = [&](std::string& field, int32_t row, std::string role, bool may_ask_again) {
@@ -159,36 +159,36 @@ void test_updated_versions(context& c) {
     field = fixed_field::fit(name, 512);
     return true;
   };
-  for (int32_t i = 1; i <= t.numfl; ++i) {
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
     if (!has_updated_version(i)) continue;
-    const int32_t l = std::max<int32_t>(1, fixed_field::len_trim(t.fllnam(i)));
+    const int32_t l = std::max<int32_t>(1, fixed_field::len_trim(tables.fllnam(i)));
     do {
       out("\\\\n UPDATED VERSION OF DATA FILE WITH LOGICAL NAME '" + logical(i) + "'");
       out(separator(l + 50));
-    } while (!c.iscmdf && !ask(t.afn(2, i), i, updated_role(i), true));
+    } while (!c.iscmdf && !ask(tables.afn(2, i), i, updated_role(i), true));
     if (c.isslave) continue;
-    const char fm = t.flfm(i)[0];
+    const char fm = tables.flfm(i)[0];
     // The updated file is the run's output: created now (empty), complete only when the
     // run ends without error.
     bool openok = false;
-    const std::string name(rtrim(t.afn(2, i)));
+    const std::string name(rtrim(tables.afn(2, i)));
     opflpn(mzrun1.wrun, name, "new", fm == 'h' ? "header" : "formatted", openok, c.errmes);
     if (!openok) stop_user(c, "E-Unable to open updated data file");
     termination_types::add_incomplete_output(std::filesystem::absolute(name).string());
-    report_file(c, fm == 'h' ? "HA  " : "text", "updated", t.fllnam(i), name, mzrun1.wrun);
-    t.afs(2, i).assign(1, 'w');
+    report_file(c, fm == 'h' ? "HA  " : "text", "updated", tables.fllnam(i), name, mzrun1.wrun);
+    tables.afs(2, i).assign(1, 'w');
     clseq(mzrun1.wrun, "keep", c.errmes);
-    t.afs(2, i).assign(1, 'n');
+    tables.afs(2, i).assign(1, 'n');
   }
   if (terminal_entry()) {
     do {
       out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  READ INITIALLY FROM THE TERMINAL");
-    } while (!c.iscmdf && !ask(t.afn(2, x), x, std::string(terminal_role), true));
+    } while (!c.iscmdf && !ask(tables.afn(2, x), x, std::string(terminal_role), true));
     if (!c.isslave) {
-      if (!trial_open(mzrun1.wrun, t.afn(2, x), "formatted", c.errmes))
+      if (!trial_open(mzrun1.wrun, tables.afn(2, x), "formatted", c.errmes))
         stop_user(c, "E-Unable to open updated data file");
-      report_file(c, "text", "updated", "", rtrim(t.afn(2, x)), mzrun1.wrun);
-      t.afs(2, x).assign(1, 'n');
+      report_file(c, "text", "updated", "", rtrim(tables.afn(2, x)), mzrun1.wrun);
+      tables.afs(2, x).assign(1, 'n');
     }
   }
   if (ms.suvfi) {
@@ -208,9 +208,9 @@ struct intermediate_plan {
 };
 
 bool text_file_with_updates() {
-  const auto& t = wnmzcom1::tables;
-  for (int32_t i = 1; i <= t.numfl; ++i)
-    if (t.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && t.flfm(i)[0] == 't') return true;
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t i = 1; i <= tables.numfl; ++i)
+    if (tables.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && tables.flfm(i)[0] == 't') return true;
   return false;
 }
 
@@ -225,16 +225,16 @@ bool extra_row_takes_part() {
 }
 
 bool row_takes_part(int32_t i) {
-  const auto& t = wnmzcom1::tables;
-  if (i == t.numfl + 1) return extra_row_takes_part();
-  if (!t.flsm(i) || !(is_type(i, "old") || is_type(i, "wuv")) || t.flfm(i)[0] != 'h') return false;
+  const auto& tables = wnmzcom1::tables;
+  if (i == tables.numfl + 1) return extra_row_takes_part();
+  if (!tables.flsm(i) || !(is_type(i, "old") || is_type(i, "wuv")) || tables.flfm(i)[0] != 'h') return false;
   return !(kvinc5.nmstsl == 1 && first_step_count() == 1);
 }
 
 // Whether the run needs version v of row i.
 bool version_needed(int32_t i, int v) {
-  const auto& t = wnmzcom1::tables;
-  const bool extra = i == t.numfl + 1;
+  const auto& tables = wnmzcom1::tables;
+  const bool extra = i == tables.numfl + 1;
   const int32_t n = kvinc5.nmstsl, nsint = mzrun1.nsint;
   // A servant uses only the version of the calculation it does.
   if (mslave::isslave && v >= 5 && v <= 7 && v != mslave::thisslavekmstsl + 4) return false;
@@ -253,32 +253,32 @@ bool version_needed(int32_t i, int v) {
 
 // The default root: the updated name less its suffix.
 std::string default_root_of(const context& c, int32_t i) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (!model_run_flags.doud) return {};
   std::string u;
-  if (i <= t.numfl) {
-    u = std::string(rtrim(t.afn(2, i)));
+  if (i <= tables.numfl) {
+    u = std::string(rtrim(tables.afn(2, i)));
   } else if (model_counts.extuf || main_settings.suvfi) {
-    u = std::string(rtrim(t.afn(2, i)));
+    u = std::string(rtrim(tables.afn(2, i)));
   } else {
-    for (int32_t j = 1; j <= t.numfl && u.empty(); ++j)
-      if (t.flsm(j) && (is_type(j, "old") || is_type(j, "wuv")) && t.flfm(j)[0] == 't')
-        u = std::string(rtrim(t.afn(2, j)));
+    for (int32_t j = 1; j <= tables.numfl && u.empty(); ++j)
+      if (tables.flsm(j) && (is_type(j, "old") || is_type(j, "wuv")) && tables.flfm(j)[0] == 't')
+        u = std::string(rtrim(tables.afn(2, j)));
   }
   if (static_cast<int32_t>(u.size()) <= c.slen) return {};
   return u.substr(0, u.size() - static_cast<size_t>(c.slen));
 }
 
 std::string intermediate_role(int32_t i) {
-  const auto& t = wnmzcom1::tables;
-  return i == t.numfl + 1 ? std::string("intermediate versions of extra data")
-                          : "intermediate versions of logical file '" + logical(i) + "'";
+  const auto& tables = wnmzcom1::tables;
+  return i == tables.numfl + 1 ? std::string("intermediate versions of extra data")
+                               : "intermediate versions of logical file '" + logical(i) + "'";
 }
 
 // Nothing on row i is updated: versions 8 and 9 are the original file.
 bool not_updated(context& c, int32_t i) {
-  auto& t = wnmzcom1::tables;
-  if (i > t.numfl || updated(i) || is_type(i, "wuv")) return false;
+  auto& tables = wnmzcom1::tables;
+  if (i > tables.numfl || updated(i) || is_type(i, "wuv")) return false;
   if (mzrun1.usoebc && (mzrcw1.autacc || mzrun1.nsint > 1)) {
     out("\\\\n %% Nothing on data file with logical name '" + logical(i) +
         "' is updated.\\\\n Consequently, at present you cannot carry out this");
@@ -286,8 +286,8 @@ bool not_updated(context& c, int32_t i) {
         "original data\\\\n  files (rather than from the Equations/BCV files).");
     stop_user(c, "E-Must start from original data");
   }
-  t.afn(8, i) = t.afn(1, i);
-  t.afn(9, i) = t.afn(1, i);
+  tables.afn(8, i) = tables.afn(1, i);
+  tables.afn(9, i) = tables.afn(1, i);
   return true;
 }
 
@@ -299,12 +299,12 @@ void release_intermediate_names(context& c, int32_t i) {
 // root was typed (`may_ask_again`), clashes with an earlier row's root and is to be asked
 // again (recovery mode); row i then claims nothing.
 bool name_from_root(context& c, int32_t i, std::string_view root, bool may_ask_again = false) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string r(rtrim(root));
   if (r.empty()) r = " ";
-  for (int v = 3; v <= 9; ++v) t.afn(v, i) = fixed_field::fit(r + c.suffix[static_cast<size_t>(v - 3)], 512);
+  for (int v = 3; v <= 9; ++v) tables.afn(v, i) = fixed_field::fit(r + c.suffix[static_cast<size_t>(v - 3)], 512);
   for (int v = 3; v <= 9; ++v) {
-    if (!claim_name(c, {std::string(rtrim(t.afn(v, i))), claim::kind::intermediate, i, intermediate_role(i)},
+    if (!claim_name(c, {std::string(rtrim(tables.afn(v, i))), claim::kind::intermediate, i, intermediate_role(i)},
                     may_ask_again)) {
       release_intermediate_names(c, i);
       return false;
@@ -314,31 +314,31 @@ bool name_from_root(context& c, int32_t i, std::string_view root, bool may_ask_a
 }
 
 int32_t last_row() {
-  const auto& t = wnmzcom1::tables;
-  return t.numfl + (extra_row_takes_part() ? 1 : 0);
+  const auto& tables = wnmzcom1::tables;
+  return tables.numfl + (extra_row_takes_part() ? 1 : 0);
 }
 
 void check_extra_row(context& c) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (!extra_row_takes_part()) return;
-  tstlei(t.numfl + 1, t.mmnfl, "E 1 430", c.errmes);
+  tstlei(tables.numfl + 1, tables.mmnfl, "E 1 430", c.errmes);
   if (c.errmes[0] == 'E') stop_user(c, c.errmes);
 }
 
 }  // namespace
 
 void name_intermediate_versions(context& c) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   check_extra_row(c);
   int32_t row = 0;
   while (const int32_t cmd = next_file_statement(c, "intermediate file", 2, row)) {
     refuse_second_name(c, cmd, row, 3, "intermediate", "E-Intermediate file name specified twice");
-    t.afn(3, row) = fixed_field::fit(name_word(c, cmd, 4), 512);
+    tables.afn(3, row) = fixed_field::fit(name_word(c, cmd, 4), 512);
   }
   for (int32_t i = 1; i <= last_row(); ++i) {
     if (!row_takes_part(i) || not_updated(c, i)) continue;
-    const bool extra = i == t.numfl + 1;
-    std::string root(rtrim(t.afn(3, i)));
+    const bool extra = i == tables.numfl + 1;
+    std::string root(rtrim(tables.afn(3, i)));
     if (extra) root = keyword_name(c, "intermediate extra data =", 5);
     if (root.empty()) root = default_root_of(c, i);
     if (root.empty()) {
@@ -377,18 +377,18 @@ void ask_root(context& c, int32_t i) {
 
 // Tries every version of row i that the run needs; false at the first that does not open.
 bool try_versions(context& c, int32_t i) {
-  auto& t = wnmzcom1::tables;
-  const bool extra = i == t.numfl + 1;
+  auto& tables = wnmzcom1::tables;
+  const bool extra = i == tables.numfl + 1;
   for (int v = 3; v <= 9; ++v) {
     if (!version_needed(i, v)) continue;
-    mzcfn(t.mmnfl, t.afn, i, v, c.errmes);
-    const std::string name(rtrim(t.afn(v, i)));
+    mzcfn(tables.mmnfl, tables.afn, i, v, c.errmes);
+    const std::string name(rtrim(tables.afn(v, i)));
     if (!trial_open(mzrun1.wrun, name, "unformatted", c.errmes)) return false;
-    if (mzdebg::debg[174]) {
+    if (mzdebg::debg[mzdebg::report_temp_update_files]) {
       if (extra) out("Will be using extra temp update file\\\\n   " + name);
       else out("Associated with logical file \"" + logical(i) + "\",  will be using temp update file\\\\n   " + name);
     }
-    t.afs(v, i).assign(1, 'n');
+    tables.afs(v, i).assign(1, 'n');
   }
   return true;
 }
@@ -396,13 +396,13 @@ bool try_versions(context& c, int32_t i) {
 }  // namespace
 
 void test_intermediate_versions(context& c) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string local(70, ' ');
   qdsefo(false, local);
   if (!c.iscmdf) check_extra_row(c);
   for (int32_t i = 1; i <= last_row(); ++i) {
     if (!row_takes_part(i)) continue;
-    const bool extra = i == t.numfl + 1;
+    const bool extra = i == tables.numfl + 1;
     if (!c.iscmdf) {
       if (not_updated(c, i)) continue;
       ask_root(c, i);
@@ -417,7 +417,8 @@ void test_intermediate_versions(context& c) {
       // Named again: at the terminal the root is asked again; with a Command file the
       // version-3 name becomes the root.
       release_intermediate_names(c, i);
-      if (c.iscmdf) name_from_root(c, i, t.afn(3, i));
+      if (c.iscmdf)
+        name_from_root(c, i, tables.afn(3, i));
       else ask_root(c, i);
     }
   }

@@ -56,9 +56,9 @@ using fixed_field::rtrim;
 using fixed_field::trim;
 
 std::string logical(int32_t i) {
-  const auto& t = wnmzcom1::tables;
-  if (i < 1 || i > t.fllnam.size()) return " ";
-  const std::string_view n = rtrim(t.fllnam(i));
+  const auto& tables = wnmzcom1::tables;
+  if (i < 1 || i > tables.fllnam.size()) return " ";
+  const std::string_view n = rtrim(tables.fllnam(i));
   return n.empty() ? std::string(" ") : std::string(n);
 }
 
@@ -184,7 +184,7 @@ void statement_stop(context& c, int32_t cmd, std::string_view message, std::stri
 }
 
 int32_t next_file_statement(context& c, std::string_view keyword, int32_t skip, int32_t& row) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t cmd = 0;
   cmgnck(keyword, cmd, c.errmes);
   if (cmd == 0) return 0;
@@ -193,9 +193,9 @@ int32_t next_file_statement(context& c, std::string_view keyword, int32_t skip, 
   cmgnwc(word, cmd, 1, nextp, skip, c.errmes);
   bool found = false;
   row = 0;
-  if (t.numfl > 0)
-    gicfd(word, t.numfl, std::span<const std::string>(&t.fllnam(1), static_cast<size_t>(t.numfl)), 1, t.numfl,
-          found, row, c.errmes);
+  if (tables.numfl > 0)
+    gicfd(word, tables.numfl, std::span<const std::string>(&tables.fllnam(1), static_cast<size_t>(tables.numfl)), 1,
+          tables.numfl, found, row, c.errmes);
   if (!found) statement_stop(c, cmd, "\\\\n %% Unknown logical file name '" + std::string(rtrim(word)) + "'.",
                              "E-Unknown logical file name");
   return cmd;
@@ -270,7 +270,7 @@ namespace {
 
 // Start-up settings.
 void start_up(context& c) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto& ms = main_settings;
   int32_t cs = 1;
   qdbnf1("case-sensitive file names", cs, c.errmes);
@@ -302,35 +302,35 @@ void start_up(context& c) {
   mzrun1.lfnord = mzrun1.lfnowr = 0;
   mzrun1.lffowr = ' ';
   if (model_counts.extif) {
-    tstlei(t.numfl + 1, t.mmnfl, "E 1 110", c.errmes);
+    tstlei(tables.numfl + 1, tables.mmnfl, "E 1 110", c.errmes);
     if (c.errmes[0] == 'E') stop_user(c, c.errmes);
   }
   // Every version starts unnamed and with no file: the closers test these letters.
-  for (int64_t i = 1; i <= std::min<int64_t>(t.mmnfl, t.afn.rows()); ++i) {
+  for (int64_t i = 1; i <= std::min<int64_t>(tables.mmnfl, tables.afn.rows()); ++i) {
     for (int v = 1; v <= afn_versions; ++v) {
-      t.afn(v, i).assign(512, ' ');
-      t.afs(v, i).assign(1, ' ');
+      tables.afn(v, i).assign(512, ' ');
+      tables.afs(v, i).assign(1, ' ');
     }
-    if (i <= t.flntru.size()) t.flntru(i) = 0;
+    if (i <= tables.flntru.size()) tables.flntru(i) = 0;
   }
   qdrpt(c.isrpt, c.rptun, c.errmes);
-  c.orig.assign(static_cast<size_t>(std::max(t.mmnfl, 0)) + 1, std::string());
+  c.orig.assign(static_cast<size_t>(std::max(tables.mmnfl, 0)) + 1, std::string());
 }
 
 bool is_type(int32_t i, std::string_view type) { return rtrim(wnmzcom1::tables.fltyp(i)) == type; }
 
 // "file <logical> = <name> ;" statements.
 void read_file_statements(context& c) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   int32_t i = 0;
   while (const int32_t cmd = next_file_statement(c, "file", 1, i)) {
     refuse_second_name(c, cmd, i, 1, "original", "E-Original file name specified twice");
-    t.afn(1, i) = fixed_field::fit(name_word(c, cmd, 3), 512);
+    tables.afn(1, i) = fixed_field::fit(name_word(c, cmd, 3), 512);
     if (is_type(i, "wuv")) {
       out("\\\\n %% For information only. Logical file '" + logical(i) + "' is only to hold updated");
       out(" values.  Thus a statement of the form\\\\n  \"file " + logical(i) +
           " = ... ;\"\\\\n is not needed in your Command file.");
-      t.afn(1, i).assign(512, ' ');
+      tables.afn(1, i).assign(512, ' ');
     }
   }
 }
@@ -348,8 +348,8 @@ void warn_file_statements_unused(context& c) {
 
 // Whether row i's original or new file is named and opened in this run.
 bool takes_part(const context& c, int32_t i) {
-  const auto& t = wnmzcom1::tables;
-  if (!t.flsm(i) || is_type(i, "wuv")) return false;
+  const auto& tables = wnmzcom1::tables;
+  if (!tables.flsm(i) || is_type(i, "wuv")) return false;
   if (is_type(i, "new") && (!model_counts.pgdowr || c.isslave)) return false;
   return true;
 }
@@ -361,18 +361,18 @@ std::string role_of(int32_t i) {
 
 // With a Command file: every original and new file's name, checked against the others.
 void name_original_and_new_files(context& c) {
-  auto& t = wnmzcom1::tables;
-  for (int32_t i = 1; i <= t.numfl; ++i) {
+  auto& tables = wnmzcom1::tables;
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
     if (!takes_part(c, i)) continue;
-    if (t.flstat(i)[0] == 'a') t.afn(1, i) = fixed_field::fit(rtrim(t.flanam(i)), 512);
-    if (trim(t.afn(1, i)).empty()) {
+    if (tables.flstat(i)[0] == 'a') tables.afn(1, i) = fixed_field::fit(rtrim(tables.flanam(i)), 512);
+    if (trim(tables.afn(1, i)).empty()) {
       out("\\\\n %% No name has been given to data file with logical name '" + logical(i) + "'.");
       out(" (Put a statement of the form\\\\n  \"file " + logical(i) +
           " = <file_name> ;\"\\\\n in your Command file.)");
       stop_user(c, "E-One data file not named");
     }
     if (!is_type(i, "old") && !is_type(i, "new")) stop_program(c, "E-Unexpected FLTYP");
-    claim_name(c, {std::string(t.afn(1, i)), is_type(i, "old") ? claim::kind::original : claim::kind::created, i,
+    claim_name(c, {std::string(tables.afn(1, i)), is_type(i, "old") ? claim::kind::original : claim::kind::created, i,
                    role_of(i)});
   }
 }
@@ -380,20 +380,20 @@ void name_original_and_new_files(context& c) {
 // Without a Command file: the name of row i asked at the terminal and its file opened.
 // False when a text or GAMS file is made the terminal.
 bool ask_and_open(context& c, int32_t i, int32_t unit, std::string_view status, bool& openok) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const bool old = status == "old";
-  const int32_t l = std::max<int32_t>(1, fixed_field::len_trim(t.fllnam(i)));
+  const int32_t l = std::max<int32_t>(1, fixed_field::len_trim(tables.fllnam(i)));
   out(old ? "\\\\n ORIGINAL DATA FILE WITH LOGICAL NAME '" + logical(i) + "'"
           : "\\\\n NEW DATA FILE WITH LOGICAL NAME '" + logical(i) + "'");
   out(separator(l + 35));
-  const char fm = t.flfm(i)[0];
+  const char fm = tables.flfm(i)[0];
   const claim::kind k = old ? claim::kind::original : claim::kind::created;
   if (fm == 'h') {
     if (old) {
       std::string name(512, ' ');
       opfile(unit, status, "header", name, openok, c.errmes);
       if (!openok) stop_user(c, "E-Unable to open original data file");
-      t.afn(1, i) = fixed_field::fit(rtrim(name), 512);
+      tables.afn(1, i) = fixed_field::fit(rtrim(name), 512);
       claim_name(c, {std::string(rtrim(name)), k, i, role_of(i)});
       return true;
     }
@@ -402,7 +402,7 @@ bool ask_and_open(context& c, int32_t i, int32_t unit, std::string_view status, 
       claim_name(c, {name, k, i, role_of(i)});
       opflpn(unit, name, status, "header", openok, c.errmes);
       if (openok) {
-        t.afn(1, i) = fixed_field::fit(name, 512);
+        tables.afn(1, i) = fixed_field::fit(name, 512);
         return true;
       }
       c.claims.pop_back();
@@ -417,14 +417,14 @@ bool ask_and_open(context& c, int32_t i, int32_t unit, std::string_view status, 
     std::string answer(512, ' ');
     qdincs(answer, c.errmes);
     if (trim(answer).empty()) {
-      t.afn(1, i).assign(512, ' ');
+      tables.afn(1, i).assign(512, ' ');
       return false;
     }
     const std::string name(trim(answer));
     claim_name(c, {name, k, i, role_of(i)});
     opflpn(unit, name, status, "formatted", openok, c.errmes);
     if (openok) {
-      t.afn(1, i) = fixed_field::fit(name, 512);
+      tables.afn(1, i) = fixed_field::fit(name, 512);
       return true;
     }
     c.claims.pop_back();
@@ -436,18 +436,18 @@ bool ask_and_open(context& c, int32_t i, int32_t unit, std::string_view status, 
 }
 
 void close_read_unit() {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   if (mzrun1.lfnord <= 0) return;
   std::string e(70, ' ');
   clseq(mzrun1.rdun, "keep", e);
-  t.afs(1, mzrun1.lfnord).assign(1, 'k');
+  tables.afs(1, mzrun1.lfnord).assign(1, 'k');
   mzrun1.lfnord = 0;
 }
 
 // Opening the original and new files, row by row.
 void open_original_and_new_files(context& c, std::string_view prognv) {
-  auto& t = wnmzcom1::tables;
-  for (int32_t i = 1; i <= t.numfl; ++i) {
+  auto& tables = wnmzcom1::tables;
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
     if (!takes_part(c, i)) continue;
     const bool old = is_type(i, "old");
     if (!old && !is_type(i, "new")) stop_program(c, "E-Unexpected FLTYP");
@@ -457,49 +457,49 @@ void open_original_and_new_files(context& c, std::string_view prognv) {
       if (mzrun1.lfnord != 0 && mzrun1.lfnord != i) close_read_unit();
       unit = mzrun1.rdun;
     }
-    const char fm = t.flfm(i)[0];
+    const char fm = tables.flfm(i)[0];
     // Text files are opened with the default record length, as every later reopen of
     // them on the shared units is.
-    t.flrls(i) = 0;
+    tables.flrls(i) = 0;
     bool openok = false;
     if (c.iscmdf) {
       out("\\\\n (Data file with logical name '" + logical(i) + "')");
-      mzcfn(t.mmnfl, t.afn, i, 1, c.errmes);
-      if (old) c.orig[static_cast<size_t>(i)] = std::string(rtrim(t.afn(1, i)));
+      mzcfn(tables.mmnfl, tables.afn, i, 1, c.errmes);
+      if (old) c.orig[static_cast<size_t>(i)] = std::string(rtrim(tables.afn(1, i)));
       if (c.isslave) continue;
-      const std::string name(rtrim(t.afn(1, i)));
+      const std::string name(rtrim(tables.afn(1, i)));
       opflpn(unit, name, status, fm == 'h' ? "header" : "formatted", openok, c.errmes);
       if (!openok) stop_user(c, "E-File not opened");
     } else if (!ask_and_open(c, i, unit, status, openok)) {
       continue;
     }
     // The file the run reads is one it must never replace.
-    if (old) run_inputs::add(logical_file_role(t.fllnam(i)), t.afn(1, i));
+    if (old) run_inputs::add(logical_file_role(tables.fllnam(i)), tables.afn(1, i));
     if (qdcvnm.convch == 'y') {
-      t.afn(1, i) = fixed_field::fit(rtrim(qdcvnm.convnm), 512);
-      t.fltempcopy.set(i, "y");
+      tables.afn(1, i) = fixed_field::fit(rtrim(qdcvnm.convnm), 512);
+      tables.fltempcopy.set(i, "y");
       qduni2("nottempc", mzrun1.rdun, std::string_view(), c.errmes);
     }
-    t.afs(1, i).assign(1, old ? 'r' : 'w');
+    tables.afs(1, i).assign(1, old ? 'r' : 'w');
     if (c.isrpt) {
       std::string name;
       if (old && c.iscmdf) {
         name = c.orig[static_cast<size_t>(i)];
         if (name.empty()) stop_program(c, "E-AFNOrig1 is blank");
       }
-      report_file(c, fm == 'h' ? "HA  " : "text", old ? "input " : "output", t.fllnam(i), name, unit);
+      report_file(c, fm == 'h' ? "HA  " : "text", old ? "input " : "output", tables.fllnam(i), name, unit);
     }
     if (old) {
       mzrun1.lfnord = i;
       continue;
     }
     // A new file: created now, complete only when the run ends without error.
-    termination_types::add_incomplete_output(std::filesystem::absolute(std::string(rtrim(t.afn(1, i)))).string());
+    termination_types::add_incomplete_output(std::filesystem::absolute(std::string(rtrim(tables.afn(1, i)))).string());
     if (fm == 'g' && text_data_services.txtbgf) text_data_services.txtbgf("top", mzrun1.wrun, c.errmes);
     wrcref(mzrun1.wrun, prognv, fm == 'h' ? "header" : "print", c.errmes);
     if (fm == 'h') clnwhf(mzrun1.wrun, "keep", c.errmes);
     else clseq(mzrun1.wrun, "keep", c.errmes);
-    t.afs(1, i).assign(1, 'd');
+    tables.afs(1, i).assign(1, 'd');
   }
   close_read_unit();
 }
@@ -510,11 +510,11 @@ void open_original_and_new_files(context& c, std::string_view prognv) {
 void mzoadf(std::string_view prognv, std::string& errmes) {
   using namespace logical_files_detail;
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   context c;
   start_up(c);
   const bool pgdoud = model_counts.pgdoud, doud = model_run_flags.doud, pgdsim = kvinc1.pgdsim;
-  if (t.numfl != 0 || model_counts.extif) {
+  if (tables.numfl != 0 || model_counts.extif) {
     // With a Command file every name is read and checked before any file is created.
     if (c.iscmdf) {
       if (!mzrun1.usoebc) {

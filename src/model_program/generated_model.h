@@ -1,4 +1,5 @@
-// What the model compiler generates for one model and the main program runs with: the
+// What a program of one model gives the main program to run with (the shape of what the
+// model compiler generates; kopa's and sage's are written by hand): the
 // program's identity and creation date, the root name of its auxiliary files, the model's
 // statement sequence and the registration of its routines in the services of the lower
 // areas. A model's own process entry hands its record to model_main.

@@ -71,7 +71,7 @@ void data_job_memory(std::string& errmes) {
     b.datamaniplowmem = true;
     cmpyn("data job low memory", b.datamaniplowmem, "Using low memory for data jobs",
           "Not using low memory for data jobs", errmes);
-    b.datamanipminmem = mzdebg::debg[236];
+    b.datamanipminmem = mzdebg::debg[mzdebg::minimum_memory_data];
   } else {
     b.datamaniplowmem = false;
     b.datamanipminmem = false;
@@ -82,8 +82,8 @@ void data_job_memory(std::string& errmes) {
 void allocate_tables(std::string& errmes) {
   auto& c = model_counts;
   const auto& r = option_phase_results;
-  const model_table_sizes s =
-      model_sizes(c, r.nexig, r.nexst, r.nexss, r.nexwr, r.nexds, r.nexfl, r.nextr, mzdebg::debg[165]);
+  const model_table_sizes s = model_sizes(c, r.nexig, r.nexst, r.nexss, r.nexwr, r.nexds, r.nexfl, r.nextr,
+                                          mzdebg::debg[mzdebg::exact_table_sizes]);
   auto& t = wnmzcom1::tables;
   kvinc1_alloc::allcmv(s.allcmv, errmes);
   wnmzcom1::allig(s.allig, errmes);
@@ -271,10 +271,10 @@ void mz_size_and_fill_tables(std::string& errmes) {
 
   run_files::record.slcop = run_files::record.kpslc = false;
   qdseha("off", errmes);
-  if (debg[260])
+  if (debg[mzdebg::stop_after_tables])
     stops::stop(stops::routine{rname}, errmes, "E-Error because DEBG(260) is set", termination::error_class::user);
 
-  if (!debg[26]) mzcaxd("mz", c.datexs, c.datext, axtun, this_model().datepg, errmes);
+  if (!debg[mzdebg::skip_date_check]) mzcaxd("mz", c.datexs, c.datext, axtun, this_model().datepg, errmes);
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(this_model().generation_qddir) + "\"");
 
   const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);

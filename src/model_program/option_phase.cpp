@@ -71,9 +71,11 @@ void mz_option_phase(std::string& errmes) {
   const std::string_view prognv = this_model().prognv;
   const std::string_view caller = this_model().caller;
 
-  if (debg[47]) {
-    if (debg[148] && debg[100]) out(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **");
-    if (!debg[148] && !debg[100]) out(" ** [Now using Release 10 reuse of pivots strategy.] **");
+  if (debg[mzdebg::pivot_reuse_notices]) {
+    if (debg[mzdebg::release9_reuse_second] && debg[mzdebg::release9_reuse_first])
+      out(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **");
+    if (!debg[mzdebg::release9_reuse_second] && !debg[mzdebg::release9_reuse_first])
+      out(" ** [Now using Release 10 reuse of pivots strategy.] **");
   }
 
   mzcop(caller, ms, prognv, errmes);
@@ -101,7 +103,7 @@ void mz_option_phase(std::string& errmes) {
     add_logical_file_inputs();
     cmdbop(mzdebg::number_of_debug_options, debg, errmes);
   }
-  if (debg[95]) {
+  if (debg[mzdebg::memory_notices]) {
     float rmbyte = 0.0f;
     qdhmem("at the start", rmbyte, errmes);
   }
@@ -143,7 +145,7 @@ void mz_option_phase(std::string& errmes) {
   // The form of the Solution, Environment (LU) and Equations files: header arrays, or
   // under debug option 184 the older sequential binary form.
   auto& qb = qdbas1_variables;
-  qb.programslfilewritetype = mzdebg::debg[184] ? "4b" : "ha";
+  qb.programslfilewritetype = mzdebg::debg[mzdebg::older_file_format] ? "4b" : "ha";
   qb.programenvfilewritetype = qb.programeqfilewritetype = qb.programslfilewritetype;
 
   if (mslave::isslave) {

@@ -37,7 +37,7 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 class settling {
  public:
   explicit settling(std::string& errmes) : errmes_(errmes), e_(fixed_field::starts_with_e(errmes)) {
-    work_action_ = mzdebg::debg[124] ? "keep  " : "delete";
+    work_action_ = mzdebg::debg[mzdebg::keep_work_files] ? "keep  " : "delete";
   }
   bool e() const { return e_; }
 
@@ -129,10 +129,10 @@ void mzcmf(std::string& errmes) {
     if (mzrun1.usoebc) {
       s.close(f.eqsop, rf.eqsun, "keep");
     } else if (f.kpeqs) {
-      if (mzdebg::debg[9] == 0) {
+      if (mzdebg::debg[mzdebg::equations_file_disposal] == 0) {
         qdiefn(0, rf.eqsun, "New Equations file is", errmes);
         s.close(f.eqsop, rf.eqsun, "keep");
-      } else if (mzdebg::debg[9] > 0) {
+      } else if (mzdebg::debg[mzdebg::equations_file_disposal] > 0) {
         qdiefn(0, rf.eqsun, "Deleted new Equations file", errmes);
         s.close(f.eqsop, rf.eqsun, "delete");
       } else {

@@ -286,7 +286,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
     mt.lhsnzbig = mznzbg.lhsnzbig;
   }
   model_tables::mztmem(mt, errmes);
-  if (mzrun1.usoebc && mzdebg::debg[95]) {
+  if (mzrun1.usoebc && mzdebg::debg[mzdebg::memory_notices]) {
     float rmbyte = 0.0f;
     qdhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", rmbyte, errmes);
   }
@@ -352,7 +352,7 @@ void choose_statements(std::string& errmes) {
   statement_flags::pass_settings p;
   // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
   // pass, which builds sets and subsets only from what they need.
-  p.doalli = mzdebg::debg[14] != 0 && !prelim;
+  p.doalli = mzdebg::debg[mzdebg::do_all_reads_formulas] != 0 && !prelim;
   p.axtun = mz_auxiliary_units.axtun;
   p.inrtst = mzrcw2.inrtst;
   p.kstep = r.kstep;
@@ -544,7 +544,7 @@ void one_pass(std::string& errmes) {
       debug_tail = " -- starting A PASS [mzkvcod3]";
     }
   }
-  if (mzdebg::debg[240] && !debug_tail.empty()) {
+  if (mzdebg::debg[mzdebg::pass_start_times] && !debug_tail.empty()) {
     std::string tmdate(40, ' ');
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + debug_tail);
@@ -558,7 +558,7 @@ void one_pass(std::string& errmes) {
     r.ctrthr = true;
     r.fstpas = false;
   }
-  if (mzdebg::debg[141] && r.fstpas) list_set_tables();
+  if (mzdebg::debg[mzdebg::list_set_tables] && r.fstpas) list_set_tables();
   // The state changes of complementarities move on a step; Newton's method decides the pass.
   if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
   cplog9.cpstatechthisstep = false;
@@ -595,9 +595,8 @@ void one_pass(std::string& errmes) {
     auto& seed = origseedvalues();
     if (seed) rt_random::model_generator().put_seed(*seed);
   }
-  kvinc1.fmrhsc = !((mzrun1.usoebc && r.ksint == 1) ||
-                    (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) || mzdebg::debg[12] ||
-                    !kvinc1.pgdsim);
+  kvinc1.fmrhsc = !((mzrun1.usoebc && r.ksint == 1) || (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) ||
+                    mzdebg::debg[mzdebg::clear_fmrhsc] || !kvinc1.pgdsim);
   if (kvinc5.nsubto > 0 && mzrun1.usoebc)
     stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
                 termination::error_class::program);
@@ -612,7 +611,7 @@ void one_pass(std::string& errmes) {
   if ((kvinc1.isextp || (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2)) && !prelim) carry_end_solutions(errmes);
   if (kvinc1.isextp) {
     out("\\\\n ---> Beginning the extrapolation.");
-    if (mzdebg::debg[240]) {
+    if (mzdebg::debg[mzdebg::pass_start_times]) {
       std::string tmdate(40, ' ');
       qdtdc(tmdate, errmes);
       out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
@@ -754,7 +753,7 @@ void subinterval_head(std::string& errmes) {
     ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
     ls.ewk_rewind = false;
   } else {
-    ls.ewk_rewind = !(mzdebg::debg[74] || (r.ksint == 1 && main_settings.svef));
+    ls.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (r.ksint == 1 && main_settings.svef));
   }
   ++r.ksinta;
   servant_loops::servant_subinterval(errmes);
@@ -807,7 +806,8 @@ void calculation(std::string& errmes) {
     }
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
     // approximate complementarity run, whose data the accurate run replaces).
-    if (mzdebg::debg[161] && !kvinc1.isextp && !ls.extra_pass_done && !(cplog1.cpdoap && !cplog7.cpskac)) {
+    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !ls.extra_pass_done &&
+        !(cplog1.cpdoap && !cplog7.cpskac)) {
       out(std::string(extra_pass_heading));
       r.udcpas = true;
       ls.extra_pass_done = true;
@@ -939,7 +939,7 @@ void end_of_run_reports(std::string& errmes) {
       out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " + std::to_string(w.numnwalnz) +
           " times. This may have\\\\n    slowed down this run considerably.");
       if (qb.pgknowscputimes && (qb.totalcpuforreallocatesma48 > 200.0f ||
-                                 (mzdebg::debg[178] && qb.totalcpuforreallocatesma48 > 0.0f)))
+                                 (mzdebg::debg[mzdebg::reallocation_times] && qb.totalcpuforreallocatesma48 > 0.0f)))
         out("  These reallocations added about " + f12_2(qb.totalcpuforreallocatesma48) +
             " seconds to\\\\n   the total CPU time for this run.");
       out("  We strongly suggest that you include an appropriate\\\\n    statement of the form \"start with mmnz = "
@@ -1011,7 +1011,7 @@ void mz_end_of_run(std::string& errmes) {
   }
   // A servant keeps its Solution files whatever else happens.
   if (mslave::isslave) run_files::record.flags.kpsln = run_files::record.flags.kpslx = true;
-  if (mzdebg::debg[95]) {
+  if (mzdebg::debg[mzdebg::memory_notices]) {
     float rmbyte = 0.0f;
     qdhmem("at the end", rmbyte, errmes);
   }
@@ -1034,7 +1034,8 @@ void mz_end_of_run(std::string& errmes) {
       out("There were a total of " + std::to_string(shsolcheck.numshsolfatalerrors) +
           " such errors during the run.The information above relates to the first of these.");
     out("Sorry, the above probably indicates a bug in this program.");
-    if (mzdebg::debg[30]) out(" [Suppress the associated fatal error.]");
+    if (mzdebg::debg[mzdebg::suppress_shock_check_stop])
+      out(" [Suppress the associated fatal error.]");
     else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
   }
   if (mslave::isslave && ls.repmastservelapsed) {

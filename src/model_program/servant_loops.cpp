@@ -138,7 +138,7 @@ void servant_subinterval(std::string& errmes) {
 }
 
 void pass_start(std::string& errmes) {
-  if (mslave::isslave && mzdebg::debg[142]) {
+  if (mslave::isslave && mzdebg::debg[mzdebg::servant_pauses]) {
     out("Is servant doing KMSTSL=" + std::to_string(mslave::thisslavekmstsl) + ". C/R to continue");
     std::string answer(80, ' ');
     qdincs(answer, errmes);
@@ -149,7 +149,7 @@ void pass_start(std::string& errmes) {
     return;
   }
   if (!is_master()) return;
-  if (mzdebg::debg[142]) {
+  if (mzdebg::debg[mzdebg::servant_pauses]) {
     out("Is master. C/R to continue");
     std::string answer(80, ' ');
     qdincs(answer, errmes);
@@ -213,7 +213,7 @@ bool servant_finished(const simulation_steps::state& s, std::string& errmes) {
 }
 
 void remove_servant_folders(std::string& errmes) {
-  if (!is_master() || mzdebg::debg[124]) return;
+  if (!is_master() || mzdebg::debg[mzdebg::keep_work_files]) return;
   for (int32_t k = 1; k <= 3; ++k) {
     if (!mslave::dokmstslbyslave[at(k)]) continue;
     mslave_methods::masterdeleteslaveworkfiles(k, errmes);

@@ -280,7 +280,7 @@ void mz_setup_phase(std::string& errmes) {
   qdseha("on", e);
 
   extra_statements(errmes);
-  if (mzdebg::debg[81]) report_capacities();
+  if (mzdebg::debg[mzdebg::report_capacities]) report_capacities();
   set_elements::mztem(c.el2un, errmes);
   derive_action_flags(errmes);
   set_elements::copy_stelstorig();

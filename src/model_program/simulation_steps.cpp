@@ -776,7 +776,7 @@ void end_of_calculation(state& s, std::string& errmes) {
   for (auto& sub : s.subtotals) sub.calculation[at(k)] = sub.now;
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
-  const bool debg123 = mzdebg::debg[123] != 0;
+  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
   int32_t n = k5.tbcol;
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
   const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;

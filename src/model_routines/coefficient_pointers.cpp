@@ -29,25 +29,26 @@ F& store_routine(F*& entry, std::string_view rname, std::string& errmes) {
 }
 
 bool is_allocated(int32_t csno) {
-  const auto& t = wnmzcom1::tables;
-  return csno >= 1 && csno <= t.numcs && csno <= t.csisallocated.size() && t.csisallocated(csno);
+  const auto& tables = wnmzcom1::tables;
+  return csno >= 1 && csno <= tables.numcs && csno <= tables.csisallocated.size() && tables.csisallocated(csno);
 }
 
 }  // namespace
 
 void mzctp(int32_t csno, coefficient_views& views, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   views = coefficient_views{};
   if (!is_allocated(csno)) {
-    const std::string name = csno >= 1 && csno <= t.csnam.size() ? fixed_field::rtrim_copy(t.csnam(csno)) : "";
+    const std::string name =
+        csno >= 1 && csno <= tables.csnam.size() ? fixed_field::rtrim_copy(tables.csnam(csno)) : "";
     qd_output::qd_to_out('t', 0, "\\\\n %% Coeff number ", std::to_string(csno),
                          " \"" + name + "\" is not allocated yet are about to use it.\\\\n");
     stops::stop(stops::routine{"MZCTP"}, errmes, "E-Coeff not allocated", termination::error_class::program);
   }
-  if (t.cstp(csno) != 's') return store_routine(store_services.ssctp, "MZCTP", errmes)(csno, views, errmes);
+  if (tables.cstp(csno) != 's') return store_routine(store_services.ssctp, "MZCTP", errmes)(csno, views, errmes);
   // From the coefficient's first byte to the end of its pool.
   const std::span<char> pool = string_pools::pool_of(csno);
-  const int64_t start = t.cschwkst(csno);
+  const int64_t start = tables.cschwkst(csno);
   if (start < 1 || start > static_cast<int64_t>(pool.size()))
     stops::stop(stops::routine{"MZCTP"}, errmes, "E-String coefficient outside its pool",
                 termination::error_class::program);
@@ -59,9 +60,11 @@ void mzutp(int32_t csno, coefficient_views& views, std::string& errmes) {
   views.cvdp = {};
   // Inside the interpreter the updated values may not exist yet; a generated program's store
   // makes them with the coefficient.
-  const auto& t = wnmzcom1::tables;
-  if (mzbas1::mzbas1_vars.isvantre && !(csno >= 1 && csno <= t.csucisallocated.size() && t.csucisallocated(csno))) {
-    const std::string name = csno >= 1 && csno <= t.csnam.size() ? fixed_field::rtrim_copy(t.csnam(csno)) : "";
+  const auto& tables = wnmzcom1::tables;
+  if (mzbas1::mzbas1_vars.isvantre &&
+      !(csno >= 1 && csno <= tables.csucisallocated.size() && tables.csucisallocated(csno))) {
+    const std::string name =
+        csno >= 1 && csno <= tables.csnam.size() ? fixed_field::rtrim_copy(tables.csnam(csno)) : "";
     qd_output::qd_to_out('t', 0, "\\\\n %% Updated coeff number ", std::to_string(csno),
                          " \"" + name + "\" is not allocated yet are about to use it.\\\\n");
     stops::stop(stops::routine{"MZUTP"}, errmes, "E-Coeff not allocated", termination::error_class::program);
@@ -75,28 +78,28 @@ void mzvtp(int32_t vcno, coefficient_views& views, std::string& errmes) {
 }
 
 void mzal1cv2(bool doalloc, bool doinit, int32_t csno, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const std::span<const int32_t> ssz(t.ssz.data());
+  auto& tables = wnmzcom1::tables;
+  const std::span<const int32_t> ssz(tables.ssz.data());
   if (!doalloc) {
     if (!is_allocated(csno))
       stops::stop(stops::routine{"MZAL1CV2"}, errmes, "E-Expect CSNO to be allocated",
                   termination::error_class::program);
-    return store_routine(store_services.ssal1c, "MZAL1CV2", errmes)(false, doinit, csno, t.mmnst, ssz, errmes);
+    return store_routine(store_services.ssal1c, "MZAL1CV2", errmes)(false, doinit, csno, tables.mmnst, ssz, errmes);
   }
   if (is_allocated(csno)) return;
-  store_routine(store_services.ssal1c, "MZAL1CV2", errmes)(true, doinit, csno, t.mmnst, ssz, errmes);
+  store_routine(store_services.ssal1c, "MZAL1CV2", errmes)(true, doinit, csno, tables.mmnst, ssz, errmes);
   int64_t size = 0;
   mzcvsizi8("cs", csno, size, errmes);
-  t.csisallocated(csno) = true;
-  t.cssize(csno) = size;
-  const int32_t n = std::min(t.csnind(csno), 7);
+  tables.csisallocated(csno) = true;
+  tables.cssize(csno) = size;
+  const int32_t n = std::min(tables.csnind(csno), 7);
   for (int32_t i = 1; i <= n; ++i) {
-    t.csdim(i, csno) = t.ssz(wnmzcom1::cs_arg_set(csno, i));
-    t.csmult(i, csno) = i == 1 ? 1 : t.csmult(i - 1, csno) * t.csdim(i - 1, csno);
+    tables.csdim(i, csno) = tables.ssz(wnmzcom1::cs_arg_set(csno, i));
+    tables.csmult(i, csno) = i == 1 ? 1 : tables.csmult(i - 1, csno) * tables.csdim(i - 1, csno);
   }
   for (int32_t i = n + 1; i <= 7; ++i) {
-    t.csdim(i, csno) = 1;
-    t.csmult(i, csno) = n == 0 ? 1 : t.csmult(n, csno);
+    tables.csdim(i, csno) = 1;
+    tables.csmult(i, csno) = n == 0 ? 1 : tables.csmult(n, csno);
   }
 }
 

@@ -51,10 +51,10 @@ std::string cut(std::string s, size_t n) {
 }
 
 char doig_of(int32_t ig, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (ig < 1 || ig > t.doig.size())
+  const auto& tables = wnmzcom1::tables;
+  if (ig < 1 || ig > tables.doig.size())
     stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Statement flags not set", termination::error_class::program);
-  return t.doig(ig)[0];
+  return tables.doig(ig)[0];
 }
 }  // namespace
 
@@ -72,17 +72,18 @@ std::string after_text(const routine_id& r) { return cut(" while calculating " +
 namespace {
 // The context's record of the run's first failing operation.
 void record(const failure& w) {
-  auto& a = aritherror::aritherror_vars;
-  (w.op == operation::division ? a.errordivno : a.errorpowerno) = w.ordinal;
-  a.numactiveind = static_cast<int32_t>(std::min<size_t>(w.indices.size(), aritherror::max_active_indices));
-  for (int32_t k = 1; k <= a.numactiveind; ++k) {
+  auto& aritherror_vars = aritherror::aritherror_vars;
+  (w.op == operation::division ? aritherror_vars.errordivno : aritherror_vars.errorpowerno) = w.ordinal;
+  aritherror_vars.numactiveind =
+      static_cast<int32_t>(std::min<size_t>(w.indices.size(), aritherror::max_active_indices));
+  for (int32_t k = 1; k <= aritherror_vars.numactiveind; ++k) {
     const loop_index& i = w.indices[static_cast<size_t>(k - 1)];
-    a.errorindname[static_cast<size_t>(k)] = fixed_field::fit(i.name, 12);
-    a.errorindsetno[static_cast<size_t>(k)] = i.set;
-    a.errorindval[static_cast<size_t>(k)] = static_cast<int32_t>(i.pos);
+    aritherror_vars.errorindname[static_cast<size_t>(k)] = fixed_field::fit(i.name, 12);
+    aritherror_vars.errorindsetno[static_cast<size_t>(k)] = i.set;
+    aritherror_vars.errorindval[static_cast<size_t>(k)] = static_cast<int32_t>(i.pos);
   }
-  a.errorrval1 = w.value1;
-  a.errorrval2 = w.value2;
+  aritherror_vars.errorrval1 = w.value1;
+  aritherror_vars.errorrval2 = w.value2;
 }
 
 // Elements a thread of a team takes at least, and the most threads a routine's loops take:
@@ -384,13 +385,13 @@ void run(const routine_id& r, std::string& errmes, const std::function<void(fram
   const std::string trace = trace_name(r);
   const qd_callinfo::trace_scope scope(trace);
   const std::string line = line_text(r);
-  auto& a = aritherror::aritherror_vars;
-  a.currentaction = fixed_field::fit(action_text(r), context_width);
-  a.currentaction2 = fixed_field::fit(line, context_width);
-  a.currentigno = r.ig;
-  a.currentigtp = r.k == kind::formula ? "fm" : "as";
-  a.currentactno1 = r.nn;
-  a.currentactno2 = 0;
+  auto& aritherror_vars = aritherror::aritherror_vars;
+  aritherror_vars.currentaction = fixed_field::fit(action_text(r), context_width);
+  aritherror_vars.currentaction2 = fixed_field::fit(line, context_width);
+  aritherror_vars.currentigno = r.ig;
+  aritherror_vars.currentigtp = r.k == kind::formula ? "fm" : "as";
+  aritherror_vars.currentactno1 = r.nn;
+  aritherror_vars.currentactno2 = 0;
   qdaprw(before_text(r), line, errmes);
   if (doig_of(r.ig, errmes) == 'n') return;
   if (r.k == kind::assertion) mzbas1::mzbas1_vars.numassfailpos = 0;
@@ -424,14 +425,14 @@ int32_t add_int(int32_t x, int32_t y) {
 }
 
 std::vector<int64_t> subset_map(int32_t k, int32_t small, int32_t big, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto& ssmp = kvinc6::kvinc6_vars.ssmp;
   const int64_t n = set_size(small), nbig = set_size(big);
   std::vector<int64_t> map(static_cast<size_t>(n));
   if (n == 0) return map;
-  if (k < 1 || k > t.ssmpst.size())
+  if (k < 1 || k > tables.ssmpst.size())
     stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
-  const int64_t start = t.ssmpst(k);
+  const int64_t start = tables.ssmpst(k);
   if (start < 1 || start + n - 1 > ssmp.size())
     stops::stop(stops::routine{"MZ_FORMULA"}, errmes, "E-Subset map not built", termination::error_class::program);
   for (int64_t e = 1; e <= n; ++e) {

@@ -159,10 +159,10 @@ void ssal1c(std::span<coefficient_array> arrays, std::span<const coefficient_sha
 }
 
 void ssda1c(std::span<coefficient_array> arrays, int32_t csno) {
-  auto& t = wnmzcom1::tables;
-  if (csno < 1 || csno > t.csisallocated.size() || !t.csisallocated(csno)) return;
+  auto& tables = wnmzcom1::tables;
+  if (csno < 1 || csno > tables.csisallocated.size() || !tables.csisallocated(csno)) return;
   if (csno <= static_cast<int32_t>(arrays.size())) release(arrays[static_cast<size_t>(csno - 1)]);
-  t.csisallocated(csno) = false;
+  tables.csisallocated(csno) = false;
 }
 
 void ssctp(std::span<coefficient_array> arrays, std::span<const coefficient_shape> shapes, int32_t csno,

@@ -35,10 +35,13 @@ void wnsstp(int32_t n, char& psimch, std::string& errmes) {
 }
 
 void wnsssp(int32_t n, char& psimch, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  flag_of([&] { return t.sspostsim(n)[0]; }, t.sspostsim.size(), n, psimch, "WNSSSP", "SSNO", "E-Invalid value for SSPOSTSIM", errmes, [&] {
-    qd_output::qd_to_out('t', 0, "LitSetNo=", std::to_string(t.ssltsn(n)), ", BigSetNo=", std::to_string(t.ssbgsn(n)));
-  });
+  const auto& tables = wnmzcom1::tables;
+  flag_of([&] { return tables.sspostsim(n)[0]; }, tables.sspostsim.size(), n, psimch, "WNSSSP", "SSNO",
+          "E-Invalid value for SSPOSTSIM", errmes,
+          [&] {
+            qd_output::qd_to_out('t', 0, "LitSetNo=", std::to_string(tables.ssltsn(n)),
+                                 ", BigSetNo=", std::to_string(tables.ssbgsn(n)));
+          });
 }
 
 void wnscsp(int32_t n, char& psimch, std::string& errmes) {

@@ -38,8 +38,8 @@ void run_routine(const step& s, std::string& errmes) {
 // on this pass (not yet computed, or freed) leaves the value in force unchanged rather
 // than reading storage that is not there.
 void zerodivide_from_c1(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (t.numcs < 1 || t.csisallocated.size() < 1 || !t.csisallocated(1)) return;
+  const auto& tables = wnmzcom1::tables;
+  if (tables.numcs < 1 || tables.csisallocated.size() < 1 || !tables.csisallocated(1)) return;
   coefficient_views v;
   coefficient_services.mzctp(1, v, errmes);
   if (!v.cvrp.empty()) kvinc1.zdzval = v.cvrp[0];

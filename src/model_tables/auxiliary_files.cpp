@@ -162,14 +162,14 @@ void split_axs_loops(int32_t axsun, std::string_view axsfile) {
 void assign_loop_axs_files(int32_t numloop) {
   static constexpr std::string_view rname = "ASSIGN_LOOP_AXS_FILES";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   list_int stack = create_list_int(20, "unit_stack");
   int32_t k = 1;
   int32_t current = list_int_get(unit_list, 1);
   list_int_append(stack, current);
   const int32_t n = std::min(numloop, mmnloopig);
   for (int32_t i = 1; i <= n; ++i) {
-    tploopig& e = t.loopigarray[static_cast<size_t>(i - 1)];
+    tploopig& e = tables.loopigarray[static_cast<size_t>(i - 1)];
     if (e.beginendtype == 'b') {
       ++k;
       current = list_int_get(unit_list, k);
@@ -273,12 +273,11 @@ void mzoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, i
   // Which names: a servant takes its master's; a generated program its own name; else
   // the Command file's "Auxiliary files =" statement.
   bool named = true;
-  const auto& v = qdbas1_variables;
   if (core_services.isslave && core_services.isslave()) {
     fixed_field::assign(axsfil, rtrim_copy(mslave::thisslavexsfile));
     fixed_field::assign(axtfil, rtrim_copy(mslave::thisslavextfile));
-  } else if (mzcaller && v.programfullpathnameknown) {
-    const std::string path = rtrim_copy(v.programfullpathname);
+  } else if (mzcaller && qdbas1_variables.programfullpathnameknown) {
+    const std::string path = rtrim_copy(qdbas1_variables.programfullpathname);
     if (path.size() > 4) {
       const std::string tail = fixed_field::lower(path.substr(path.size() - 4));
       fixed_field::assign(axsfil, tail == ".exe" ? path.substr(0, path.size() - 4) : path);

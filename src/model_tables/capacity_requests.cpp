@@ -14,36 +14,34 @@
 namespace wnmzcom1 {
 
 void grow_statement_groups(int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = tables;
-  if (t.mmnig >= desval) return;
-  model_tables::grow("WNINCP", "d", desval, minval, t.mmnig, errmes, t.igtp, t.doig, t.igpostsim, t.iglno, t.igcno,
-                     t.igtbn, t.ncsrig, t.igdone);
+  if (tables.mmnig >= desval) return;
+  model_tables::grow("WNINCP", "d", desval, minval, tables.mmnig, errmes, tables.igtp, tables.doig, tables.igpostsim,
+                     tables.iglno, tables.igcno, tables.igtbn, tables.ncsrig, tables.igdone);
 }
 
 void grow_sets(int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = tables;
-  if (t.mmnst >= desval) return;
+  if (tables.mmnst >= desval) return;
   wnalst("d", desval, minval, errmes);
-  if (t.ssz.allocated()) {
-    int32_t side = static_cast<int32_t>(t.ssz.size());
-    model_tables::grow("WNINCP", "d", t.mmnst, t.mmnst, side, errmes, t.ssz, t.stist, t.stelstorig);
+  if (tables.ssz.allocated()) {
+    int32_t side = static_cast<int32_t>(tables.ssz.size());
+    model_tables::grow("WNINCP", "d", tables.mmnst, tables.mmnst, side, errmes, tables.ssz, tables.stist,
+                       tables.stelstorig);
   }
   // Every set may have an expression.
-  auto& m = mzbas1::mzbas1_vars;
-  if (m.dimntermssetexp < t.mmnst) mzbas1::mzrantermssetexp(t.mmnst, errmes);
-  if (m.dimnumsetsingleton < t.mmnst) mzbas1::mzranumsetsingleton(t.mmnst, errmes);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  if (mzbas1_vars.dimntermssetexp < tables.mmnst) mzbas1::mzrantermssetexp(tables.mmnst, errmes);
+  if (mzbas1_vars.dimnumsetsingleton < tables.mmnst) mzbas1::mzranumsetsingleton(tables.mmnst, errmes);
 }
 
 void grow_subsets(int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = tables;
-  if (t.mmnss >= desval) return;
+  if (tables.mmnss >= desval) return;
   wnalss("d", desval, minval, errmes);
-  if (!t.ssios.allocated()) return;
-  int32_t side = static_cast<int32_t>(t.ssios.size());
-  model_tables::grow("WNINCP", "d", t.mmnss, t.mmnss, side, errmes, t.ssios);
+  if (!tables.ssios.allocated()) return;
+  int32_t side = static_cast<int32_t>(tables.ssios.size());
+  model_tables::grow("WNINCP", "d", tables.mmnss, tables.mmnss, side, errmes, tables.ssios);
   // The maps' starts have one entry more than the subsets.
-  side = static_cast<int32_t>(t.ssmpst.size());
-  model_tables::grow("WNINCP", "d", t.mmnss + 1, t.mmnss + 1, side, errmes, t.ssmpst);
+  side = static_cast<int32_t>(tables.ssmpst.size());
+  model_tables::grow("WNINCP", "d", tables.mmnss + 1, tables.mmnss + 1, side, errmes, tables.ssmpst);
 }
 
 }  // namespace wnmzcom1

@@ -27,15 +27,15 @@ enum class kind { cs, vc };
 
 // The range checks every size routine makes first, under its own name.
 kind checked_kind(std::string_view rname, std::string_view csvctp, int32_t csvcno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const std::string_view k = fixed_field::rtrim(csvctp);
   if (k == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs)
+    if (csvcno < 1 || csvcno > tables.numcs)
       stops::stop_as_given(stops::routine{rname}, errmes, "E - csno out of range", termination::error_class::program);
     return kind::cs;
   }
   if (k == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc)
+    if (csvcno < 1 || csvcno > tables.numvc)
       stops::stop_as_given(stops::routine{rname}, errmes, "E - vcno out of range", termination::error_class::program);
     return kind::vc;
   }
@@ -43,30 +43,30 @@ kind checked_kind(std::string_view rname, std::string_view csvctp, int32_t csvcn
 }
 
 int32_t nargs(kind k, int32_t no) {
-  const auto& t = wnmzcom1::tables;
-  return k == kind::cs ? t.csnind(no) : t.vcnind(no);
+  const auto& tables = wnmzcom1::tables;
+  return k == kind::cs ? tables.csnind(no) : tables.vcnind(no);
 }
 
 int32_t arg_set(kind k, int32_t no, int32_t j) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (k == kind::cs) return wnmzcom1::cs_arg_set(no, j);
-  const int64_t pos = int64_t{t.vcstnp(no)} + j - 1;
-  if (pos < 1 || pos > t.vcstn.size()) {
+  const int64_t pos = int64_t{tables.vcstnp(no)} + j - 1;
+  if (pos < 1 || pos > tables.vcstn.size()) {
     std::string e;
     stops::stop_as_given(stops::routine{"VC_ARG_SET"}, e, "E-Argument set position outside VCSTN",
                          termination::error_class::program);
   }
-  return t.vcstn(pos);
+  return tables.vcstn(pos);
 }
 
 // The current size of a set; a set number outside the table is an internal fault.
 int32_t set_size(int32_t setno) {
-  const auto& t = wnmzcom1::tables;
-  if (setno < 1 || setno > t.ssz.size()) {
+  const auto& tables = wnmzcom1::tables;
+  if (setno < 1 || setno > tables.ssz.size()) {
     std::string e;
     stops::stop_as_given(stops::routine{"SET_SIZE"}, e, "E-Set number out of range", termination::error_class::program);
   }
-  return t.ssz(setno);
+  return tables.ssz(setno);
 }
 
 // a * b; a product that does not fit in 64 bits is an array that cannot exist.
@@ -88,15 +88,16 @@ bool holds_values(const std::string& vcstat) {
 }  // namespace
 
 std::string mz_array_description(std::string_view csvctp, int32_t csvcno) {
-  const auto& t = wnmzcom1::tables;
-  std::string d = fixed_field::rtrim(csvctp) == "cs" ? "Coefficient " + t.csnam(csvcno) : "Variable " + t.vcnam(csvcno);
+  const auto& tables = wnmzcom1::tables;
+  std::string d =
+      fixed_field::rtrim(csvctp) == "cs" ? "Coefficient " + tables.csnam(csvcno) : "Variable " + tables.vcnam(csvcno);
   return std::string(fixed_field::rtrim(fixed_field::fit(d, 80)));
 }
 
 void mzcvsizi8(std::string_view csvctp, int32_t csvcno, int64_t& size, std::string& errmes) {
   const char* rname = "MZCVSIZI8";
   const kind k = checked_kind(rname, csvctp, csvcno, errmes);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int64_t n = 1;
   for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
     const int32_t s = set_size(arg_set(k, csvcno, j));
@@ -105,20 +106,20 @@ void mzcvsizi8(std::string_view csvctp, int32_t csvcno, int64_t& size, std::stri
                            termination::error_class::program);
     n = checked_mul(n, s, rname, mz_array_description(csvctp, csvcno), errmes);
   }
-  if (k == kind::cs && t.cstp(csvcno) == 's')
-    n = checked_mul(n, t.cschlen(csvcno), rname, mz_array_description(csvctp, csvcno), errmes);
+  if (k == kind::cs && tables.cstp(csvcno) == 's')
+    n = checked_mul(n, tables.cschlen(csvcno), rname, mz_array_description(csvctp, csvcno), errmes);
   size = n;
 }
 
 void mzcvsizbytes(std::string_view csvctp, int32_t csvcno, int64_t& sizebytes, std::string& errmes) {
   int64_t n = 0;
   mzcvsizi8(csvctp, csvcno, n, errmes);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int64_t w = 0;
   if (fixed_field::rtrim(csvctp) == "vc") {
     w = 4;
   } else {
-    switch (t.cstp(csvcno)) {
+    switch (tables.cstp(csvcno)) {
       case 'r': w = mzbas1::mzbas1_vars.usedoublec ? 8 : 4; break;
       case 'i': w = 4; break;
       case 's': w = 1; break;  // the count is already in characters
@@ -160,7 +161,7 @@ void mztarsz(int32_t ndim, const std::vector<int32_t>& dimsizes, std::string_vie
 void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string& errmes) {
   const char* rname = "MZCVSIZ";
   const kind k = checked_kind(rname, csvctp, csvcno, errmes);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<int32_t> dims;
   uint32_t p = 1;
   for (int32_t j = 1; j <= nargs(k, csvcno); ++j) {
@@ -173,18 +174,18 @@ void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string
   }
   size = static_cast<int32_t>(p);
   const std::string desc = mz_array_description(csvctp, csvcno);
-  if (k == kind::cs || holds_values(t.vcstat(csvcno))) {
+  if (k == kind::cs || holds_values(tables.vcstat(csvcno))) {
     int32_t total = 0;
     mztarsz(static_cast<int32_t>(dims.size()), dims, desc, total, errmes);
     if (total != size)
       stops::stop_as_given(stops::routine{rname}, errmes, "E-SIZE1 problem", termination::error_class::program);
   }
-  if (k == kind::cs && t.cstp(csvcno) == 's') {
+  if (k == kind::cs && tables.cstp(csvcno) == 's') {
     // The character count must fit in 32 bits too: the limit test on the sizes and the
     // characters per element together.
-    const int64_t chars = int64_t{size} * t.cschlen(csvcno);
+    const int64_t chars = int64_t{size} * tables.cschlen(csvcno);
     if (chars > std::numeric_limits<int32_t>::max() || chars < 0) {
-      dims.push_back(t.cschlen(csvcno));
+      dims.push_back(tables.cschlen(csvcno));
       int32_t total = 0;
       mztarsz(static_cast<int32_t>(dims.size()), dims, desc, total, errmes);
     }
@@ -195,10 +196,10 @@ void mzcvsiz(std::string_view csvctp, int32_t csvcno, int32_t& size, std::string
 void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
   const char* rname = "MZTARSZ2";
   const kind k = checked_kind(rname, csvctp, csvcno, errmes);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   char letter = 'r';
   if (k == kind::cs) {
-    const char tp = t.cstp(csvcno);
+    const char tp = tables.cstp(csvcno);
     switch (tp) {
       case 'r': letter = mzbas1::mzbas1_vars.usedoublec ? 'd' : 'r'; break;
       case 'i': letter = 'i'; break;
@@ -221,34 +222,34 @@ void mztarsz2(std::string_view csvctp, int32_t csvcno, std::string& errmes) {
 }
 
 int64_t mzcssizebytes(int32_t csno) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int64_t w = 0;
-  switch (t.cstp(csno)) {
+  switch (tables.cstp(csno)) {
     case 'r': w = mzbas1::mzbas1_vars.usedoublec ? 8 : 4; break;
     case 'i': w = 4; break;
     case 's': w = 1; break;  // cssize of a string coefficient counts characters
     default: return 0;
   }
   std::string errmes(70, ' ');
-  return checked_mul(t.cssize(csno), w, "MZCSSIZEBYTES", mz_array_description("cs", csno), errmes);
+  return checked_mul(tables.cssize(csno), w, "MZCSSIZEBYTES", mz_array_description("cs", csno), errmes);
 }
 
 void mzcsmem(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCSMEM");
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // totucmem belongs to the main program's estimate of the updated values: not touched.
-  t.totprecsmemnow = 0;
-  t.totpostcsmemnow = 0;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.cssize(c) <= 0 || !t.csisallocated(c)) continue;
-    int64_t& total = t.cspostsim(c) == 'y' ? t.totpostcsmemnow : t.totprecsmemnow;
+  tables.totprecsmemnow = 0;
+  tables.totpostcsmemnow = 0;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.cssize(c) <= 0 || !tables.csisallocated(c)) continue;
+    int64_t& total = tables.cspostsim(c) == 'y' ? tables.totpostcsmemnow : tables.totprecsmemnow;
     if (__builtin_add_overflow(total, mzcssizebytes(c), &total)) {
       qd_output::qd_to_out('t', 0, "\\\\n %% The coefficients allocated now hold more bytes than a 64-bit integer can count.");
       stops::stop_as_given(stops::routine{"MZCSMEM"}, errmes, "E-One array too large", termination::error_class::user);
     }
   }
-  t.maxprecsmem = std::max(t.maxprecsmem, t.totprecsmemnow);
-  t.maxpostcsmem = std::max(t.maxpostcsmem, t.totpostcsmemnow);
+  tables.maxprecsmem = std::max(tables.maxprecsmem, tables.totprecsmemnow);
+  tables.maxpostcsmem = std::max(tables.maxpostcsmem, tables.totpostcsmemnow);
 }
 
 int64_t mzcsmr(int32_t csno, std::string& errmes) {
@@ -287,20 +288,19 @@ int32_t truncated(float x) {
 
 // Sets every element of the coefficient's real or integer vector to INCFRL.
 void initialise(int32_t c) {
-  auto& t = tables;
   const float v = mzincf.incfrl;
-  switch (t.cstp(c)) {
+  switch (tables.cstp(c)) {
     case 'r':
       if (mzbas1::mzbas1_vars.usedoublec) {
-        auto& d = t.kvdoublevectargetarr(c).vector.data();
+        auto& d = tables.kvdoublevectargetarr(c).vector.data();
         std::fill(d.begin(), d.end(), static_cast<double>(v));
       } else {
-        auto& d = t.kvsinglevectargetarr(c).vector.data();
+        auto& d = tables.kvsinglevectargetarr(c).vector.data();
         std::fill(d.begin(), d.end(), v);
       }
       break;
     case 'i': {
-      auto& d = t.kvintvectargetarr(c).vector.data();
+      auto& d = tables.kvintvectargetarr(c).vector.data();
       std::fill(d.begin(), d.end(), truncated(v));
       break;
     }
@@ -313,25 +313,30 @@ void initialise(int32_t c) {
 
 void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thiscsno, std::string& errmes) {
   const char* rname = "ALL1KVVEC";
-  auto& t = tables;
   const int32_t c = thiscsno;
-  if (c < 1 || c > t.numcs)
+  if (c < 1 || c > tables.numcs)
     stops::stop_as_given(stops::routine{rname}, errmes, "E - csno out of range", termination::error_class::program);
-  const char tp = t.cstp(c);
+  const char tp = tables.cstp(c);
 
   if (model_tables::action_is(action, "d")) {
-    if (t.csisallocated(c)) {
+    if (tables.csisallocated(c)) {
       switch (tp) {
         case 'r':
-          if (mzbas1::mzbas1_vars.usedoublec) drop_vector(t.kvdoublevectargetarr, c, errmes);
-          else drop_vector(t.kvsinglevectargetarr, c, errmes);
+          if (mzbas1::mzbas1_vars.usedoublec)
+            drop_vector(tables.kvdoublevectargetarr, c, errmes);
+          else
+            drop_vector(tables.kvsinglevectargetarr, c, errmes);
           break;
-        case 'i': drop_vector(t.kvintvectargetarr, c, errmes); break;
-        case 's': drop_vector(t.kvcharvectargetarr, c, errmes); break;
+        case 'i':
+          drop_vector(tables.kvintvectargetarr, c, errmes);
+          break;
+        case 's':
+          drop_vector(tables.kvcharvectargetarr, c, errmes);
+          break;
         default:
           termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, -1);
       }
-      t.csisallocated(c) = false;
+      tables.csisallocated(c) = false;
     }
   } else if (!model_tables::action_is(action, "p")) {
     stops::stop_as_given(stops::routine{rname}, errmes,
@@ -340,55 +345,58 @@ void all1kvvec(std::string_view action, bool doalloc, bool doinit, int32_t thisc
   }
 
   if (!doalloc) {
-    if (!t.csisallocated(c))
+    if (!tables.csisallocated(c))
       stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect ThisCSNO to be allocated",
                            termination::error_class::program);
     if (doinit && mzincf.incflg) initialise(c);
     return;
   }
 
-  if (t.csisallocated(c)) return;
+  if (tables.csisallocated(c)) return;
   int64_t n = 0;
   mzcvsizi8("cs", c, n, errmes);
   switch (tp) {
     case 'r':
-      if (mzbas1::mzbas1_vars.usedoublec) create_vector(t.kvdoublevectargetarr, c, n, max_double_elements, errmes);
-      else create_vector(t.kvsinglevectargetarr, c, n, max_other_elements, errmes);
+      if (mzbas1::mzbas1_vars.usedoublec)
+        create_vector(tables.kvdoublevectargetarr, c, n, max_double_elements, errmes);
+      else
+        create_vector(tables.kvsinglevectargetarr, c, n, max_other_elements, errmes);
       break;
-    case 'i': create_vector(t.kvintvectargetarr, c, n, max_other_elements, errmes); break;
+    case 'i':
+      create_vector(tables.kvintvectargetarr, c, n, max_other_elements, errmes);
+      break;
     case 's': break;  // string coefficients live in the string pool
     default: model_tables::allocation_failed(rname, errmes);
   }
   if (tp == 'r' || tp == 'i') {
     if (doinit && mzincf.incflg) initialise(c);
-    t.csisallocated(c) = true;
-    t.cssize(c) = n;
+    tables.csisallocated(c) = true;
+    tables.cssize(c) = n;
   }
 
   // Dimensions and strides, the first argument fastest.
-  const int32_t nind = std::clamp(t.csnind(c), 0, 7);
+  const int32_t nind = std::clamp(tables.csnind(c), 0, 7);
   int64_t mult = 1;
   for (int32_t j = 1; j <= 7; ++j) {
     if (j <= nind) {
-      if (j > 1) mult = checked_mul(mult, t.csdim(j - 1, c), rname, mz_array_description("cs", c), errmes);
-      t.csdim(j, c) = set_size(cs_arg_set(c, j));
+      if (j > 1) mult = checked_mul(mult, tables.csdim(j - 1, c), rname, mz_array_description("cs", c), errmes);
+      tables.csdim(j, c) = set_size(cs_arg_set(c, j));
     } else {
-      t.csdim(j, c) = 1;
+      tables.csdim(j, c) = 1;
     }
-    t.csmult(j, c) = mult;
+    tables.csmult(j, c) = mult;
   }
 }
 
 void setupvcwkst(std::string& errmes) {
   const char* rname = "SETUPVCWKST";
-  auto& t = tables;
   int32_t curtop = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    if (!holds_values(t.vcstat(v))) {
-      t.vcwkst(v) = 0;
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    if (!holds_values(tables.vcstat(v))) {
+      tables.vcwkst(v) = 0;
       continue;
     }
-    t.vcwkst(v) = curtop + 1;
+    tables.vcwkst(v) = curtop + 1;
     int64_t n = 0;
     mzcvsizi8("vc", v, n, errmes);
     // The starts are 32-bit: a results vector they cannot address stops the run.
@@ -399,7 +407,7 @@ void setupvcwkst(std::string& errmes) {
     }
     curtop += static_cast<int32_t>(n);
   }
-  t.vcwkst(t.numvc + 1) = curtop + 1;
+  tables.vcwkst(tables.numvc + 1) = curtop + 1;
 }
 
 }  // namespace wnmzcom1

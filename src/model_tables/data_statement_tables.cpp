@@ -11,86 +11,79 @@ namespace wnmzcom1 {
 
 // WRITE.
 void wnmzalwr(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNMZALWR", action, desval, t.mmnwr, errmes, t.wrlb, t.wrfln, t.wrcsn, t.wrhd, t.wrln,
-                           t.wrvltp, t.wrvar, t.wrtp, t.wrtabletype, t.wrmaptp, t.wrarg, t.wrseteltisin,
-                           t.numcvwritetable);
+  model_tables::reallocate("WNMZALWR", action, desval, tables.mmnwr, errmes, tables.wrlb, tables.wrfln, tables.wrcsn,
+                           tables.wrhd, tables.wrln, tables.wrvltp, tables.wrvar, tables.wrtp, tables.wrtabletype,
+                           tables.wrmaptp, tables.wrarg, tables.wrseteltisin, tables.numcvwritetable);
 }
 
 void wnalwr(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
   wnmzalwr(action, desval, errmes);
-  model_tables::reallocate("WNALWR", action, desval, t.mmnwr, errmes, t.wrsm, t.wrastp);
+  model_tables::reallocate("WNALWR", action, desval, tables.mmnwr, errmes, tables.wrsm, tables.wrastp);
 }
 
 void mzalwr(int32_t n1, std::string& errmes) { wnmzalwr("p", n1, errmes); }
 
 // TRANSFER.
 void wnaltr(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNALTR", action, desval, t.mmntr, errmes, t.trhd, t.trfln1, t.trfln2, t.trifheaderexists);
+  model_tables::reallocate("WNALTR", action, desval, tables.mmntr, errmes, tables.trhd, tables.trfln1, tables.trfln2,
+                           tables.trifheaderexists);
 }
 
 void alltr(int32_t n1, std::string& errmes) { wnaltr("p", n1, errmes); }
 
 // READ.
 void wnmzalrd(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNMZALRD", action, desval, t.mmnrd, errmes, t.rdcsn, t.rdfln, t.rdinit, t.rdud, t.rdtp,
-                           t.rdifheaderexists, t.rdhd, t.rdlnm, t.rdarg, t.rdseteltisin);
+  model_tables::reallocate("WNMZALRD", action, desval, tables.mmnrd, errmes, tables.rdcsn, tables.rdfln, tables.rdinit,
+                           tables.rdud, tables.rdtp, tables.rdifheaderexists, tables.rdhd, tables.rdlnm, tables.rdarg,
+                           tables.rdseteltisin);
 }
 
 void wnalrd(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
   wnmzalrd(action, desval, errmes);
-  model_tables::reallocate("WNALRD", action, desval, t.mmnrd, errmes, t.rdastp, t.rdsm);
+  model_tables::reallocate("WNALRD", action, desval, tables.mmnrd, errmes, tables.rdastp, tables.rdsm);
 }
 
 void mzalrd(int32_t n1, std::string& errmes) {
-  auto& t = tables;
   wnmzalrd("p", n1, errmes);
-  model_tables::alloc_once("MZALRD", errmes, t.mmnrd, t.rddrls, t.rdtxor);
-  std::fill(t.rddrls.data().begin(), t.rddrls.data().end(), 0);
+  model_tables::alloc_once("MZALRD", errmes, tables.mmnrd, tables.rddrls, tables.rdtxor);
+  std::fill(tables.rddrls.data().begin(), tables.rddrls.data().end(), 0);
 }
 
 // DISPLAY.
 void mzalds(int32_t n1, std::string& errmes) {
-  auto& t = tables;
-  t.mmnds = n1;
-  model_tables::alloc_once("MZALDS", errmes, n1, t.dslb, t.dscsn, t.dsarg, t.dsseteltisin);
+  tables.mmnds = n1;
+  model_tables::alloc_once("MZALDS", errmes, n1, tables.dslb, tables.dscsn, tables.dsarg, tables.dsseteltisin);
 }
 
 void wnalds(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNALDS", action, desval, t.mmnds, errmes, t.dssm, t.dsseteltisin, t.dslb, t.dscsn,
-                           t.dsastp, t.dsarg);
+  model_tables::reallocate("WNALDS", action, desval, tables.mmnds, errmes, tables.dssm, tables.dsseteltisin,
+                           tables.dslb, tables.dscsn, tables.dsastp, tables.dsarg);
 }
 
 // Logical files.
 void wnalfl(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNALFL", action, desval, t.mmnfl, errmes, t.fllnam, t.flstat, t.flanam, t.fltyp, t.fltoo,
-                           t.flfm, t.flspsp, t.fludst, t.flsm, t.fllb);
+  model_tables::reallocate("WNALFL", action, desval, tables.mmnfl, errmes, tables.fllnam, tables.flstat, tables.flanam,
+                           tables.fltyp, tables.fltoo, tables.flfm, tables.flspsp, tables.fludst, tables.flsm,
+                           tables.fllb);
 }
 
 void allfl(int32_t n1, std::string& errmes) {
-  auto& t = tables;
   wnalfl("p", n1, errmes);
-  model_tables::alloc_once("ALLFL", errmes, t.mmnfl, t.afn, t.afs, t.flrls, t.fludh1, t.flntru, t.fltempcopy);
-  std::fill(t.flrls.data().begin(), t.flrls.data().end(), 0);
-  std::fill(t.fltempcopy.data().begin(), t.fltempcopy.data().end(), std::string("n"));
+  model_tables::alloc_once("ALLFL", errmes, tables.mmnfl, tables.afn, tables.afs, tables.flrls, tables.fludh1,
+                           tables.flntru, tables.fltempcopy);
+  std::fill(tables.flrls.data().begin(), tables.flrls.data().end(), 0);
+  std::fill(tables.fltempcopy.data().begin(), tables.fltempcopy.data().end(), std::string("n"));
 }
 
 // Checks of the table file's write rows.
 void derive_totcvwritetable(std::string_view rname, std::string& errmes) {
-  auto& t = tables;
-  if (t.numwr < 0 || t.numwr > t.numcvwritetable.size() || t.numwr > t.wrtabletype.size()) {
+  if (tables.numwr < 0 || tables.numwr > tables.numcvwritetable.size() || tables.numwr > tables.wrtabletype.size()) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-NUMWR exceeds MMNWR", termination::error_class::user);
   }
   int64_t total = 0;
-  for (int32_t i = 1; i <= t.numwr; ++i) {
-    if (t.wrtabletype(i)[0] == 'n') continue;
-    const int64_t n = t.numcvwritetable(i);
+  for (int32_t i = 1; i <= tables.numwr; ++i) {
+    if (tables.wrtabletype(i)[0] == 'n') continue;
+    const int64_t n = tables.numcvwritetable(i);
     if (n < 0) {
       stops::stop_as_given(stops::routine{rname}, errmes, "E-Negative NUMCVWRITETABLE", termination::error_class::user);
     }
@@ -102,17 +95,16 @@ void derive_totcvwritetable(std::string_view rname, std::string& errmes) {
                            termination::error_class::user);
     }
   }
-  t.totcvwritetable = static_cast<int32_t>(total);
+  tables.totcvwritetable = static_cast<int32_t>(total);
 }
 
 void wrvar_from_letter(std::string_view rname, int32_t wrno, std::string_view letter, std::string& errmes) {
-  auto& t = tables;
-  if (wrno < 1 || wrno > t.wrvar.size()) {
+  if (wrno < 1 || wrno > tables.wrvar.size()) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-WRNO out of range", termination::error_class::program);
   }
   const char c = letter.empty() ? ' ' : letter[0];
   if (c == 'y' || c == 'n') {
-    t.wrvar(wrno) = c == 'y';
+    tables.wrvar(wrno) = c == 'y';
     return;
   }
   // Any other letter leaves the write without a defined object kind: refuse the file,

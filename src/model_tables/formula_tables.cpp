@@ -10,39 +10,38 @@
 namespace wnmzcom1 {
 
 void allfm(int32_t n1, std::string& errmes) {
-  auto& t = tables;
-  t.mmnfm = n1;
-  model_tables::alloc_once("ALLFM", errmes, n1, t.fmtp, t.fmlscn, t.fminit, t.fmhasras, t.fmhasrandom,
-                           t.fmsizelhsmapinfo, t.fmloopcontrolloopindex, t.fmloopcontrolchecktype);
+  tables.mmnfm = n1;
+  model_tables::alloc_once("ALLFM", errmes, n1, tables.fmtp, tables.fmlscn, tables.fminit, tables.fmhasras,
+                           tables.fmhasrandom, tables.fmsizelhsmapinfo, tables.fmloopcontrolloopindex,
+                           tables.fmloopcontrolchecktype);
 }
 
 void wnalfm(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::grow("WNALFM", action, desval, minval, t.mmnfm, errmes, t.fmtp, t.fmlscn, t.fminit, t.fmhasras,
-                     t.fmhasrandom, t.fmsizelhsmapinfo, t.fmloopcontrolloopindex, t.fmloopcontrolchecktype, t.fmlscs,
-                     t.fmncsi, t.fmcsip, t.fmastp, t.fmlb, t.fmsm, t.fminitwrudv, t.fminitwrudvfileno,
-                     t.fminitwrudvheader, t.fminitwrudvlongname, t.fmloopcontrolloopigno);
+  model_tables::grow("WNALFM", action, desval, minval, tables.mmnfm, errmes, tables.fmtp, tables.fmlscn, tables.fminit,
+                     tables.fmhasras, tables.fmhasrandom, tables.fmsizelhsmapinfo, tables.fmloopcontrolloopindex,
+                     tables.fmloopcontrolchecktype, tables.fmlscs, tables.fmncsi, tables.fmcsip, tables.fmastp,
+                     tables.fmlb, tables.fmsm, tables.fminitwrudv, tables.fminitwrudvfileno, tables.fminitwrudvheader,
+                     tables.fminitwrudvlongname, tables.fmloopcontrolloopigno);
 }
 
 void size_fmlhsmapinfo(std::string_view rname, std::string& errmes) {
-  auto& t = tables;
   // The sizes come from the table file: refuse a count beyond the column, a negative
   // size or a total that a 32-bit position cannot reach, before allocating anything.
-  if (t.numfm < 0 || t.numfm > t.fmsizelhsmapinfo.size()) {
+  if (tables.numfm < 0 || tables.numfm > tables.fmsizelhsmapinfo.size()) {
     errmes = "E-NUMFM exceeds MMNFM";
     termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
   }
   int64_t total = 0;
-  for (int32_t i = 1; i <= t.numfm; ++i) {
-    const int64_t n = t.fmsizelhsmapinfo(i);
+  for (int32_t i = 1; i <= tables.numfm; ++i) {
+    const int64_t n = tables.fmsizelhsmapinfo(i);
     if (n < 0 || (total += n) > std::numeric_limits<int32_t>::max()) {
       errmes = "E-FMLHSMAPINFO too large";
       termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     }
   }
-  t.topfmlhsmapinfo = static_cast<int32_t>(total);
-  t.dimfmlhsmapinfo = std::max(t.topfmlhsmapinfo, 1);
-  model_tables::alloc_once(rname, errmes, t.dimfmlhsmapinfo, t.fmlhsmapinfo);
+  tables.topfmlhsmapinfo = static_cast<int32_t>(total);
+  tables.dimfmlhsmapinfo = std::max(tables.topfmlhsmapinfo, 1);
+  model_tables::alloc_once(rname, errmes, tables.dimfmlhsmapinfo, tables.fmlhsmapinfo);
 }
 
 bool fm_has_ras(int32_t fmno) {

@@ -13,55 +13,52 @@ int32_t atleast1(int32_t n) { return std::max(1, n); }
 }  // namespace
 
 void allcmv(int32_t n1, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  t.dcsmvc = atleast1(n1);
-  model_tables::alloc_once("ALLCMV", errmes, t.dcsmvc, t.csmvc);
+  auto& tables = wnmzcom1::tables;
+  tables.dcsmvc = atleast1(n1);
+  model_tables::alloc_once("ALLCMV", errmes, tables.dcsmvc, tables.csmvc);
 }
 
 void allvcs(int32_t n1, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  t.dvcstn = atleast1(n1);
-  model_tables::alloc_once("ALLVCS", errmes, t.dvcstn, t.vcstn);
+  auto& tables = wnmzcom1::tables;
+  tables.dvcstn = atleast1(n1);
+  model_tables::alloc_once("ALLVCS", errmes, tables.dvcstn, tables.vcstn);
 }
 
 void alloccinfo(int32_t n1, int32_t n2, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  t.dimeqoccinfo = atleast1(n1);
-  t.dimvcoccinfo = atleast1(n2);
-  model_tables::alloc_once("ALLOCCINFO", errmes, t.dimeqoccinfo, t.eqoccinfo);
-  model_tables::alloc_once("ALLOCCINFO", errmes, t.dimvcoccinfo, t.vcoccinfo, t.vcoccsinfo);
+  auto& tables = wnmzcom1::tables;
+  tables.dimeqoccinfo = atleast1(n1);
+  tables.dimvcoccinfo = atleast1(n2);
+  model_tables::alloc_once("ALLOCCINFO", errmes, tables.dimeqoccinfo, tables.eqoccinfo);
+  model_tables::alloc_once("ALLOCCINFO", errmes, tables.dimvcoccinfo, tables.vcoccinfo, tables.vcoccsinfo);
 }
 
 void allcvc(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1;
-  k.mmncvc = atleast1(n1);
-  model_tables::alloc_once("ALLCVC", errmes, k.mmncvc, k.cvctp, k.cvcvpqtype, k.cvcnam, k.cvcncp, k.excmp, k.endcmp,
-                           k.shcomp, k.cvcnin, k.oncomp, k.colbfc, k.ovname, k.cvclvn);
+  kvinc1.mmncvc = atleast1(n1);
+  model_tables::alloc_once("ALLCVC", errmes, kvinc1.mmncvc, kvinc1.cvctp, kvinc1.cvcvpqtype, kvinc1.cvcnam,
+                           kvinc1.cvcncp, kvinc1.excmp, kvinc1.endcmp, kvinc1.shcomp, kvinc1.cvcnin, kvinc1.oncomp,
+                           kvinc1.colbfc, kvinc1.ovname, kvinc1.cvclvn);
 }
 
 void allbvc(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1;
-  k.mmnbvc = atleast1(n1);
-  model_tables::alloc_once("ALLBVC", errmes, k.mmnbvc, k.bvctp, k.bvcnam, k.bvcncp, k.bvcnin, k.vclvc1, k.sbcomp,
-                           k.bvclvn);
+  kvinc1.mmnbvc = atleast1(n1);
+  model_tables::alloc_once("ALLBVC", errmes, kvinc1.mmnbvc, kvinc1.bvctp, kvinc1.bvcnam, kvinc1.bvcncp, kvinc1.bvcnin,
+                           kvinc1.vclvc1, kvinc1.sbcomp, kvinc1.bvclvn);
 }
 
 void allcvs(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1;
-  k.dcvcsn = atleast1(n1);
-  model_tables::alloc_once("ALLCVS", errmes, k.dcvcsn, k.cvcsn);
+  kvinc1.dcvcsn = atleast1(n1);
+  model_tables::alloc_once("ALLCVS", errmes, kvinc1.dcvcsn, kvinc1.cvcsn);
 }
 
 void allbvs(int32_t n1, std::string& errmes) {
-  auto& k = kvinc1;
-  k.dbvcsn = atleast1(n1);
-  model_tables::alloc_once("ALLBVS", errmes, k.dbvcsn, k.bvcsn);
+  kvinc1.dbvcsn = atleast1(n1);
+  model_tables::alloc_once("ALLBVS", errmes, kvinc1.dbvcsn, kvinc1.bvcsn);
 }
 
 void alcsvr(int32_t n1, std::string& errmes) {
-  auto& r = wnmzcom1::tables;
-  r.dcsvrs = atleast1(n1);
-  model_tables::alloc_once("ALCSVR", errmes, r.dcsvrs, r.csvrst);
+  auto& tables = wnmzcom1::tables;
+  tables.dcsvrs = atleast1(n1);
+  model_tables::alloc_once("ALCSVR", errmes, tables.dcsvrs, tables.csvrst);
 }
 
 }  // namespace kvinc1_alloc

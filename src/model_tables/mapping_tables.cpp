@@ -11,17 +11,17 @@ namespace wnmzcom1 {
 
 using model_tables::action_is;
 
-void findmfnumber(int32_t domainsetno, int32_t codomainsetno, std::string_view neededfor, bool& found,
-                  int32_t& mfno, std::string& /*errmes*/) {
-  const auto& t = tables;
+void findmfnumber(int32_t domainsetno, int32_t codomainsetno, std::string_view neededfor, bool& found, int32_t& mfno,
+                  std::string& /*errmes*/) {
   found = false;
   mfno = 0;
   // The texts compare equal when they agree once trailing blanks are dropped.
   const std::string_view want = fixed_field::rtrim(neededfor);
-  const int64_t n = std::min<int64_t>({t.nummf, t.mfdomain.size(), t.mfcodomain.size(), t.mfneededformzorkv.size()});
+  const int64_t n = std::min<int64_t>(
+      {tables.nummf, tables.mfdomain.size(), tables.mfcodomain.size(), tables.mfneededformzorkv.size()});
   for (int32_t k = 1; k <= n; ++k) {
-    if (t.mfdomain(k) == domainsetno && t.mfcodomain(k) == codomainsetno &&
-        fixed_field::rtrim(t.mfneededformzorkv(k)) == want) {
+    if (tables.mfdomain(k) == domainsetno && tables.mfcodomain(k) == codomainsetno &&
+        fixed_field::rtrim(tables.mfneededformzorkv(k)) == want) {
       found = true;
       mfno = k;
       return;
@@ -31,46 +31,43 @@ void findmfnumber(int32_t domainsetno, int32_t codomainsetno, std::string_view n
 
 void wnalmf(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   constexpr std::string_view rname = "WNALMF";
-  auto& t = tables;
   if (!action_is(action, "p") && !action_is(action, "d") && !action_is(action, "dnc"))
     model_tables::unexpected_action(rname, errmes);
-  if (!action_is(action, "p") && t.mmnmf >= desval) return;
-  model_tables::grow(rname, action, desval, minval, t.mmnmf, errmes, t.mfdomain, t.mfcodomain, t.mfneededformzorkv,
-                     t.mfneededhere, t.mfpostsim, t.mfvalueschecked);
+  if (!action_is(action, "p") && tables.mmnmf >= desval) return;
+  model_tables::grow(rname, action, desval, minval, tables.mmnmf, errmes, tables.mfdomain, tables.mfcodomain,
+                     tables.mfneededformzorkv, tables.mfneededhere, tables.mfpostsim, tables.mfvalueschecked);
 }
 
 void mzallmf(std::string_view action, int32_t n1, std::string& errmes) {
   const int32_t n = std::max(n1, 1);
   wnalmf(action, n, n, errmes);
-  auto& t = tables;
-  model_tables::program_side("MZALLMF", action, t.mmnmf, errmes, t.mfskippos);  // every row -1
+  model_tables::program_side("MZALLMF", action, tables.mmnmf, errmes, tables.mfskippos);  // every row -1
 }
 
 void mzallmfval(std::string_view action, int32_t n1, std::string& errmes) {
   constexpr std::string_view rname = "MZALLMFVAL";
-  auto& t = tables;
   const bool d = action_is(action, "d");
   if (!d && !action_is(action, "p")) model_tables::unexpected_action(rname, errmes);
   std::vector<int32_t> kept;
   if (d) {
-    const int64_t top = std::clamp<int64_t>(t.topmfvaluesarray, 0, t.mfvaluesarray.size());
+    const int64_t top = std::clamp<int64_t>(tables.topmfvaluesarray, 0, tables.mfvaluesarray.size());
     if (!model_tables::fits(top, sizeof(int32_t))) model_tables::allocation_failed(rname, errmes);
     try {
-      kept.assign(t.mfvaluesarray.data().begin(), t.mfvaluesarray.data().begin() + top);
+      kept.assign(tables.mfvaluesarray.data().begin(), tables.mfvaluesarray.data().begin() + top);
     } catch (const std::bad_alloc&) {
       model_tables::allocation_failed(rname, errmes);
     }
-    model_tables::free_all(rname, errmes, t.mfvaluesarray);
+    model_tables::free_all(rname, errmes, tables.mfvaluesarray);
   }
-  t.dimmfvaluesarray = std::max(n1, 1);
-  model_tables::alloc_once(rname, errmes, t.dimmfvaluesarray, t.mfvaluesarray);  // every entry -1
+  tables.dimmfvaluesarray = std::max(n1, 1);
+  model_tables::alloc_once(rname, errmes, tables.dimmfvaluesarray, tables.mfvaluesarray);  // every entry -1
   if (!d) {
-    t.topmfvaluesarray = 0;
+    tables.topmfvaluesarray = 0;
     return;
   }
   // A smaller store keeps only the entries that fit in it; the count in use follows.
-  t.mfvaluesarray.keep_rows_from(kept, static_cast<int64_t>(kept.size()));
-  t.topmfvaluesarray = static_cast<int32_t>(std::min<int64_t>(kept.size(), t.dimmfvaluesarray));
+  tables.mfvaluesarray.keep_rows_from(kept, static_cast<int64_t>(kept.size()));
+  tables.topmfvaluesarray = static_cast<int32_t>(std::min<int64_t>(kept.size(), tables.dimmfvaluesarray));
 }
 
 }  // namespace wnmzcom1
@@ -85,11 +82,11 @@ void wnaddmf(std::string_view neededfor, int32_t domsetno, int32_t codomsetno, s
   int32_t mfno = 0;
   wnmzcom1::findmfnumber(domsetno, codomsetno, letter, found, mfno, errmes);
   if (found) return;
-  auto& t = wnmzcom1::tables;
-  if (t.nummf >= t.mmnmf) wnmzcom1::wnalmf("d", 2 * t.mmnmf + 1, t.mmnmf + 1, errmes);
-  ++t.nummf;
-  t.mfdomain(t.nummf) = domsetno;
-  t.mfcodomain(t.nummf) = codomsetno;
-  t.mfneededformzorkv(t.nummf) = std::string(letter.substr(0, 1));
+  auto& tables = wnmzcom1::tables;
+  if (tables.nummf >= tables.mmnmf) wnmzcom1::wnalmf("d", 2 * tables.mmnmf + 1, tables.mmnmf + 1, errmes);
+  ++tables.nummf;
+  tables.mfdomain(tables.nummf) = domsetno;
+  tables.mfcodomain(tables.nummf) = codomsetno;
+  tables.mfneededformzorkv(tables.nummf) = std::string(letter.substr(0, 1));
 }
 }  // namespace table

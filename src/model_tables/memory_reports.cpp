@@ -28,8 +28,6 @@ namespace {
 using m_str::str;
 using qd_output::qd_to_out;
 
-bool debug_on(int n) { return mzdebg::debg[static_cast<size_t>(n)]; }
-
 // A value as the string type writes a 32-bit real.
 str re(float x) { return m_str::str_from_re(x); }
 str i32(int64_t n) { return m_str::str_from_int8(n); }
@@ -63,19 +61,20 @@ void csucmemalloc(std::string& errmes) {
   float rf = 0, if_ = 0;
   bytes_per_value(rf, if_, errmes);
   const double r = mzbas1::mzbas1_vars.usedoublec ? 2.0 * rf : rf, i = if_;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   double current = 0, updated = 0;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    const bool cur = t.csisallocated.allocated() && c <= t.csisallocated.size() && t.csisallocated(c);
-    const bool upd = t.csucisallocated.allocated() && c <= t.csucisallocated.size() && t.csucisallocated(c);
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    const bool cur = tables.csisallocated.allocated() && c <= tables.csisallocated.size() && tables.csisallocated(c);
+    const bool upd =
+        tables.csucisallocated.allocated() && c <= tables.csucisallocated.size() && tables.csucisallocated(c);
     if (!cur && !upd) continue;
     double per = 0;
-    switch (t.cstp(c)) {
+    switch (tables.cstp(c)) {
       case 'r': per = r; break;
       case 'i': per = i; break;
       case 's': per = 0; break;
       default:
-        errmes = std::string("E-Unexpected CSTP: ") + t.cstp(c);
+        errmes = std::string("E-Unexpected CSTP: ") + tables.cstp(c);
         termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
     }
     int64_t n = 0;
@@ -121,10 +120,9 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
   check_caller(rname, caller, errmes);
   float r = 0, i = 0;
   bytes_per_value(r, i, errmes);
-  auto& m = mzmemwf;
-  m.mstsolmem = 0;
-  m.vnfgamem = 0;
-  m.dimmvmem = 0;
+  mzmemwf.mstsolmem = 0;
+  mzmemwf.vnfgamem = 0;
+  mzmemwf.dimmvmem = 0;
   const bool pgdsim = kvinc1.pgdsim;
   float rv = static_cast<float>(kvinc4.tprcmdouble);
   float iv = static_cast<float>(kvinc4.tpicmdouble);
@@ -157,16 +155,16 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
     mmshkuse = (static_cast<int64_t>(c.xmncol) - c.xmnrow) + c.xmcomp + 1;
     if (pgdsim) rv = static_cast<float>(rv + U);
     rv = static_cast<float>(rv + S + 2 * B + c.newterr_dim + (M + 1) * B * c.nmstsl);
-    m.mstsolmem = static_cast<float>((M + 1) * B * c.nmstsl * r);
+    mzmemwf.mstsolmem = static_cast<float>((M + 1) * B * c.nmstsl * r);
     xbncolmem = static_cast<float>(2 * B * r);
     xbncolmem8 = static_cast<float>((((M + 1) * 4 + 13) * r + 28 + 2 * i) * B);
     const double mon = (c.nsint > 1 || c.autacc) ? B : 1;
-    m.vnfgamem = static_cast<float>(6 * mon);
+    mzmemwf.vnfgamem = static_cast<float>(6 * mon);
     cv = static_cast<float>(cv + 6 * mon);
     rv = static_cast<float>(rv + 4 * mon);
     iv = static_cast<float>(iv + mon);
     cv = static_cast<float>(cv + mon);
-    m.dimmvmem = static_cast<float>(4 * mon * r + mon * i + mon);
+    mzmemwf.dimmvmem = static_cast<float>(4 * mon * r + mon * i + mon);
     dvnfgause = dimmvuse = static_cast<int64_t>(mon);
     const double l = pgdsim ? B : 1;
     rv = static_cast<float>(rv + l);
@@ -174,7 +172,7 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
     dlevresuse = static_cast<int64_t>(l);
     const double f = two_step_method() ? M + 3 : 2;
     rv = static_cast<float>(rv + B * f);
-    m.sol1mem = static_cast<float>(B * f * r);
+    mzmemwf.sol1mem = static_cast<float>(B * f * r);
     if (pgdsim) {
       if (two_step_method()) rv = static_cast<float>(rv + static_cast<double>(c.xrcow));
       lui = 19 * W + 7;
@@ -188,27 +186,30 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
   const float mmlvalmem = static_cast<float>(4 * T * r);
   const float simwkmem = static_cast<float>(C * (i + 5 + 4 * r) + xbncolmem + mmlvalmem);
   const float sim1mem = static_cast<float>(lui * i + lur * r);
-  m.tmem1 = static_cast<float>(cv + (lui + iv) * i + (rv + lur + 4 * T) * r);
+  mzmemwf.tmem1 = static_cast<float>(cv + (lui + iv) * i + (rv + lur + 4 * T) * r);
 
-  m.coeffmem = static_cast<float>(r * kvinc4.tprcmdouble + i * kvinc4.tpicmdouble);
-  m.updatedcoeffmem = pgdsim ? static_cast<float>(U * r) : 0.0f;
-  m.formulasmem = m.updatedcoeffmem + m.coeffmem;
-  m.variablesmem = static_cast<float>(r * S);
-  m.updatemem = m.formulasmem + m.variablesmem;
-  m.lusolvememexcmmnz = sim1mem + m.mstsolmem;
-  m.backsolvemem = m.coeffmem + m.variablesmem + m.dimmvmem + m.sol1mem + m.mstsolmem;
-  m.extrapmem = m.mstsolmem + m.dimmvmem + m.vnfgamem;
-  m.submatricesmem = mcomem;
-  m.unshareablemzmem1 = m.tmem1 - m.updatemem - (m.mstsolmem + m.dimmvmem + m.vnfgamem + m.sol1mem) -
-                        (sim1mem + simwkmem) - mcomem;
+  mzmemwf.coeffmem = static_cast<float>(r * kvinc4.tprcmdouble + i * kvinc4.tpicmdouble);
+  mzmemwf.updatedcoeffmem = pgdsim ? static_cast<float>(U * r) : 0.0f;
+  mzmemwf.formulasmem = mzmemwf.updatedcoeffmem + mzmemwf.coeffmem;
+  mzmemwf.variablesmem = static_cast<float>(r * S);
+  mzmemwf.updatemem = mzmemwf.formulasmem + mzmemwf.variablesmem;
+  mzmemwf.lusolvememexcmmnz = sim1mem + mzmemwf.mstsolmem;
+  mzmemwf.backsolvemem =
+      mzmemwf.coeffmem + mzmemwf.variablesmem + mzmemwf.dimmvmem + mzmemwf.sol1mem + mzmemwf.mstsolmem;
+  mzmemwf.extrapmem = mzmemwf.mstsolmem + mzmemwf.dimmvmem + mzmemwf.vnfgamem;
+  mzmemwf.submatricesmem = mcomem;
+  mzmemwf.unshareablemzmem1 = mzmemwf.tmem1 - mzmemwf.updatemem -
+                              (mzmemwf.mstsolmem + mzmemwf.dimmvmem + mzmemwf.vnfgamem + mzmemwf.sol1mem) -
+                              (sim1mem + simwkmem) - mcomem;
 
-  if (!debug_on(96)) return;
+  if (!mzdebg::debg[mzdebg::memory_details]) return;
   const auto mb = [](float bytes) { return re(bytes_to_mb(bytes)); };
   qd_to_out('t', 0,
-            "\\\\n Memory required for coefficient and sim-related\\\\n  arrays (MZMEM1 part) in this program will be\\\\n   approximately ",
-            report_figure(bytes_to_mb(m.tmem1), errmes), " MB (megabytes).");
-  qd_to_out('t', 0, "  [This includes ", mb(m.coeffmem), " MB for the Coefficients and\\\\n   ",
-            mb(m.updatedcoeffmem), " MB for the Updated Coefficients.]");
+            "\\\\n Memory required for coefficient and sim-related\\\\n  arrays (MZMEM1 part) in this program will "
+            "be\\\\n   approximately ",
+            report_figure(bytes_to_mb(mzmemwf.tmem1), errmes), " MB (megabytes).");
+  qd_to_out('t', 0, "  [This includes ", mb(mzmemwf.coeffmem), " MB for the Coefficients and\\\\n   ",
+            mb(mzmemwf.updatedcoeffmem), " MB for the Updated Coefficients.]");
   if (pgdsim) {
     const float vars = caller == "mz" ? static_cast<float>(2 * r * S) : static_cast<float>(r * S);
     qd_to_out('t', 0, "  [It also includes ", mb(vars), " MB for the Variables.]");
@@ -225,20 +226,21 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
     qd_to_out('t', 0, "  [XBNCOLMEM=", mb(xbncolmem), " MB (MBNCOL=", i32(c.xbncol), ").]");
     qd_to_out('t', 0, "  [XBNCOLMEM was ", mb(xbncolmem8), " MB for Release 8.0.]");
     qd_to_out('t', 0, "  [MMSHKMEM=", mb(mmshkmem), " MB (MMSHKUSE=", i32(mmshkuse), ").]");
-    qd_to_out('t', 0, "  [DIMMVMEM=", mb(m.dimmvmem), " MB (DIMMVUSE=", i32(dimmvuse), ").]");
-    qd_to_out('t', 0, "  [VNFGAMEM=", mb(m.vnfgamem), " MB (DVNFGAUSE=", i32(dvnfgause), ").]");
+    qd_to_out('t', 0, "  [DIMMVMEM=", mb(mzmemwf.dimmvmem), " MB (DIMMVUSE=", i32(dimmvuse), ").]");
+    qd_to_out('t', 0, "  [VNFGAMEM=", mb(mzmemwf.vnfgamem), " MB (DVNFGAUSE=", i32(dvnfgause), ").]");
     qd_to_out('t', 0, "  [LEVRESMEM is ", mb(levresmem), " MB (DLEVRESUSE=", i32(dlevresuse), ").]");
-    qd_to_out('t', 0, "  [SOL1MEM is ", mb(m.sol1mem), " MB (MBNCOL=", i32(c.xbncol), ").]");
-    qd_to_out('t', 0, "  [MSTSOLMEM is ", mb(m.mstsolmem), " MB (MBNCOL=", i32(c.xbncol), ").]");
+    qd_to_out('t', 0, "  [SOL1MEM is ", mb(mzmemwf.sol1mem), " MB (MBNCOL=", i32(c.xbncol), ").]");
+    qd_to_out('t', 0, "  [MSTSOLMEM is ", mb(mzmemwf.mstsolmem), " MB (MBNCOL=", i32(c.xbncol), ").]");
     qd_to_out('t', 0, "  [MMLVALMEM is ", mb(mmlvalmem), " MB (TLVAL=", i32(c.tlval), ").]");
     qd_to_out('t', 0, "  [SIMWKMEM is ", mb(simwkmem), " MB.]");
   }
-  qd_to_out('t', 0, "  [FormulasMem is ", mb(m.formulasmem), " MB, LUSolveMemExcMMNZ is ",
-            mb(m.lusolvememexcmmnz), " MB.]");
-  qd_to_out('t', 0, "  [BacksolveMem is ", mb(m.backsolvemem), " MB, UpdateMem is ", mb(m.updatemem), " MB.]");
-  qd_to_out('t', 0, "  [ExtrapMem is ", mb(m.extrapmem), " MB, UnShareableMZMem1 is ",
-            mb(m.unshareablemzmem1), " MB.]");
-  qd_to_out('t', 0, "  [SubmatricesMem is ", mb(m.submatricesmem), " MB, Sim1Mem is ", mb(sim1mem), " MB.]");
+  qd_to_out('t', 0, "  [FormulasMem is ", mb(mzmemwf.formulasmem), " MB, LUSolveMemExcMMNZ is ",
+            mb(mzmemwf.lusolvememexcmmnz), " MB.]");
+  qd_to_out('t', 0, "  [BacksolveMem is ", mb(mzmemwf.backsolvemem), " MB, UpdateMem is ", mb(mzmemwf.updatemem),
+            " MB.]");
+  qd_to_out('t', 0, "  [ExtrapMem is ", mb(mzmemwf.extrapmem), " MB, UnShareableMZMem1 is ",
+            mb(mzmemwf.unshareablemzmem1), " MB.]");
+  qd_to_out('t', 0, "  [SubmatricesMem is ", mb(mzmemwf.submatricesmem), " MB, Sim1Mem is ", mb(sim1mem), " MB.]");
 }
 
 void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes) {
@@ -270,7 +272,7 @@ void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes
   const int64_t total = im * i + rm * r + cm;
   mzmemwf.tmem2 = static_cast<float>(total);
 
-  if (!debug_on(96)) return;
+  if (!mzdebg::debg[mzdebg::memory_details]) return;
   const bool in_kb = mzmemwf.tmem2 <= 999999.0f;
   const float shown = in_kb ? bytes_to_kb(mzmemwf.tmem2) : bytes_to_mb(mzmemwf.tmem2);
   qd_to_out('t', 0,
@@ -293,7 +295,6 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   float r = 0, i = 0;
   bytes_per_value(r, i, errmes);
   const float rb = r * 9.5367431640625e-07f, ib = i * 9.5367431640625e-07f;
-  const auto& m = mzmemwf;
   const bool nzshm = mzmemwf.nzshm;
   const int32_t n = nzshm ? c.mmnzbig : c.mmnz, n1 = nzshm ? c.mmnz1big : c.mmnz1,
                 n2 = nzshm ? c.mmnz2big : c.mmnz2;
@@ -306,7 +307,7 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
     mmnz_ifshare = std::max(ma48a, ma48b);
   }
   // The LU memory outside MMNZ: the driver's vectors and the LU routines' own work arrays.
-  const float lu_outside = bytes_to_mb(m.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig));
+  const float lu_outside = bytes_to_mb(mzmemwf.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig));
   const float lusolve_noshare = mmnz_noshare + lu_outside;
   const float lusolve_ifshare = mmnz_ifshare + lu_outside;
   const float lusolve_use = nzshm ? lusolve_ifshare : lusolve_noshare;
@@ -318,21 +319,23 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   const auto mb = [](float bytes) { return bytes_to_mb(bytes); };
   float tmem_noshare = 0, mzmem1_ifshare = 0;
   if (c.pgdsim) {
-    tmem_noshare = (mb(m.tmem2) + mb(m.unshareablemzmem1) + mb(m.coeffmem) + mb(m.updatedcoeffmem) +
-                    mb(m.variablesmem) + mb(m.dimmvmem) + mb(m.vnfgamem) + mb(m.sol1mem) + mb(m.mstsolmem)) +
+    tmem_noshare = (mb(mzmemwf.tmem2) + mb(mzmemwf.unshareablemzmem1) + mb(mzmemwf.coeffmem) +
+                    mb(mzmemwf.updatedcoeffmem) + mb(mzmemwf.variablesmem) + mb(mzmemwf.dimmvmem) +
+                    mb(mzmemwf.vnfgamem) + mb(mzmemwf.sol1mem) + mb(mzmemwf.mstsolmem)) +
                    lusolve_noshare;
-    const float shareable = std::max({mb(m.formulasmem), mb(m.backsolvemem), mb(m.updatemem), mb(m.extrapmem)});
-    mzmem1_ifshare = std::max(lusolve_ifshare, shareable) + mb(m.unshareablemzmem1);
+    const float shareable =
+        std::max({mb(mzmemwf.formulasmem), mb(mzmemwf.backsolvemem), mb(mzmemwf.updatemem), mb(mzmemwf.extrapmem)});
+    mzmem1_ifshare = std::max(lusolve_ifshare, shareable) + mb(mzmemwf.unshareablemzmem1);
   } else if (c.svef) {
-    tmem_noshare = (mb(m.tmem2) + mb(m.unshareablemzmem1) + mb(m.coeffmem) + mb(m.dimmvmem) + mb(m.vnfgamem) +
-                    mb(m.sol1mem) + mb(m.mstsolmem)) +
+    tmem_noshare = (mb(mzmemwf.tmem2) + mb(mzmemwf.unshareablemzmem1) + mb(mzmemwf.coeffmem) + mb(mzmemwf.dimmvmem) +
+                    mb(mzmemwf.vnfgamem) + mb(mzmemwf.sol1mem) + mb(mzmemwf.mstsolmem)) +
                    lusolve_noshare;
-    mzmem1_ifshare = std::max(lusolve_ifshare, mb(m.formulasmem)) + mb(m.unshareablemzmem1);
+    mzmem1_ifshare = std::max(lusolve_ifshare, mb(mzmemwf.formulasmem)) + mb(mzmemwf.unshareablemzmem1);
   } else {
-    tmem_noshare = mb(m.unshareablemzmem1) + mb(m.tmem2) + mb(m.coeffmem);
+    tmem_noshare = mb(mzmemwf.unshareablemzmem1) + mb(mzmemwf.tmem2) + mb(mzmemwf.coeffmem);
     mzmem1_ifshare = 0;
   }
-  const float tmem_ifshare = mb(m.tmem2) + mzmem1_ifshare;
+  const float tmem_ifshare = mb(mzmemwf.tmem2) + mzmem1_ifshare;
   const float tmem_use = domemshare ? tmem_ifshare : tmem_noshare;
   most_memory.mb = std::max(most_memory.mb, tmem_use);
 
@@ -351,11 +354,12 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
   if (domemshare)
     qd_to_out('t', 0, " [If memory sharing was not being used, this would be approx ",
               report_figure(tmem_noshare, errmes), " megabytes.]");
-  if (debug_on(96) || error_pending) {
-    qd_to_out('t', 0, " [FormulasMem=", re(mb(m.formulasmem)), " MB, LUSolveMemExcMMNZ=",
-              re(lu_outside), " MB.]");
-    qd_to_out('t', 0, " [BacksolveMem=", re(mb(m.backsolvemem)), " MB, UpdateMem=", re(mb(m.updatemem)), " MB.]");
-    qd_to_out('t', 0, " [ExtrapMem=", re(mb(m.extrapmem)), " MB.]");
+  if (mzdebg::debg[mzdebg::memory_details] || error_pending) {
+    qd_to_out('t', 0, " [FormulasMem=", re(mb(mzmemwf.formulasmem)), " MB, LUSolveMemExcMMNZ=", re(lu_outside),
+              " MB.]");
+    qd_to_out('t', 0, " [BacksolveMem=", re(mb(mzmemwf.backsolvemem)), " MB, UpdateMem=", re(mb(mzmemwf.updatemem)),
+              " MB.]");
+    qd_to_out('t', 0, " [ExtrapMem=", re(mb(mzmemwf.extrapmem)), " MB.]");
     if (c.use48) qd_to_out('t', 0, " [LHSNZBIG=", i32(c.lhsnzbig), ".]");
     qd_to_out('t', 0, " In megabytes, LUSolveMemUse_RMB = ", re(lusolve_use));
     qd_to_out('t', 0, " In megabytes, TmemUseIfShare_RMB = ", re(tmem_ifshare));
@@ -369,7 +373,8 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
                 ",\\\\n               MMNZMemUseNoShare_RMB = ", re(mmnz_noshare), "\\\\n");
     }
     if (domemshare) {
-      const float work = 1.1f * (mmnz_ifshare + mb(m.vnfgamem + m.dimmvmem + m.sol1mem + m.mstsolmem + m.coeffmem));
+      const float work = 1.1f * (mmnz_ifshare + mb(mzmemwf.vnfgamem + mzmemwf.dimmvmem + mzmemwf.sol1mem +
+                                                   mzmemwf.mstsolmem + mzmemwf.coeffmem));
       if (work > 0.1f)
         qd_to_out('t', 0, " [Total size of work files used to share memory is about ",
                   fortran_format::write_real(work, "F10.1", 4), " MB.]");
@@ -378,8 +383,8 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
 
   csucmemalloc(errmes);
   qd_to_out('t', 0, " [Total memory currently allocated for Coefficients and Updated\\\\n  Coefficients is about ",
-            fortran_format::write_real(mb(m.coeffmemalloc), "F10.1", 4), " and ",
-            fortran_format::write_real(mb(m.updatedcoeffmemalloc), "F10.1", 4), " MB respectively.]");
+            fortran_format::write_real(mb(mzmemwf.coeffmemalloc), "F10.1", 4), " and ",
+            fortran_format::write_real(mb(mzmemwf.updatedcoeffmemalloc), "F10.1", 4), " MB respectively.]");
   if (error_pending) errmes = pending;
 }
 

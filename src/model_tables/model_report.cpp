@@ -98,8 +98,8 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
   const int32_t max_int = max_int_constant(rname, errmes);
   out = mzapr2_results{};
   if (!doeq) return;
-  auto& t = wnmzcom1::tables;
-  const auto stat = [&](int32_t v) { return t.vcstat(v)[0]; };
+  auto& tables = wnmzcom1::tables;
+  const auto stat = [&](int32_t v) { return tables.vcstat(v)[0]; };
   const auto count_of = [&](int32_t v) {
     int32_t n = 0;
     mzcvsiz("vc", v, n, errmes);
@@ -107,28 +107,28 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
   };
 
   // Argument sizes and strides of every variable.
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    const int32_t nind = std::min(t.vcnind(v), 7);
-    t.vcmult(1, v) = 1;
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    const int32_t nind = std::min(tables.vcnind(v), 7);
+    tables.vcmult(1, v) = 1;
     for (int j = 1; j <= nind; ++j) {
-      t.vcdim(j, v) = t.ssz(t.vcstn(t.vcstnp(v) + j - 1));
-      if (j >= 2) t.vcmult(j, v) = int64_t{t.vcdim(j - 1, v)} * t.vcmult(j - 1, v);
+      tables.vcdim(j, v) = tables.ssz(tables.vcstn(tables.vcstnp(v) + j - 1));
+      if (j >= 2) tables.vcmult(j, v) = int64_t{tables.vcdim(j - 1, v)} * tables.vcmult(j - 1, v);
     }
     if (has_values(stat(v))) count_of(v);
-    for (int j = std::max(t.vcnind(v), 0) + 1; j <= 7; ++j) t.vcdim(j, v) = 1;
+    for (int j = std::max(tables.vcnind(v), 0) + 1; j <= 7; ++j) tables.vcdim(j, v) = 1;
   }
 
   // Rows: the components of the kept equation blocks.
   int64_t rows = 0;
   double rows_twin = 0;
   int32_t nec = 0;
-  for (int32_t e = 1; e <= t.numeq; ++e) {
-    if (t.eqstat(e)[0] != 'c') continue;
+  for (int32_t e = 1; e <= tables.numeq; ++e) {
+    if (tables.eqstat(e)[0] != 'c') continue;
     ++nec;
     int64_t p = 1;
     double p_twin = 1;
-    for (int32_t j = 1; j <= t.eqnind(e); ++j) {
-      const int32_t s = t.ssz(t.eqstn(t.eqstnp(e) + j - 1));
+    for (int32_t j = 1; j <= tables.eqnind(e); ++j) {
+      const int32_t s = tables.ssz(tables.eqstn(tables.eqstnp(e) + j - 1));
       p = saturating_product(p, std::max(s, 0));
       p_twin *= s;
     }
@@ -142,7 +142,7 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
   // Columns: the components of the condensed variables.
   int64_t cols = 0;
   double cols_twin = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     if (stat(v) != 'c') continue;
     const int32_t n = count_of(v);
     cols += n;
@@ -155,7 +155,7 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
   if (pgdsim) {
     int64_t xbncol = 0, xsmres = 0, xmcndr = rows;
     double xbncol_twin = 0, xsmres_twin = 0, xmcndr_twin = rows_twin;
-    for (int32_t v = 1; v <= t.numvc; ++v) {
+    for (int32_t v = 1; v <= tables.numvc; ++v) {
       const char s = stat(v);
       if (!has_values(s)) continue;
       const int32_t n = count_of(v);
@@ -180,7 +180,7 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
 
   out.xmcomp = 1;
   out.xmcompdouble = 1.0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     if (stat(v) != 'b' && stat(v) != 'c') continue;
     const int32_t n = count_of(v);
     if (n > out.xmcomp) out.xmcomp = n;
@@ -190,7 +190,7 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
   // The MODEL REPORT.
   float nb = 0, ns = 0, no = 0;
   int32_t nvb = 0, nvs = 0, nvo = 0, nvc = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     const char s = stat(v);
     if (s == 'c') {
       ++nvc;
@@ -217,8 +217,8 @@ void mzapr2(std::string_view /*caller*/, bool doeq, bool pgdsim, mzapr2_results&
   using qd_output::qd_to_out;
   qd_to_out('t', 0, "\\\\n ------- MODEL REPORT ------");
   qd_to_out('t', 0, " The un-condensed model contains:");
-  qd_to_out('t', 0, "     ", str_from_int(t.numvc), " variables comprising ", str_from_int8(rounded(tv)),
-            " components\\\\n and ", str_from_int(t.numeq), " equation blocks comprising ",
+  qd_to_out('t', 0, "     ", str_from_int(tables.numvc), " variables comprising ", str_from_int8(rounded(tv)),
+            " components\\\\n and ", str_from_int(tables.numeq), " equation blocks comprising ",
             str_from_int8(rounded(te)), " separate equations.");
   qd_to_out('t', 0, "\\\\n     ", str_from_int(nvb), " variables (comprising ", str_from_int8(rounded(nb)),
             " components) will be backsolved for.");

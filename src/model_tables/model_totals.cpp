@@ -53,18 +53,18 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
   qd_arith::runtime_fp_scope fp_scope;
   const int32_t max_int = max_int_constant(rname, errmes);
   didpre = true;
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
 
   // 64-bit totals with real twins; the string pool's starts must fit the 32-bit column.
   int64_t reals = 0, ints = 0, pool = 0;
   double reals_twin = 0, ints_twin = 0;
   const char wanted = prelim ? 'n' : 'y';
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.cspostsim(c) != wanted) continue;
-    for (int32_t j = 1; j <= t.csnind(c); ++j) t.csdim(j, c) = t.ssz(wnmzcom1::cs_arg_set(c, j));
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.cspostsim(c) != wanted) continue;
+    for (int32_t j = 1; j <= tables.csnind(c); ++j) tables.csdim(j, c) = tables.ssz(wnmzcom1::cs_arg_set(c, j));
     int64_t n = 0;
     mzcvsizi8("cs", c, n, errmes);
-    switch (t.cstp(c)) {
+    switch (tables.cstp(c)) {
       case 'r':
         reals += n;
         reals_twin += static_cast<double>(n);
@@ -81,11 +81,11 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
           stops::stop_as_given(stops::routine{rname}, errmes, "E-String pool too large",
                                termination::error_class::user);
         }
-        t.cschwkst(c) = static_cast<int32_t>(pool + 1);
+        tables.cschwkst(c) = static_cast<int32_t>(pool + 1);
         pool += n;
         break;
       default:
-        stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+        stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + tables.cstp(c),
                              termination::error_class::program);
     }
     if (isvantre) warn_if_large(prelim, reals, reals_twin, ints, ints_twin, max_int, errmes);
@@ -105,25 +105,25 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
   }
 
   // The map of subset k runs from ssmpst(k) to ssmpst(k + 1) - 1.
-  if (t.ssmpst.allocated() && t.ssmpst.size() >= int64_t{t.numss} + 1)
-    t.ssmpst(t.numss + 1) = kvinc6::kvinc6_vars.nssmp + 1;
+  if (tables.ssmpst.allocated() && tables.ssmpst.size() >= int64_t{tables.numss} + 1)
+    tables.ssmpst(tables.numss + 1) = kvinc6::kvinc6_vars.nssmp + 1;
 
   // The mapping-value store.
   if (prelim) {
-    free_all(rname, errmes, t.mfvaluesarray);
+    free_all(rname, errmes, tables.mfvaluesarray);
   } else if (!psimmod1.postsimpass1) {
     return;
   }
   const char mark = ismzprog ? 't' : (isvantre ? 'g' : 't');
   int64_t needed = 0;
-  for (int32_t ig = 1; ig <= t.numig; ++ig) {
-    if (t.igtp(ig) != "mf") continue;
-    if (prelim && t.igpostsim(ig)[0] != 'n') continue;
-    const int32_t mf = t.igtbn(ig);
-    if (t.mfneededformzorkv(mf)[0] != mark) continue;
-    needed += std::max(t.ssz(t.mfdomain(mf)), 0);
+  for (int32_t ig = 1; ig <= tables.numig; ++ig) {
+    if (tables.igtp(ig) != "mf") continue;
+    if (prelim && tables.igpostsim(ig)[0] != 'n') continue;
+    const int32_t mf = tables.igtbn(ig);
+    if (tables.mfneededformzorkv(mf)[0] != mark) continue;
+    needed += std::max(tables.ssz(tables.mfdomain(mf)), 0);
   }
-  if (t.haveconvertediinstosums) needed = 1;
+  if (tables.haveconvertediinstosums) needed = 1;
   if (needed > int32_max) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The values of the mappings need more than ", m_str::str_from_int(max_int),
                          " entries.\\\\n    At present QUORLAN does not allow this.");
@@ -131,10 +131,10 @@ void mzapr1(bool prelim, bool& didpre, std::string& errmes, bool ismzprog, bool 
   }
   wnmzcom1::mzallmfval(prelim ? "p" : "d", static_cast<int32_t>(needed), errmes);
   if (prelim) {
-    t.topmfvaluesarray = 0;
-    std::fill(t.mfvaluesarray.data().begin(), t.mfvaluesarray.data().end(), -1);
-    std::fill(t.mfskippos.data().begin(), t.mfskippos.data().end(), -1);
-    t.mfalldonefstpas = t.nummf == 0;
+    tables.topmfvaluesarray = 0;
+    std::fill(tables.mfvaluesarray.data().begin(), tables.mfvaluesarray.data().end(), -1);
+    std::fill(tables.mfskippos.data().begin(), tables.mfskippos.data().end(), -1);
+    tables.mfalldonefstpas = tables.nummf == 0;
   }
 }
 
@@ -144,8 +144,8 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   qd_callinfo::trace_scope trace(rname);
   out = mzapr3_results{};
   if (!doeq) return;
-  auto& t = wnmzcom1::tables;
-  const auto stat = [&](int32_t v) { return t.vcstat(v)[0]; };
+  auto& tables = wnmzcom1::tables;
+  const auto stat = [&](int32_t v) { return tables.vcstat(v)[0]; };
   const auto count_of = [&](std::string_view kind, int32_t no) {
     int64_t n = 0;
     mzcvsizi8(kind, no, n, errmes);
@@ -153,32 +153,32 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   };
 
   int64_t drcmem = 0, dicmem = 0;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.cspostsim(c) == 'y') continue;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.cspostsim(c) == 'y') continue;
     const int64_t n = count_of("cs", c);
-    if (t.cssmch(c) == 'y') {
-      switch (t.cstp(c)) {
+    if (tables.cssmch(c) == 'y') {
+      switch (tables.cstp(c)) {
         case 'r': drcmem += n; break;
         case 'i': dicmem += n; break;
         case 's': break;
         default:
-          stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + t.cstp(c),
+          stops::stop_as_given(stops::routine{rname}, errmes, std::string("E-Unexpected CSTP: ") + tables.cstp(c),
                                termination::error_class::program);
       }
     }
-    if (t.csiufm(c) == 'y') {
+    if (tables.csiufm(c) == 'y') {
       if (ucshm)
         stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect UCSHM to be false",
                              termination::error_class::program);
       out.tpucm += n;
     }
   }
-  for (int32_t v = 1; v <= t.numvc; ++v)
+  for (int32_t v = 1; v <= tables.numvc; ++v)
     if (has_values(stat(v))) out.xsmres += count_of("vc", v);
   const int64_t tmem = dicmem + drcmem + out.tpucm + out.xsmres;
 
   using m_str::str_from_int8;
-  if (mzdebg::debg[97]) {
+  if (mzdebg::debg[mzdebg::memory_totals]) {
     qd_output::qd_to_out('t', 0, " DRCMEM=", str_from_int8(drcmem), ", DICMEM=", str_from_int8(dicmem));
     qd_output::qd_to_out('t', 0, " DUCMEMI8=", str_from_int8(out.tpucm), ", XSMRESI8=", str_from_int8(out.xsmres));
     qd_output::qd_to_out('t', 0, " TMEM=", str_from_int8(tmem));
@@ -205,26 +205,26 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   // not wrap.
   const int32_t max_int = max_int_constant(rname, errmes);
   int64_t p = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     if (!has_values(stat(v))) {
-      t.vcwkst(v) = 0;
+      tables.vcwkst(v) = 0;
       continue;
     }
     if (p + 1 > int32_max) return report_size_limit(rname, size_limit::simulation_components, max_int, errmes);
-    t.vcwkst(v) = static_cast<int32_t>(p + 1);
+    tables.vcwkst(v) = static_cast<int32_t>(p + 1);
     p += count_of("vc", v);
   }
   if (p + 1 > int32_max) return report_size_limit(rname, size_limit::simulation_components, max_int, errmes);
-  t.vcwkst(t.numvc + 1) = static_cast<int32_t>(p + 1);
+  tables.vcwkst(tables.numvc + 1) = static_cast<int32_t>(p + 1);
 
   // Updated-coefficient work file: the first record of each updated coefficient.
   int64_t r = 1, check = 0;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.csiufm(c) != 'y') {
-      t.dwkpos(c) = 0;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.csiufm(c) != 'y') {
+      tables.dwkpos(c) = 0;
       continue;
     }
-    t.dwkpos(c) = r;
+    tables.dwkpos(c) = r;
     r += mzcsmr(c, errmes);
     const int64_t n = count_of("cs", c);
     check += n;
@@ -243,7 +243,7 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
       termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
     return n;
   };
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     const char s = stat(v);
     if (!has_values(s)) continue;
     const int64_t n = counted(v);
@@ -259,7 +259,7 @@ void mzapr3(std::string_view caller, bool didpre, bool runtcs, bool doeq, bool u
   out.xsmres = xsmres;
   out.xbncol = static_cast<int32_t>(xbncol);
   out.xmcndr = static_cast<int32_t>(xmcndr);
-  for (int32_t v = 1; v <= t.numvc; ++v)
+  for (int32_t v = 1; v <= tables.numvc; ++v)
     if (stat(v) == 'c' || stat(v) == 'b') counted(v);
 }
 

@@ -56,9 +56,10 @@ bool name_taken(std::string_view name, int32_t numst, const text_column& stnam, 
 }
 
 int32_t expression_offset(int32_t setno, std::string& errmes) {
-  const auto& m = mzbas1::mzbas1_vars;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   int32_t skip = 0;
-  inttot(m.dimntermssetexp, setno - 1, std::span<const int32_t>(m.ntermssetexp.data()), skip, errmes);
+  inttot(mzbas1_vars.dimntermssetexp, setno - 1, std::span<const int32_t>(mzbas1_vars.ntermssetexp.data()), skip,
+         errmes);
   return skip;
 }
 
@@ -77,17 +78,18 @@ void wnfindsyssetname(int32_t /*mmnst*/, int32_t numst, const text_column& stnam
 }
 
 void wnfindsetint(int32_t setno1, int32_t setno2, bool& found, int32_t& setnofound, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& m = mzbas1::mzbas1_vars;
+  const auto& tables = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   found = false;
   setnofound = 0;
   const int32_t inter = mzbas1::mzsetopasint('i');
-  const int64_t n = std::min<int64_t>({t.numst, t.stelst.size(), m.ntermssetexp.size()});
+  const int64_t n = std::min<int64_t>({tables.numst, tables.stelst.size(), mzbas1_vars.ntermssetexp.size()});
   int32_t skip = 0;
-  for (int32_t k = 1; k <= n; skip += m.ntermssetexp(k), ++k) {
-    if (t.stelst(k) != "E" || m.ntermssetexp(k) != 3) continue;
-    if (skip + 3 > m.setexparray.size()) break;
-    if (m.setexparray(skip + 1) == setno1 && m.setexparray(skip + 2) == inter && m.setexparray(skip + 3) == setno2) {
+  for (int32_t k = 1; k <= n; skip += mzbas1_vars.ntermssetexp(k), ++k) {
+    if (tables.stelst(k) != "E" || mzbas1_vars.ntermssetexp(k) != 3) continue;
+    if (skip + 3 > mzbas1_vars.setexparray.size()) break;
+    if (mzbas1_vars.setexparray(skip + 1) == setno1 && mzbas1_vars.setexparray(skip + 2) == inter &&
+        mzbas1_vars.setexparray(skip + 3) == setno2) {
       found = true;
       setnofound = k;
       return;
@@ -97,151 +99,159 @@ void wnfindsetint(int32_t setno1, int32_t setno2, bool& found, int32_t& setnofou
 }
 
 void wnaddsetint(int32_t setno1, int32_t setno2, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& m = mzbas1::mzbas1_vars;
-  wnincp(t.numst + 1, t.mmnst, "MMNST", errmes);
-  const int32_t n = ++t.numst;
-  t.sttp.set(n, "n");
+  auto& tables = wnmzcom1::tables;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  wnincp(tables.numst + 1, tables.mmnst, "MMNST", errmes);
+  const int32_t n = ++tables.numst;
+  tables.sttp.set(n, "n");
   const std::string n1 = std::to_string(setno1), n2 = std::to_string(setno2);
   const std::string trial = fixed_field::fit("S" + n1 + "INTS" + n2, 12);
-  if (!name_taken(trial, n - 1, t.stnam, errmes)) {
-    t.stnam.set(n, trial);
+  if (!name_taken(trial, n - 1, tables.stnam, errmes)) {
+    tables.stnam.set(n, trial);
   } else {
     std::string sys(12, ' ');
-    wnfindsyssetname(t.mmnst, n, t.stnam, sys, errmes);
-    t.stnam.set(n, sys);
+    wnfindsyssetname(tables.mmnst, n, tables.stnam, sys, errmes);
+    tables.stnam.set(n, sys);
   }
-  t.stnamedby.set(n, "s");
+  tables.stnamedby.set(n, "s");
   const auto quoted = [&](int32_t s) {
-    const std::string_view name = s >= 1 && s <= t.stnam.size() ? fixed_field::rtrim(t.stnam(s)) : "";
+    const std::string_view name = s >= 1 && s <= tables.stnam.size() ? fixed_field::rtrim(tables.stnam(s)) : "";
     return "\"" + std::string(name.empty() ? " " : name) + "\"";
   };
-  t.stlb.set(n, "Intersection of set " + n1 + " " + quoted(setno1) + " and set " + n2 + " " + quoted(setno2));
-  if (n > m.dimntermssetexp || n > m.dimnumsetsingleton) {
-    qd_output::qd_to_out('t', 0, "NUMST=", std::to_string(n), ", DimNTermsSetExp=", std::to_string(m.dimntermssetexp));
+  tables.stlb.set(n, "Intersection of set " + n1 + " " + quoted(setno1) + " and set " + n2 + " " + quoted(setno2));
+  if (n > mzbas1_vars.dimntermssetexp || n > mzbas1_vars.dimnumsetsingleton) {
+    qd_output::qd_to_out('t', 0, "NUMST=", std::to_string(n),
+                         ", DimNTermsSetExp=", std::to_string(mzbas1_vars.dimntermssetexp));
     stops::stop(stops::routine{"WNADDSetINT"}, errmes, "E-DimNTermsSetExp is too small", stops::error_class::program);
   }
-  m.ntermssetexp(n) = 3;
+  mzbas1_vars.ntermssetexp(n) = 3;
   const int32_t skip = expression_offset(n, errmes);
-  if (skip + 3 > m.dimsetexparray) mzbas1::mzrasetexparray(2 * (skip + 3), errmes);
-  m.setexparray(skip + 1) = setno1;
-  m.setexparray(skip + 2) = mzbas1::mzsetopasint('i');
-  m.setexparray(skip + 3) = setno2;
-  m.numsetsingleton(n) = 0;
-  t.stszst.set(n, "e");
-  t.stelst.set(n, "E");
-  t.stiscn(n) = -150;
-  t.stiecn(n) = -150;
-  t.stszcn(n) = 0;
-  wnincp(t.numss + 2, t.mmnss, "MMNSS", errmes);
+  if (skip + 3 > mzbas1_vars.dimsetexparray) mzbas1::mzrasetexparray(2 * (skip + 3), errmes);
+  mzbas1_vars.setexparray(skip + 1) = setno1;
+  mzbas1_vars.setexparray(skip + 2) = mzbas1::mzsetopasint('i');
+  mzbas1_vars.setexparray(skip + 3) = setno2;
+  mzbas1_vars.numsetsingleton(n) = 0;
+  tables.stszst.set(n, "e");
+  tables.stelst.set(n, "E");
+  tables.stiscn(n) = -150;
+  tables.stiecn(n) = -150;
+  tables.stszcn(n) = 0;
+  wnincp(tables.numss + 2, tables.mmnss, "MMNSS", errmes);
   for (const int32_t big : {setno1, setno2}) {
-    const int32_t r = ++t.numss;
-    t.sstp.set(r, "e");
-    t.ssltsn(r) = n;
-    t.ssbgsn(r) = big;
-    t.ssenhd.set(r, "    ");
-    t.ssenfn(r) = 0;
+    const int32_t r = ++tables.numss;
+    tables.sstp.set(r, "e");
+    tables.ssltsn(r) = n;
+    tables.ssbgsn(r) = big;
+    tables.ssenhd.set(r, "    ");
+    tables.ssenfn(r) = 0;
   }
 }
 
 void wnnewig(int32_t igno) {
-  auto& t = wnmzcom1::tables;
-  put(t.igtp, igno, "  ");
-  put(t.igpostsim, igno, "n");
-  for (auto* c : {&t.iglno, &t.igtbn, &t.ncsrig, &t.igcno}) put(*c, igno, -1);
-  if (!t.igsc.allocated()) return;
-  for (auto* c : {&t.igsc, &t.igec, &t.igendlno, &t.igendcno, &t.igslineqn, &t.igelineqn}) put(*c, igno, -1);
-  for (auto* c : {&t.igsyer, &t.igsmer, &t.igiskw}) put(*c, igno, "n");
+  auto& tables = wnmzcom1::tables;
+  put(tables.igtp, igno, "  ");
+  put(tables.igpostsim, igno, "n");
+  for (auto* c : {&tables.iglno, &tables.igtbn, &tables.ncsrig, &tables.igcno}) put(*c, igno, -1);
+  if (!tables.igsc.allocated()) return;
+  for (auto* c : {&tables.igsc, &tables.igec, &tables.igendlno, &tables.igendcno, &tables.igslineqn, &tables.igelineqn})
+    put(*c, igno, -1);
+  for (auto* c : {&tables.igsyer, &tables.igsmer, &tables.igiskw}) put(*c, igno, "n");
 }
 
 void wnnewst(int32_t stno) {
-  auto& t = wnmzcom1::tables;
-  for (auto* c : {&t.stnam, &t.stelhd, &t.sttp, &t.stistm}) put(*c, stno, "");
-  for (auto* c : {&t.stnamedby, &t.stszst, &t.stelst}) put(*c, stno, "u");
-  put(t.stpostsim, stno, "n");
-  for (auto* c : {&t.stszub, &t.stadd, &t.stszcn, &t.stelfn, &t.stiscn, &t.stiecn, &t.stisin, &t.stiein})
+  auto& tables = wnmzcom1::tables;
+  for (auto* c : {&tables.stnam, &tables.stelhd, &tables.sttp, &tables.stistm}) put(*c, stno, "");
+  for (auto* c : {&tables.stnamedby, &tables.stszst, &tables.stelst}) put(*c, stno, "u");
+  put(tables.stpostsim, stno, "n");
+  for (auto* c : {&tables.stszub, &tables.stadd, &tables.stszcn, &tables.stelfn, &tables.stiscn, &tables.stiecn,
+                  &tables.stisin, &tables.stiein})
     put(*c, stno, 0);
 }
 
 void wnnewcs(int32_t csno) {
-  auto& t = wnmzcom1::tables;
-  put(t.csnam, csno, "");
-  put(t.cslb, csno, "");
-  for (auto* c : {&t.cslsbn, &t.cslmdn, &t.csdif, &t.csnind, &t.csstnp, &t.csmpdm, &t.csmpcd, &t.csvrp, &t.cschlen})
+  auto& tables = wnmzcom1::tables;
+  put(tables.csnam, csno, "");
+  put(tables.cslb, csno, "");
+  for (auto* c : {&tables.cslsbn, &tables.cslmdn, &tables.csdif, &tables.csnind, &tables.csstnp, &tables.csmpdm,
+                  &tables.csmpcd, &tables.csvrp, &tables.cschlen})
     put(*c, csno, 0);
-  put(t.cstp, csno, ' ');
-  put(t.csiufm, csno, 'n');
-  put(t.csmptp, csno, "? ");
-  put(t.cspostsim, csno, 'n');
-  put(t.csas, csno, 'n');
-  put(t.cssm, csno, false);
-  put(t.csow, csno, false);
-  put(t.csvpqtype, csno, 'u');
+  put(tables.cstp, csno, ' ');
+  put(tables.csiufm, csno, 'n');
+  put(tables.csmptp, csno, "? ");
+  put(tables.cspostsim, csno, 'n');
+  put(tables.csas, csno, 'n');
+  put(tables.cssm, csno, false);
+  put(tables.csow, csno, false);
+  put(tables.csvpqtype, csno, 'u');
 }
 
 void wnnewvc(int32_t vcno) {
-  auto& t = wnmzcom1::tables;
-  for (auto* c : {&t.vcnam, &t.vclb, &t.vclevc}) put(*c, vcno, "");
-  for (auto* c : {&t.vcnind, &t.vclsbn, &t.vcstnp, &t.vcbseq, &t.vcbsor, &t.ncsmvc, &t.vclev}) put(*c, vcno, 0);
-  put(t.vctp, vcno, "p");
-  put(t.vcstat, vcno, "c");
-  put(t.vcsm, vcno, false);
-  put(t.vcvpqtype, vcno, "u");
-  put(t.vchasios, vcno, "n");
+  auto& tables = wnmzcom1::tables;
+  for (auto* c : {&tables.vcnam, &tables.vclb, &tables.vclevc}) put(*c, vcno, "");
+  for (auto* c :
+       {&tables.vcnind, &tables.vclsbn, &tables.vcstnp, &tables.vcbseq, &tables.vcbsor, &tables.ncsmvc, &tables.vclev})
+    put(*c, vcno, 0);
+  put(tables.vctp, vcno, "p");
+  put(tables.vcstat, vcno, "c");
+  put(tables.vcsm, vcno, false);
+  put(tables.vcvpqtype, vcno, "u");
+  put(tables.vchasios, vcno, "n");
 }
 
 void wnneweq(int32_t eqno) {
-  auto& t = wnmzcom1::tables;
-  for (auto* c : {&t.eqnam, &t.eqlb, &t.eqorig}) put(*c, eqno, "");
-  for (auto* c : {&t.eqnind, &t.eqstnp, &t.eqign, &t.eqhomotopycsno}) put(*c, eqno, 0);
-  put(t.eqstat, eqno, "c");
-  put(t.eqsm, eqno, false);
-  for (auto* c : {&t.eqendename_lno, &t.eqendename_cno, &t.eqendformula_lno, &t.eqendformula_cno}) put(*c, eqno, -1);
+  auto& tables = wnmzcom1::tables;
+  for (auto* c : {&tables.eqnam, &tables.eqlb, &tables.eqorig}) put(*c, eqno, "");
+  for (auto* c : {&tables.eqnind, &tables.eqstnp, &tables.eqign, &tables.eqhomotopycsno}) put(*c, eqno, 0);
+  put(tables.eqstat, eqno, "c");
+  put(tables.eqsm, eqno, false);
+  for (auto* c : {&tables.eqendename_lno, &tables.eqendename_cno, &tables.eqendformula_lno, &tables.eqendformula_cno})
+    put(*c, eqno, -1);
 }
 
 void wnnewfm(int32_t fmno) {
-  auto& t = wnmzcom1::tables;
-  for (auto* c : {&t.fmlscs, &t.fminitwrudvheader, &t.fminitwrudvlongname, &t.fmastp, &t.fmlb}) put(*c, fmno, "");
-  for (auto* c : {&t.fmlscn, &t.fmncsi, &t.fmcsip, &t.fminitwrudvfileno, &t.fmsizelhsmapinfo,
-                  &t.fmloopcontrolloopindex, &t.fmloopcontrolloopigno})
+  auto& tables = wnmzcom1::tables;
+  for (auto* c : {&tables.fmlscs, &tables.fminitwrudvheader, &tables.fminitwrudvlongname, &tables.fmastp, &tables.fmlb})
+    put(*c, fmno, "");
+  for (auto* c : {&tables.fmlscn, &tables.fmncsi, &tables.fmcsip, &tables.fminitwrudvfileno, &tables.fmsizelhsmapinfo,
+                  &tables.fmloopcontrolloopindex, &tables.fmloopcontrolloopigno})
     put(*c, fmno, 0);
-  for (auto* c : {&t.fminit, &t.fminitwrudv, &t.fmhasras, &t.fmhasrandom}) put(*c, fmno, "n");
-  put(t.fmtp, fmno, "u");
-  put(t.fmsm, fmno, false);
-  put(t.fmloopcontrolchecktype, fmno, "u");
+  for (auto* c : {&tables.fminit, &tables.fminitwrudv, &tables.fmhasras, &tables.fmhasrandom}) put(*c, fmno, "n");
+  put(tables.fmtp, fmno, "u");
+  put(tables.fmsm, fmno, false);
+  put(tables.fmloopcontrolchecktype, fmno, "u");
 }
 
 void wnnewrd(int32_t rdno) {
-  auto& t = wnmzcom1::tables;
-  put(t.rdcsn, rdno, 0);
-  put(t.rdfln, rdno, 0);
-  for (auto* c : {&t.rdinit, &t.rdud, &t.rdifheaderexists, &t.rdastp}) put(*c, rdno, "n");
-  put(t.rdtp, rdno, "");
-  put(t.rdhd, rdno, "");
-  put(t.rdlnm, rdno, "");
-  put(t.rdsm, rdno, false);
-  put(t.rdarg, rdno, 0);
+  auto& tables = wnmzcom1::tables;
+  put(tables.rdcsn, rdno, 0);
+  put(tables.rdfln, rdno, 0);
+  for (auto* c : {&tables.rdinit, &tables.rdud, &tables.rdifheaderexists, &tables.rdastp}) put(*c, rdno, "n");
+  put(tables.rdtp, rdno, "");
+  put(tables.rdhd, rdno, "");
+  put(tables.rdlnm, rdno, "");
+  put(tables.rdsm, rdno, false);
+  put(tables.rdarg, rdno, 0);
 }
 
 void wnnewud(int32_t udno) {
-  auto& t = wnmzcom1::tables;
-  for (auto* c : {&t.udlscn, &t.udncvi, &t.udcvip}) put(*c, udno, 0);
-  put(t.udtp, udno, "p");
-  put(t.udastp, udno, "n");
-  put(t.udlscs, udno, "");
+  auto& tables = wnmzcom1::tables;
+  for (auto* c : {&tables.udlscn, &tables.udncvi, &tables.udcvip}) put(*c, udno, 0);
+  put(tables.udtp, udno, "p");
+  put(tables.udastp, udno, "n");
+  put(tables.udlscs, udno, "");
 }
 
 void wncdcuvn(std::string_view csvctp, int32_t csvcno, std::string& outputstring, int32_t& lenoutputstring,
               std::string& errmes) {
   constexpr stops::routine rname{"WNCDCUVN"};
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const std::string_view kind = fixed_field::rtrim(csvctp);
   const bool variable = kind == "vc";
   if (kind != "cs" && kind != "uc" && !variable)
     stops::stop_as_given(rname, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), stops::error_class::program);
-  if (csvcno < 1 || csvcno > (variable ? t.numvc : t.numcs))
+  if (csvcno < 1 || csvcno > (variable ? tables.numvc : tables.numcs))
     stops::stop(rname, errmes, "E-Unexpected CSVCNO for coef", stops::error_class::program);
-  if (!variable && vars.doubleprechere && (csvcno > t.cstp.size() || t.cstp(csvcno) != 'r'))
+  if (!variable && vars.doubleprechere && (csvcno > tables.cstp.size() || tables.cstp(csvcno) != 'r'))
     stops::stop(rname, errmes, "E-Cannot make double precision Coef name for int coeff", stops::error_class::program);
   std::string digits = std::to_string(csvcno);
   digits = digits.size() > 5 ? std::string(5, '*') : std::string(5 - digits.size(), '0') + digits;
@@ -287,32 +297,33 @@ void wnabst(std::string_view action, int32_t desval, int32_t minval, std::string
   grow_checked("WNABST", action, desval, minval, vars.mmnbst, errmes, vars.bsteqn, vars.bstvrn, vars.bsttp);
 }
 void wnacsf(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  grow_checked("WNACSF", action, desval, minval, t.mmncsf, errmes, t.fmcsi);
+  auto& tables = wnmzcom1::tables;
+  grow_checked("WNACSF", action, desval, minval, tables.mmncsf, errmes, tables.fmcsi);
 }
 void wnasmv(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  grow_checked("WNASMV", action, desval, minval, t.dcsmvc, errmes, t.csmvc);
+  auto& tables = wnmzcom1::tables;
+  grow_checked("WNASMV", action, desval, minval, tables.dcsmvc, errmes, tables.csmvc);
 }
 void wnacst(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   grow_checked("WNACST", action, desval, minval, kvinc1.dcsstn, errmes, wnmzcom1::tables.csstn);
 }
 void wnavrs(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  if (!action_is(action, "p") && t.dcsvrs >= desval) return;
-  grow_checked("WNAVRS", action, desval, minval, t.dcsvrs, errmes, t.csvrst);
+  auto& tables = wnmzcom1::tables;
+  if (!action_is(action, "p") && tables.dcsvrs >= desval) return;
+  grow_checked("WNAVRS", action, desval, minval, tables.dcsvrs, errmes, tables.csvrst);
 }
 void wnalvcoccinfo(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  grow_occurrences("WNALVcOccInfo", action, desval, minval, t.dimvcoccinfo, errmes, t.vcoccinfo, t.vcoccsinfo);
+  auto& tables = wnmzcom1::tables;
+  grow_occurrences("WNALVcOccInfo", action, desval, minval, tables.dimvcoccinfo, errmes, tables.vcoccinfo,
+                   tables.vcoccsinfo);
 }
 void wnaleqoccinfo(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  grow_occurrences("WNALEqOccInfo", action, desval, minval, t.dimeqoccinfo, errmes, t.eqoccinfo);
+  auto& tables = wnmzcom1::tables;
+  grow_occurrences("WNALEqOccInfo", action, desval, minval, tables.dimeqoccinfo, errmes, tables.eqoccinfo);
 }
 void wnavst(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  model_tables::reallocate("WNAVST", action, desval, t.dvcstn, errmes, t.vcstn);
+  auto& tables = wnmzcom1::tables;
+  model_tables::reallocate("WNAVST", action, desval, tables.dvcstn, errmes, tables.vcstn);
 }
 void wnalzd(std::string_view action, int32_t desval, std::string& errmes) {
   model_tables::reallocate("WNALZD", action, desval, vars.mmnzd, errmes, vars.zdtype, vars.zdcsn, vars.zdrc);

@@ -14,17 +14,16 @@ const state_registry::registrar reg{state_registry::rank::model_tables, "kvcomp"
 
 namespace kvcomp {
 void mzalcp(std::string_view action, int32_t n1, std::string& errmes) {
-  auto& c = kvcomp_tables;
   const int32_t n = std::max(1, n1);
-  model_tables::program_side("MZALCP", action, n, errmes, c.cpint, c.cpreal, c.cpchar, c.cpeactol, c.cpbactol);
-  c.mmncp = n;
+  model_tables::program_side("MZALCP", action, n, errmes, kvcomp_tables.cpint, kvcomp_tables.cpreal,
+                             kvcomp_tables.cpchar, kvcomp_tables.cpeactol, kvcomp_tables.cpbactol);
+  kvcomp_tables.mmncp = n;
 }
 }  // namespace kvcomp
 
 namespace kvinc5_alloc {
 void allin(int32_t n1, std::string& errmes) {
-  auto& k = kvinc5;
-  k.mmnin = std::max(1, n1);
-  model_tables::alloc_once("ALLIN", errmes, k.mmnin, k.innam);
+  kvinc5.mmnin = std::max(1, n1);
+  model_tables::alloc_once("ALLIN", errmes, kvinc5.mmnin, kvinc5.innam);
 }
 }  // namespace kvinc5_alloc

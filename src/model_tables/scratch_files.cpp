@@ -105,11 +105,11 @@ void remove_scratch_folder() {
 std::string registered_scratch_folder() { return registry().folder().string(); }
 
 std::string scratch_file_name(int32_t thiscsno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (thiscsno < 1 || thiscsno > t.numcs)
+  const auto& tables = wnmzcom1::tables;
+  if (thiscsno < 1 || thiscsno > tables.numcs)
     stops::stop_as_given(stops::routine{"MZRWCSSCR"}, errmes, "E - csno out of range",
                          termination::error_class::program);
-  const std::string name(fixed_field::rtrim(t.csnam(thiscsno)));
+  const std::string name(fixed_field::rtrim(tables.csnam(thiscsno)));
   if (!safe_name(name)) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The name of coefficient number ", std::to_string(thiscsno), " ('", name,
                          "') cannot name a scratch file.");
@@ -154,16 +154,17 @@ void mzrwcsscr(std::string_view action, int32_t thiscsno, std::string& errmes) {
   qdpitc(thiscsno, header, len, errmes);
   header = std::string(fixed_field::rtrim(header));
 
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (!reading) {
     if (!value_writer_services.mzwcvva)
       stops::stop_as_given(stops::routine{rname}, errmes, "E-No coefficient writer", termination::error_class::program);
-    value_writer_services.mzwcvva(thiscsno, unit, header, t.csnam(thiscsno), errmes);
+    value_writer_services.mzwcvva(thiscsno, unit, header, tables.csnam(thiscsno), errmes);
   } else {
     if (!value_writer_services.mzrdpcu)
       stops::stop_as_given(stops::routine{rname}, errmes, "E-No coefficient reader", termination::error_class::program);
     std::array<int32_t, 7> argsets{};
-    for (int32_t j = 1; j <= std::min(t.csnind(thiscsno), 7); ++j) argsets[static_cast<size_t>(j - 1)] = wnmzcom1::cs_arg_set(thiscsno, j);
+    for (int32_t j = 1; j <= std::min(tables.csnind(thiscsno), 7); ++j)
+      argsets[static_cast<size_t>(j - 1)] = wnmzcom1::cs_arg_set(thiscsno, j);
     value_writer_services.mzrdpcu(unit, header, thiscsno, argsets, psimmod1.in_postsim_pass(), mzchel.chstel, true,
                                   errmes);
   }

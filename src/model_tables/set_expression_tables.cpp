@@ -51,81 +51,84 @@ constexpr std::string_view op_chars = "()ui+-\\";
 }  // namespace
 
 void mzantermssetexp(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  model_tables::alloc_once("MZANTermsSetExp", errmes, dimarray, s.ntermssetexp);
-  s.dimntermssetexp = dimarray;
-  zero(s.ntermssetexp);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  model_tables::alloc_once("MZANTermsSetExp", errmes, dimarray, mzbas1_vars.ntermssetexp);
+  mzbas1_vars.dimntermssetexp = dimarray;
+  zero(mzbas1_vars.ntermssetexp);
 }
 
 void mzanumsetsingleton(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  model_tables::alloc_once("MZANumSetSingleton", errmes, dimarray, s.numsetsingleton);
-  s.dimnumsetsingleton = dimarray;
-  zero(s.numsetsingleton);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  model_tables::alloc_once("MZANumSetSingleton", errmes, dimarray, mzbas1_vars.numsetsingleton);
+  mzbas1_vars.dimnumsetsingleton = dimarray;
+  zero(mzbas1_vars.numsetsingleton);
 }
 
 void mzasetexparray(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  model_tables::alloc_once("MZASetExpArray", errmes, dimarray, s.setexparray);
-  s.dimsetexparray = dimarray;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  model_tables::alloc_once("MZASetExpArray", errmes, dimarray, mzbas1_vars.setexparray);
+  mzbas1_vars.dimsetexparray = dimarray;
 }
 
 void mzasetsingletonarray(int32_t dimarray, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  model_tables::alloc_once("MZASetSingletonArray", errmes, dimarray, s.setsingletonarray);
-  s.dimsetsingletonarray = dimarray;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  model_tables::alloc_once("MZASetSingletonArray", errmes, dimarray, mzbas1_vars.setsingletonarray);
+  mzbas1_vars.dimsetsingletonarray = dimarray;
 }
 
 void mzasetexpstack(bool uselowvalues, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  s.dimsetexpstack = uselowvalues ? 2 : 100;
-  s.dimsetexpopstack = uselowvalues ? 2 : 100;
-  s.dimsetexpeltstack = uselowvalues ? 2 : 20000;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  mzbas1_vars.dimsetexpstack = uselowvalues ? 2 : 100;
+  mzbas1_vars.dimsetexpopstack = uselowvalues ? 2 : 100;
+  mzbas1_vars.dimsetexpeltstack = uselowvalues ? 2 : 20000;
   constexpr std::string_view rname = "MZASetExpStack";
-  model_tables::alloc_once(rname, errmes, s.dimsetexpstack, s.setexpstartstack, s.setexpsizestack,
-                           s.setexpstposstack, s.setexpendposstack);
-  model_tables::alloc_once(rname, errmes, s.dimsetexpopstack, s.setexpopstack, s.setexpoppostack);
-  model_tables::alloc_once(rname, errmes, s.dimsetexpeltstack, s.setexpeltstack, s.setexplongeltstack);
+  model_tables::alloc_once(rname, errmes, mzbas1_vars.dimsetexpstack, mzbas1_vars.setexpstartstack,
+                           mzbas1_vars.setexpsizestack, mzbas1_vars.setexpstposstack, mzbas1_vars.setexpendposstack);
+  model_tables::alloc_once(rname, errmes, mzbas1_vars.dimsetexpopstack, mzbas1_vars.setexpopstack,
+                           mzbas1_vars.setexpoppostack);
+  model_tables::alloc_once(rname, errmes, mzbas1_vars.dimsetexpeltstack, mzbas1_vars.setexpeltstack,
+                           mzbas1_vars.setexplongeltstack);
 }
 
 void mzrdsetexpinfo(int32_t numst, int32_t readunit, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZRDSETEXPINFO");
-  auto& s = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const int32_t n = std::max(numst, 0);
   table_file_reads::check_count("MZRDSETEXPINFO", "the number of sets with expressions", n,
-                                std::min(s.ntermssetexp.size(), s.numsetsingleton.size()), errmes);
+                                std::min(mzbas1_vars.ntermssetexp.size(), mzbas1_vars.numsetsingleton.size()), errmes);
   if (!har_files::file_has_header(readunit, "NTSE")) {
-    for (int32_t i = 1; i <= n; ++i) s.ntermssetexp(i) = s.numsetsingleton(i) = 0;
+    for (int32_t i = 1; i <= n; ++i) mzbas1_vars.ntermssetexp(i) = mzbas1_vars.numsetsingleton(i) = 0;
     mzasetexparray(1, errmes);
     mzasetsingletonarray(1, errmes);
     return;
   }
-  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "NTSE", s.ntermssetexp, n, errmes);
-  const int32_t t = total("the terms of a set expression", s.ntermssetexp, n, errmes);
+  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "NTSE", mzbas1_vars.ntermssetexp, n, errmes);
+  const int32_t t = total("the terms of a set expression", mzbas1_vars.ntermssetexp, n, errmes);
   mzasetexparray(std::max(t, 1), errmes);
-  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "SXPA", s.setexparray, t, errmes);
-  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "NSSG", s.numsetsingleton, n, errmes);
-  const int32_t g = total("the singletons of a set expression", s.numsetsingleton, n, errmes);
+  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "SXPA", mzbas1_vars.setexparray, t, errmes);
+  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "NSSG", mzbas1_vars.numsetsingleton, n, errmes);
+  const int32_t g = total("the singletons of a set expression", mzbas1_vars.numsetsingleton, n, errmes);
   mzasetsingletonarray(std::max(g, 1), errmes);
-  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "SSGA", s.setsingletonarray, g, errmes);
+  table_file_reads::read_rows("MZRDSETEXPINFO", readunit, "SSGA", mzbas1_vars.setsingletonarray, g, errmes);
 }
 
 void mzwrsetexpinfo(int32_t numst, int32_t outunit, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZWRSETEXPINFO");
-  auto& s = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const int32_t n = std::max(numst, 0);
-  const int32_t t = total("the terms of a set expression", s.ntermssetexp, n, errmes);
-  const int32_t g = total("the singletons of a set expression", s.numsetsingleton, n, errmes);
+  const int32_t t = total("the terms of a set expression", mzbas1_vars.ntermssetexp, n, errmes);
+  const int32_t g = total("the singletons of a set expression", mzbas1_vars.numsetsingleton, n, errmes);
   const auto ints = [&](std::string_view header, const model_tables::column<int32_t>& c, int32_t rows,
                         std::string_view lname) {
     std::vector<int32_t> v(c.data().begin(), c.data().begin() + rows);
     v.resize(static_cast<size_t>(std::max(rows, 1)), 0);
     putim(outunit, header, v, std::max(rows, 1), 1, rows, 1, lname, errmes);
   };
-  ints("NTSE", s.ntermssetexp, n, "NTermsSetExp");
-  ints("SXPA", s.setexparray, t, "SetExpArray");
-  ints("NSSG", s.numsetsingleton, n, "NumSetSingleton");
-  std::vector<std::string> names(s.setsingletonarray.data().begin(), s.setsingletonarray.data().begin() + g);
+  ints("NTSE", mzbas1_vars.ntermssetexp, n, "NTermsSetExp");
+  ints("SXPA", mzbas1_vars.setexparray, t, "SetExpArray");
+  ints("NSSG", mzbas1_vars.numsetsingleton, n, "NumSetSingleton");
+  std::vector<std::string> names(mzbas1_vars.setsingletonarray.data().begin(),
+                                 mzbas1_vars.setsingletonarray.data().begin() + g);
   if (names.empty()) names.emplace_back(12, ' ');
   putcv(outunit, "SSGA", names, static_cast<int32_t>(names.size()), 1, g, 12, "SetSingletonArray", errmes);
 }
@@ -136,15 +139,15 @@ void mzantermnsing(int32_t dimarray, std::string& errmes) {
 }
 
 void mzrantermssetexp(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  grow_table("MZRANTermsSetExp", "E-Expect NTermsSetExp to be allocated", true, newsize, s.dimntermssetexp, errmes,
-             s.ntermssetexp);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  grow_table("MZRANTermsSetExp", "E-Expect NTermsSetExp to be allocated", true, newsize, mzbas1_vars.dimntermssetexp,
+             errmes, mzbas1_vars.ntermssetexp);
 }
 
 void mzranumsetsingleton(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   grow_table("MZRANumSetSingleton", "E-Expect NumSetSingleton to be allocated", false, newsize,
-             s.dimnumsetsingleton, errmes, s.numsetsingleton);
+             mzbas1_vars.dimnumsetsingleton, errmes, mzbas1_vars.numsetsingleton);
 }
 
 void mzrantermnsing(int32_t newsize, std::string& errmes) {
@@ -153,33 +156,34 @@ void mzrantermnsing(int32_t newsize, std::string& errmes) {
 }
 
 void mzrasetexparray(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  grow_table("MZRASetExpArray", "E-Expect SetExpArray to be allocated", true, newsize, s.dimsetexparray, errmes,
-             s.setexparray);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  grow_table("MZRASetExpArray", "E-Expect SetExpArray to be allocated", true, newsize, mzbas1_vars.dimsetexparray,
+             errmes, mzbas1_vars.setexparray);
 }
 
 void mzrasetsingletonarray(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   grow_table("MZRASetSingletonArray", "E-Expect SetSingletonArray to be allocated", false, newsize,
-             s.dimsetsingletonarray, errmes, s.setsingletonarray);
+             mzbas1_vars.dimsetsingletonarray, errmes, mzbas1_vars.setsingletonarray);
 }
 
 void mzrasetexpstack(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  grow_table("MZRASetExpStack", "E-Expect already allocated", true, newsize, s.dimsetexpstack, errmes,
-             s.setexpstartstack, s.setexpsizestack, s.setexpstposstack, s.setexpendposstack);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  grow_table("MZRASetExpStack", "E-Expect already allocated", true, newsize, mzbas1_vars.dimsetexpstack, errmes,
+             mzbas1_vars.setexpstartstack, mzbas1_vars.setexpsizestack, mzbas1_vars.setexpstposstack,
+             mzbas1_vars.setexpendposstack);
 }
 
 void mzrasetexpopstack(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  grow_table("MZRASetExpOpStack", "E-Expect already allocated", true, newsize, s.dimsetexpopstack, errmes,
-             s.setexpopstack, s.setexpoppostack);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  grow_table("MZRASetExpOpStack", "E-Expect already allocated", true, newsize, mzbas1_vars.dimsetexpopstack, errmes,
+             mzbas1_vars.setexpopstack, mzbas1_vars.setexpoppostack);
 }
 
 void mzrasetexpeltstack(int32_t newsize, std::string& errmes) {
-  auto& s = mzbas1::mzbas1_vars;
-  grow_table("MZRASetExpEltStack", "E-Expect already allocated", true, newsize, s.dimsetexpeltstack, errmes,
-             s.setexpeltstack, s.setexplongeltstack);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  grow_table("MZRASetExpEltStack", "E-Expect already allocated", true, newsize, mzbas1_vars.dimsetexpeltstack, errmes,
+             mzbas1_vars.setexpeltstack, mzbas1_vars.setexplongeltstack);
 }
 
 char mzsetopaschar(int32_t thisint) {

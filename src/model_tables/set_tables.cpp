@@ -23,59 +23,56 @@ void check_grower_action(std::string_view rname, std::string_view action, std::s
 
 void wnalst(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   constexpr std::string_view rname = "WNALST";
-  auto& t = tables;
   check_grower_action(rname, action, errmes);
   // A table is never shrunk nor re-allocated without need.
-  if (!action_is(action, "p") && t.mmnst >= desval) return;
-  const int32_t oldval = t.mmnst;
-  model_tables::grow(rname, action, desval, minval, t.mmnst, errmes, t.stnam, t.stszub, t.stnamedby, t.stszst,
-                     t.stadd, t.stelst, t.stszcn, t.stelfn, t.stelhd, t.sttp, t.stpostsim, t.stiscn, t.stiecn,
-                     t.stisin, t.stiein, t.stistm, t.stlb);
+  if (!action_is(action, "p") && tables.mmnst >= desval) return;
+  const int32_t oldval = tables.mmnst;
+  model_tables::grow(rname, action, desval, minval, tables.mmnst, errmes, tables.stnam, tables.stszub, tables.stnamedby,
+                     tables.stszst, tables.stadd, tables.stelst, tables.stszcn, tables.stelfn, tables.stelhd,
+                     tables.sttp, tables.stpostsim, tables.stiscn, tables.stiecn, tables.stisin, tables.stiein,
+                     tables.stistm, tables.stlb);
   // Rows not copied back are named by the user.
-  const int32_t kept = action_is(action, "d") ? std::clamp(oldval, 0, t.mmnst) : 0;
-  for (int32_t i = kept + 1; i <= t.mmnst; ++i) t.stnamedby(i) = "u";
+  const int32_t kept = action_is(action, "d") ? std::clamp(oldval, 0, tables.mmnst) : 0;
+  for (int32_t i = kept + 1; i <= tables.mmnst; ++i) tables.stnamedby(i) = "u";
 }
 
 void allst(std::string_view action, int32_t n1, std::string& errmes) {
   const int32_t n = std::max(n1, 1);
   wnalst(action, n, n, errmes);
-  auto& t = tables;
-  model_tables::program_side("ALLST", action, t.mmnst, errmes, t.ssz, t.stist, t.stelstorig);
+  model_tables::program_side("ALLST", action, tables.mmnst, errmes, tables.ssz, tables.stist, tables.stelstorig);
 }
 
 void wnalss(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   constexpr std::string_view rname = "WNALSS";
-  auto& t = tables;
   check_grower_action(rname, action, errmes);
-  if (!action_is(action, "p") && t.mmnss >= desval) return;
-  model_tables::grow(rname, action, desval, minval, t.mmnss, errmes, t.ssltsn, t.ssbgsn, t.ssenfn, t.sstp,
-                     t.ssenhd, t.sspostsim);
+  if (!action_is(action, "p") && tables.mmnss >= desval) return;
+  model_tables::grow(rname, action, desval, minval, tables.mmnss, errmes, tables.ssltsn, tables.ssbgsn, tables.ssenfn,
+                     tables.sstp, tables.ssenhd, tables.sspostsim);
 }
 
 void allss(std::string_view action, int32_t n1, std::string& errmes) {
   constexpr std::string_view rname = "ALLSS";
   const int32_t n = std::max(n1, 1);
   wnalss(action, n, n, errmes);
-  auto& t = tables;
-  if (action_is(action, "d")) model_tables::free_all(rname, errmes, t.ssios, t.ssmpst);
+  if (action_is(action, "d"))
+    model_tables::free_all(rname, errmes, tables.ssios, tables.ssmpst);
   else if (!action_is(action, "p")) model_tables::unexpected_action(rname, errmes);
-  if (t.ssios.allocated() || t.ssmpst.allocated()) model_tables::allocation_failed(rname, errmes);
+  if (tables.ssios.allocated() || tables.ssmpst.allocated()) model_tables::allocation_failed(rname, errmes);
   // One entry more than the subsets: the end of the last map. 64-bit, so it always counts.
-  const int64_t nmap = static_cast<int64_t>(t.mmnss) + 1;
-  if (!t.ssios.try_allocate(t.mmnss) || !t.ssmpst.try_allocate(nmap)) {
-    t.ssios.release();
-    t.ssmpst.release();
+  const int64_t nmap = static_cast<int64_t>(tables.mmnss) + 1;
+  if (!tables.ssios.try_allocate(tables.mmnss) || !tables.ssmpst.try_allocate(nmap)) {
+    tables.ssios.release();
+    tables.ssmpst.release();
     model_tables::allocation_failed(rname, errmes);
   }
 }
 
 bool stispostsim(int32_t setno, std::string& errmes) {
   constexpr std::string_view rname = "STIsPostsim";
-  auto& t = tables;
-  if (setno < 1 || setno > t.stpostsim.size())
+  if (setno < 1 || setno > tables.stpostsim.size())
     stops::stop_as_given(stops::routine{rname}, errmes, "E-Set number out of range: " + std::to_string(setno),
                          termination::error_class::program);
-  const std::string& letter = t.stpostsim(setno);
+  const std::string& letter = tables.stpostsim(setno);
   if (letter == "y") return true;
   if (letter == "n") return false;
   stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected STPOSTSIM for small set: " + letter,
@@ -83,11 +80,10 @@ bool stispostsim(int32_t setno, std::string& errmes) {
 }
 
 void setupeladi8(std::string& errmes) {
-  auto& t = tables;
-  t.eladi8.release();
-  if (!t.eladi8.try_allocate(t.mmnst)) model_tables::allocation_failed("SetupELADI8", errmes);
-  const int64_t n = std::min<int64_t>({t.numst, t.mmnst, t.stadd.size()});
-  for (int64_t i = 1; i <= n; ++i) t.eladi8(i) = t.stadd(i);
+  tables.eladi8.release();
+  if (!tables.eladi8.try_allocate(tables.mmnst)) model_tables::allocation_failed("SetupELADI8", errmes);
+  const int64_t n = std::min<int64_t>({tables.numst, tables.mmnst, tables.stadd.size()});
+  for (int64_t i = 1; i <= n; ++i) tables.eladi8(i) = tables.stadd(i);
 }
 
 void dealleladi8(std::string& /*errmes*/) { tables.eladi8.release(); }

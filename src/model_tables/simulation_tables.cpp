@@ -20,35 +20,33 @@ int64_t plus_one(int32_t n) { return static_cast<int64_t>(n) + 1; }
 
 void wnmzalvc(std::string_view action, int32_t desval, std::string& errmes) {
   static constexpr std::string_view rname = "WNMZALVC";
-  auto& t = tables;
   if (model_tables::action_is(action, "d"))
-    model_tables::free_all(rname, errmes, t.vcnam, t.vcnind, t.vctp, t.vcstnp, t.vcstat, t.vclb, t.ncsmvc, t.vclev,
-                           t.vclevc, t.vcvpqtype, t.vchasios);
-  t.mmnvc = desval;
-  model_tables::alloc_once(rname, errmes, desval, t.vcnam, t.vctp, t.vcstnp, t.vcstat, t.vclb, t.ncsmvc, t.vclev,
-                           t.vclevc, t.vcvpqtype, t.vchasios);
-  model_tables::alloc_once(rname, errmes, plus_one(desval), t.vcnind);
+    model_tables::free_all(rname, errmes, tables.vcnam, tables.vcnind, tables.vctp, tables.vcstnp, tables.vcstat,
+                           tables.vclb, tables.ncsmvc, tables.vclev, tables.vclevc, tables.vcvpqtype, tables.vchasios);
+  tables.mmnvc = desval;
+  model_tables::alloc_once(rname, errmes, desval, tables.vcnam, tables.vctp, tables.vcstnp, tables.vcstat, tables.vclb,
+                           tables.ncsmvc, tables.vclev, tables.vclevc, tables.vcvpqtype, tables.vchasios);
+  model_tables::alloc_once(rname, errmes, plus_one(desval), tables.vcnind);
 }
 
 void wnalvc(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
   wnmzalvc(action, desval, errmes);
-  model_tables::reallocate("WNALVC", action, desval, t.mmnvc, errmes, t.vclsbn, t.vcbseq, t.vcbsor, t.vcsm);
+  model_tables::reallocate("WNALVC", action, desval, tables.mmnvc, errmes, tables.vclsbn, tables.vcbseq, tables.vcbsor,
+                           tables.vcsm);
 }
 
 void allvc(int32_t n1, std::string& errmes) {
   static constexpr std::string_view rname = "ALLVC";
-  auto& t = tables;
   wnmzalvc("p", n1, errmes);
-  model_tables::alloc_once(rname, errmes, n1, t.ncp, t.colbf, t.vcdim, t.vcmult, t.vcpgch, t.smnd, t.vcbseq);
-  model_tables::alloc_once(rname, errmes, plus_one(t.mmnvc), t.vcwkst);
+  model_tables::alloc_once(rname, errmes, n1, tables.ncp, tables.colbf, tables.vcdim, tables.vcmult, tables.vcpgch,
+                           tables.smnd, tables.vcbseq);
+  model_tables::alloc_once(rname, errmes, plus_one(tables.mmnvc), tables.vcwkst);
 }
 
 void alleq(int32_t n1, std::string& errmes) {
-  auto& t = tables;
-  t.mmneq = n1;
-  model_tables::alloc_once("ALLEQ", errmes, n1, t.eqnind, t.eqstnp, t.neq, t.rowbf, t.eqpgch, t.eqstat, t.eqlb,
-                           t.eqnam, t.eqnsubmat);
+  tables.mmneq = n1;
+  model_tables::alloc_once("ALLEQ", errmes, n1, tables.eqnind, tables.eqstnp, tables.neq, tables.rowbf, tables.eqpgch,
+                           tables.eqstat, tables.eqlb, tables.eqnam, tables.eqnsubmat);
 }
 
 void alleqs(int32_t n1, std::string& errmes) {
@@ -57,10 +55,10 @@ void alleqs(int32_t n1, std::string& errmes) {
 }
 
 void wnaleq(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNALEQ", action, desval, t.mmneq, errmes, t.eqnam, t.eqnind, t.eqstnp, t.eqign, t.eqstat,
-                           t.eqlb, t.eqsm, t.eqnsubmat, t.eqorig, t.eqendename_lno, t.eqendename_cno,
-                           t.eqendformula_lno, t.eqendformula_cno, t.eqhomotopycsno);
+  model_tables::reallocate("WNALEQ", action, desval, tables.mmneq, errmes, tables.eqnam, tables.eqnind, tables.eqstnp,
+                           tables.eqign, tables.eqstat, tables.eqlb, tables.eqsm, tables.eqnsubmat, tables.eqorig,
+                           tables.eqendename_lno, tables.eqendename_cno, tables.eqendformula_lno,
+                           tables.eqendformula_cno, tables.eqhomotopycsno);
 }
 
 void wnaest(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
@@ -68,9 +66,8 @@ void wnaest(std::string_view action, int32_t desval, int32_t minval, std::string
 }
 
 void allud(int32_t n1, std::string& errmes) {
-  auto& t = tables;
-  t.mmnud = n1;
-  model_tables::alloc_once("ALLUD", errmes, n1, t.udlscn, t.udncvi, t.udcvip, t.udtp);
+  tables.mmnud = n1;
+  model_tables::alloc_once("ALLUD", errmes, n1, tables.udlscn, tables.udncvi, tables.udcvip, tables.udtp);
 }
 
 void alludcvi(int32_t n1, std::string& errmes) {
@@ -79,9 +76,8 @@ void alludcvi(int32_t n1, std::string& errmes) {
 }
 
 void wnalud(std::string_view action, int32_t desval, std::string& errmes) {
-  auto& t = tables;
-  model_tables::reallocate("WNALUD", action, desval, t.mmnud, errmes, t.udlscn, t.udncvi, t.udcvip, t.udtp, t.udastp,
-                           t.udlscs);
+  model_tables::reallocate("WNALUD", action, desval, tables.mmnud, errmes, tables.udlscn, tables.udncvi, tables.udcvip,
+                           tables.udtp, tables.udastp, tables.udlscs);
 }
 
 void wnacvu(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
@@ -90,13 +86,12 @@ void wnacvu(std::string_view action, int32_t desval, int32_t minval, std::string
 
 void vcarrpos(int32_t thisvcno, const std::array<int32_t, 7>& argarray, int64_t& arrposition, std::string& errmes) {
   static constexpr std::string_view rname = "VCARRPOS";
-  const auto& t = tables;
   arrposition = 0;
   // A position outside the variable would address another variable's values.
-  if (thisvcno < 1 || thisvcno > t.numvc || thisvcno > t.vcnind.size()) {
+  if (thisvcno < 1 || thisvcno > tables.numvc || thisvcno > tables.vcnind.size()) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-THISVCNO out of range", termination::error_class::program);
   }
-  const int32_t n = t.vcnind(thisvcno);
+  const int32_t n = tables.vcnind(thisvcno);
   if (n < 0 || n > 7) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-VCNIND out of range", termination::error_class::program);
   }
@@ -104,26 +99,25 @@ void vcarrpos(int32_t thisvcno, const std::array<int32_t, 7>& argarray, int64_t&
     arrposition = 1;
     return;
   }
-  if (thisvcno > t.vcdim.rows() || thisvcno > t.vcmult.rows()) {
+  if (thisvcno > tables.vcdim.rows() || thisvcno > tables.vcmult.rows()) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-THISVCNO out of range", termination::error_class::program);
   }
   int64_t pos = argarray[0];
   for (int k = 1; k <= n; ++k) {
     const int32_t a = argarray[static_cast<size_t>(k - 1)];
-    if (a < 1 || a > t.vcdim(k, thisvcno)) {
+    if (a < 1 || a > tables.vcdim(k, thisvcno)) {
       stops::stop_as_given(stops::routine{rname}, errmes, "E-Element number out of range",
                            termination::error_class::program);
     }
-    if (k >= 2) pos += static_cast<int64_t>(a - 1) * t.vcmult(k, thisvcno);
+    if (k >= 2) pos += static_cast<int64_t>(a - 1) * tables.vcmult(k, thisvcno);
   }
   arrposition = pos;
 }
 
 void findsmno(int32_t eqno, int32_t vcno, int32_t& smno, std::string& errmes) {
-  const auto& t = tables;
-  const int64_t last = std::min<int64_t>(t.numsm, t.sminfo.size());
+  const int64_t last = std::min<int64_t>(tables.numsm, tables.sminfo.size());
   for (int64_t i = 1; i <= last; ++i) {
-    if (t.sminfo(i).eqno == eqno && t.sminfo(i).vcno == vcno) {
+    if (tables.sminfo(i).eqno == eqno && tables.sminfo(i).vcno == vcno) {
       smno = static_cast<int32_t>(i);
       return;
     }
@@ -133,13 +127,12 @@ void findsmno(int32_t eqno, int32_t vcno, int32_t& smno, std::string& errmes) {
 }
 
 int32_t udcvi_total(std::string_view rname, std::string& errmes) {
-  const auto& t = tables;
-  if (t.numud < 0 || t.numud > t.udncvi.size()) {
+  if (tables.numud < 0 || tables.numud > tables.udncvi.size()) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-NUMUD exceeds MMNUD", termination::error_class::user);
   }
   int64_t total = 0;
-  for (int32_t i = 1; i <= t.numud; ++i) {
-    const int64_t n = t.udncvi(i);
+  for (int32_t i = 1; i <= tables.numud; ++i) {
+    const int64_t n = tables.udncvi(i);
     if (n < 0) {
       stops::stop_as_given(stops::routine{rname}, errmes, "E-Negative UDNCVI", termination::error_class::user);
     }
@@ -151,19 +144,17 @@ int32_t udcvi_total(std::string_view rname, std::string& errmes) {
 }
 
 void derive_cvcvpqtype(std::string_view rname, std::string& errmes) {
-  const auto& t = tables;
-  auto& k1 = kvinc1;
-  const int64_t last = std::min<int64_t>(t.numvc, t.vcstat.size());
+  const int64_t last = std::min<int64_t>(tables.numvc, tables.vcstat.size());
   int64_t kcvc = 0;
   for (int64_t v = 1; v <= last; ++v)
-    if (t.vcstat(v)[0] == 'c') ++kcvc;
+    if (tables.vcstat(v)[0] == 'c') ++kcvc;
   // Counted before writing: the type array has numcvc entries.
-  if (kcvc != k1.numcvc || kcvc > k1.cvcvpqtype.size()) {
+  if (kcvc != kvinc1.numcvc || kcvc > kvinc1.cvcvpqtype.size()) {
     stops::stop_as_given(stops::routine{rname}, errmes, "E-KCVC/NUMCVC problem", termination::error_class::program);
   }
   int64_t k = 0;
   for (int64_t v = 1; v <= last; ++v)
-    if (t.vcstat(v)[0] == 'c') k1.cvcvpqtype(++k) = t.vcvpqtype(v);
+    if (tables.vcstat(v)[0] == 'c') kvinc1.cvcvpqtype(++k) = tables.vcvpqtype(v);
 }
 
 }  // namespace wnmzcom1

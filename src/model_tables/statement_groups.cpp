@@ -14,40 +14,37 @@ using namespace model_tables;
 void allig(int32_t n1, std::string& errmes) {
   static constexpr std::string_view rname = "ALLIG";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = tables;
-  t.mmnig = n1;
-  alloc_once(rname, errmes, n1, t.igtp, t.doig, t.igpostsim, t.iglno, t.igcno, t.igtbn, t.ncsrig, t.igdone);
-  for (auto& d : t.igdone.data()) d = false;
+  tables.mmnig = n1;
+  alloc_once(rname, errmes, n1, tables.igtp, tables.doig, tables.igpostsim, tables.iglno, tables.igcno, tables.igtbn,
+             tables.ncsrig, tables.igdone);
+  for (auto& d : tables.igdone.data()) d = false;
 }
 
 void allrig(int32_t n1, std::string& errmes) {
   static constexpr std::string_view rname = "ALLRIG";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = tables;
-  t.dcsrig = n1;
-  alloc_once(rname, errmes, n1, t.csrig);
+  tables.dcsrig = n1;
+  alloc_once(rname, errmes, n1, tables.csrig);
 }
 
 void wnalig(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   static constexpr std::string_view rname = "WNALIG";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = tables;
-  grow(rname, action, desval, minval, t.mmnig, errmes, t.igtp, t.iglno, t.igcno, t.igtbn, t.ncsrig, t.igpostsim,
-       t.igsc, t.igec, t.igendlno, t.igendcno, t.igslineqn, t.igelineqn, t.igsyer, t.igsmer, t.igiskw);
+  grow(rname, action, desval, minval, tables.mmnig, errmes, tables.igtp, tables.iglno, tables.igcno, tables.igtbn,
+       tables.ncsrig, tables.igpostsim, tables.igsc, tables.igec, tables.igendlno, tables.igendcno, tables.igslineqn,
+       tables.igelineqn, tables.igsyer, tables.igsmer, tables.igiskw);
 }
 
 void wnacrg(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   static constexpr std::string_view rname = "WNACRG";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = tables;
-  grow(rname, action, desval, minval, t.dcsrig, errmes, t.csrig);
+  grow(rname, action, desval, minval, tables.dcsrig, errmes, tables.csrig);
 }
 
 int32_t enclosing_loop_start_igno(int32_t igno) {
-  const auto& t = tables;
   // Entries stand in statement order, so the first begin that encloses igno is the outermost.
-  for (int32_t i = 1; i <= t.numloopig && i <= mmnloopig; ++i) {
-    const tploopig& e = t.loopigarray[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= tables.numloopig && i <= mmnloopig; ++i) {
+    const tploopig& e = tables.loopigarray[static_cast<size_t>(i - 1)];
     if (e.beginendtype != 'b') continue;
     if (igno < e.igno) break;
     if (e.igno < igno && igno < e.matchingigno) return e.igno;
@@ -59,12 +56,11 @@ void indexisloopindex2(std::string_view thisindexname, int32_t mmnin, const text
                        int32_t& indexnumber, int32_t& setnumber, int32_t& loopnumber, std::string& errmes) {
   static constexpr std::string_view rname = "INDEXISLOOPINDEX2";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = tables;
   isloopindex = false;
   indexnumber = setnumber = loopnumber = -1;
   const std::string name = fixed_field::fit(thisindexname, 12);
-  for (int32_t i = 1; i <= t.toploopigstack && i <= mmnloopigstack; ++i) {
-    const tploopig& e = t.loopigstack[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= tables.toploopigstack && i <= mmnloopigstack; ++i) {
+    const tploopig& e = tables.loopigstack[static_cast<size_t>(i - 1)];
     if (e.indexnumber < 1 || e.indexnumber > mmnin || e.indexnumber > innam.size()) continue;
     bool same = false;
     iccheq(fixed_field::fit(innam(e.indexnumber), 12), name, same, errmes);
@@ -72,7 +68,7 @@ void indexisloopindex2(std::string_view thisindexname, int32_t mmnin, const text
     isloopindex = true;
     indexnumber = e.indexnumber;
     setnumber = e.setnumber;
-    if (t.igtbn.allocated() && e.igno >= 1 && e.igno <= t.igtbn.size()) loopnumber = t.igtbn(e.igno);
+    if (tables.igtbn.allocated() && e.igno >= 1 && e.igno <= tables.igtbn.size()) loopnumber = tables.igtbn(e.igno);
     return;
   }
 }

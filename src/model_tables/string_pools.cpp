@@ -43,9 +43,9 @@ void allocate_pool(std::string_view rname, pool_ref p, std::string_view action, 
   p.dim = n1;
   if (!p.bytes.try_allocate(std::max<int64_t>(n1, 0))) model_tables::allocation_failed(rname, errmes);
   if (a == 'p') return;
-  auto& t = wnmzcom1::tables;
-  for (int32_t k = 1; k <= t.numcs; ++k)
-    if (t.cstp(k) == 's' && t.cspostsim(k) == p.postsim) t.csisallocated(k) = true;
+  auto& tables = wnmzcom1::tables;
+  for (int32_t k = 1; k <= tables.numcs; ++k)
+    if (tables.cstp(k) == 's' && tables.cspostsim(k) == p.postsim) tables.csisallocated(k) = true;
 }
 
 pool_ref pool_for(int32_t csno) {
@@ -59,9 +59,9 @@ int64_t element_start(std::string_view rname, int32_t csno, const std::array<int
                       int64_t& len, std::string& errmes) {
   int64_t offset = 0;
   psimmod2_pools::getoffset1vchcs(csno, argarray, offset, errmes);
-  const auto& t = wnmzcom1::tables;
-  len = t.cschlen(csno);
-  const int64_t first = int64_t{t.cschwkst(csno)} + offset;
+  const auto& tables = wnmzcom1::tables;
+  len = tables.cschlen(csno);
+  const int64_t first = int64_t{tables.cschwkst(csno)} + offset;
   const pool_ref p = pool_for(csno);
   const int64_t top = first - 1 + len;
   if (first < 1 || top > p.dim || top > p.bytes.size()) {
@@ -93,16 +93,16 @@ void getoffset1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, int64
                      std::string& errmes) {
   static constexpr std::string_view rname = "GetOffset1VCHCS";
   qd_callinfo::trace_scope trace("GETOFFSET1VCHCS");
-  const auto& t = wnmzcom1::tables;
-  if (csno < 1 || csno > t.numcs)
+  const auto& tables = wnmzcom1::tables;
+  if (csno < 1 || csno > tables.numcs)
     stops::stop_as_given(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
-  const int32_t nind = t.csnind(csno);
+  const int32_t nind = tables.csnind(csno);
   if (nind > 7) stops::stop_as_given(stops::routine{rname}, errmes, "E-NIND/MMCSARG problem", error_class::program);
   // Each position must lie in its set: a position outside would address another
   // element or another coefficient's block.
   int64_t offset = 0, mult = 1;
   for (int32_t i = 1; i <= nind; ++i) {
-    const int32_t size = t.ssz(wnmzcom1::cs_arg_set(csno, i));
+    const int32_t size = tables.ssz(wnmzcom1::cs_arg_set(csno, i));
     const int32_t a = argarray[static_cast<size_t>(i - 1)];
     if (a < 1 || a > size)
       stops::stop_as_given(
@@ -112,9 +112,9 @@ void getoffset1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, int64
     offset += (int64_t{a} - 1) * mult;
     mult *= size;
   }
-  if (t.cstp(csno) != 's')
+  if (tables.cstp(csno) != 's')
     stops::stop_as_given(stops::routine{rname}, errmes, "E-Expect string-valued Coeff here", error_class::program);
-  thisoffset = offset * t.cschlen(csno);
+  thisoffset = offset * tables.cschlen(csno);
 }
 
 void get1vchcs(int32_t csno, const std::array<int32_t, 7>& argarray, std::span<char> output,

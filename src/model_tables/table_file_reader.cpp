@@ -129,47 +129,52 @@ void derive_starts(std::string_view rname, std::string_view what, int32_t rows, 
 }
 
 void read_statement_groups(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  read_each(rxt1, unit, t.numig, errmes, into{"IGTP", t.igtp}, into{"IGLN", t.iglno}, into{"IGCN", t.igcno},
-            into{"NCSR", t.ncsrig});
-  read_rows(rxt1, unit, "CSRI", t.csrig, t.tcsrig, errmes);
-  read_each(rxt1, unit, t.numig, errmes, into{"IGPS", t.igpostsim}, into{"IGTN", t.igtbn});
+  auto& tables = wnmzcom1::tables;
+  read_each(rxt1, unit, tables.numig, errmes, into{"IGTP", tables.igtp}, into{"IGLN", tables.iglno},
+            into{"IGCN", tables.igcno}, into{"NCSR", tables.ncsrig});
+  read_rows(rxt1, unit, "CSRI", tables.csrig, tables.tcsrig, errmes);
+  read_each(rxt1, unit, tables.numig, errmes, into{"IGPS", tables.igpostsim}, into{"IGTN", tables.igtbn});
   // A statement's number within its kind is a row of that kind's table.
-  const std::array<std::pair<std::string_view, int32_t>, 7> kinds{
-      {{"st", t.numst}, {"ss", t.numss}, {"rd", t.numrd}, {"fm", t.numfm}, {"wr", t.numwr}, {"ds", t.numds},
-       {"tr", t.numtr}}};
-  for (int32_t g = 1; g <= t.numig; ++g) {
-    const auto kind = std::ranges::find(kinds, std::string_view(t.igtp(g)).substr(0, 2), &decltype(kinds)::value_type::first);
+  const std::array<std::pair<std::string_view, int32_t>, 7> kinds{{{"st", tables.numst},
+                                                                   {"ss", tables.numss},
+                                                                   {"rd", tables.numrd},
+                                                                   {"fm", tables.numfm},
+                                                                   {"wr", tables.numwr},
+                                                                   {"ds", tables.numds},
+                                                                   {"tr", tables.numtr}}};
+  for (int32_t g = 1; g <= tables.numig; ++g) {
+    const auto kind =
+        std::ranges::find(kinds, std::string_view(tables.igtp(g)).substr(0, 2), &decltype(kinds)::value_type::first);
     const referent row{"a row of its kind's table", 1, kind == kinds.end() ? 0 : kind->second,
                        "E-Statement number out of range"};
-    if (kind != kinds.end() && !table_file_reads::refers(row, t.igtbn(g)))
-      table_file_reads::stop_reference(rxt1, unit, "IGTN", g, 0, t.igtbn(g), row);
+    if (kind != kinds.end() && !table_file_reads::refers(row, tables.igtbn(g)))
+      table_file_reads::stop_reference(rxt1, unit, "IGTN", g, 0, tables.igtbn(g), row);
   }
   // The coefficients a statement uses, or one of the markers -1, -100, -101 and -102.
   const referent used = coefficients();
-  for (int32_t i = 1; i <= t.tcsrig; ++i) {
-    const int32_t c = t.csrig(i);
+  for (int32_t i = 1; i <= tables.tcsrig; ++i) {
+    const int32_t c = tables.csrig(i);
     if (c != -1 && (c > -100 || c < -102) && !table_file_reads::refers(used, c))
       table_file_reads::stop_reference(rxt1, unit, "CSRI", i, 0, c, used);
   }
 }
 
 void read_formulas(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  read_each(rxt1, unit, t.numfm, errmes, into{"FMHR", t.fmhasras}, into{"FSLM", t.fmsizelhsmapinfo});
+  auto& tables = wnmzcom1::tables;
+  read_each(rxt1, unit, tables.numfm, errmes, into{"FMHR", tables.fmhasras}, into{"FSLM", tables.fmsizelhsmapinfo});
   wnmzcom1::size_fmlhsmapinfo(rxt1, errmes);
-  read_rows(rxt1, unit, "FMLM", t.fmlhsmapinfo, t.topfmlhsmapinfo, errmes);
-  read_each(rxt1, unit, t.numfm, errmes, into{"FMIN", t.fminit}, into{"FMLC", t.fmlscn}, into{"FMTP", t.fmtp},
-            into{"FMRA", t.fmhasrandom});
-  check_refs(rxt1, unit, "FMLC", t.numfm, t.fmlscn, coefficients(0));
+  read_rows(rxt1, unit, "FMLM", tables.fmlhsmapinfo, tables.topfmlhsmapinfo, errmes);
+  read_each(rxt1, unit, tables.numfm, errmes, into{"FMIN", tables.fminit}, into{"FMLC", tables.fmlscn},
+            into{"FMTP", tables.fmtp}, into{"FMRA", tables.fmhasrandom});
+  check_refs(rxt1, unit, "FMLC", tables.numfm, tables.fmlscn, coefficients(0));
 }
 
 void read_loops(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t n = table_file_reads::read_int(unit, "NMLP", errmes);
-  const int32_t cap = static_cast<int32_t>(t.loopigarray.size());
+  const int32_t cap = static_cast<int32_t>(tables.loopigarray.size());
   check_count(rxt1, "the number of loop statements (NMLP)", n, cap, errmes);
-  t.numloopig = n;
+  tables.numloopig = n;
   const auto ints = [&](std::string_view h) { return table_file_reads::read_ints(unit, h, n, errmes); };
   const auto igno = ints("LPIG"), index = ints("LPIN"), set = ints("LPSN"), matching = ints("LPMI");
   const auto be = table_file_reads::read_texts(unit, "LPBE", n, 1, errmes);
@@ -179,7 +184,7 @@ void read_loops(int32_t unit, std::string& errmes) {
   check_refs(rxt1, unit, "LPIG", n, at(igno), groups());
   check_refs(rxt1, unit, "LPSN", n, at(set), sets());
   for (int32_t i = 0; i < n; ++i) {
-    auto& e = t.loopigarray[static_cast<size_t>(i)];
+    auto& e = tables.loopigarray[static_cast<size_t>(i)];
     e.igno = igno[static_cast<size_t>(i)];
     e.indexnumber = index[static_cast<size_t>(i)];
     e.setnumber = set[static_cast<size_t>(i)];
@@ -193,142 +198,148 @@ void read_loops(int32_t unit, std::string& errmes) {
 }
 
 void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1;
-  const int32_t n = t.numcs;
-  read_each(rxt1, unit, n, errmes, into{"CSNM", t.csnam}, into{"CNIN", t.csnind});
-  derive_starts(rxt1, "coefficient", n, t.csnind, max_coefficient_arguments, t.ncsstn, k1.dcsstn, t.csstnp,
-                errmes);
-  read_rows(rxt1, unit, "CSTN", t.csstn, t.ncsstn, errmes);
-  check_refs(rxt1, unit, "CSTN", t.ncsstn, t.csstn, sets());
-  table_file_reads::read_yn(rxt1, unit, "CSOW", t.csow, n, "E-Unexpected CSOW", errmes);
-  read_each(rxt1, unit, n, errmes, into{"CSSM", t.cssmch}, into{"CSTP", t.cstp}, into{"CSAS", t.csas},
-            into{"CSVT", t.csvpqtype}, into{"CSCL", t.cschlen}, into{"CSNU", t.csnud}, into{"CSMD", t.csmpdm},
-            into{"CSMC", t.csmpcd}, into{"CSIU", t.csiufm}, into{"CSDI", t.csdif}, into{"CSLB", t.cslb},
-            into{"CSRP", t.csvrp});
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numcs;
+  read_each(rxt1, unit, n, errmes, into{"CSNM", tables.csnam}, into{"CNIN", tables.csnind});
+  derive_starts(rxt1, "coefficient", n, tables.csnind, max_coefficient_arguments, tables.ncsstn, kvinc1.dcsstn,
+                tables.csstnp, errmes);
+  read_rows(rxt1, unit, "CSTN", tables.csstn, tables.ncsstn, errmes);
+  check_refs(rxt1, unit, "CSTN", tables.ncsstn, tables.csstn, sets());
+  table_file_reads::read_yn(rxt1, unit, "CSOW", tables.csow, n, "E-Unexpected CSOW", errmes);
+  read_each(rxt1, unit, n, errmes, into{"CSSM", tables.cssmch}, into{"CSTP", tables.cstp}, into{"CSAS", tables.csas},
+            into{"CSVT", tables.csvpqtype}, into{"CSCL", tables.cschlen}, into{"CSNU", tables.csnud},
+            into{"CSMD", tables.csmpdm}, into{"CSMC", tables.csmpcd}, into{"CSIU", tables.csiufm},
+            into{"CSDI", tables.csdif}, into{"CSLB", tables.cslb}, into{"CSRP", tables.csvrp});
   auto& rr = wnmzcom1::tables;
   rr.tpcsvr = table_file_reads::read_int(unit, "TPCR", errmes);
   read_rows(rxt1, unit, "CSRT", rr.csvrst, rr.tpcsvr, errmes);
   numucs = table_file_reads::read_int(unit, "NUCS", errmes);
-  read_each(rxt1, unit, n, errmes, into{"CSPI", t.cspostsim}, into{"CSMT", t.csmptp});
+  read_each(rxt1, unit, n, errmes, into{"CSPI", tables.cspostsim}, into{"CSMT", tables.csmptp});
 }
 
 void read_sets(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const int32_t n = t.numst;
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numst;
   if (n > 0) {
-    read_each(rxt1, unit, n, errmes, into{"STNM", t.stnam}, into{"SZUB", t.stszub}, into{"ELAD", t.stadd},
-              into{"STLB", t.stlb}, into{"STEH", t.stelhd}, into{"STEF", t.stelfn}, into{"ELST", t.stelst},
-              into{"STTP", t.sttp}, into{"STIS", t.stiscn}, into{"STIE", t.stiecn}, into{"STSI", t.stisin},
-              into{"STEI", t.stiein}, into{"STTM", t.stistm}, into{"STZC", t.stszcn}, into{"STZS", t.stszst},
-              into{"STPS", t.stpostsim});
-    check_refs(rxt1, unit, "STEF", n, t.stelfn, files_or_none());
+    read_each(rxt1, unit, n, errmes, into{"STNM", tables.stnam}, into{"SZUB", tables.stszub},
+              into{"ELAD", tables.stadd}, into{"STLB", tables.stlb}, into{"STEH", tables.stelhd},
+              into{"STEF", tables.stelfn}, into{"ELST", tables.stelst}, into{"STTP", tables.sttp},
+              into{"STIS", tables.stiscn}, into{"STIE", tables.stiecn}, into{"STSI", tables.stisin},
+              into{"STEI", tables.stiein}, into{"STTM", tables.stistm}, into{"STZC", tables.stszcn},
+              into{"STZS", tables.stszst}, into{"STPS", tables.stpostsim});
+    check_refs(rxt1, unit, "STEF", n, tables.stelfn, files_or_none());
   }
   // The rows reserved above the model's sets are not post-simulation sets yet.
-  for (int64_t i = std::max(n, 0) + 1; i <= t.stpostsim.size(); ++i) t.stpostsim.set(i, "?");
+  for (int64_t i = std::max(n, 0) + 1; i <= tables.stpostsim.size(); ++i) tables.stpostsim.set(i, "?");
 }
 
 void read_subsets(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const int32_t n = t.numss;
-  read_each(rxt1, unit, n, errmes, into{"SSLS", t.ssltsn}, into{"SSBS", t.ssbgsn}, into{"SSEF", t.ssenfn},
-            into{"SSEH", t.ssenhd}, into{"SSPS", t.sspostsim}, into{"SSTP", t.sstp});
-  check_refs(rxt1, unit, "SSLS", n, t.ssltsn, sets());
-  check_refs(rxt1, unit, "SSBS", n, t.ssbgsn, sets());
-  check_refs(rxt1, unit, "SSEF", n, t.ssenfn, files_or_none());
-  for (int64_t i = n + 1; i <= t.sspostsim.size(); ++i) {
-    t.sspostsim.set(i, "?");
-    t.ssenhd.set(i, "    ");
-    t.ssenfn(i) = 0;
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numss;
+  read_each(rxt1, unit, n, errmes, into{"SSLS", tables.ssltsn}, into{"SSBS", tables.ssbgsn},
+            into{"SSEF", tables.ssenfn}, into{"SSEH", tables.ssenhd}, into{"SSPS", tables.sspostsim},
+            into{"SSTP", tables.sstp});
+  check_refs(rxt1, unit, "SSLS", n, tables.ssltsn, sets());
+  check_refs(rxt1, unit, "SSBS", n, tables.ssbgsn, sets());
+  check_refs(rxt1, unit, "SSEF", n, tables.ssenfn, files_or_none());
+  for (int64_t i = n + 1; i <= tables.sspostsim.size(); ++i) {
+    tables.sspostsim.set(i, "?");
+    tables.ssenhd.set(i, "    ");
+    tables.ssenfn(i) = 0;
   }
 }
 
 void read_files(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const int32_t n = t.numfl;
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numfl;
   if (n > 0) {
-    table_file_reads::read_y(rxt1, unit, "FLSM", t.flsm, n, errmes);
-    read_each(rxt1, unit, n, errmes, into{"FLTP", t.fltyp}, into{"FLST", t.flstat}, into{"FLFM", t.flfm},
-              into{"FLLN", t.fllnam}, into{"FLAN", t.flanam}, into{"FLTO", t.fltoo}, into{"FLSP", t.flspsp});
+    table_file_reads::read_y(rxt1, unit, "FLSM", tables.flsm, n, errmes);
+    read_each(rxt1, unit, n, errmes, into{"FLTP", tables.fltyp}, into{"FLST", tables.flstat}, into{"FLFM", tables.flfm},
+              into{"FLLN", tables.fllnam}, into{"FLAN", tables.flanam}, into{"FLTO", tables.fltoo},
+              into{"FLSP", tables.flspsp});
     for (int32_t i = 1; i <= n; ++i) {
-      const std::string type = rtrim_copy(t.fltyp(i));
+      const std::string type = rtrim_copy(tables.fltyp(i));
       if (std::ranges::find(file_types, type) == file_types.end())
         table_file_reads::stop_entry(rxt1, unit, "FLTP", "entry " + std::to_string(i) + " of header \"FLTP\" is \"" +
                                          type + "\", not a file type (\"old\", \"new\" or \"wuv\").",
                                      "E-Unexpected FLTYP");
     }
   }
-  read_rows(rxt1, unit, "FLUS", t.fludst, static_cast<int64_t>(n) + 1, errmes);
+  read_rows(rxt1, unit, "FLUS", tables.fludst, static_cast<int64_t>(n) + 1, errmes);
 }
 
 void read_reads(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  read_each(rxt1, unit, t.numrd, errmes, into{"RDFN", t.rdfln}, into{"RDAG", t.rdarg}, into{"RDEI", t.rdseteltisin},
-            into{"RDIN", t.rdinit}, into{"RDHD", t.rdhd}, into{"RDTP", t.rdtp}, into{"RDLN", t.rdlnm},
-            into{"RDIH", t.rdifheaderexists});
-  check_refs(rxt1, unit, "RDFN", t.numrd, t.rdfln, files_or_terminal());
-  check_arguments(unit, "RDAG", t.rdarg, "RDEI", t.rdseteltisin, t.numrd, false);
-  if (t.numig > 0) wnmzcom1::derive_rdcsn(rxt1, t.numig, t.igtp, t.ncsrig, t.csrig, t.tcsrig, t, errmes);
+  auto& tables = wnmzcom1::tables;
+  read_each(rxt1, unit, tables.numrd, errmes, into{"RDFN", tables.rdfln}, into{"RDAG", tables.rdarg},
+            into{"RDEI", tables.rdseteltisin}, into{"RDIN", tables.rdinit}, into{"RDHD", tables.rdhd},
+            into{"RDTP", tables.rdtp}, into{"RDLN", tables.rdlnm}, into{"RDIH", tables.rdifheaderexists});
+  check_refs(rxt1, unit, "RDFN", tables.numrd, tables.rdfln, files_or_terminal());
+  check_arguments(unit, "RDAG", tables.rdarg, "RDEI", tables.rdseteltisin, tables.numrd, false);
+  if (tables.numig > 0)
+    wnmzcom1::derive_rdcsn(rxt1, tables.numig, tables.igtp, tables.ncsrig, tables.csrig, tables.tcsrig, tables, errmes);
 }
 
 void read_transfers(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  read_each(rxt1, unit, t.numtr, errmes, into{"TRF1", t.trfln1}, into{"TRF2", t.trfln2}, into{"TRHD", t.trhd},
-            into{"TRIH", t.trifheaderexists});
-  check_refs(rxt1, unit, "TRF1", t.numtr, t.trfln1, files());
-  check_refs(rxt1, unit, "TRF2", t.numtr, t.trfln2, files());
+  auto& tables = wnmzcom1::tables;
+  read_each(rxt1, unit, tables.numtr, errmes, into{"TRF1", tables.trfln1}, into{"TRF2", tables.trfln2},
+            into{"TRHD", tables.trhd}, into{"TRIH", tables.trifheaderexists});
+  check_refs(rxt1, unit, "TRF1", tables.numtr, tables.trfln1, files());
+  check_refs(rxt1, unit, "TRF2", tables.numtr, tables.trfln2, files());
 }
 
 void read_writes(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const int32_t n = t.numwr;
-  read_each(rxt1, unit, n, errmes, into{"WRFN", t.wrfln}, into{"WRHD", t.wrhd}, into{"WRVL", t.wrvltp},
-            into{"WRLN", t.wrln}, into{"WRLB", t.wrlb}, into{"WRAG", t.wrarg}, into{"WREI", t.wrseteltisin},
-            into{"WRCN", t.wrcsn}, into{"WRTB", t.wrtabletype}, into{"WRTN", t.numcvwritetable});
-  check_refs(rxt1, unit, "WRFN", n, t.wrfln, files_or_terminal());
-  check_arguments(unit, "WRAG", t.wrarg, "WREI", t.wrseteltisin, n, true);
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numwr;
+  read_each(rxt1, unit, n, errmes, into{"WRFN", tables.wrfln}, into{"WRHD", tables.wrhd}, into{"WRVL", tables.wrvltp},
+            into{"WRLN", tables.wrln}, into{"WRLB", tables.wrlb}, into{"WRAG", tables.wrarg},
+            into{"WREI", tables.wrseteltisin}, into{"WRCN", tables.wrcsn}, into{"WRTB", tables.wrtabletype},
+            into{"WRTN", tables.numcvwritetable});
+  check_refs(rxt1, unit, "WRFN", n, tables.wrfln, files_or_terminal());
+  check_arguments(unit, "WRAG", tables.wrarg, "WREI", tables.wrseteltisin, n, true);
   for (int32_t w = 1; w <= n; ++w) {
-    const char type = t.wrtabletype(w)[0];
+    const char type = tables.wrtabletype(w)[0];
     if (std::string_view("nSLN").find(type) == std::string_view::npos)
       table_file_reads::stop_entry(rxt1, unit, "WRTB", "entry " + std::to_string(w) + " of header \"WRTB\" is '" +
                                        std::string(1, type) + "', not a table kind ('n', 'S', 'L' or 'N').",
                                    "E-Unexpected wrTableType: " + std::string(1, type));
   }
   wnmzcom1::derive_totcvwritetable(rxt1, errmes);
-  if (t.totcvwritetable > 0) {
-    const auto cv = table_file_reads::read_ints(unit, "WRCV", t.totcvwritetable, errmes);
-    std::copy_n(cv.begin(), t.totcvwritetable, t.cvwritetable.begin());
+  if (tables.totcvwritetable > 0) {
+    const auto cv = table_file_reads::read_ints(unit, "WRCV", tables.totcvwritetable, errmes);
+    std::copy_n(cv.begin(), tables.totcvwritetable, tables.cvwritetable.begin());
   } else {
     // The list is read also when empty: the header must be there.
     (void)table_file_reads::read_ints(unit, "WRCV", 0, errmes);
   }
   const auto vr = table_file_reads::read_texts(unit, "WRVR", n, 1, errmes);
   for (int32_t w = 1; w <= n; ++w) wnmzcom1::wrvar_from_letter(rxt1, w, vr[static_cast<size_t>(w - 1)], errmes);
-  read_each(rxt1, unit, n, errmes, into{"WRTP", t.wrtp}, into{"WRMT", t.wrmaptp});
+  read_each(rxt1, unit, n, errmes, into{"WRTP", tables.wrtp}, into{"WRMT", tables.wrmaptp});
   // What a write writes: a set for a WRITE (SET), a variable, a coefficient for a plain write
   // of values; a WRITE (ALLSETS), a mapping's or a table's number is not looked at here.
-  const referent variables{"a variable number", 1, t.numvc, "E-Variable number out of range"};
+  const referent variables{"a variable number", 1, tables.numvc, "E-Variable number out of range"};
   for (int32_t w = 1; w <= n; ++w) {
-    const char kind = t.wrtp(w)[0];
-    if (kind == 'S' || t.wrmaptp(w)[0] != ' ' || t.wrtabletype(w)[0] != 'n') continue;
-    const referent want = kind == 's' ? sets() : t.wrvar(w) ? variables : coefficients();
-    if (!table_file_reads::refers(want, t.wrcsn(w))) table_file_reads::stop_reference(rxt1, unit, "WRCN", w, 0, t.wrcsn(w), want);
+    const char kind = tables.wrtp(w)[0];
+    if (kind == 'S' || tables.wrmaptp(w)[0] != ' ' || tables.wrtabletype(w)[0] != 'n') continue;
+    const referent want = kind == 's' ? sets() : tables.wrvar(w) ? variables : coefficients();
+    if (!table_file_reads::refers(want, tables.wrcsn(w)))
+      table_file_reads::stop_reference(rxt1, unit, "WRCN", w, 0, tables.wrcsn(w), want);
   }
-  check_refs(rxt1, unit, "WRCV", t.totcvwritetable, [&](int64_t i) { return t.cvwritetable[static_cast<size_t>(i - 1)]; },
-             coefficients());
+  check_refs(
+      rxt1, unit, "WRCV", tables.totcvwritetable,
+      [&](int64_t i) { return tables.cvwritetable[static_cast<size_t>(i - 1)]; }, coefficients());
 }
 
 void read_displays(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  read_each(rxt1, unit, t.numds, errmes, into{"DSLB", t.dslb}, into{"DSAG", t.dsarg}, into{"DSEI", t.dsseteltisin},
-            into{"DSCN", t.dscsn});
-  check_arguments(unit, "DSAG", t.dsarg, "DSEI", t.dsseteltisin, t.numds, false);
+  auto& tables = wnmzcom1::tables;
+  read_each(rxt1, unit, tables.numds, errmes, into{"DSLB", tables.dslb}, into{"DSAG", tables.dsarg},
+            into{"DSEI", tables.dsseteltisin}, into{"DSCN", tables.dscsn});
+  check_arguments(unit, "DSAG", tables.dsarg, "DSEI", tables.dsseteltisin, tables.numds, false);
   // A positive number is a coefficient, a negative one minus a variable.
-  const referent shown{"a coefficient number or minus a variable number", -t.numvc, t.numcs,
+  const referent shown{"a coefficient number or minus a variable number", -tables.numvc, tables.numcs,
                        "E-Coefficient number out of range"};
-  for (int32_t i = 1; i <= t.numds; ++i)
-    if (t.dscsn(i) == 0 || !table_file_reads::refers(shown, t.dscsn(i)))
-      table_file_reads::stop_reference(rxt1, unit, "DSCN", i, 0, t.dscsn(i), shown);
+  for (int32_t i = 1; i <= tables.numds; ++i)
+    if (tables.dscsn(i) == 0 || !table_file_reads::refers(shown, tables.dscsn(i)))
+      table_file_reads::stop_reference(rxt1, unit, "DSCN", i, 0, tables.dscsn(i), shown);
 }
 
 }  // namespace
@@ -337,69 +348,69 @@ void mzrxt1(int32_t axtun, std::string_view /*caller*/, std::string& datext, boo
             std::string& errmes) {
   qd_callinfo::trace_scope trace(rxt1);
   echo_off echo(errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const std::string dtxt = table_file_reads::read_text(axtun, "DTXT", 40, errmes);
   datext = fixed_field::fit(dtxt, datext.empty() ? 40 : datext.size());
   read_statement_groups(axtun, errmes);
   read_formulas(axtun, errmes);
   read_loops(axtun, errmes);
   read_rows(rxt1, axtun, "INNM", kvinc5.innam, kvinc5.numin, errmes);
-  if (t.numcs > 0) read_coefficients(axtun, numucs, errmes);
+  if (tables.numcs > 0) read_coefficients(axtun, numucs, errmes);
   read_sets(axtun, errmes);
-  mzbas1::mzrdsetexpinfo(t.numst, axtun, errmes);
-  mzbas1::mzasetexpstack(mzdebg::debg[211], errmes);
+  mzbas1::mzrdsetexpinfo(tables.numst, axtun, errmes);
+  mzbas1::mzasetexpstack(mzdebg::debg[mzdebg::small_stacks], errmes);
   read_subsets(axtun, errmes);
   read_files(axtun, errmes);
-  if (t.numrd > 0) read_reads(axtun, errmes);
-  if (t.numtr > 0) read_transfers(axtun, errmes);
-  if (t.numwr > 0) read_writes(axtun, errmes);
-  if (t.numds > 0) read_displays(axtun, errmes);
+  if (tables.numrd > 0) read_reads(axtun, errmes);
+  if (tables.numtr > 0) read_transfers(axtun, errmes);
+  if (tables.numwr > 0) read_writes(axtun, errmes);
+  if (tables.numds > 0) read_displays(axtun, errmes);
 }
 
 namespace {
 
 void read_variables(int32_t unit, bool pgdsim, bool pgdoeq, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1;
-  const int32_t n = t.numvc;
-  read_each(rxt2, unit, n, errmes, into{"VCNM", t.vcnam}, into{"VCST", t.vcstat}, into{"VNIN", t.vcnind});
-  derive_starts(rxt2, "variable", n, t.vcnind, 0, t.nvcstn, t.dvcstn, t.vcstnp, errmes);
-  read_rows(rxt2, unit, "VSTN", t.vcstn, t.nvcstn, errmes);
-  read_each(rxt2, unit, n, errmes, into{"VCPG", t.vcpgch}, into{"VCLB", t.vclb}, into{"NCSV", t.ncsmvc});
-  read_rows(rxt2, unit, "CSMV", t.csmvc, t.tcsmvc, errmes);
-  read_each(rxt2, unit, n, errmes, into{"VCLV", t.vclev}, into{"VCLC", t.vclevc}, into{"VCVT", t.vcvpqtype},
-            into{"VCBE", t.vcbseq});
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numvc;
+  read_each(rxt2, unit, n, errmes, into{"VCNM", tables.vcnam}, into{"VCST", tables.vcstat},
+            into{"VNIN", tables.vcnind});
+  derive_starts(rxt2, "variable", n, tables.vcnind, 0, tables.nvcstn, tables.dvcstn, tables.vcstnp, errmes);
+  read_rows(rxt2, unit, "VSTN", tables.vcstn, tables.nvcstn, errmes);
+  read_each(rxt2, unit, n, errmes, into{"VCPG", tables.vcpgch}, into{"VCLB", tables.vclb}, into{"NCSV", tables.ncsmvc});
+  read_rows(rxt2, unit, "CSMV", tables.csmvc, tables.tcsmvc, errmes);
+  read_each(rxt2, unit, n, errmes, into{"VCLV", tables.vclev}, into{"VCLC", tables.vclevc},
+            into{"VCVT", tables.vcvpqtype}, into{"VCBE", tables.vcbseq});
   wnmzcom1::derive_cvcvpqtype(rxt2, errmes);
-  read_each(rxt2, unit, n, errmes, into{"VCTP", t.vctp}, into{"VCHO", t.vchasios});
+  read_each(rxt2, unit, n, errmes, into{"VCTP", tables.vctp}, into{"VCHO", tables.vchasios});
   if (pgdsim || pgdoeq) {
-    read_rows(rxt2, unit, "CVTP", k1.cvctp, k1.numcvc, errmes);
-    read_rows(rxt2, unit, "BVTP", k1.bvctp, k1.numbvc, errmes);
+    read_rows(rxt2, unit, "CVTP", kvinc1.cvctp, kvinc1.numcvc, errmes);
+    read_rows(rxt2, unit, "BVTP", kvinc1.bvctp, kvinc1.numbvc, errmes);
   }
 }
 
 void read_equations(int32_t unit, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const int32_t n = t.numeq;
-  read_each(rxt2, unit, n, errmes, into{"EQNM", t.eqnam}, into{"EQLB", t.eqlb}, into{"EQST", t.eqstat},
-            into{"ENIN", t.eqnind});
-  derive_starts(rxt2, "equation", n, t.eqnind, 0, t.neqstn, t.deqstn, t.eqstnp, errmes);
-  read_rows(rxt2, unit, "ESTN", t.eqstn, t.neqstn, errmes);
-  read_each(rxt2, unit, n, errmes, into{"EQPG", t.eqpgch}, into{"ENSB", t.eqnsubmat});
-  read_rows(rxt2, unit, "EOIN", t.eqoccinfo, t.topeqoccinfo, errmes);
-  read_each(rxt2, unit, t.topvcoccinfo, errmes, into{"VOIN", t.vcoccinfo}, into{"VOSI", t.vcoccsinfo});
+  auto& tables = wnmzcom1::tables;
+  const int32_t n = tables.numeq;
+  read_each(rxt2, unit, n, errmes, into{"EQNM", tables.eqnam}, into{"EQLB", tables.eqlb}, into{"EQST", tables.eqstat},
+            into{"ENIN", tables.eqnind});
+  derive_starts(rxt2, "equation", n, tables.eqnind, 0, tables.neqstn, tables.deqstn, tables.eqstnp, errmes);
+  read_rows(rxt2, unit, "ESTN", tables.eqstn, tables.neqstn, errmes);
+  read_each(rxt2, unit, n, errmes, into{"EQPG", tables.eqpgch}, into{"ENSB", tables.eqnsubmat});
+  read_rows(rxt2, unit, "EOIN", tables.eqoccinfo, tables.topeqoccinfo, errmes);
+  read_each(rxt2, unit, tables.topvcoccinfo, errmes, into{"VOIN", tables.vcoccinfo}, into{"VOSI", tables.vcoccsinfo});
 
   // The condensed equations: their names in order and their row information, -1 for now.
   int32_t nceq = 0;
   for (int32_t e = 1; e <= n; ++e)
-    if (t.eqstat(e)[0] == 'c') ++nceq;
-  t.numceq = nceq;
+    if (tables.eqstat(e)[0] == 'c') ++nceq;
+  tables.numceq = nceq;
   const int32_t numcvc = std::max(kvinc1.numcvc, 0);
-  model_tables::alloc_once(rxt2, errmes, nceq, t.ceqnam);
-  model_tables::alloc_once(rxt2, errmes, static_cast<int64_t>(nceq) * numcvc, t.ceqrinfo);
+  model_tables::alloc_once(rxt2, errmes, nceq, tables.ceqnam);
+  model_tables::alloc_once(rxt2, errmes, static_cast<int64_t>(nceq) * numcvc, tables.ceqrinfo);
   int32_t k = 0;
   for (int32_t e = 1; e <= n; ++e)
-    if (t.eqstat(e)[0] == 'c') t.ceqnam.set(++k, t.eqnam(e));
-  for (float& x : t.ceqrinfo.data()) x = -1.0f;
+    if (tables.eqstat(e)[0] == 'c') tables.ceqnam.set(++k, tables.eqnam(e));
+  for (float& x : tables.ceqrinfo.data()) x = -1.0f;
 }
 
 }  // namespace
@@ -408,10 +419,10 @@ void mzrxt2(int32_t axtun, std::string_view /*caller*/, bool pgdoeq, bool pgdsim
             std::string& errmes) {
   qd_callinfo::trace_scope trace(rxt2);
   echo_off echo(errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   if (pgdoeq) {
-    if (t.numvc > 0) read_variables(axtun, pgdsim, pgdoeq, errmes);
-    if (t.numeq > 0) read_equations(axtun, errmes);
+    if (tables.numvc > 0) read_variables(axtun, pgdsim, pgdoeq, errmes);
+    if (tables.numeq > 0) read_equations(axtun, errmes);
   }
   auto& cp = kvcomp_tables;
   check_count(rxt2, "the number of complementarities", cp.numcp, cp.mmncp, errmes);

@@ -39,16 +39,16 @@ int32_t grown32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, st
 namespace kvinc3 {
 
 void allel(std::string_view action, int32_t n1, std::string& errmes) {
-  auto& w = wa();
-  w.mmel = std::max(n1, 1);
-  model_tables::program_side("ALLEL", action, w.mmel, errmes, w.stel, w.longstel);  // blank entries
+  auto& tables = wa();
+  tables.mmel = std::max(n1, 1);
+  model_tables::program_side("ALLEL", action, tables.mmel, errmes, tables.stel, tables.longstel);  // blank entries
 }
 
 void mzaiinsvsk(std::string_view action, int32_t desval, int32_t minval, std::string& errmes) {
   constexpr std::string_view rname = "WNAIINSVSK";
   if (!action_is(action, "p") && !action_is(action, "d")) model_tables::unexpected_action(rname, errmes);
-  auto& w = wa();
-  model_tables::grow(rname, action, desval, minval, w.dim_iins_values_stack, errmes, w.iins_values_stack);
+  auto& tables = wa();
+  model_tables::grow(rname, action, desval, minval, tables.dim_iins_values_stack, errmes, tables.iins_values_stack);
 }
 
 }  // namespace kvinc3
@@ -56,9 +56,9 @@ void mzaiinsvsk(std::string_view action, int32_t desval, int32_t minval, std::st
 namespace kvinc8 {
 
 void allcow(std::string_view action, int32_t n1, std::string& errmes) {
-  auto& w = wa();
-  w.drcow = n1;
-  model_tables::program_side("ALLCOW", action, n1, errmes, w.rcow);
+  auto& tables = wa();
+  tables.drcow = n1;
+  model_tables::program_side("ALLCOW", action, n1, errmes, tables.rcow);
 }
 
 }  // namespace kvinc8
@@ -97,38 +97,39 @@ namespace kvinc1b {
 
 void alloir(int32_t n1, int32_t n2, int32_t n3, int32_t n4, std::string& errmes) {
   constexpr std::string_view rname = "ALLOIR";
-  auto& w = wa();
-  if (w.kvop.allocated() || w.kvint.allocated() || w.kvrc.allocated() || w.kvic.allocated())
+  auto& tables = wa();
+  if (tables.kvop.allocated() || tables.kvint.allocated() || tables.kvrc.allocated() || tables.kvic.allocated())
     model_tables::allocation_failed(rname, errmes);
-  w.mmkvop = n1;
-  w.mmkvin = n2;
-  w.mmkvrc = n3;
-  w.mmkvic = n4;
-  model_tables::alloc_once(rname, errmes, n1, w.kvop);
-  model_tables::alloc_once(rname, errmes, n2, w.kvint);
-  model_tables::alloc_once(rname, errmes, n3, w.kvrc);
-  model_tables::alloc_once(rname, errmes, n4, w.kvic);
+  tables.mmkvop = n1;
+  tables.mmkvin = n2;
+  tables.mmkvrc = n3;
+  tables.mmkvic = n4;
+  model_tables::alloc_once(rname, errmes, n1, tables.kvop);
+  model_tables::alloc_once(rname, errmes, n2, tables.kvint);
+  model_tables::alloc_once(rname, errmes, n3, tables.kvrc);
+  model_tables::alloc_once(rname, errmes, n4, tables.kvic);
 }
 
 void allril(int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
   constexpr std::string_view rname = "ALLRIL";
-  auto& w = wa();
-  if (w.rs.allocated() || w.is.allocated() || w.lg.allocated()) model_tables::allocation_failed(rname, errmes);
-  w.mmkvrs = n1;
-  w.mmkvis = n2;
-  w.mmkvlg = n3;
+  auto& tables = wa();
+  if (tables.rs.allocated() || tables.is.allocated() || tables.lg.allocated())
+    model_tables::allocation_failed(rname, errmes);
+  tables.mmkvrs = n1;
+  tables.mmkvis = n2;
+  tables.mmkvlg = n3;
   // The depth dmmtog is the first extent of all three.
-  w.rs = model_tables::column2<double>(w.dmmtog);
-  w.is = model_tables::column2<int32_t>(w.dmmtog);
-  w.lg = model_tables::column2<uint8_t>(w.dmmtog);
-  model_tables::alloc_once(rname, errmes, n1, w.rs);
-  model_tables::alloc_once(rname, errmes, n2, w.is);
-  model_tables::alloc_once(rname, errmes, n3, w.lg);
+  tables.rs = model_tables::column2<double>(tables.dmmtog);
+  tables.is = model_tables::column2<int32_t>(tables.dmmtog);
+  tables.lg = model_tables::column2<uint8_t>(tables.dmmtog);
+  model_tables::alloc_once(rname, errmes, n1, tables.rs);
+  model_tables::alloc_once(rname, errmes, n2, tables.is);
+  model_tables::alloc_once(rname, errmes, n3, tables.lg);
 }
 
 void deallril(std::string& errmes) {
-  auto& w = wa();
-  model_tables::free_all("DEALLRIL", errmes, w.rs, w.is, w.lg);
+  auto& tables = wa();
+  model_tables::free_all("DEALLRIL", errmes, tables.rs, tables.is, tables.lg);
 }
 
 }  // namespace kvinc1b
@@ -136,25 +137,26 @@ void deallril(std::string& errmes) {
 void mzincp(int32_t minsiz, int32_t curval, std::string_view dname, std::string& errmes) {
   constexpr std::string_view rname = "MZINCP";
   qd_callinfo::trace_scope trace(rname);
-  auto& w = wa();
+  auto& tables = wa();
   if (curval < minsiz) {
     const std::string_view name = fixed_field::rtrim(dname);
     if (name == "MMEL") {
-      if (curval != w.mmel)
+      if (curval != tables.mmel)
         stops::stop_as_given(stops::routine{rname}, errmes, "E-curval/MMEL problem", termination::error_class::program);
-      const bool had = w.stel.allocated() && w.longstel.allocated();
-      const auto stel = saved_rows(w.stel, curval, rname, errmes);
-      const auto longstel = saved_rows(w.longstel, curval, rname, errmes);
+      const bool had = tables.stel.allocated() && tables.longstel.allocated();
+      const auto stel = saved_rows(tables.stel, curval, rname, errmes);
+      const auto longstel = saved_rows(tables.longstel, curval, rname, errmes);
       const int32_t newsiz = std::max(grown32(int64_t{3} * curval / 2), minsiz);
       // Never allocated yet (no elements so far): a first allocation instead.
       kvinc3::allel(had ? "d" : "p", newsiz, errmes);
-      w.stel.keep_rows_from(stel, curval);
-      w.longstel.keep_rows_from(longstel, curval);
+      tables.stel.keep_rows_from(stel, curval);
+      tables.longstel.keep_rows_from(longstel, curval);
     } else if (name == "Dim_IINS_Values_Stack") {
-      if (curval != w.dim_iins_values_stack)
+      if (curval != tables.dim_iins_values_stack)
         stops::stop_as_given(stops::routine{rname}, errmes, "E-curval/Dim_IINS_Values_Stack problem",
                              termination::error_class::program);
-      kvinc3::mzaiinsvsk(w.iins_values_stack.allocated() ? "d" : "p", grown32(int64_t{2} * minsiz), minsiz, errmes);
+      kvinc3::mzaiinsvsk(tables.iins_values_stack.allocated() ? "d" : "p", grown32(int64_t{2} * minsiz), minsiz,
+                         errmes);
     } else {
       stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'",
                            termination::error_class::program);
@@ -165,37 +167,36 @@ void mzincp(int32_t minsiz, int32_t curval, std::string_view dname, std::string&
 void mzincpi8(int64_t minsiz, int64_t curval, std::string_view dname, std::string& errmes) {
   constexpr std::string_view rname = "MZINCPI8";
   qd_callinfo::trace_scope trace(rname);
-  auto& v = kvinc6::kvinc6_vars;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   if (curval < minsiz) {
     if (fixed_field::rtrim(dname) != "DSSMP")
       stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected DNAME '" + std::string(dname) + "'",
                            termination::error_class::program);
-    if (curval != v.dssmp)
+    if (curval != kvinc6_vars.dssmp)
       stops::stop_as_given(stops::routine{rname}, errmes, "E-curval/DSSMP problem", termination::error_class::program);
-    const bool had = v.ssmp.allocated();
-    const auto saved = saved_rows(v.ssmp, curval, rname, errmes);
+    const bool had = kvinc6_vars.ssmp.allocated();
+    const auto saved = saved_rows(kvinc6_vars.ssmp, curval, rname, errmes);
     // Half again, in 64-bit arithmetic that cannot overflow (3c/2 = c + c/2 for c >= 0).
     const int64_t c = std::max<int64_t>(curval, 0);
     const int64_t half_again = c > std::numeric_limits<int64_t>::max() - c / 2 ? std::numeric_limits<int64_t>::max()
                                                                                : c + c / 2;
     const int64_t newsiz = std::max(half_again, minsiz);
     kvinc6::allssm(had ? "d" : "p", newsiz, errmes);
-    v.ssmp.keep_rows_from(saved, curval);
+    kvinc6_vars.ssmp.keep_rows_from(saved, curval);
   }
 }
 
 void mzchmmtog(std::string& errmes) {
   constexpr std::string_view rname = "MZChMMTOG";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
-  auto& w = wa();
+  auto& tables = wnmzcom1::tables;
   int32_t maxssz = 1;
-  const int64_t n = std::min<int64_t>({t.numst, t.stpostsim.size(), t.ssz.size()});
+  const int64_t n = std::min<int64_t>({tables.numst, tables.stpostsim.size(), tables.ssz.size()});
   for (int64_t s = 1; s <= n; ++s)
-    if (t.stpostsim(s) == "n") maxssz = std::max(maxssz, t.ssz(s));
+    if (tables.stpostsim(s) == "n") maxssz = std::max(maxssz, tables.ssz(s));
   if (maxssz <= 100) {
-    w.dmmtog = maxssz;
+    tables.dmmtog = maxssz;
     kvinc1b::deallril(errmes);
-    kvinc1b::allril(w.mmkvrs, w.mmkvis, w.mmkvlg, errmes);
+    kvinc1b::allril(tables.mmkvrs, tables.mmkvis, tables.mmkvlg, errmes);
   }
 }

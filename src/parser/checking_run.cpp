@@ -57,59 +57,59 @@ struct statement_context {
 // A statement with an error keeps its group number and kind but records nothing else:
 // no flag, no count, no action (the run stops once every statement is checked).
 void postsim_statement(const statement_context& s) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const char before = ps.dfpostsim;  // the group's flag is the default before the statement
   bool eof = false;
   wnsps(eof, s.cm, s.errmes);
   if (!ps.qdok) return;
-  t.igpostsim.set(t.numig, std::string(1, before));
-  t.ncsrig(t.numig) = 0;
+  tables.igpostsim.set(tables.numig, std::string(1, before));
+  tables.ncsrig(tables.numig) = 0;
 }
 
 // "xfile": the declared file is opened with the model's own files; no statement of the
 // model updates it.
 void file_statement(const statement_context& s) {
-  auto& t = wnmzcom1::tables;
-  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
-  incpar(t.numfl + 1, t.mmnfl, "MMNFL", s.errmes);
+  auto& tables = wnmzcom1::tables;
+  tables.igpostsim.set(tables.numig, std::string(1, ps.dfpostsim));
+  incpar(tables.numfl + 1, tables.mmnfl, "MMNFL", s.errmes);
   bool eof = false;
   int32_t tbn = 0;
   std::string fllab(80, ' ');
   wnsfl(eof, tbn, fllab, s.cm, s.errmes);
   if (ps.qdok) {
-    t.flsm(t.numfl) = true;
-    t.fludst.set(t.numfl, "n");
+    tables.flsm(tables.numfl) = true;
+    tables.fludst.set(tables.numfl, "n");
     // A file the run creates is none of the files it reads.
-    if (t.fltyp(t.numfl) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(t.numfl)));
+    if (tables.fltyp(tables.numfl) != "old") run_inputs::remove_role(logical_file_role(tables.fllnam(tables.numfl)));
   }
-  t.ncsrig(t.numig) = 0;
+  tables.ncsrig(tables.numig) = 0;
 }
 
 // "xtransfer": recorded as a "tr" action unless it asks for the updated version of a file
 // that nothing updates.
 void transfer_statement(const statement_context& s) {
-  auto& t = wnmzcom1::tables;
-  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
-  incpar(t.numtr + 1, t.mmntr, "MMNTR", s.errmes);
+  auto& tables = wnmzcom1::tables;
+  tables.igpostsim.set(tables.numig, std::string(1, ps.dfpostsim));
+  incpar(tables.numtr + 1, tables.mmntr, "MMNTR", s.errmes);
   bool eof = false;
   int32_t tbn = 0;
   wnstr(eof, tbn, s.cm, s.errmes);
   if (ps.qdok) {
-    const int32_t f = t.trfln1(tbn);
-    if (t.trfln1(tbn) + t.trfln2(tbn) == 0 && t.fludst(f) != "y") {
-      qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. Nothing on file '", rtrim(t.fllnam(f)),
+    const int32_t f = tables.trfln1(tbn);
+    if (tables.trfln1(tbn) + tables.trfln2(tbn) == 0 && tables.fludst(f) != "y") {
+      qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. Nothing on file '", rtrim(tables.fllnam(f)),
                            "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
                            "to updated version is not allowed.");
       ps.qdok = ps.semok = false;
-      --t.numtr;  // the row stays out of the table, as every refused statement's does
+      --tables.numtr;  // the row stays out of the table, as every refused statement's does
     } else {
-      exs_file::write_action(s.exsun, "tr", t.numig, s.errmes);
+      exs_file::write_action(s.exsun, "tr", tables.numig, s.errmes);
       s.exsuse = true;
-      t.igtbn(t.numig) = t.numtr;
-      t.igtp.set(t.numig, "tr");
+      tables.igtbn(tables.numig) = tables.numtr;
+      tables.igtp.set(tables.numig, "tr");
     }
   }
-  t.ncsrig(t.numig) = 0;
+  tables.ncsrig(tables.numig) = 0;
 }
 
 // The construction code of a ranked set.
@@ -118,9 +118,9 @@ constexpr int32_t ranked_code = -210;
 // "xset": the set's columns that the SET action reads, the coefficients it needs first,
 // and its "st" action. The coefficient giving a size must have values.
 void set_statement(const statement_context& s) {
-  auto& t = wnmzcom1::tables;
-  const int32_t g = t.numig, s0 = t.numss;
-  wnincp(t.numst + 1, t.mmnst, "MMNST", s.errmes);
+  auto& tables = wnmzcom1::tables;
+  const int32_t g = tables.numig, s0 = tables.numss;
+  wnincp(tables.numst + 1, tables.mmnst, "MMNST", s.errmes);
   bool eof = false;
   wnsdec::set_statement_t st;
   wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
@@ -129,14 +129,14 @@ void set_statement(const statement_context& s) {
     const int32_t ranking = st.iscn == ranked_code && st.iein > 0 ? st.iein : 0;
     for (const int32_t c : {st.szcn, st.iscn, st.iecn, ranking}) {
       if (c <= 0) continue;
-      const char as = t.csas(c);
+      const char as = tables.csas(c);
       if (as == 'a') continue;
       if (as != 'n' && as != 's') {
         s.errmes = "E-Unexpected CSAS";
         termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
       }
-      qd_output::qd_to_out('b', wnunits::infun, "\\\\n Coefficient '", rtrim(t.csnam(c)),
-                           "' used in \"extra\" statement to define set '", rtrim(t.stnam(t.numst)), "'.");
+      qd_output::qd_to_out('b', wnunits::infun, "\\\\n Coefficient '", rtrim(tables.csnam(c)),
+                           "' used in \"extra\" statement to define set '", rtrim(tables.stnam(tables.numst)), "'.");
       if (as == 'n') {
         qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. No values have been assigned to this coefficient.");
         ps.qdok = ps.semok = false;
@@ -148,26 +148,26 @@ void set_statement(const statement_context& s) {
     }
   }
   if (!ps.qdok) return;
-  const int32_t n = t.numst;
-  t.stiscn(n) = st.iscn;
-  t.stiecn(n) = st.iecn;
-  t.stisin(n) = st.isin;
-  t.stiein(n) = st.iein;
-  t.stistm.set(n, st.istm);
-  t.stelhd.set(n, st.elhd);
-  t.stelfn(n) = st.elfn;
-  t.stszst.set(n, std::string(1, st.szst));
-  t.stszcn(n) = st.szcn;
-  t.stpostsim.set(n, std::string(1, ps.dfpostsim));
-  for (int32_t k = g; k <= t.numig; ++k) t.ncsrig(k) = 0;
+  const int32_t n = tables.numst;
+  tables.stiscn(n) = st.iscn;
+  tables.stiecn(n) = st.iecn;
+  tables.stisin(n) = st.isin;
+  tables.stiein(n) = st.iein;
+  tables.stistm.set(n, st.istm);
+  tables.stelhd.set(n, st.elhd);
+  tables.stelfn(n) = st.elfn;
+  tables.stszst.set(n, std::string(1, st.szst));
+  tables.stszcn(n) = st.szcn;
+  tables.stpostsim.set(n, std::string(1, ps.dfpostsim));
+  for (int32_t k = g; k <= tables.numig; ++k) tables.ncsrig(k) = 0;
   const auto needs = [&](int32_t c) {
     if (c <= 0) return;
-    ++t.tcsrig;
-    wnincp(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
-    t.csrig(t.tcsrig) = c;
-    ++t.ncsrig(g);
+    ++tables.tcsrig;
+    wnincp(tables.tcsrig, tables.dcsrig, "DCSRIG", s.errmes);
+    tables.csrig(tables.tcsrig) = c;
+    ++tables.ncsrig(g);
   };
-  const char tp = t.sttp(n)[0];
+  const char tp = tables.sttp(n)[0];
   if (tp == 'n') {
     needs(st.szcn);
     if (st.iscn == ranked_code) needs(st.iein);
@@ -178,69 +178,70 @@ void set_statement(const statement_context& s) {
     s.errmes = "E-Unexpected STTP";
     termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
   }
-  for (int32_t k = g; k <= t.numig; ++k) t.igpostsim.set(k, std::string(1, ps.dfpostsim));
+  for (int32_t k = g; k <= tables.numig; ++k) tables.igpostsim.set(k, std::string(1, ps.dfpostsim));
   exs_file::write_action(s.exsun, "st", g, s.errmes);
-  t.igtbn(g) = n;
+  tables.igtbn(g) = n;
   s.exsuse = true;
   // The subset rows the statement implied, one group each after the set's own.
-  for (int32_t k = g + 1; k <= t.numig; ++k) {
+  for (int32_t k = g + 1; k <= tables.numig; ++k) {
     const int32_t row = s0 + (k - g);
-    if (t.igtp(k) != "ss") {
+    if (tables.igtp(k) != "ss") {
       s.errmes = "E-Expect ss";
       termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
     }
     exs_file::write_action(s.exsun, "ss", k, s.errmes);
-    t.igtbn(k) = row;
-    t.sstp.set(row, std::string(1, st.stp));
-    t.ssenhd.set(row, "    ");
-    t.ssenfn(row) = 0;
+    tables.igtbn(k) = row;
+    tables.sstp.set(row, std::string(1, st.stp));
+    tables.ssenhd.set(row, "    ");
+    tables.ssenfn(row) = 0;
   }
-  if (t.numss == s0) return;
+  if (tables.numss == s0) return;
   // Then every subset relation that follows from them.
-  for (int32_t row = s0 + 1; row <= t.numss; ++row) t.sspostsim.set(row, std::string(1, ps.dfpostsim));
-  for (int32_t row = s0 + 1, k = g + 1; row <= t.numss; ++row, ++k) {
+  for (int32_t row = s0 + 1; row <= tables.numss; ++row) tables.sspostsim.set(row, std::string(1, ps.dfpostsim));
+  for (int32_t row = s0 + 1, k = g + 1; row <= tables.numss; ++row, ++k) {
     int32_t added = 0;
     wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
-    t.sspostsim.set(row, std::string(1, ps.dfpostsim));
-    t.ncsrig(k) = 0;
+    tables.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    tables.ncsrig(k) = 0;
     exs_file::write_action(s.exsun, "ss", k, s.errmes);
   }
 }
 
 // "xsubset": the subset row, then for it and every subset it implies an "ss" action.
 void subset_statement(const statement_context& s) {
-  auto& t = wnmzcom1::tables;
-  t.igpostsim.set(t.numig, std::string(1, ps.dfpostsim));
-  wnincp(t.numss + 1, t.mmnss, "MMNSS", s.errmes);
-  t.ncsrig(t.numig) = 0;
+  auto& tables = wnmzcom1::tables;
+  tables.igpostsim.set(tables.numig, std::string(1, ps.dfpostsim));
+  wnincp(tables.numss + 1, tables.mmnss, "MMNSS", s.errmes);
+  tables.ncsrig(tables.numig) = 0;
   bool eof = false;
   int32_t tbn = 0, enfn = 0;
   char stp = 'e';
   std::string enhd(4, ' ');
   wnsss(eof, tbn, stp, enfn, enhd, s.cm, s.errmes);
   if (!ps.qdok) return;
-  t.ssenfn(t.numss) = enfn;
-  t.ssenhd.set(t.numss, enhd);
-  t.sstp.set(t.numss, std::string(1, stp));
-  t.igtbn(t.numig) = t.numss;
-  t.igtp.set(t.numig, "ss");
+  tables.ssenfn(tables.numss) = enfn;
+  tables.ssenhd.set(tables.numss, enhd);
+  tables.sstp.set(tables.numss, std::string(1, stp));
+  tables.igtbn(tables.numig) = tables.numss;
+  tables.igtp.set(tables.numig, "ss");
   // The rows that wnaddss appends are walked in turn, each with the group made for it.
-  for (int32_t row = t.numss, g = t.numig;; ++row, ++g) {
+  for (int32_t row = tables.numss, g = tables.numig;; ++row, ++g) {
     int32_t added = 0;
     wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
-    t.sspostsim.set(row, std::string(1, ps.dfpostsim));
-    t.ncsrig(g) = 0;
+    tables.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    tables.ncsrig(g) = 0;
     exs_file::write_action(s.exsun, "ss", g, s.errmes);
-    if (row == t.numss) break;
+    if (row == tables.numss) break;
   }
   s.exsuse = true;
 }
 
 // A variable substituted out of the model has no values to write or display.
 void check_not_substituted(int32_t v, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (v <= 0 || t.vcstat(v) == "b" || t.vcstat(v) == "c") return;
-  qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"", fixed_field::fit(t.vcnam(v), 15),
+  const auto& tables = wnmzcom1::tables;
+  if (v <= 0 || tables.vcstat(v) == "b" || tables.vcstat(v) == "c") return;
+  qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"",
+                       fixed_field::fit(tables.vcnam(v), 15),
                        "\"\\n  since it has been substituted out of the model.\\n");
   errmes = "E-Cannot write subbed out variable";
   termination::stop(termination::routine{"MZPE3T"}, errmes, termination::error_class::user);
@@ -250,95 +251,97 @@ void check_not_substituted(int32_t v, std::string& errmes) {
 // one-element sets its arguments implied, and its own action after them, run after the
 // model's statements of every pass.
 void write_display_statement(const statement_context& s, std::string_view igtype) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const bool write = igtype == "wr";
-  const int32_t g = t.numig;
-  int32_t kst = t.numst, kss = t.numss;
-  if (write) incpar(t.numwr + 1, t.mmnwr, "MMNWR", s.errmes);
-  else incpar(t.numds + 1, t.mmnds, "MMNDS", s.errmes);
+  const int32_t g = tables.numig;
+  int32_t kst = tables.numst, kss = tables.numss;
+  if (write)
+    incpar(tables.numwr + 1, tables.mmnwr, "MMNWR", s.errmes);
+  else
+    incpar(tables.numds + 1, tables.mmnds, "MMNDS", s.errmes);
   bool eof = false;
   wnsdec::write_display_t row;
-  const int32_t numwr0 = t.numwr, numds0 = t.numds;
+  const int32_t numwr0 = tables.numwr, numds0 = tables.numds;
   wnsdec::token_buffer_t records;  // the statement's token records; nothing reads them back
   wnsrwd(igtype, eof, row, records, s.cm, s.errmes);
   if (!ps.semok) {
     // A row this handler does not fill is not counted (the run stops after the checks).
-    t.numwr = numwr0;
-    t.numds = numds0;
+    tables.numwr = numwr0;
+    tables.numds = numds0;
     return;
   }
-  t.igtbn(g) = row.tbn;
-  ++t.tcsrig;
-  wnincp(t.tcsrig, t.dcsrig, "DCSRIG", s.errmes);
+  tables.igtbn(g) = row.tbn;
+  ++tables.tcsrig;
+  wnincp(tables.tcsrig, tables.dcsrig, "DCSRIG", s.errmes);
   // The statement's own group goes behind the groups it implied.
-  const int32_t n = t.numig;
+  const int32_t n = tables.numig;
   if (n > g) {
-    const std::string own_tp = t.igtp(g);
-    const int32_t own_tbn = t.igtbn(g);
+    const std::string own_tp = tables.igtp(g);
+    const int32_t own_tbn = tables.igtbn(g);
     for (int32_t k = g; k < n; ++k) {
-      t.igtp.set(k, t.igtp(k + 1));
-      t.igtbn(k) = t.igtbn(k + 1);
-      t.ncsrig(k) = t.ncsrig(k + 1);
+      tables.igtp.set(k, tables.igtp(k + 1));
+      tables.igtbn(k) = tables.igtbn(k + 1);
+      tables.ncsrig(k) = tables.ncsrig(k + 1);
     }
-    t.igtp.set(n, own_tp);
-    t.igtbn(n) = own_tbn;
+    tables.igtp.set(n, own_tp);
+    tables.igtbn(n) = own_tbn;
   }
-  t.ncsrig(n) = 1;
+  tables.ncsrig(n) = 1;
   const auto& in = wnsdec::wnsrwd1.seteltisin;
   if (write) {
-    const int32_t w = t.numwr;
-    t.wrfln(w) = row.xwrfln;
-    t.wrhd.set(w, row.xwrhd);
-    t.wrvltp.set(w, std::string(1, row.xwrvltp));
-    t.wrcsn(w) = row.xwrcsn;
-    t.wrlb.set(w, row.xwrlb);
-    t.wrln.set(w, row.xwrln);
+    const int32_t w = tables.numwr;
+    tables.wrfln(w) = row.xwrfln;
+    tables.wrhd.set(w, row.xwrhd);
+    tables.wrvltp.set(w, std::string(1, row.xwrvltp));
+    tables.wrcsn(w) = row.xwrcsn;
+    tables.wrlb.set(w, row.xwrlb);
+    tables.wrln.set(w, row.xwrln);
     for (int k = 1; k <= 7; ++k) {
-      t.wrarg(k, w) = row.xrdarg[static_cast<size_t>(k - 1)];
-      t.wrseteltisin(k, w) = in[static_cast<size_t>(k - 1)];
+      tables.wrarg(k, w) = row.xrdarg[static_cast<size_t>(k - 1)];
+      tables.wrseteltisin(k, w) = in[static_cast<size_t>(k - 1)];
     }
-    t.wrvar(w) = row.xwrvar;
-    t.wrtp.set(w, std::string(1, row.wrtype));
-    t.wrmaptp.set(w, std::string(1, row.xwrmaptp));
+    tables.wrvar(w) = row.xwrvar;
+    tables.wrtp.set(w, std::string(1, row.wrtype));
+    tables.wrmaptp.set(w, std::string(1, row.xwrmaptp));
   } else {
-    const int32_t d = t.numds;
-    t.dscsn(d) = row.xdscsn;
-    t.dslb.set(d, row.xdslb);
+    const int32_t d = tables.numds;
+    tables.dscsn(d) = row.xdscsn;
+    tables.dslb.set(d, row.xdslb);
     for (int k = 1; k <= 7; ++k) {
-      t.dsarg(k, d) = row.xrdarg[static_cast<size_t>(k - 1)];
-      t.dsseteltisin(k, d) = in[static_cast<size_t>(k - 1)];
+      tables.dsarg(k, d) = row.xrdarg[static_cast<size_t>(k - 1)];
+      tables.dsseteltisin(k, d) = in[static_cast<size_t>(k - 1)];
     }
   }
   const std::string p(1, row.xigpsim == 'y' ? 'y' : ps.dfpostsim);
-  for (int32_t k = g; k <= n; ++k) t.igpostsim.set(k, p);
+  for (int32_t k = g; k <= n; ++k) tables.igpostsim.set(k, p);
   for (int32_t k = g; k < n; ++k) {
-    t.ncsrig(k) = 0;
-    if (t.igtp(k) == "st") {
+    tables.ncsrig(k) = 0;
+    if (tables.igtp(k) == "st") {
       exs_file::write_action(s.exsun, "st", k, s.errmes);
-      t.igtbn(k) = ++kst;
-      t.stpostsim.set(kst, p);
-    } else if (t.igtp(k) == "ss") {
+      tables.igtbn(k) = ++kst;
+      tables.stpostsim.set(kst, p);
+    } else if (tables.igtp(k) == "ss") {
       exs_file::write_action(s.exsun, "ss", k, s.errmes);
-      t.igtbn(k) = ++kss;
-      t.sspostsim.set(kss, p);
+      tables.igtbn(k) = ++kss;
+      tables.sspostsim.set(kss, p);
     } else {
       s.errmes = "E - Unexpected IGTP";
       termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::program);
     }
   }
-  t.csrig(t.tcsrig) = write ? row.xwrcsn : row.xdscsn;
-  if (n > g && kss != t.numss) {
+  tables.csrig(tables.tcsrig) = write ? row.xwrcsn : row.xdscsn;
+  if (n > g && kss != tables.numss) {
     s.errmes = "E-expect NUMSS=KSS here";
     termination::stop(termination::routine{"MZPE3T"}, s.errmes, termination::error_class::program);
   }
   exs_file::write_action(s.exsun, igtype, n, s.errmes);
-  t.igtbn(n) = write ? t.numwr : t.numds;
-  t.igtp.set(n, igtype);
-  if (write && t.wrtabletype(t.numwr) != "n") {
+  tables.igtbn(n) = write ? tables.numwr : tables.numds;
+  tables.igtp.set(n, igtype);
+  if (write && tables.wrtabletype(tables.numwr) != "n") {
     // Every variable of the WRITE (TABLE) list, its entries the last of the joined list.
-    const int32_t count = t.numcvwritetable(t.numwr);
-    for (int32_t k = t.totcvwritetable - count; k < t.totcvwritetable; ++k)
-      check_not_substituted(-t.cvwritetable[static_cast<size_t>(k)], s.errmes);
+    const int32_t count = tables.numcvwritetable(tables.numwr);
+    for (int32_t k = tables.totcvwritetable - count; k < tables.totcvwritetable; ++k)
+      check_not_substituted(-tables.cvwritetable[static_cast<size_t>(k)], s.errmes);
   } else {
     check_not_substituted(write ? (row.xwrvar ? row.xwrcsn : 0) : -row.xdscsn, s.errmes);
   }
@@ -398,22 +401,25 @@ void open_work_file(int32_t unit, std::string_view code, std::string_view form, 
 
 // Every set and subset must carry the postsim flag 'y' or 'n'.
 void check_postsim_flags(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto good = [](const std::string& f) { return f == "y" || f == "n"; };
   bool bad = false;
-  for (int32_t i = 1; i <= t.numst; ++i) {
-    if (good(t.stpostsim(i))) continue;
+  for (int32_t i = 1; i <= tables.numst; ++i) {
+    if (good(tables.stpostsim(i))) continue;
     bad = true;
-    qd_output::qd_to_out('t', 0, " \\\\n %% STPOSTSIM(", std::to_string(i), ")=\"", t.stpostsim(i),
-                         "\" - bad value - STNAM here is \"", rtrim(t.stnam(i)), "\"");
+    qd_output::qd_to_out('t', 0, " \\\\n %% STPOSTSIM(", std::to_string(i), ")=\"", tables.stpostsim(i),
+                         "\" - bad value - STNAM here is \"", rtrim(tables.stnam(i)), "\"");
   }
-  for (int32_t i = 1; i <= t.numss; ++i) {
-    if (good(t.sspostsim(i))) continue;
+  for (int32_t i = 1; i <= tables.numss; ++i) {
+    if (good(tables.sspostsim(i))) continue;
     bad = true;
-    qd_output::qd_to_out('t', 0, " \\\\n %% SSPOSTSIM(", std::to_string(i), ")=\"", t.sspostsim(i), "\" - bad value");
-    const auto name = [&](int32_t s) { return s >= 1 && s <= t.numst ? std::string(rtrim(t.stnam(s))) : std::string(); };
-    qd_output::qd_to_out('t', 0, " STNAM(LITSN)=\"", name(t.ssltsn(i)), "\" and STNAM(BIGSN)=\"", name(t.ssbgsn(i)),
-                         "\" here");
+    qd_output::qd_to_out('t', 0, " \\\\n %% SSPOSTSIM(", std::to_string(i), ")=\"", tables.sspostsim(i),
+                         "\" - bad value");
+    const auto name = [&](int32_t s) {
+      return s >= 1 && s <= tables.numst ? std::string(rtrim(tables.stnam(s))) : std::string();
+    };
+    qd_output::qd_to_out('t', 0, " STNAM(LITSN)=\"", name(tables.ssltsn(i)), "\" and STNAM(BIGSN)=\"",
+                         name(tables.ssbgsn(i)), "\" here");
   }
   if (bad) {
     errmes = "E-Bad ST/SSPOSTSIM - see earlier messages";
@@ -454,7 +460,7 @@ void mzpend(int32_t exsun, bool exsuse, int32_t& infun, bool& infop, std::string
 void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras, int32_t el2un, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZPEAC");
   auto& cm = qdcm::state;
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   qd_output::qd_to_out('t', 0, "\\\\n [Starting to check \"extra\" statements on the Command file.]\\\\n");
   qduni2("new", wnunits::infun, std::string_view("INFUN "), errmes);
   kvl1::flags.vantre = true;
@@ -486,10 +492,10 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
     }
     const wnsdec::cmf_args args{cmdnum, cm.cmen[static_cast<size_t>(cmdnum)], extras};
     ps.rdcpos = std::abs(cm.cmst[static_cast<size_t>(cmdnum)]) + std::max<int32_t>(static_cast<int32_t>(w.size()), 1);
-    ++t.numig;
-    wnincp(t.numig, t.mmnig, "MMNIG", errmes);
+    ++tables.numig;
+    wnincp(tables.numig, tables.mmnig, "MMNIG", errmes);
     ps.qdok = true;
-    t.igtp.set(t.numig, kind->igtp);
+    tables.igtp.set(tables.numig, kind->igtp);
     kind->handle(statement_context{kind->keyword, exsun, exsuse, args, errmes});
   }
 

@@ -128,9 +128,9 @@ class element_check {
     t_.stistm.set(n, "      ");
     t_.stpostsim.set(n, std::string(1, ps.currentpostsim));
     // The new set has no set expression of its own.
-    auto& m = mzbas1::mzbas1_vars;
-    if (n <= m.dimntermssetexp) m.ntermssetexp(n) = 0;
-    if (n <= m.dimnumsetsingleton) m.numsetsingleton(n) = 0;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    if (n <= mzbas1_vars.dimntermssetexp) mzbas1_vars.ntermssetexp(n) = 0;
+    if (n <= mzbas1_vars.dimnumsetsingleton) mzbas1_vars.numsetsingleton(n) = 0;
     t_.igtp.set(g, "st");
     t_.igtbn(g) = n;
     return n;
@@ -183,9 +183,9 @@ void wnsitch(int32_t setno, int32_t exsetn, char indexexptype, std::string_view 
     stops::stop(stops::routine{"WNSITCH"}, errmes, "E-Unexpected IndexExpType: " + std::string(1, indexexptype),
                 stops::error_class::program);
   if (setno < 1 || exsetn < 1) return;
-  const auto& t = wnmzcom1::tables;
-  const std::string e(rtrim(t.stnam(exsetn))), s(rtrim(t.stnam(setno)));
-  const bool set_inter = t.sttp(setno) == "i", required_inter = t.sttp(exsetn) == "i";
+  const auto& tables = wnmzcom1::tables;
+  const std::string e(rtrim(tables.stnam(exsetn))), s(rtrim(tables.stnam(setno)));
+  const bool set_inter = tables.sttp(setno) == "i", required_inter = tables.sttp(exsetn) == "i";
   const auto report = [&](std::initializer_list<std::string> lines, bool reference) {
     wnsme2(ps.rdlno, sttok, cm, errmes);
     for (const auto& line : lines) say(line);
@@ -202,19 +202,19 @@ void wnsitch(int32_t setno, int32_t exsetn, char indexexptype, std::string_view 
                        "\")\\\\n    but it is ranging over non-intertemporal set \"" + s + "\"."},
                   false);
   if (!set_inter) return;
-  const char es = t.stelst(setno)[0], ee = t.stelst(exsetn)[0];
+  const char es = tables.stelst(setno)[0], ee = tables.stelst(exsetn)[0];
   const auto fixed_elements = [&] {
     report({" Expected " + what, "  to range over \"" + e + "\" or a subset of \"" + e + "\"",
             "   since set \"" + e + "\" has fixed elements."},
            true);
   };
   if (es == 'i' && ee == 'i') {
-    if (t.stistm(setno) == t.stistm(exsetn)) return;
+    if (tables.stistm(setno) == tables.stistm(exsetn)) return;
     return report({" Expected " + what + " to range over a set with intertemporal element",
-                   "  stem \"" + std::string(rtrim(t.stistm(exsetn))) + "\" (the intertemporal element stem for set \"" +
-                       e + "\")",
+                   "  stem \"" + std::string(rtrim(tables.stistm(exsetn))) +
+                       "\" (the intertemporal element stem for set \"" + e + "\")",
                    "   but it is ranging over the set \"" + s + "\" with intertemporal element stem \"" +
-                       std::string(rtrim(t.stistm(setno))) + "\"."},
+                       std::string(rtrim(tables.stistm(setno))) + "\"."},
                   true);
   }
   if (es == 'i' && ee == 'f') return fixed_elements();

@@ -22,7 +22,7 @@ constexpr int32_t long_name_length = 70;
 void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::string& errmes) {
   static constexpr std::string_view rname = "WNSLOC";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   auto& ps = wnsdec::state;
   const bool all_sets = loc.loctp == 'S';
   if (all_sets) loc.loctp = 'w';
@@ -40,7 +40,7 @@ void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::c
     wnsse2(ps.rdlno, tok.sttok, cm, errmes);
     qd_output::qd_to_out('b', wnunits::infun, " Expecting ", expected, ".");
   };
-  const bool header_array = loc.fileno >= 1 && t.flfm(loc.fileno) == "h";
+  const bool header_array = loc.fileno >= 1 && tables.flfm(loc.fileno) == "h";
   switch (loc.subst) {
     case 1: {
       loc.header.assign(loc.header.size(), ' ');
@@ -76,16 +76,16 @@ void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::c
       if (tok.type != 'n') return syntax("a logical file name");
       bool found = false;
       int32_t f = 0;
-      gicfd(tok.significant(), t.numfl, t.fllnam.data(), 1, t.numfl, found, f, errmes);
+      gicfd(tok.significant(), tables.numfl, tables.fllnam.data(), 1, tables.numfl, found, f, errmes);
       loc.fileno = found ? f : 0;
       if (!found) {
         semantic(" Unknown logical file.");
       } else {
-        const std::string type = t.fltyp(f);
+        const std::string type = tables.fltyp(f);
         if (loc.loctp == 'r' && type != "old") semantic(" Wrong file type to read from.");
         if (loc.loctp == 'w' && type != "new") semantic(" Wrong file type to write to.");
         if (loc.loctp == 'W' && type != "old" && type != "wuv") semantic(" Wrong file type to write updated values to.");
-        if (loc.hdreq && t.flfm(f) != "h") semantic(" Header Array file expected.");
+        if (loc.hdreq && tables.flfm(f) != "h") semantic(" Header Array file expected.");
       }
       loc.syer = false;
       loc.subst = 4;

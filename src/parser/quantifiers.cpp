@@ -91,19 +91,18 @@ void wnsmix(const wnsdec::token_t& tok, int32_t& indno, wnsdec::index_stack_t& s
   }
   ++stack.tpinsk;
   stack.inisk[static_cast<size_t>(stack.tpinsk - 1)] = index;
-  auto& k = kvinc5;
   found = false;
-  if (k.numin > 0) gicfd(index, k.mmnin, k.innam.data(), 1, k.numin, found, pos, errmes);
+  if (kvinc5.numin > 0) gicfd(index, kvinc5.mmnin, kvinc5.innam.data(), 1, kvinc5.numin, found, pos, errmes);
   if (found) {
     indno = pos;
   } else {
     // The table of index names grows with the names the extra statements bring.
-    if (k.numin + 1 > k.mmnin)
-      model_tables::grow("WNSMIX", k.innam.allocated() ? "d" : "p", 2 * k.mmnin + 1, k.mmnin + 1, k.mmnin, errmes,
-                         k.innam);
-    ++k.numin;
-    k.innam.set(k.numin, index);
-    indno = k.numin;
+    if (kvinc5.numin + 1 > kvinc5.mmnin)
+      model_tables::grow("WNSMIX", kvinc5.innam.allocated() ? "d" : "p", 2 * kvinc5.mmnin + 1, kvinc5.mmnin + 1,
+                         kvinc5.mmnin, errmes, kvinc5.innam);
+    ++kvinc5.numin;
+    kvinc5.innam.set(kvinc5.numin, index);
+    indno = kvinc5.numin;
   }
   stack.innisk[static_cast<size_t>(stack.tpinsk - 1)] = indno;
 }
@@ -138,7 +137,7 @@ void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32
            std::string& errmes) {
   static constexpr std::string_view rname = "WNSGQ ";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   syer = eof = iscond = false;
   setno = 0;
   // Declarations, reads, writes and displays take no condition in a quantifier.
@@ -166,8 +165,8 @@ void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32
       case 6:
         ok = tok.type == 'n';
         if (ok && ps.semchk)
-          wnsmst(tok.significant(), tok.sttok, t.mmnst, t.numst, t.stnam, true, wnsdec::mminsk, stack.tpinsk,
-                 stack.stnisk, ps.rdlno, wnunits::infun, ps.currentpostsim, setno, cm, errmes);
+          wnsmst(tok.significant(), tok.sttok, tables.mmnst, tables.numst, tables.stnam, true, wnsdec::mminsk,
+                 stack.tpinsk, stack.stnisk, ps.rdlno, wnunits::infun, ps.currentpostsim, setno, cm, errmes);
         break;
       case 7:
         ok = wnsdec::is_op(tok, ")") || wnsdec::is_op(tok, ":");
@@ -198,7 +197,7 @@ void wnsgsea(bool allowelements, int32_t& sttok, wnsdec::set_element_list_t& lis
              const wnsdec::cmf_args& cm, std::string& errmes) {
   static constexpr std::string_view rname = "WNSGSEA";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   eof = syer = false;
   list.numargfound = 0;
   list.argsetnumbers.fill(-100);
@@ -235,7 +234,8 @@ void wnsgsea(bool allowelements, int32_t& sttok, wnsdec::set_element_list_t& lis
         if (ps.semchk) {
           bool found = false;
           int32_t p = 0;
-          if (t.numst > 0) gicfd(tok.significant(), t.numst, t.stnam.data(), 1, t.numst, found, p, errmes);
+          if (tables.numst > 0)
+            gicfd(tok.significant(), tables.numst, tables.stnam.data(), 1, tables.numst, found, p, errmes);
           if (found) {
             if (!room(tok)) return;
             list.argsetnumbers[static_cast<size_t>(list.numargfound - 1)] = p;

@@ -85,16 +85,16 @@ class set_parser : statement_reports {
     t_.stlb.set(n_, "");
     t_.sttp.set(n_, "n");
     out_ = wnsdec::set_statement_t{};
-    auto& m = mzbas1::mzbas1_vars;
-    if (t_.numst >= m.dimntermssetexp) {
-      qd_output::qd_to_out('t', 0, "NUMST=", std::to_string(t_.numst), ", DimNTermsSetExp=",
-                           std::to_string(m.dimntermssetexp));
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    if (t_.numst >= mzbas1_vars.dimntermssetexp) {
+      qd_output::qd_to_out('t', 0, "NUMST=", std::to_string(t_.numst),
+                           ", DimNTermsSetExp=", std::to_string(mzbas1_vars.dimntermssetexp));
       stops::stop(stops::routine{rname}, errmes_, "E-DimNTermsSetExp is too small", stops::error_class::program);
     }
-    if (t_.numst >= m.dimnumsetsingleton)
+    if (t_.numst >= mzbas1_vars.dimnumsetsingleton)
       stops::stop(stops::routine{rname}, errmes_, "E-DimNumSetSingleton is too small", stops::error_class::program);
-    m.ntermssetexp(n_) = 0;
-    m.numsetsingleton(n_) = 0;
+    mzbas1_vars.ntermssetexp(n_) = 0;
+    mzbas1_vars.numsetsingleton(n_) = 0;
     const int32_t numst0 = t_.numst, numss0 = t_.numss, numig0 = t_.numig;
     wnsdec::token_t tok;
     for (;;) {
@@ -589,21 +589,20 @@ class set_parser : statement_reports {
   }
 
   void end_intertemporal(const wnsdec::token_t& tok) {
-    auto& o = out_;
     if (wnsdec::state.semchk && wnsdec::state.qdok && first_element_) {
-      o.iecn = o.iscn;
-      o.iein = o.isin;
+      out_.iecn = out_.iscn;
+      out_.iein = out_.isin;
     }
-    const int64_t count = int64_t{o.iein} - o.isin + 1;
-    if (o.szst == 'f') {
-      if (o.iscn == o.iecn && count != t_.stszub(n_)) {
+    const int64_t count = int64_t{out_.iein} - out_.isin + 1;
+    if (out_.szst == 'f') {
+      if (out_.iscn == out_.iecn && count != t_.stszub(n_)) {
         semantic(tok, " Number of elements " + std::to_string(count) + " does not agree with set size " +
                           std::to_string(t_.stszub(n_)) + " specified.");
-      } else if (o.iscn != o.iecn) {
+      } else if (out_.iscn != out_.iecn) {
         semantic(tok, " Set size fixed but not a fixed number of elements.\\\\n  [ Use 'MAXIMUM SIZE', not 'SIZE'. ]");
       }
-    } else if (o.iscn >= 0 && o.iscn == o.iecn) {
-      o.szst = 'f';
+    } else if (out_.iscn >= 0 && out_.iscn == out_.iecn) {
+      out_.szst = 'f';
       if (count < 1 || count > INT32_MAX) {
         semantic(tok, " Number of elements " + std::to_string(count) + " is not a set size.");
       } else if (!maxrec_) {
@@ -614,10 +613,10 @@ class set_parser : statement_reports {
                           " specified. [ Use just 'SIZE', not 'MAXIMUM SIZE'. ]");
       }
     } else {
-      o.szst = 'i';
+      out_.szst = 'i';
     }
     t_.stelst.set(n_, "i");
-    o.istm = stem1_;
+    out_.istm = stem1_;
     state_ = 20;
   }
 
@@ -939,14 +938,14 @@ class set_parser : statement_reports {
   // evaluates it when every set in it has listed elements, and notes its implied subsets.
   void store_expression() {
     auto& ps = wnsdec::state;
-    auto& m = mzbas1::mzbas1_vars;
-    const int32_t factor = mzdebg::debg[211] ? 1 : 2;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    const int32_t factor = mzdebg::debg[mzdebg::small_stacks] ? 1 : 2;
     const int32_t nterms = static_cast<int32_t>(terms_.size()), nsing = static_cast<int32_t>(singletons_.size());
-    m.ntermssetexp(n_) = nterms;
+    mzbas1_vars.ntermssetexp(n_) = nterms;
     int64_t before = 0, before_singletons = 0;
     for (int32_t k = 1; k <= t_.numst; ++k) {
-      before += m.ntermssetexp(k);
-      before_singletons += m.numsetsingleton(k);
+      before += mzbas1_vars.ntermssetexp(k);
+      before_singletons += mzbas1_vars.numsetsingleton(k);
     }
     const auto room = [&](int64_t need, int32_t dim, void (*grow)(int32_t, std::string&)) {
       if (need > std::numeric_limits<int32_t>::max() / factor)
@@ -954,12 +953,13 @@ class set_parser : statement_reports {
                     stops::error_class::user);
       if (dim < need) grow(static_cast<int32_t>(need) * factor, errmes_);
     };
-    room(before + nterms, m.dimsetexparray, mzbas1::mzrasetexparray);
-    for (int32_t k = 0; k < nterms; ++k) m.setexparray(before + 1 + k) = terms_[static_cast<size_t>(k)];
-    m.numsetsingleton(n_) = nsing;
-    room(before_singletons + nsing, m.dimsetsingletonarray, mzbas1::mzrasetsingletonarray);
+    room(before + nterms, mzbas1_vars.dimsetexparray, mzbas1::mzrasetexparray);
+    for (int32_t k = 0; k < nterms; ++k) mzbas1_vars.setexparray(before + 1 + k) = terms_[static_cast<size_t>(k)];
+    mzbas1_vars.numsetsingleton(n_) = nsing;
+    room(before_singletons + nsing, mzbas1_vars.dimsetsingletonarray, mzbas1::mzrasetsingletonarray);
     for (int32_t k = 0; k < nsing; ++k)
-      m.setsingletonarray.set(before_singletons + 1 + k, fixed_field::fit(singletons_[static_cast<size_t>(k)], 12));
+      mzbas1_vars.setsingletonarray.set(before_singletons + 1 + k,
+                                        fixed_field::fit(singletons_[static_cast<size_t>(k)], 12));
     out_.szst = 'e';
     t_.stelst.set(n_, "E");
     out_.iscn = out_.iecn = code_expression;

@@ -310,76 +310,76 @@ void wnsss(bool& eof, int32_t& tbn, char& stp, int32_t& enfn, std::string& enhd,
 void wnaddss(int32_t thisssno, bool ignorepostsimss, int32_t& numnewss, std::string& errmes) {
   static constexpr std::string_view name = "WNADDSS";
   qd_callinfo::trace_scope trace(name);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   numnewss = 0;
   const int32_t r0 = thisssno < 0 ? -thisssno : thisssno;
-  const int32_t s = t.ssltsn(r0), b = t.ssbgsn(r0);
+  const int32_t s = tables.ssltsn(r0), b = tables.ssbgsn(r0);
   std::vector<std::pair<int32_t, int32_t>> pairs;
   const auto is_subset = [&](int32_t x, int32_t y) {
     bool answer = false;
-    ss_info::a_subset_b(x, y, ' ', t.numss, answer);
+    ss_info::a_subset_b(x, y, ' ', tables.numss, answer);
     return answer;
   };
   const auto candidate = [&](int32_t small, int32_t big) {
     if (std::find(pairs.begin(), pairs.end(), std::pair{small, big}) != pairs.end()) return;
-    for (int32_t i = 1; i <= t.numss; ++i)
-      if (t.ssltsn(i) == small && t.ssbgsn(i) == big) return;
+    for (int32_t i = 1; i <= tables.numss; ++i)
+      if (tables.ssltsn(i) == small && tables.ssbgsn(i) == big) return;
     pairs.emplace_back(small, big);
   };
-  for (int32_t u = 1; u <= t.numst; ++u)
+  for (int32_t u = 1; u <= tables.numst; ++u)
     if (u != s && is_subset(b, u)) candidate(s, u);
-  for (int32_t u = 1; u <= t.numst; ++u)
+  for (int32_t u = 1; u <= tables.numst; ++u)
     if (u != b && is_subset(u, s)) candidate(u, b);
   if (pairs.empty()) return;
   numnewss = static_cast<int32_t>(pairs.size());
   // The rows and groups must fit: a limit message and a stop otherwise.
-  wnincp(t.numss + numnewss, t.mmnss, "MMNSS", errmes);
-  if (thisssno > 0) wnincp(t.numig + numnewss, t.mmnig, "MMNIG", errmes);
+  wnincp(tables.numss + numnewss, tables.mmnss, "MMNSS", errmes);
+  if (thisssno > 0) wnincp(tables.numig + numnewss, tables.mmnig, "MMNIG", errmes);
   for (int32_t i = 1; i <= numnewss; ++i) {
     const auto [small, big] = pairs[static_cast<size_t>(i - 1)];
     if (small == big)
       stops::stop(stops::routine{name}, errmes, "E-Expect Small/Big SetNos to be different", stops::error_class::program);
-    const int32_t r = t.numss + i;
-    t.ssltsn(r) = small;
-    t.ssbgsn(r) = big;
-    t.sstp.set(r, "s");
+    const int32_t r = tables.numss + i;
+    tables.ssltsn(r) = small;
+    tables.ssbgsn(r) = big;
+    tables.sstp.set(r, "s");
     const bool postsim = !ignorepostsimss || wnmzcom1::stispostsim(small, errmes) || wnmzcom1::stispostsim(big, errmes);
-    t.sspostsim.set(r, postsim ? "y" : "n");
-    t.ssenfn(r) = 0;
-    t.ssenhd.set(r, "    ");
+    tables.sspostsim.set(r, postsim ? "y" : "n");
+    tables.ssenfn(r) = 0;
+    tables.ssenhd.set(r, "    ");
     if (thisssno > 0) {
-      const int32_t g = t.numig + i;
+      const int32_t g = tables.numig + i;
       table::wnnewig(g);
-      t.igtp.set(g, "ss");
-      t.igtbn(g) = r;
-      t.igpostsim.set(g, t.sspostsim(r));
-      t.ncsrig(g) = 0;
-      t.iglno(g) = t.iglno(t.numig);
-      t.igcno(g) = t.igcno(t.numig);
+      tables.igtp.set(g, "ss");
+      tables.igtbn(g) = r;
+      tables.igpostsim.set(g, tables.sspostsim(r));
+      tables.ncsrig(g) = 0;
+      tables.iglno(g) = tables.iglno(tables.numig);
+      tables.igcno(g) = tables.igcno(tables.numig);
     }
-    qd_output::qd_to_out('t', 0, postsim ? " [Postsim statement \"" : " [Statement \"", rtrim(t.stnam(small)),
-                         " is subset of ", rtrim(t.stnam(big)), " ;\" added by MERIX.]");
+    qd_output::qd_to_out('t', 0, postsim ? " [Postsim statement \"" : " [Statement \"", rtrim(tables.stnam(small)),
+                         " is subset of ", rtrim(tables.stnam(big)), " ;\" added by MERIX.]");
   }
-  t.numss += numnewss;
-  if (thisssno > 0) t.numig += numnewss;
+  tables.numss += numnewss;
+  if (thisssno > 0) tables.numig += numnewss;
 }
 
 int32_t append_subset_row(int32_t small, int32_t big, char postsim, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  wnincp(t.numss + 1, t.mmnss, "MMNSS", errmes);
-  wnincp(t.numig + 1, t.mmnig, "MMNIG", errmes);
-  const int32_t r = ++t.numss, g = ++t.numig;
-  t.ssltsn(r) = small;
-  t.ssbgsn(r) = big;
-  t.sstp.set(r, "e");
-  t.sspostsim.set(r, std::string(1, postsim));
-  t.ssenfn(r) = 0;
-  t.ssenhd.set(r, "    ");
-  t.igtp.set(g, "ss");
-  t.igtbn(g) = r;
-  t.igpostsim.set(g, std::string(1, postsim));
-  t.ncsrig(g) = 0;
-  t.iglno(g) = t.iglno(g - 1);
-  t.igcno(g) = t.igcno(g - 1);
+  auto& tables = wnmzcom1::tables;
+  wnincp(tables.numss + 1, tables.mmnss, "MMNSS", errmes);
+  wnincp(tables.numig + 1, tables.mmnig, "MMNIG", errmes);
+  const int32_t r = ++tables.numss, g = ++tables.numig;
+  tables.ssltsn(r) = small;
+  tables.ssbgsn(r) = big;
+  tables.sstp.set(r, "e");
+  tables.sspostsim.set(r, std::string(1, postsim));
+  tables.ssenfn(r) = 0;
+  tables.ssenhd.set(r, "    ");
+  tables.igtp.set(g, "ss");
+  tables.igtbn(g) = r;
+  tables.igpostsim.set(g, std::string(1, postsim));
+  tables.ncsrig(g) = 0;
+  tables.iglno(g) = tables.iglno(g - 1);
+  tables.igcno(g) = tables.igcno(g - 1);
   return r;
 }

@@ -204,13 +204,13 @@ void wnswtr(int32_t wrflno, std::string_view wrhead, char wrfltp, int32_t sttok,
             const wnsdec::cmf_args& cm, std::string& errmes) {
   static constexpr std::string_view rname = "WNSWTR";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   notok = false;
   if (wrflno < 1 || rtrim(wrhead).empty())
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected WRFLNO/WRHEAD", stops::error_class::program);
   if (wrfltp != 'w' && wrfltp != 'u')
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected WRFLTP", stops::error_class::program);
-  const std::string file(rtrim(t.fllnam(wrflno)));
+  const std::string file(rtrim(tables.fllnam(wrflno)));
   const std::string header(rtrim(wrhead));
   const auto clash = [&](std::string_view text) {
     wnsme2_explain(sttok, text, cm, errmes);
@@ -224,14 +224,14 @@ void wnswtr(int32_t wrflno, std::string_view wrhead, char wrfltp, int32_t sttok,
   };
   const bool all = wrhead == all_unread || wrhead == all_unwritten;
   if (wrfltp == 'w' && all) {
-    const int32_t source = t.trfln1(t.numtr + 1);
-    const int32_t i = first(t.numtr, [&](int32_t k) {
-      const bool other_all = t.trhd(k) == all_unread || t.trhd(k) == all_unwritten;
-      return other_all && t.trfln1(k) == source && t.trfln2(k) == wrflno;
+    const int32_t source = tables.trfln1(tables.numtr + 1);
+    const int32_t i = first(tables.numtr, [&](int32_t k) {
+      const bool other_all = tables.trhd(k) == all_unread || tables.trhd(k) == all_unwritten;
+      return other_all && tables.trfln1(k) == source && tables.trfln2(k) == wrflno;
     });
     if (i == 0) return;
-    const std::string src(source >= 1 ? rtrim(t.fllnam(source)) : std::string_view());
-    if (t.trhd(i) == wrhead) {
+    const std::string src(source >= 1 ? rtrim(tables.fllnam(source)) : std::string_view());
+    if (tables.trhd(i) == wrhead) {
       clash(" A previous TRANSFER statement already does this.");
     } else {
       const bool unread = wrhead == all_unread;
@@ -243,33 +243,33 @@ void wnswtr(int32_t wrflno, std::string_view wrhead, char wrfltp, int32_t sttok,
     return;
   }
   if (wrfltp == 'w') {
-    if (first(t.numwr, [&](int32_t k) {
-          return t.wrfln(k) >= 1 && t.wrfln(k) == wrflno && same_header(t.wrhd(k), wrhead, errmes);
+    if (first(tables.numwr, [&](int32_t k) {
+          return tables.wrfln(k) >= 1 && tables.wrfln(k) == wrflno && same_header(tables.wrhd(k), wrhead, errmes);
         }))
       clash(" A previous WRITE statement writes to the\\\\n  same header \"" + header + "\" on this file '" + file +
             "'.");
-    if (first(t.numtr, [&](int32_t k) {
-          return t.trfln2(k) >= 1 && t.trfln2(k) == wrflno && same_header(t.trhd(k), wrhead, errmes);
+    if (first(tables.numtr, [&](int32_t k) {
+          return tables.trfln2(k) >= 1 && tables.trfln2(k) == wrflno && same_header(tables.trhd(k), wrhead, errmes);
         }))
       clash(" A previous TRANSFER statement writes to the\\\\n  same header \"" + header + "\" on this file '" + file +
             "'.");
     return;
   }
   if (wrhead == all_unread) {
-    if (first(t.numtr, [&](int32_t k) {
-          return t.trhd(k) == all_unread && t.trfln1(k) == wrflno && t.trfln2(k) == -wrflno;
+    if (first(tables.numtr, [&](int32_t k) {
+          return tables.trhd(k) == all_unread && tables.trfln1(k) == wrflno && tables.trfln2(k) == -wrflno;
         }))
       clash(" A previous TRANSFER statement already does this.");
     return;
   }
   if (wrhead == all_unwritten) return;
-  if (first(t.numrd, [&](int32_t k) {
-        return t.rdfln(k) >= 1 && t.rdfln(k) == wrflno && same_header(t.rdhd(k), wrhead, errmes);
+  if (first(tables.numrd, [&](int32_t k) {
+        return tables.rdfln(k) >= 1 && tables.rdfln(k) == wrflno && same_header(tables.rdhd(k), wrhead, errmes);
       }))
     clash(" A previous READ statement means is a write to the\\\\n  same header \"" + header + "\" on updated file '" +
           file + "'.");
-  if (first(t.numtr, [&](int32_t k) {
-        return t.trfln2(k) < 0 && -t.trfln2(k) == wrflno && same_header(t.trhd(k), wrhead, errmes);
+  if (first(tables.numtr, [&](int32_t k) {
+        return tables.trfln2(k) < 0 && -tables.trfln2(k) == wrflno && same_header(tables.trhd(k), wrhead, errmes);
       }))
     clash(" A previous TRANSFER statement writes to the\\\\n  same header \"" + header + "\" on updated file '" + file +
           "'.");

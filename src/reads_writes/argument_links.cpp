@@ -17,8 +17,8 @@ namespace {
 using termination::error_class;
 
 std::string set_name(int32_t s) {
-  const auto& t = wnmzcom1::tables;
-  return s >= 1 && s <= t.stnam.size() ? fixed_field::rtrim_copy(t.stnam(s)) : std::to_string(s);
+  const auto& tables = wnmzcom1::tables;
+  return s >= 1 && s <= tables.stnam.size() ? fixed_field::rtrim_copy(tables.stnam(s)) : std::to_string(s);
 }
 
 }  // namespace
@@ -54,13 +54,13 @@ int32_t direct_subset(int32_t small, int32_t big, bool ignorepostsimss, int32_t 
 
 void add(links& l, int32_t j, int32_t ssno, int64_t count, int64_t extent, std::string_view rname,
          std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (l.used >= link_capacity) stops::stop(stops::routine{rname}, errmes, "E-DSSDECN too small", error_class::program);
-  const int32_t small = t.ssltsn(ssno);
-  const bool map_kind = t.sttp(small) == "n";
+  const int32_t small = tables.ssltsn(ssno);
+  const bool map_kind = tables.sttp(small) == "n";
   const auto say_outside = [&](int64_t p, int64_t v) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Element ", std::to_string(p), " of subset \"", set_name(small),
-                         "\" is placed at position ", std::to_string(v), " of set \"", set_name(t.ssbgsn(ssno)),
+                         "\" is placed at position ", std::to_string(v), " of set \"", set_name(tables.ssbgsn(ssno)),
                          "\",\\\\n   outside 1 to ", std::to_string(extent), " (argument ", std::to_string(j), ").");
   };
   if (map_kind) {
@@ -73,7 +73,7 @@ void add(links& l, int32_t j, int32_t ssno, int64_t count, int64_t extent, std::
     }
   } else if (count > 0) {
     // Positions shift by one offset: the first and the last bound them all.
-    const int64_t off = t.ssios(ssno);
+    const int64_t off = tables.ssios(ssno);
     if (1 + off < 1 || 1 + off > extent) {
       say_outside(1, 1 + off);
       stops::stop(stops::routine{rname}, errmes, "E-Subset position out of range", error_class::program);
@@ -85,7 +85,7 @@ void add(links& l, int32_t j, int32_t ssno, int64_t count, int64_t extent, std::
   }
   l.nssmap[static_cast<std::size_t>(j - 1)] = map_kind ? 1 : -1;
   l.ssdecn[static_cast<std::size_t>(l.used)] = ssno;
-  l.ssmpsk[static_cast<std::size_t>(l.used)] = map_kind ? t.ssmpst(ssno) - 1 : ssno;
+  l.ssmpsk[static_cast<std::size_t>(l.used)] = map_kind ? tables.ssmpst(ssno) - 1 : ssno;
   ++l.used;
 }
 
@@ -104,18 +104,18 @@ void check_count(int32_t j, int64_t count, int64_t extent, std::string_view rnam
 }
 
 int64_t set_size(int32_t s, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (s < 1 || s > t.numst || s > t.ssz.size())
+  const auto& tables = wnmzcom1::tables;
+  if (s < 1 || s > tables.numst || s > tables.ssz.size())
     stops::stop(stops::routine{rname}, errmes, "E-Set number " + std::to_string(s) + " out of range",
                 error_class::program);
-  if (t.ssz(s) < 0)
+  if (tables.ssz(s) < 0)
     stops::stop(stops::routine{rname}, errmes, "E-Size of set " + set_name(s) + " not known", error_class::program);
-  return t.ssz(s);
+  return tables.ssz(s);
 }
 
 int32_t declared_set(bool variable, int32_t no, int32_t j) {
-  const auto& t = wnmzcom1::tables;
-  return variable ? t.vcstn(int64_t{t.vcstnp(no)} + j - 1) : wnmzcom1::cs_arg_set(no, j);
+  const auto& tables = wnmzcom1::tables;
+  return variable ? tables.vcstn(int64_t{tables.vcstnp(no)} + j - 1) : wnmzcom1::cs_arg_set(no, j);
 }
 
 storage_kind kind_of(char type, bool dbl, int32_t chlen) {

@@ -37,9 +37,9 @@ std::string quoted(std::string_view s) { return "'" + std::string(rtrim(s)) + "'
 
 // Name of element p of model set s; blank outside the set.
 std::string model_element(int32_t s, int64_t p) {
-  const auto& t = wnmzcom1::tables;
-  if (p < 1 || p > t.ssz(s) || t.stadd(s) < 1) return "";
-  return std::string(t.stel(t.stadd(s) + p - 1));
+  const auto& tables = wnmzcom1::tables;
+  if (p < 1 || p > tables.ssz(s) || tables.stadd(s) < 1) return "";
+  return std::string(tables.stel(tables.stadd(s) + p - 1));
 }
 
 // One discrepancy: its summary word and the detail messages printed before a fatal stop.
@@ -96,7 +96,7 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
            const qdbas1_procedures::tphasetandeltinfo& rec, const qdbas1_procedures::tphabasicinfo& basic, bool& ok,
            std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   ok = true;
   const std::string ch = fixed_field::fit(chstel, 4);
   const char S = ch[0], E = ch[1], C = ch[2];
@@ -107,14 +107,14 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
 
   const file_labels f(basic, rec, errmes);
   const bool labelled = f.old.acdmkn, setinfo = f.old.acdmkn && f.old.stknow;
-  const int32_t n = std::min(t.csnind(csno), mmargold);
+  const int32_t n = std::min(tables.csnind(csno), mmargold);
   // The file's arguments beyond the fixed lists are not compared; their count is.
   const int32_t nfile = std::clamp(f.old.acdim, 0, mmargold);
 
   // A fixed argument may come without its set: the coefficient's own set stands there.
   const auto expected_set = [&](int32_t j) {
     const int32_t s = rdargsetno[static_cast<std::size_t>(j)];
-    return s >= 1 && s <= t.numst ? s : wnmzcom1::cs_arg_set(csno, j + 1);
+    return s >= 1 && s <= tables.numst ? s : wnmzcom1::cs_arg_set(csno, j + 1);
   };
   // The compared lists: expected arguments (0-based places in the read), file arguments
   // (0-based places in the header's lists).
@@ -122,13 +122,14 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
   bool unexpected_set = false;
   std::string unexpected_name;
   for (int32_t j = 0; j < n; ++j)
-    if (exact || (rdargeltno[static_cast<std::size_t>(j)] == 0 && t.ssz(expected_set(j)) > 1)) expected.push_back(j);
+    if (exact || (rdargeltno[static_cast<std::size_t>(j)] == 0 && tables.ssz(expected_set(j)) > 1))
+      expected.push_back(j);
   for (int32_t i = 0; i < nfile; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!exact && setinfo && f.elno[k] == 0 && S != 'n' && !unexpected_set) {
       bool found = false;
       int32_t pos = 0;
-      gicfd(f.setname[k], t.numst, t.stnam.data(), 1, t.numst, found, pos, errmes);
+      gicfd(f.setname[k], tables.numst, tables.stnam.data(), 1, tables.numst, found, pos, errmes);
       if (!found) {
         unexpected_set = true;
         unexpected_name = rtrim(f.setname[k]);
@@ -142,7 +143,7 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
   }
 
   const auto expected_elt = [&](int32_t j) { return rdargeltno[static_cast<std::size_t>(j)]; };
-  const auto known = [&](int32_t s) { return t.stelst(s) == "k"; };
+  const auto known = [&](int32_t s) { return tables.stelst(s) == "k"; };
 
   // The first discrepancy that reports in this pass: in pass 1 those whose letter is
   // fatal, in pass 2 those whose letter is not 'n'.
@@ -150,17 +151,17 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
     const auto reports = [&](char letter) { return pass == 1 ? fatal(letter) : letter != 'n'; };
     const bool set_or_elt = pass == 1 ? fatal(S) || fatal(E) : true;
     if (!labelled) return std::nullopt;
-    if (N != 'n' && setinfo && t.csnind(csno) != f.old.acdim && reports(N))
+    if (N != 'n' && setinfo && tables.csnind(csno) != f.old.acdim && reports(N))
       return finding{"Number of arguments",
                      {"\\\\n%% Number of arguments on file is " + std::to_string(f.old.acdim) + ", expected " +
-                      std::to_string(t.csnind(csno)) + "."}};
+                      std::to_string(tables.csnind(csno)) + "."}};
     if (setinfo && (S != 'n' || E != 'n')) {
       if (pass == 2 && unexpected_set) return finding{"Set", {}};
       for (std::size_t i = 0; i < expected.size(); ++i) {
         const int32_t j = expected[i];
         const int32_t es = expected_set(j), ee = expected_elt(j);
         const std::string place = std::to_string(i + 1);
-        const std::string esname(rtrim(t.stnam(es)));
+        const std::string esname(rtrim(tables.stnam(es)));
         if (i >= onfile.size()) {
           // No argument of the file stands at this place: a set that does not agree.
           if (S != 'n' && reports(S))
@@ -168,7 +169,7 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
           continue;
         }
         const auto k = static_cast<std::size_t>(onfile[i]);
-        const bool sets_agree = same(t.stnam(es), f.setname[k], 12);
+        const bool sets_agree = same(tables.stnam(es), f.setname[k], 12);
         if (!sets_agree && S != 'n' && reports(S))
           return finding{"Set", {"\\\\n%% Set at argument " + place + " on file is " + quoted(f.setname[k]) +
                                  " but expected '" + esname + "'."}};
@@ -194,24 +195,25 @@ void mzcse(std::string_view chstel, std::string_view header, int32_t csno, const
           const int32_t j = expected[i];
           const int32_t es = expected_set(j);
           const auto k = static_cast<std::size_t>(onfile[i]);
-          if (expected_elt(j) != 0 || f.elno[k] != 0 || !same(t.stnam(es), f.setname[k], 12) || !known(es) ||
+          if (expected_elt(j) != 0 || f.elno[k] != 0 || !same(tables.stnam(es), f.setname[k], 12) || !known(es) ||
               f.status[k] != 'k')
             continue;
-          for (int64_t p = 1; p <= t.ssz(es); ++p) {
+          for (int64_t p = 1; p <= tables.ssz(es); ++p) {
             const std::string fname = f.name_at(int64_t{f.elad[k]} + p - 1).value_or("");
             if (same(model_element(es, p), fname, 40)) continue;
-            return finding{"Element",
-                           {"\\\\n%% Element number " + std::to_string(p) + " in set at argument " +
-                                std::to_string(i + 1) + " on file\\\\n  is " + quoted(fname) + " but expected " +
-                                quoted(model_element(es, p)) + ".",
-                            "(Set is '" + std::string(rtrim(t.stnam(es))) + "'.)"}};
+            return finding{
+                "Element",
+                {"\\\\n%% Element number " + std::to_string(p) + " in set at argument " + std::to_string(i + 1) +
+                     " on file\\\\n  is " + quoted(fname) + " but expected " + quoted(model_element(es, p)) + ".",
+                 "(Set is '" + std::string(rtrim(tables.stnam(es))) + "'.)"}};
           }
         }
       }
     }
-    if (C != 'n' && reports(C) && !same(t.csnam(csno), f.old.csname, 40))
-      return finding{"Coefficient", {"\\\\n%% Coefficient name on file is " + quoted(f.old.csname) +
-                                     " but expected " + quoted(t.csnam(csno)) + "."}};
+    if (C != 'n' && reports(C) && !same(tables.csnam(csno), f.old.csname, 40))
+      return finding{"Coefficient",
+                     {"\\\\n%% Coefficient name on file is " + quoted(f.old.csname) + " but expected " +
+                      quoted(tables.csnam(csno)) + "."}};
     return std::nullopt;
   };
 

@@ -47,25 +47,25 @@ void refuse_not_a_number(std::span<const T> values, int32_t readunit, std::strin
 void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::string_view actp, int32_t csno,
              const std::array<int32_t, 7>& rdargsetno, const std::array<int32_t, 7>& rdargeltno, bool doingpostsim,
              std::string_view chstel, bool report, std::string& txoo, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   txoo = std::string(txoo.empty() ? 3 : txoo.size(), ' ');
   if (filetype != 'h' && filetype != 't')
     stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected FileType: ") + filetype, error_class::program);
-  if (csno < 1 || csno > t.numcs)
+  if (csno < 1 || csno > tables.numcs)
     stops::stop(stops::routine{rname}, errmes, "E-CSNO out of range: " + std::to_string(csno), error_class::program);
 
   // Storage views.
   const std::string kind(fixed_field::rtrim(actp.substr(0, std::min<std::size_t>(actp.size(), 2))));
   coefficient_views v;
   if (kind == "cs") {
-    if (!t.csisallocated(csno)) coefficient_access::mzal1c(csno, errmes);
+    if (!tables.csisallocated(csno)) coefficient_access::mzal1c(csno, errmes);
     v = coefficient_values::current(csno, rname, errmes);
   } else if (kind == "uc") {
     mzutp4(csno, v, errmes);
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected ACTP: " + std::string(actp), error_class::program);
   }
-  const int32_t n = t.csnind(csno);
+  const int32_t n = tables.csnind(csno);
   argument_links::check_argument_count(n, rname, errmes);
 
   // Selection: per argument its start, count and extent, and the subset link of a read
@@ -76,7 +76,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
   for (int32_t j = 1; j <= n; ++j) {
     const auto i = static_cast<std::size_t>(j - 1);
     const int32_t c = wnmzcom1::cs_arg_set(csno, j);
-    extent[i] = t.csdim(j, csno);
+    extent[i] = tables.csdim(j, csno);
     product *= extent[i];
     if (rdargeltno[i] != 0) {
       argument_links::check_element(j, rdargeltno[i], extent[i], rname, errmes);
@@ -85,10 +85,11 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
     }
     const int32_t r = rdargsetno[i];
     count[i] = argument_links::set_size(r, rname, errmes);
-    const int32_t ssno = argument_links::direct_subset(r, c, !doingpostsim, t.numss, errmes);
+    const int32_t ssno = argument_links::direct_subset(r, c, !doingpostsim, tables.numss, errmes);
     if (ssno < 0) {
-      qd_output::qd_to_out('t', 0, "RDArgSetNo set is \"", fixed_field::rtrim(t.stnam(r)), "\" ", std::to_string(r),
-                           ", CS set is \"", fixed_field::rtrim(t.stnam(c)), "\" ", std::to_string(c));
+      qd_output::qd_to_out('t', 0, "RDArgSetNo set is \"", fixed_field::rtrim(tables.stnam(r)), "\" ",
+                           std::to_string(r), ", CS set is \"", fixed_field::rtrim(tables.stnam(c)), "\" ",
+                           std::to_string(c));
       stops::stop(stops::routine{rname}, errmes, "E-Expect subset", error_class::program);
     }
     if (ssno > 0) argument_links::add(links, j, ssno, count[i], extent[i], rname, errmes);
@@ -97,7 +98,7 @@ void mzrdpcu(int32_t readunit, char filetype, std::string_view header, std::stri
 
   // The storage kind in use, and its view checked against the extents.
   const argument_links::storage_kind k =
-      argument_links::kind_of(t.cstp(csno), mzbas1::mzbas1_vars.usedoublec, t.cschlen(csno));
+      argument_links::kind_of(tables.cstp(csno), mzbas1::mzbas1_vars.usedoublec, tables.cschlen(csno));
   const int64_t chars = product * std::max(k.chlen, 0);
   argument_links::check_view(k, v, product, rname, errmes);
 

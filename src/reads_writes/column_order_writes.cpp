@@ -54,12 +54,12 @@ std::string value_field(int32_t csno, std::span<const int32_t> mapped, std::stri
 void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswrarg,
              std::span<const int32_t> thiswrseteltisin, int32_t outunit, int32_t numsstouse, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (dimargarrays > max_slots)
     stops::stop(stops::routine{rname}, errmes, "E-DimArgArrays too large", error_class::program);
-  if (csno < 1 || csno > t.numcs)
+  if (csno < 1 || csno > tables.numcs)
     stops::stop(stops::routine{rname}, errmes, "E-CSNO out of range", error_class::program);
-  const int32_t n = t.csnind(csno);
+  const int32_t n = tables.csnind(csno);
   if (n > dimargarrays || static_cast<size_t>(n) > std::min(thiswrarg.size(), thiswrseteltisin.size()))
     stops::stop(stops::routine{rname}, errmes, "E-More arguments than DimArgArrays", error_class::program);
 
@@ -73,7 +73,7 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
     own[k] = wnmzcom1::cs_arg_set(csno, a);
     if (thiswrarg[k] > 0) {
       written_set[k] = thiswrarg[k];
-      loopsize[k] = t.ssz(written_set[k]);
+      loopsize[k] = tables.ssz(written_set[k]);
     } else {
       written_set[k] = thiswrseteltisin[k];
       fixed[k] = -thiswrarg[k];
@@ -81,13 +81,13 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
     sizes += std::to_string(loopsize[k]) + "  ";
   }
 
-  const std::string name(fixed_field::rtrim(t.csnam(csno)));
-  const char type = t.cstp(csno);
+  const std::string name(fixed_field::rtrim(tables.csnam(csno)));
+  const char type = tables.cstp(csno);
   std::string line;
   if (type == 'r') line = sizes + "real col_order coefficient " + name + " ;";
   else if (type == 'i') line = sizes + "integer col_order coefficient " + name + " ;";
   else if (type == 's')
-    line = sizes + "strings length " + std::to_string(t.cschlen(csno)) + " col_order coefficient " + name + " ;";
+    line = sizes + "strings length " + std::to_string(tables.cschlen(csno)) + " col_order coefficient " + name + " ;";
   if (!line.empty()) qd_output::qd_to_out('u', outunit, "\\\\n ", fixed_field::rtrim(line), "\\\\n");
   if (n > max_arguments)
     stops::stop(stops::routine{rname}, errmes,
@@ -104,10 +104,10 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
     for (int32_t a = 1; a <= n; ++a) {
       const auto k = static_cast<size_t>(a - 1);
       const int32_t small = thiswrarg[k] > 0 ? idx[k] : fixed[k];
-      if (small < 1 || small > t.ssz(written_set[k]))
+      if (small < 1 || small > tables.ssz(written_set[k]))
         stops::stop(stops::routine{rname}, errmes,
                     "E-Element " + std::to_string(small) + " outside set " +
-                        std::string(fixed_field::rtrim(t.stnam(written_set[k]))),
+                        std::string(fixed_field::rtrim(tables.stnam(written_set[k]))),
                     error_class::user);
       mapped[k] = subset_maps::mzss2bs(small, written_set[k], own[k], numsstouse, errmes);
     }
@@ -117,7 +117,7 @@ void mzwctxa(int32_t csno, int32_t dimargarrays, std::span<const int32_t> thiswr
     if (type == 's') {
       std::array<int32_t, 7> args{};
       std::copy_n(mapped.begin(), max_arguments, args.begin());
-      const auto length = static_cast<size_t>(std::clamp<int32_t>(t.cschlen(csno), 0, max_string));
+      const auto length = static_cast<size_t>(std::clamp<int32_t>(tables.cschlen(csno), 0, max_string));
       std::string value(std::max<size_t>(length, 1), ' ');
       int64_t last = 0;
       psimmod2_pools::get1vchcs(csno, args, value, 1, last, errmes);

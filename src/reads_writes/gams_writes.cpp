@@ -38,19 +38,20 @@ int64_t extent_product(const std::array<int32_t, 7>& d) {
 }  // namespace
 
 void mzwrig(const gams_parameter& g, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (g.dattp != 'r' && g.dattp != 'i')
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected DATTP", error_class::program);
   if (g.csdim < 0 || g.csdim > max_arguments)
     stops::stop(stops::routine{rname}, errmes,
                 "E-GAMS writes handle at most 7 arguments, not " + std::to_string(g.csdim), error_class::program);
-  if (g.wrsets && static_cast<int64_t>(g.setdn.size()) != t.mmnst)
+  if (g.wrsets && static_cast<int64_t>(g.setdn.size()) != tables.mmnst)
     stops::stop(stops::routine{rname}, errmes, "E-MMNST2 problem", error_class::program);
   const auto set_of = [&](int32_t a) { return g.stn[static_cast<size_t>(a - 1)]; };
   if (g.wrsets) {
     for (int32_t a = 1; a <= g.csdim; ++a) {
       const int32_t s = set_of(a);
-      if (s < 1 || s > t.mmnst) stops::stop(stops::routine{rname}, errmes, "E-SETNO problem", error_class::program);
+      if (s < 1 || s > tables.mmnst)
+        stops::stop(stops::routine{rname}, errmes, "E-SETNO problem", error_class::program);
       char& dn = g.setdn[static_cast<size_t>(s - 1)];
       if (dn == 'n') {
         mzwseg(g.actun, s, errmes);
@@ -68,12 +69,12 @@ void mzwrig(const gams_parameter& g, std::string& errmes) {
   std::string sets;
   for (int32_t a = 1; a <= g.csdim; ++a) {
     const int32_t s = set_of(a);
-    if (s < 1 || s > t.numst) stops::stop(stops::routine{rname}, errmes, "E-SETNO problem", error_class::program);
-    if (t.stelst(s) != "k")
+    if (s < 1 || s > tables.numst) stops::stop(stops::routine{rname}, errmes, "E-SETNO problem", error_class::program);
+    if (tables.stelst(s) != "k")
       stops::stop(stops::routine{rname}, errmes, "E-The elements of one of the sets have not been specified",
                   error_class::program);
-    bound[static_cast<size_t>(a - 1)] = t.ssz(s);
-    sets += (a > 1 ? ", " : " ") + std::string(fixed_field::rtrim(t.stnam(s)));
+    bound[static_cast<size_t>(a - 1)] = tables.ssz(s);
+    sets += (a > 1 ? ", " : " ") + std::string(fixed_field::rtrim(tables.stnam(s)));
   }
   // The values are read at the set sizes: the arrays must hold them.
   const auto& extents = g.dattp == 'r' ? g.d : g.id;
@@ -104,7 +105,9 @@ void mzwrig(const gams_parameter& g, std::string& errmes) {
       for (int32_t a = 1; a <= g.csdim; ++a) {
         const int32_t s = set_of(a);
         if (a > 1) out += ".";
-        out += "\"" + std::string(fixed_field::rtrim(t.stel(t.stadd(s) + idx[static_cast<size_t>(a - 1)] - 1))) + "\"";
+        out += "\"" +
+               std::string(fixed_field::rtrim(tables.stel(tables.stadd(s) + idx[static_cast<size_t>(a - 1)] - 1))) +
+               "\"";
       }
       if (g.csdim > 0) out += "  ";
       fortran_format::append_real(out, v, *field, 4);

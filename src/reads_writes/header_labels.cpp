@@ -19,8 +19,8 @@ constexpr std::string_view rname = "MZHASECV";
 
 // Name of element p of set s, trailing blanks dropped.
 std::string_view element_name(int32_t s, int64_t p) {
-  const auto& t = wnmzcom1::tables;
-  return fixed_field::rtrim(t.stel(t.stadd(s) + p - 1));
+  const auto& tables = wnmzcom1::tables;
+  return fixed_field::rtrim(tables.stel(tables.stadd(s) + p - 1));
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
               std::string& errmes) {
   info.stel.reset();
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   qdbas1_procedures::inithasetandeltinfo(info, errmes);
   info.coeffdimknown = true;
   info.setinfoknown = true;
@@ -38,23 +38,23 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
   int32_t n = 0;
   bool variable = false;
   if (kind == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs)
+    if (csvcno < 1 || csvcno > tables.numcs)
       stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
-    n = t.csnind(csvcno);
-    info.csname = fixed_field::fit(t.csnam(csvcno), 40);
+    n = tables.csnind(csvcno);
+    info.csname = fixed_field::fit(tables.csnam(csvcno), 40);
   } else if (kind == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc)
+    if (csvcno < 1 || csvcno > tables.numvc)
       stops::stop(stops::routine{rname}, errmes, "E - vcno out of range", error_class::program);
-    const char stat = t.vcstat(csvcno)[0];
+    const char stat = tables.vcstat(csvcno)[0];
     if (stat != 'c' && stat != 'b' && stat != 'B') {
-      qd_output::qd_to_out('t', 0, " Variable ", fixed_field::rtrim(t.vcnam(csvcno)), " number ",
+      qd_output::qd_to_out('t', 0, " Variable ", fixed_field::rtrim(tables.vcnam(csvcno)), " number ",
                            std::to_string(csvcno),
                            " has been subbed out or omitted\\\\n    so cannot write its values.");
       stops::stop(stops::routine{rname}, errmes, "E-Variable not in condensed model", error_class::program);
     }
     variable = true;
-    n = t.vcnind(csvcno);
-    info.csname = fixed_field::fit(t.vcnam(csvcno), 40);
+    n = tables.vcnind(csvcno);
+    info.csname = fixed_field::fit(tables.vcnam(csvcno), 40);
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-bad csvctp (cs/vc): " + std::string(kind), error_class::program);
   }
@@ -70,15 +70,15 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
     info.setnames[i] = std::string(40, ' ');
     if (k > n) continue;
     set[i] = usearginfo ? argsetno[i] : argument_links::declared_set(variable, csvcno, k);
-    if (set[i] < 1 || set[i] > t.numst || set[i] > t.stnam.size())
+    if (set[i] < 1 || set[i] > tables.numst || set[i] > tables.stnam.size())
       stops::stop(
           stops::routine{rname}, errmes,
           "E-Set number " + std::to_string(set[i]) + " of argument " + std::to_string(k) + " not in the set tables",
           error_class::program);
-    info.setnames[i] = fixed_field::fit(t.stnam(set[i]), 40);
-    if (t.stelst(set[i]) == "k") {
+    info.setnames[i] = fixed_field::fit(tables.stnam(set[i]), 40);
+    if (tables.stelst(set[i]) == "k") {
       const bool fixed = usearginfo && argeltno[i] >= 1;
-      if (fixed) argument_links::check_element(k, argeltno[i], t.ssz(set[i]), rname, errmes);
+      if (fixed) argument_links::check_element(k, argeltno[i], tables.ssz(set[i]), rname, errmes);
       info.argstatus[i] = fixed ? 'e' : 'k';
       if (fixed) info.argelno[i] = argeltno[i];
     } else {
@@ -97,7 +97,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
       longest = std::max(longest, element_name(set[i], argeltno[i]).size());
     } else if (info.argstatus[i] == 'k') {
       ++nk;
-      const int64_t size = std::max(t.ssz(set[i]), 0);
+      const int64_t size = std::max(tables.ssz(set[i]), 0);
       nstrings += size;
       for (int64_t p = 1; p <= size; ++p) longest = std::max(longest, element_name(set[i], p).size());
     }
@@ -131,7 +131,7 @@ void mzhasecv(std::string_view csvctp, int32_t csvcno, bool usearginfo, const st
         break;
       case 'k':
         info.argelad[i] = c + 1;
-        for (int64_t p = 1; p <= std::max(t.ssz(set[i]), 0); ++p) place(element_name(set[i], p));
+        for (int64_t p = 1; p <= std::max(tables.ssz(set[i]), 0); ++p) place(element_name(set[i], p));
         break;
       default:
         info.argelad[i] = 0;

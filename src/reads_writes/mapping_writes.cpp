@@ -34,14 +34,14 @@ std::string trimmed(std::string_view s) { return fixed_field::rtrim_copy(s); }
 // it is reported, and its number stands in the name's place.
 std::vector<std::string> image_names(std::string_view mapping, const std::vector<int32_t>& values, int32_t cod,
                                      const std::vector<std::string>& domain_names) {
-  const auto& t = wnmzcom1::tables;
-  const int32_t ncod = t.ssz(cod);
+  const auto& tables = wnmzcom1::tables;
+  const int32_t ncod = tables.ssz(cod);
   std::vector<std::string> names;
   names.reserve(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     const int32_t v = values[i];
     if (v >= 1 && v <= ncod) {
-      names.push_back(t.stel(t.stadd(cod) + v - 1));
+      names.push_back(tables.stel(tables.stadd(cod) + v - 1));
       continue;
     }
     qd_output::qd_to_out('t', 0, " %% Set mapping '", mapping, "': the value ", std::to_string(v), " of element '",
@@ -56,24 +56,24 @@ std::vector<std::string> image_names(std::string_view mapping, const std::vector
 
 void mzwmap(const mapping_write& w, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t csno = w.csno;
-  if (csno < 1 || csno > t.numcs)
+  if (csno < 1 || csno > tables.numcs)
     stops::stop(stops::routine{rname}, errmes, "E-Mapping number out of range", error_class::program);
-  if (t.csnind(csno) != 1)
+  if (tables.csnind(csno) != 1)
     stops::stop(stops::routine{rname}, errmes, "E-Expect NIND=1 when writing set mapping", error_class::program);
-  const std::string mapname = trimmed(t.csnam(csno));
-  const int32_t dom = t.csmpdm(csno), cod = t.csmpcd(csno);
+  const std::string mapname = trimmed(tables.csnam(csno));
+  const int32_t dom = tables.csmpdm(csno), cod = tables.csmpcd(csno);
   const int32_t full = w.fullargsetno[0], named = w.argsetno[0];
   const bool one_element = w.argeltno[0] >= 1;
-  const int32_t d1 = t.ssz(wnmzcom1::cs_arg_set(csno, 1));
-  const int32_t n1 = one_element ? 1 : t.ssz(named);
+  const int32_t d1 = tables.ssz(wnmzcom1::cs_arg_set(csno, 1));
+  const int32_t n1 = one_element ? 1 : tables.ssz(named);
   const int32_t s1 = one_element ? w.argeltno[0] : 1;
 
-  const bool har = w.flno >= 1 && t.flfm(w.flno) == "h";
+  const bool har = w.flno >= 1 && tables.flfm(w.flno) == "h";
   if (har && fixed_field::len_trim(w.thisheader) > 4)
     stops::stop(stops::routine{rname}, errmes, "E-Cannot write header longer than 4 here", error_class::program);
-  const int32_t count = w.writearg >= 1 ? t.ssz(w.writearg) : 1;
+  const int32_t count = w.writearg >= 1 ? tables.ssz(w.writearg) : 1;
   const bool names = w.wrmapc == 'c';
 
   // The subset chain from the named set up to the domain.
@@ -88,11 +88,11 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
       qd_output::qd_to_out('t', 0, "ArgSetNo(1)=", std::to_string(named), ", FullArgSetNo(1)=", std::to_string(full));
       stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::program);
     }
-    const bool by_maps = t.sttp(named) == "n";
+    const bool by_maps = tables.sttp(named) == "n";
     chain = by_maps ? level : -level;
     for (int32_t k = 0; k < level; ++k) {
       const int32_t s = ssdecn[static_cast<size_t>(k)];
-      links.push_back(by_maps ? t.ssmpst(s) - 1 : s);
+      links.push_back(by_maps ? tables.ssmpst(s) - 1 : s);
     }
   }
 
@@ -105,9 +105,10 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
 
   std::string lname;
   if (har) {
-    lname = w.fndlnm ? "Mapping " + mapname + " from " + trimmed(t.stnam(dom)) + "(" + std::to_string(t.ssz(dom)) +
-                           ") to " + trimmed(t.stnam(cod)) + "(" + std::to_string(t.ssz(cod)) + ")"
-                     : std::string(w.longnamefromtabfile);
+    lname = w.fndlnm
+                ? "Mapping " + mapname + " from " + trimmed(tables.stnam(dom)) + "(" + std::to_string(tables.ssz(dom)) +
+                      ") to " + trimmed(tables.stnam(cod)) + "(" + std::to_string(tables.ssz(cod)) + ")"
+                : std::string(w.longnamefromtabfile);
     lname = fixed_field::fit(lname, 70);
   } else {
     std::array<int32_t, 7> num{}, stn{}, eln{};
@@ -117,7 +118,7 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
       stn[k] = w.argsetno[k];
       eln[k] = std::max(w.argeltno[k], 0);
     }
-    mzhwct(w.actun, t.csnam(csno), 1, num, ",", " ", stn, eln, errmes);
+    mzhwct(w.actun, tables.csnam(csno), 1, num, ",", " ", stn, eln, errmes);
   }
 
   // The values written, in the named set's order.
@@ -137,7 +138,7 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     std::array<int32_t, 15> nssmap{};
     nssmap[0] = chain;
     compact_transfer::mztricss("f", 1, compact, cdims, whole, fdims, stpos, kvinc6::kvinc6_vars.ssmp.data(), nssmap,
-                               links, t.ssios.data(), errmes);
+                               links, tables.ssios.data(), errmes);
     std::copy_n(work.begin(), std::min<size_t>(values.size(), work.size()), values.begin());
   } else {
     if (s1 < 1 || static_cast<size_t>(s1 - 1 + count) > stored.size())
@@ -153,7 +154,7 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
   if (!har && whole_mapping) {
     if (!text_data_services.wrmptx)
       stops::stop(stops::routine{rname}, errmes, "E-Text data writer not available", error_class::program);
-    text_data_services.wrmptx(names ? 'c' : 'i', w.actun, t.csnam(csno), stored, 0, dom, cod, errmes);
+    text_data_services.wrmptx(names ? 'c' : 'i', w.actun, tables.csnam(csno), stored, 0, dom, cod, errmes);
     return;
   }
   if (names) {
@@ -161,7 +162,8 @@ void mzwmap(const mapping_write& w, std::string& errmes) {
     std::vector<std::string> domain_names;
     for (int32_t i = 1; i <= count; ++i) {
       const int32_t set = one_element ? full : named, pos = one_element ? s1 : i;
-      domain_names.push_back(t.stelst(set) == "k" ? trimmed(t.stel(t.stadd(set) + pos - 1)) : std::to_string(pos));
+      domain_names.push_back(tables.stelst(set) == "k" ? trimmed(tables.stel(tables.stadd(set) + pos - 1))
+                                                       : std::to_string(pos));
     }
     std::vector<std::string> images = image_names(mapname, values, cod, domain_names);
     if (images.empty()) images.emplace_back(12, ' ');  // the string writers read the length of the first

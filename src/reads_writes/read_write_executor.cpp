@@ -79,7 +79,7 @@ std::array<int32_t, 7> first7(const args15& a) {
 
 // The time-and-date frame of an executed statement (debug option 242).
 void time_line(std::string_view what) {
-  if (!mzdebg::debg[242]) return;
+  if (!mzdebg::debg[mzdebg::frame_read_write_display]) return;
   std::string tmdate(40, ' '), e;
   qdtdc(tmdate, e);
   qd_output::qd_to_out('t', 0, " [", what, " read/write/display ", fixed_field::rtrim(tmdate), ".]");
@@ -130,9 +130,9 @@ struct statement {
 // The statement of group number ignopassedin: at its place, brought forward or writing
 // updated values; its kind and its row in the kind's tables.
 statement statement_of_group(int32_t ignopassedin, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   statement s;
-  const int32_t numig = t.numig;
+  const int32_t numig = tables.numig;
   if (ignopassedin > numig) {
     s.igno = ignopassedin - numig;
     s.broughtforward = true;
@@ -142,28 +142,28 @@ statement statement_of_group(int32_t ignopassedin, std::string& errmes) {
   if (s.igno < 1 || s.igno > numig)
     stops::stop(here, errmes, "E-Statement group " + std::to_string(ignopassedin) + " out of range",
                 error_class::program);
-  s.actp = std::string(t.igtp(s.igno)).substr(0, 2);
+  s.actp = std::string(tables.igtp(s.igno)).substr(0, 2);
   if (ignopassedin < 0) {
     s.writeupdatedvalues = true;
     if (!s.is("wr")) stops::stop(here, errmes, "E-Expect write when IGNOPassedIn < 0", error_class::program);
   }
   wnmzcom1::tables.actp = s.actp;
-  s.tableno = t.igtbn(s.igno);
+  s.tableno = tables.igtbn(s.igno);
   return s;
 }
 
 // A READ: its coefficient, file, header and whether it reads initially. True (never refused).
 bool decode_read(statement& s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const int32_t row = s.tableno;
-  s.csno = t.rdcsn(row);
-  s.flno = t.rdfln(row);
-  s.thisheader = fixed_field::fit(t.rdhd(row), 4);
+  s.csno = tables.rdcsn(row);
+  s.flno = tables.rdfln(row);
+  s.thisheader = fixed_field::fit(tables.rdhd(row), 4);
   if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO positive for read", error_class::program);
-  s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-  s.nind = t.csnind(s.csno);
-  s.csvcdatatype = t.cstp(s.csno);
-  s.inread = t.rdinit(row)[0];
+  s.cvname = fixed_field::fit(tables.csnam(s.csno), 15);
+  s.nind = tables.csnind(s.csno);
+  s.csvcdatatype = tables.cstp(s.csno);
+  s.inread = tables.rdinit(row)[0];
   return true;
 }
 
@@ -171,32 +171,32 @@ bool decode_read(statement& s, std::string& errmes) {
 // mapping). False, with errmes set, when updated values are asked of anything but a
 // coefficient.
 bool decode_write(statement& s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const int32_t row = s.tableno;
-  s.csno = t.wrcsn(row);
-  s.flno = t.wrfln(row);
-  s.thisheader = fixed_field::fit(t.wrhd(row), 4);
-  s.xwrvar = t.wrvar(row);
+  s.csno = tables.wrcsn(row);
+  s.flno = tables.wrfln(row);
+  s.thisheader = fixed_field::fit(tables.wrhd(row), 4);
+  s.xwrvar = tables.wrvar(row);
   if (s.csno > 0 && s.xwrvar) {
-    s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
-    s.nind = t.vcnind(s.csno);
+    s.cvname = fixed_field::fit(tables.vcnam(s.csno), 15);
+    s.nind = tables.vcnind(s.csno);
     s.csvcdatatype = 'r';
   } else if (s.csno > 0) {
-    s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-    s.nind = t.csnind(s.csno);
-    s.csvcdatatype = t.cstp(s.csno);
+    s.cvname = fixed_field::fit(tables.csnam(s.csno), 15);
+    s.nind = tables.csnind(s.csno);
+    s.csvcdatatype = tables.cstp(s.csno);
   }
-  s.longnamefromtabfile = fixed_field::fit(t.wrln(row), 70);
+  s.longnamefromtabfile = fixed_field::fit(tables.wrln(row), 70);
   s.no_longnamefromtabfile = fixed_field::is_blank(s.longnamefromtabfile);
   if (s.longnamefromtabfile.starts_with(blank_long_name_marker)) {
     s.no_longnamefromtabfile = false;
     s.use_blanklongname = true;
   }
-  const char wrtp = t.wrtp(row)[0];
+  const char wrtp = tables.wrtp(row)[0];
   s.writeallsets = wrtp == 'S';
   s.writeoneset = wrtp == 's';
   if (s.writeoneset) s.setnotowrite = -s.csno;
-  s.wrmap0 = t.wrmaptp(row)[0] != ' ';
+  s.wrmap0 = tables.wrmaptp(row)[0] != ' ';
   if (s.writeupdatedvalues && (s.writeallsets || s.writeoneset || s.wrmap0 || s.csno <= 0)) {
     errmes = fixed_field::fit("E-Should just write coeff if WriteUpdatedValues is true", 70);
     return false;
@@ -206,16 +206,16 @@ bool decode_write(statement& s, std::string& errmes) {
 
 // A DISPLAY: its coefficient, or its variable (a negative number). True (never refused).
 bool decode_display(statement& s, std::string&) {
-  const auto& t = wnmzcom1::tables;
-  s.csno = t.dscsn(s.tableno);
+  const auto& tables = wnmzcom1::tables;
+  s.csno = tables.dscsn(s.tableno);
   if (s.csno < 0) {
     s.csno = -s.csno;
     s.dsvar = true;
-    s.cvname = fixed_field::fit(t.vcnam(s.csno), 15);
-    s.nind = t.vcnind(s.csno);
+    s.cvname = fixed_field::fit(tables.vcnam(s.csno), 15);
+    s.nind = tables.vcnind(s.csno);
   } else {
-    s.cvname = fixed_field::fit(t.csnam(s.csno), 15);
-    s.nind = t.csnind(s.csno);
+    s.cvname = fixed_field::fit(tables.csnam(s.csno), 15);
+    s.nind = tables.csnind(s.csno);
   }
   return true;
 }
@@ -227,8 +227,8 @@ constexpr std::array<std::pair<std::string_view, kind_decoder>, 3> kind_decoders
 
 // The coefficient's name, and its arguments within the statements' slots.
 void check_object(statement& s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (s.csno > 0 && !s.variable() && s.csno <= t.numcs) s.csname = fixed_field::fit(t.csnam(s.csno), 12);
+  const auto& tables = wnmzcom1::tables;
+  if (s.csno > 0 && !s.variable() && s.csno <= tables.numcs) s.csname = fixed_field::fit(tables.csnam(s.csno), 12);
   if (s.nind > statement_slots)
     stops::stop(here, errmes,
                 "E-" + std::string(fixed_field::rtrim(s.cvname)) + " has " + std::to_string(s.nind) +
@@ -238,9 +238,9 @@ void check_object(statement& s, std::string& errmes) {
 
 // The form of the statement's file and the unit it uses (0: the terminal).
 void decode_file(statement& s) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (s.flno > 0) {
-    s.flform = t.flfm(s.flno)[0];
+    s.flform = tables.flfm(s.flno)[0];
     s.ishd = s.flform == 'h';
     s.istx = !s.ishd;  // a GAMS file counts as text here
   } else if (s.flno == -1) {
@@ -284,12 +284,12 @@ value_mover::move_request restricted_move(std::string_view csvctp, int32_t csvcn
 
 // Whether the statement runs in this pass.
 bool runs_in_this_pass(const statement& s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto& ps = psimmod1;
   const bool prelim = kvinc1.prelim;
-  const bool doig = t.doig(s.igno)[0] == 'y';
+  const bool doig = tables.doig(s.igno)[0] == 'y';
   const bool first = (mzrun1.calc1 && mzrun1.ksinta == 1) || ps.postsimpass3;
-  if (s.writeupdatedvalues) return t.csiufm(s.csno) == 'y';
+  if (s.writeupdatedvalues) return tables.csiufm(s.csno) == 'y';
   if (s.is("rd")) {
     if (!doig) return false;
     if (prelim) return s.inread == 'y';
@@ -318,24 +318,24 @@ bool runs_in_this_pass(const statement& s, std::string& errmes) {
 
 // The long name of a write of values to a header-array file.
 std::string write_long_name(const statement& s) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (s.use_blanklongname) return "%none%";  // the value mover's word for a blank long name
   if (!s.no_longnamefromtabfile) return s.longnamefromtabfile;
   if (s.variable()) {
-    const std::string_view lb = t.vclb(s.csno);
+    const std::string_view lb = tables.vclb(s.csno);
     return fixed_field::is_blank(lb) ? s.cvname : fixed_field::fit(lb, 70);
   }
   // The long name of the first earlier header-array READ of the same coefficient.
   int32_t k = 0;
   for (int32_t ig = 1; ig < s.igno; ++ig) {
-    if (std::string_view(t.igtp(ig)).substr(0, 2) != "rd") continue;
+    if (std::string_view(tables.igtp(ig)).substr(0, 2) != "rd") continue;
     ++k;
-    const int32_t f = t.rdfln(k);
-    if (f > 0 && t.rdinit(k)[0] == 'y' && t.flfm(f)[0] == 'h' && t.rdcsn(k) == s.csno &&
-        !fixed_field::is_blank(t.rdlnm(k)))
-      return fixed_field::fit(t.rdlnm(k), 70);
+    const int32_t f = tables.rdfln(k);
+    if (f > 0 && tables.rdinit(k)[0] == 'y' && tables.flfm(f)[0] == 'h' && tables.rdcsn(k) == s.csno &&
+        !fixed_field::is_blank(tables.rdlnm(k)))
+      return fixed_field::fit(tables.rdlnm(k), 70);
   }
-  if (!fixed_field::is_blank(t.cslb(s.csno))) return fixed_field::fit(t.cslb(s.csno), 70);
+  if (!fixed_field::is_blank(tables.cslb(s.csno))) return fixed_field::fit(tables.cslb(s.csno), 70);
   const std::string_view name = fixed_field::rtrim(s.cvname);
   return std::string(name.empty() ? s.cvname.substr(0, 1) : name);
 }
@@ -343,7 +343,7 @@ std::string write_long_name(const statement& s) {
 // The echo line of the statement.
 void echo(const statement& s, const args15& fullargsetno, const args15& argsetno, const args15& argeltno,
           std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::string thisline = s.cvname;
   if (s.csno > 0 && s.nind > 0) {
     args15 stn{}, eln{};
@@ -365,10 +365,10 @@ void echo(const statement& s, const args15& fullargsetno, const args15& argsetno
   } else if (s.is("ds")) {
     qd_output::qd_to_out('t', 0, "Displaying ", line);
   } else if (s.writeoneset) {
-    qd_output::qd_to_out('t', 0, "Writing elements of set \"", fixed_field::rtrim(t.stnam(s.setnotowrite)), "\"");
+    qd_output::qd_to_out('t', 0, "Writing elements of set \"", fixed_field::rtrim(tables.stnam(s.setnotowrite)), "\"");
   } else if (s.writeallsets) {
     qd_output::qd_to_out('t', 0, "Writing elements of all sets");
-  } else if (s.csno > 0 && t.wrtabletype(s.tableno)[0] != 'n') {
+  } else if (s.csno > 0 && tables.wrtabletype(s.tableno)[0] != 'n') {
     qd_output::qd_to_out('t', 0, "Write(TABLE) beginning \"", line, "\"");
   } else if (s.csno > 0) {
     qd_output::qd_to_out('t', 0, "Writing ", line);
@@ -382,10 +382,11 @@ void echo(const statement& s, const args15& fullargsetno, const args15& argsetno
 std::vector<float> subset_block(std::span<const float> whole, const args15& full, const args15& argsetno,
                                 const args15& fullargsetno, int32_t nind, int32_t numsstouse,
                                 std::array<int32_t, 7>& bound, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   bound.fill(1);
   int64_t n = 1;
-  for (int32_t i = 0; i < nind; ++i) n *= bound[static_cast<size_t>(i)] = std::max(t.ssz(argsetno[static_cast<size_t>(i)]), 0);
+  for (int32_t i = 0; i < nind; ++i)
+    n *= bound[static_cast<size_t>(i)] = std::max(tables.ssz(argsetno[static_cast<size_t>(i)]), 0);
   std::vector<float> block(static_cast<size_t>(std::max<int64_t>(n, 1)), 0.0f);
   std::array<int32_t, 7> idx;
   idx.fill(1);
@@ -406,9 +407,9 @@ std::vector<float> subset_block(std::span<const float> whole, const args15& full
 // A WRITE of a coefficient to a GAMS file.
 void write_gams(const statement& s, const args15& fullargsetno, const args15& argsetno, const args15& argeltno,
                 int32_t numsstouse, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO>0 for write to GAMS file", error_class::program);
-  if (t.csnind(s.csno) > statement_slots) {
+  if (tables.csnind(s.csno) > statement_slots) {
     qd_output::qd_to_out('t', 0,
                          "\\\\n Sorry, writes to GAMS files not yet implemented\\\\n   for Coefficients with more "
                          "than 7 arguments..");
@@ -416,11 +417,10 @@ void write_gams(const statement& s, const args15& fullargsetno, const args15& ar
   }
   args15 sizes{};
   kvinc5_routines::getsizesarray("cs", s.csno, sizes, errmes);
-  if (t.cstp(s.csno) == 'i')
+  if (tables.cstp(s.csno) == 'i')
     qd_output::qd_to_out('t', 0, " [Writing integer coefficient \"", fixed_field::rtrim(s.csname), "\" as reals.]");
-  qdrwk::qdarwi8(t.cssize(s.csno), errmes);
-  auto& w = wnmzcom1::tables;
-  std::span<float> work(w.rwork.data());
+  qdrwk::qdarwi8(tables.cssize(s.csno), errmes);
+  std::span<float> work(tables.rwork.data());
   std::array<double, 1> dbl{};
   std::array<int32_t, 1> ints{};
   mzccuvv("cs", s.csno, false, "arr-nogaps", true, work, 1, false, dbl, 1, false, ints, 1, errmes);
@@ -472,17 +472,17 @@ struct end_time_line {
 
 // The arguments: the sets of the coefficient or variable, and what the statement ranges over.
 execution arguments_of(statement s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto& ps = psimmod1;
   execution x;
   x.s = std::move(s);
-  x.numsstouse = kvinc1.prelim || ps.postsimpass1 ? mznssbf(x.s.igno) : t.numss;
+  x.numsstouse = kvinc1.prelim || ps.postsimpass1 ? mznssbf(x.s.igno) : tables.numss;
   x.ignorepostsimss = !ps.in_postsim_pass();
   x.csvctp = x.s.variable() ? "vc" : "cs";
   if (x.s.csno > 0) {
     for (int32_t i = 1; i <= x.s.nind; ++i)
-      x.fullargsetno[static_cast<size_t>(i - 1)] =
-          x.s.variable() ? t.vcstn(t.vcstnp(x.s.csno) + i - 1) : t.csstn(t.csstnp(x.s.csno) + i - 1);
+      x.fullargsetno[static_cast<size_t>(i - 1)] = x.s.variable() ? tables.vcstn(tables.vcstnp(x.s.csno) + i - 1)
+                                                                  : tables.csstn(tables.csstnp(x.s.csno) + i - 1);
     kvinc5_routines::getrwdseteltargno(x.s.actp, x.csvctp, x.s.tableno, x.argsetno, x.argeltno, errmes);
   }
   return x;
@@ -490,12 +490,12 @@ execution arguments_of(statement s, std::string& errmes) {
 
 // A later subinterval reads nothing again: updated values become current. True when so.
 bool updates_replace_reread(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto& ps = psimmod1;
   const statement& s = x.s;
   if (!(s.is("rd") && !(ps.postsimpass2 || ps.postsimpass3) && !kvinc1.prelim && !mzrun1.fstpas)) return false;
   if (kvinc1.echo1) qd_output::qd_to_out('t', 0, "Reading \"", fixed_field::rtrim(s.csname), "\"");
-  if (t.csiufm(s.csno) == 'y')
+  if (tables.csiufm(s.csno) == 'y')
     callees.mzutca(s.csno, true, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse, errmes);
   return true;
 }
@@ -514,22 +514,22 @@ void read_back_terminal_data(execution& x, std::string& errmes) {
 
 // The statement's logical file open in the needed direction.
 void open_logical_file(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   auto& tw = wnmzcom1::tables;
   const statement& s = x.s;
   const char newfm = s.flform == 'g' ? 't' : s.flform;
   if (!(s.flno > 0 && (s.ishd || (s.istx && s.actun != 0)))) return;
   if (s.is("rd") && s.flno != mzrun1.lfnord) {
-    mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.rdfsno, errmes);
+    mzcfn(tables.mmnfl, tables.afn, s.flno, mzrun1.rdfsno, errmes);
     std::string status(70, ' ');
-    mzcofl(t.afn(mzrun1.rdfsno, s.flno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', newfm, s.flno, mzrun1.rdfsno, t.mmnfl,
-           tw.afs, 0, status);
+    mzcofl(tables.afn(mzrun1.rdfsno, s.flno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', newfm, s.flno, mzrun1.rdfsno,
+           tables.mmnfl, tw.afs, 0, status);
     pass_up(status, errmes);
   } else if (s.is("wr") && s.flno != mzrun1.lfnowr) {
-    mzcfn(t.mmnfl, t.afn, s.flno, mzrun1.wrfsno, errmes);
+    mzcfn(tables.mmnfl, tables.afn, s.flno, mzrun1.wrfsno, errmes);
     std::string status(70, ' ');
-    mzcofl(t.afn(mzrun1.wrfsno, s.flno), mzrun1.wrun, mzrun1.lfnowr, mzrun1.lffowr, 'w', newfm, s.flno,
-           mzrun1.wrfsno, t.mmnfl, tw.afs, 0, status);
+    mzcofl(tables.afn(mzrun1.wrfsno, s.flno), mzrun1.wrun, mzrun1.lfnowr, mzrun1.lffowr, 'w', newfm, s.flno,
+           mzrun1.wrfsno, tables.mmnfl, tw.afs, 0, status);
     mzrun1.lffowr = newfm;
     pass_up(status, errmes);
   }
@@ -537,16 +537,17 @@ void open_logical_file(const execution& x, std::string& errmes) {
 
 // A WRITE of the elements of one set. True when the statement is one.
 bool write_one_set(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   if (!s.writeoneset) return false;
   std::string lname(70, ' ');
   const int32_t set = s.setnotowrite;
-  const std::string_view name = fixed_field::rtrim(t.stnam(set));
+  const std::string_view name = fixed_field::rtrim(tables.stnam(set));
   if (s.ishd) {
     if (s.no_longnamefromtabfile)
-      lname = fixed_field::fit("Set " + std::string(name.empty() ? std::string_view(t.stnam(set)).substr(0, 1) : name) +
-                                   " " + fixed_field::fit(t.stlb(set), 80),
+      lname = fixed_field::fit("Set " +
+                                   std::string(name.empty() ? std::string_view(tables.stnam(set)).substr(0, 1) : name) +
+                                   " " + fixed_field::fit(tables.stlb(set), 80),
                                70);
     else if (!s.use_blanklongname)
       lname = s.longnamefromtabfile;
@@ -559,20 +560,21 @@ bool write_one_set(const execution& x, std::string& errmes) {
 
 // A WRITE of the elements of all sets, to a header-array file. True when the statement is one.
 bool write_all_sets(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   if (!s.writeallsets) return false;
-  if (s.flno <= 0 || t.flfm(s.flno)[0] != 'h')
+  if (s.flno <= 0 || tables.flfm(s.flno)[0] != 'h')
     stops::stop(here, errmes, "E-Expect write of all sets to go to HA file", error_class::program);
-  callees.mzwase(t.flfm(s.flno)[0], mzrun1.wrun, mzrun1.calc1 && mzrun1.ksinta == 1, psimmod1.postsimpass3, errmes);
+  callees.mzwase(tables.flfm(s.flno)[0], mzrun1.wrun, mzrun1.calc1 && mzrun1.ksinta == 1, psimmod1.postsimpass3,
+                 errmes);
   return true;
 }
 
 // A READ of a header that may be missing, and is. True when so: nothing is read.
 bool header_is_absent(const execution& x) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
-  if (!(s.is("rd") && s.ishd && t.rdifheaderexists(x.rdno())[0] == 'y' &&
+  if (!(s.is("rd") && s.ishd && tables.rdifheaderexists(x.rdno())[0] == 'y' &&
         !har_files::file_has_header(s.actun, s.thisheader)))
     return false;
   if (kvinc1.echo1)
@@ -583,13 +585,13 @@ bool header_is_absent(const execution& x) {
 
 // The positions each argument ranges over: 1 for a fixed element, else its set's size.
 args15 argument_positions(const execution& x) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   args15 n{};
   n.fill(1);
   if (x.s.csno > 0)
     for (int32_t i = 0; i < x.s.nind; ++i) {
       const auto k = static_cast<size_t>(i);
-      n[k] = x.argeltno[k] > 0 ? 1 : t.ssz(x.argsetno[k]);
+      n[k] = x.argeltno[k] > 0 ? 1 : tables.ssz(x.argsetno[k]);
     }
   return n;
 }
@@ -603,23 +605,23 @@ bool write_to_gams(const execution& x, std::string& errmes) {
 
 // The order and separator of text data: the file's own, or the terminal's order.
 void text_layout(execution& x) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
-  x.txoo = s.flno > 0 ? fixed_field::fit(t.fltoo(s.flno), 3) : fixed_field::fit(mzrun1.wtmo, 3);
-  x.datsep = s.flno > 0 ? fixed_field::fit(t.flspsp(s.flno), 1) : " ";
+  x.txoo = s.flno > 0 ? fixed_field::fit(tables.fltoo(s.flno), 3) : fixed_field::fit(mzrun1.wtmo, 3);
+  x.datsep = s.flno > 0 ? fixed_field::fit(tables.flspsp(s.flno), 1) : " ";
 }
 
 // A WRITE of a mapping. True when the statement is one.
 bool write_mapping(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   if (!(s.is("wr") && s.wrmap0)) return false;
   mapping_write w;
-  w.flno = t.wrfln(s.tableno);
+  w.flno = tables.wrfln(s.tableno);
   w.thisheader = s.thisheader;
-  w.wrmapc = t.wrmaptp(s.tableno)[0];
-  w.csno = t.wrcsn(s.tableno);
-  w.writearg = t.wrarg(1, s.tableno);
+  w.wrmapc = tables.wrmaptp(s.tableno)[0];
+  w.csno = tables.wrcsn(s.tableno);
+  w.writearg = tables.wrarg(1, s.tableno);
   w.fullargsetno = x.fullargsetno;
   w.argsetno = x.argsetno;
   w.argeltno = x.argeltno;
@@ -636,8 +638,8 @@ bool write_mapping(const execution& x, std::string& errmes) {
 
 // A READ of a mapping given by element names. True when the statement is one.
 bool read_mapping_by_elements(execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (!(x.s.is("rd") && t.rdtp(x.rdno())[0] == 'e')) return false;
+  const auto& tables = wnmzcom1::tables;
+  if (!(x.s.is("rd") && tables.rdtp(x.rdno())[0] == 'e')) return false;
   set_mappings::mzrmpe(x.s.igno, x.s.actun, x.fullargsetno, x.argsetno, x.argeltno, x.numsstouse, x.ignorepostsimss,
                        x.txoo, errmes);
   wnmzcom1::tables.rdtxor(x.rdno()) = fixed_field::fit(x.txoo, 1);
@@ -646,17 +648,17 @@ bool read_mapping_by_elements(execution& x, std::string& errmes) {
 
 // A WRITE takes its header's long name; a WRITE(TABLE) is written here. True when it was one.
 bool write_table(execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   if (!s.is("wr")) return false;
   args15 xwrarg{}, xwrseteltisin{};
   for (int32_t i = 1; i <= s.nind; ++i) {
-    xwrarg[static_cast<size_t>(i - 1)] = t.wrarg(i, s.tableno);
-    xwrseteltisin[static_cast<size_t>(i - 1)] = t.wrseteltisin(i, s.tableno);
+    xwrarg[static_cast<size_t>(i - 1)] = tables.wrarg(i, s.tableno);
+    xwrseteltisin[static_cast<size_t>(i - 1)] = tables.wrseteltisin(i, s.tableno);
   }
   if (s.ishd && s.csno > 0) x.lname = write_long_name(s);
-  if (t.wrtabletype(s.tableno)[0] == 'n') return false;
-  if (mzdebg::debg[232] && s.istx) {
+  if (tables.wrtabletype(s.tableno)[0] == 'n') return false;
+  if (mzdebg::debg[mzdebg::column_order_table_writer] && s.istx) {
     callees.mzhwct2(s.actun, s.cvname, s.csvcdatatype, s.nind, x.positions, ",", " ", x.argsetno, x.argeltno, errmes);
     mzwctxa(s.csno, 15, xwrarg, xwrseteltisin, s.actun, x.numsstouse, errmes);
   } else {
@@ -669,14 +671,14 @@ bool write_table(execution& x, std::string& errmes) {
 // A WRITE or DISPLAY of a coefficient not allocated: passed over when done already in a
 // low-memory job or under debug option 234 (true), else a stop.
 bool unallocated_passed_over(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
-  if (x.csvctp == "cs" && !t.csisallocated(s.csno)) {
-    if (mzdebg::debg[234]) return true;
+  if (x.csvctp == "cs" && !tables.csisallocated(s.csno)) {
+    if (mzdebg::debg[mzdebg::skip_unallocated_coefficients]) return true;
     if (mzbas1::mzbas1_vars.datamaniplowmem) {
-      if (t.igdone(s.igno)) return true;
-      qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"", fixed_field::rtrim(t.csnam(s.csno)),
-                           "\" should have been brought forward.");
+      if (tables.igdone(s.igno)) return true;
+      qd_output::qd_to_out('t', 0, "MZDORWD. DataManipLowMem. Write/display of \"",
+                           fixed_field::rtrim(tables.csnam(s.csno)), "\" should have been brought forward.");
       stops::stop(here, errmes, "E-Expect this to have been done (brought forward)", error_class::program);
     }
     stops::stop(here, errmes, "E-Coefficient to be written/displayed is not allocated", error_class::program);
@@ -686,14 +688,14 @@ bool unallocated_passed_over(const execution& x, std::string& errmes) {
 
 // The values of a WRITE or DISPLAY moved to the file, the terminal or the Display file.
 void move_values(const execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   value_mover::move_request r =
       restricted_move(x.csvctp, s.csno, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse);
   r.writeupdatedvalues = s.writeupdatedvalues;
   r.writeto = s.ishd ? "har" : s.is("ds") ? "dsp" : s.flno == -1 ? "ter" : "txt";
   const bool to_har_or_dsp = s.ishd || s.is("ds");
-  r.writereal = x.csvctp == "cs" && t.cstp(s.csno) == 'i' && s.nind > 2 && to_har_or_dsp;
+  r.writereal = x.csvctp == "cs" && tables.cstp(s.csno) == 'i' && s.nind > 2 && to_har_or_dsp;
   r.thiswrun = s.is("wr") ? mzrun1.wrun : mzrun1.dspun;
   r.headin = s.thisheader;
   r.speclname = x.lname;
@@ -705,7 +707,7 @@ void move_values(const execution& x, std::string& errmes) {
 
 // The values of a READ from the file or the terminal.
 void read_values(execution& x, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   if (s.csno < 1) stops::stop(here, errmes, "E-Expect CSNO>0 for read here", error_class::program);
   const char filetype = s.ishd ? 'h' : 't';
@@ -715,7 +717,7 @@ void read_values(execution& x, std::string& errmes) {
   const bool keep_typed = kvinc1.prelim && s.istx && s.actun == 0;
   const std::string header = keep_typed ? terminal_data_header(x.rdno(), errmes) : "";
   callees.mzrdpcu(s.actun, filetype, s.thisheader, "cs", s.csno, first7(x.argsetno), first7(x.argeltno),
-                  t.igpostsim(s.igno)[0] == 'y', lcstel, kvinc1.echo1, x.txoo, errmes);
+                  tables.igpostsim(s.igno)[0] == 'y', lcstel, kvinc1.echo1, x.txoo, errmes);
   wnmzcom1::tables.rdtxor(x.rdno()) = fixed_field::fit(x.txoo, 1);
   if (!keep_typed) return;
   const std::string lnm = "Read number " + header + " from terminal";

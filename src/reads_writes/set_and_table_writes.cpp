@@ -39,10 +39,10 @@ std::span<const std::string> element_names() { return wnmzcom1::tables.stel.data
 // The set's element names as one header of strings.
 void put_set_header(int32_t unit, int32_t setno, std::string_view header, std::string_view lname,
                     std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto names = element_names();
-  putcv(unit, header, names, static_cast<int32_t>(names.size()), t.stadd(setno), t.ssz(setno), name_length, lname,
-        errmes);
+  putcv(unit, header, names, static_cast<int32_t>(names.size()), tables.stadd(setno), tables.ssz(setno), name_length,
+        lname, errmes);
 }
 
 // The header under which mzwase writes set s: its read header, else its number in four
@@ -50,32 +50,32 @@ void put_set_header(int32_t unit, int32_t setno, std::string_view header, std::s
 // number of sets until one is free. Numbers beyond four digits stop the run.
 std::string all_sets_header(int32_t s, std::string& errmes) {
   constexpr std::string_view rname = "MZWASE";
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto four_digits = [&](int64_t n) {
     if (n > 9999)
       stops::stop(
           stops::routine{rname}, errmes,
-          "E-Header number " + std::to_string(n) + " for set " + trimmed(t.stnam(s)) + " has more than 4 digits",
+          "E-Header number " + std::to_string(n) + " for set " + trimmed(tables.stnam(s)) + " has more than 4 digits",
           error_class::user);
     std::string h = std::to_string(n);
     return std::string(4 - h.size(), '0') + h;
   };
-  const bool read_header = !fixed_field::is_blank(t.stelhd(s));
-  std::string candidate = read_header ? trimmed(t.stelhd(s)) : four_digits(s);
+  const bool read_header = !fixed_field::is_blank(tables.stelhd(s));
+  std::string candidate = read_header ? trimmed(tables.stelhd(s)) : four_digits(s);
   bool own = read_header;
   int64_t counter = s;
   const auto clashes = [&] {
     std::string e;
-    for (int32_t k = 1; k <= t.numst; ++k) {
+    for (int32_t k = 1; k <= tables.numst; ++k) {
       if (k == s && own) continue;
       bool eq = false;
-      if (!fixed_field::is_blank(t.stelhd(k))) iccheq(trimmed(t.stelhd(k)), candidate, eq, e);
+      if (!fixed_field::is_blank(tables.stelhd(k))) iccheq(trimmed(tables.stelhd(k)), candidate, eq, e);
       if (eq) return true;
     }
     return false;
   };
   while (clashes()) {
-    counter += t.numst;
+    counter += tables.numst;
     candidate = four_digits(counter);
     own = false;
   }
@@ -144,7 +144,7 @@ void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, s
            std::string& errmes) {
   constexpr std::string_view rname = "MZWSE";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   need_known_elements(rname, setno, errmes);
   switch (flform) {
     case 'h':
@@ -154,8 +154,8 @@ void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, s
       if (!text_data_services.txwcar)
         stops::stop(stops::routine{rname}, errmes, "E-Text data writer not available", error_class::program);
       const auto names = element_names();
-      text_data_services.txwcar(actun, names, name_length, t.stadd(setno), t.ssz(setno), name_length, false, "", "",
-                                errmes);
+      text_data_services.txwcar(actun, names, name_length, tables.stadd(setno), tables.ssz(setno), name_length, false,
+                                "", "", errmes);
       break;
     }
     case 'g':
@@ -169,29 +169,31 @@ void mzwse(char flform, int32_t actun, int32_t setno, std::string_view header, s
 void mzwseg(int32_t actun, int32_t setno, std::string& errmes) {
   constexpr std::string_view rname = "MZWSEG";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   need_known_elements(rname, setno, errmes);
-  std::string name = trimmed(t.stnam(setno));
+  std::string name = trimmed(tables.stnam(setno));
   if (name.empty()) name = " ";
   qd_output::qd_to_out('u', actun, br, "SET " + name + " /", br);
-  for (int32_t k = 0; k < t.ssz(setno); ++k) qd_output::qd_to_out('u', actun, trimmed(t.stel(t.stadd(setno) + k)));
+  for (int32_t k = 0; k < tables.ssz(setno); ++k)
+    qd_output::qd_to_out('u', actun, trimmed(tables.stel(tables.stadd(setno) + k)));
   qd_output::qd_to_out('u', actun, br, "/;");
 }
 
 void mzwase(char flform, int32_t actun, bool fstpas, bool postsimpass3, std::string& errmes) {
   constexpr std::string_view rname = "MZWASE";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (!fstpas && !postsimpass3)
     stops::stop(stops::routine{rname}, errmes, "E-Expect FSTPAS or PostsimPass3 to be true here", error_class::program);
   qd_output::qd_to_out('t', 0, br, " (Writing all sets with known elements.)");
   if (flform != 'h') stops::stop(stops::routine{rname}, errmes, "E-Unexpected FLFORM", error_class::program);
   const std::string wanted = fstpas ? "n" : "y";
-  for (int32_t s = 1; s <= t.numst; ++s) {
-    if (t.stelst(s) != "k" || t.stpostsim(s) != wanted) continue;
+  for (int32_t s = 1; s <= tables.numst; ++s) {
+    if (tables.stelst(s) != "k" || tables.stpostsim(s) != wanted) continue;
     const std::string header = all_sets_header(s, errmes);
-    const std::string lname = fixed_field::fit("Set " + fixed_field::fit(t.stnam(s), 12) + " " + t.stlb(s), 70);
-    qd_output::qd_to_out('t', 0, " (Set '", trimmed(t.stnam(s)), "')");
+    const std::string lname =
+        fixed_field::fit("Set " + fixed_field::fit(tables.stnam(s), 12) + " " + tables.stlb(s), 70);
+    qd_output::qd_to_out('t', 0, " (Set '", trimmed(tables.stnam(s)), "')");
     put_set_header(actun, s, header, lname, errmes);
   }
 }

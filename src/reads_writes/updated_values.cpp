@@ -21,9 +21,9 @@ namespace updated_values {
 using termination::error_class;
 
 void require_updated(std::string_view rname, int32_t csno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (t.csiufm(csno) == 'y' && t.cstp(csno) == 'r' && t.cspostsim(csno) == 'n') return;
-  qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::trim(t.csnam(csno)), "\" - not updated");
+  const auto& tables = wnmzcom1::tables;
+  if (tables.csiufm(csno) == 'y' && tables.cstp(csno) == 'r' && tables.cspostsim(csno) == 'n') return;
+  qd_output::qd_to_out('t', 0, "Coefficient is \"", fixed_field::trim(tables.csnam(csno)), "\" - not updated");
   stops::stop(stops::routine{rname}, errmes, "E-Invalid CSNO", error_class::program);
 }
 
@@ -32,8 +32,8 @@ void require_updated(std::string_view rname, int32_t csno, std::string& errmes) 
 void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, std::span<const int32_t> argeltno,
             bool ignorepostsimss, int32_t numsstouse, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZUTCA");
-  const auto& t = wnmzcom1::tables;
-  if (csno < 1 || csno > t.numcs)
+  const auto& tables = wnmzcom1::tables;
+  if (csno < 1 || csno > tables.numcs)
     stops::stop(stops::routine{"MZUTCA"}, errmes, "E - csno out of range", termination::error_class::program);
   updated_values::require_updated("MZUTCA", csno, errmes);
   if (coefficient_services.mzctp == nullptr)
@@ -65,8 +65,8 @@ void mzutca(int32_t csno, bool usearginfo, std::span<const int32_t> argsetno, st
 
 void mzutcall(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZUTCALL");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   qd_output::qd_to_out_1('t', 0, " [Copying all updated values for use in this pass.]");
-  for (int32_t c = 1; c <= t.numcs; ++c)
-    if (t.csiufm(c) == 'y') mzutca(c, false, {}, {}, true, t.numss, errmes);
+  for (int32_t c = 1; c <= tables.numcs; ++c)
+    if (tables.csiufm(c) == 'y') mzutca(c, false, {}, {}, true, tables.numss, errmes);
 }

@@ -62,11 +62,11 @@ struct element_addresses {
 
 // The long name of the header: blank gives the default, "%none%" a blank one.
 std::string long_name(std::string_view speclname, bool variable, int32_t no) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (!fixed_field::is_blank(speclname))
     return rtrim(speclname) == "%none%" ? std::string(1024, ' ') : fixed_field::fit(speclname, 1024);
-  if (!variable) return fixed_field::fit(t.csnam(no), 1024);
-  std::string s = fixed_field::fit(std::string(rtrim(t.vcnam(no))) + " #" + t.vclb(no), 1024);
+  if (!variable) return fixed_field::fit(tables.csnam(no), 1024);
+  std::string s = fixed_field::fit(std::string(rtrim(tables.vcnam(no))) + " #" + tables.vclb(no), 1024);
   s[static_cast<std::size_t>(std::min(fixed_field::len_trim(s), 1023))] = '#';
   return s;
 }
@@ -140,22 +140,23 @@ void choose_target(const move_request& r, move_state& m, std::string& errmes) {
 // The source: a coefficient (current or updated values) or a variable, its description,
 // the views of its storage and their kind.
 void describe_source(const move_request& r, move_state& m, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   m.src = rtrim(r.csvctp.substr(0, std::min<std::size_t>(r.csvctp.size(), 2)));
   m.no = r.csvcno;
   const int32_t no = m.no;
   if (m.src == "cs") {
-    if (no < 1 || no > t.numcs) stops::stop(here, errmes, "E - csno out of range", error_class::program);
-    m.type = t.cstp(no);
+    if (no < 1 || no > tables.numcs) stops::stop(here, errmes, "E - csno out of range", error_class::program);
+    m.type = tables.cstp(no);
     if (r.writeupdatedvalues) {
-      if (t.cspostsim(no) != 'n') stops::stop(here, errmes, "E-Write for updated postsim /= n", error_class::program);
-      if (t.csiufm(no) != 'y')
+      if (tables.cspostsim(no) != 'n')
+        stops::stop(here, errmes, "E-Write for updated postsim /= n", error_class::program);
+      if (tables.csiufm(no) != 'y')
         stops::stop(here, errmes, "E-Write for updated without formula", error_class::program);
       if (m.type != 'r') stops::stop(here, errmes, "E-Write for updated not real", error_class::program);
     }
-    m.n = t.csnind(no);
+    m.n = tables.csnind(no);
     argument_links::check_argument_count(m.n, rname, errmes);
-    m.cvname = fixed_field::fit(t.csnam(no), 40);
+    m.cvname = fixed_field::fit(tables.csnam(no), 40);
     if ((m.copy_single || r.copytooutarraydbl) && (m.type == 's' || (m.type == 'i' && !r.writereal)))
       stops::stop(here, errmes, "E-Cannot copy to out array in integer case here", error_class::program);
     if (psimmod1.postsimpass2 || psimmod1.postsimpass3 || !r.writeupdatedvalues) {
@@ -171,46 +172,45 @@ void describe_source(const move_request& r, move_state& m, std::string& errmes) 
   } else if (m.src == "vc") {
     if (r.writeupdatedvalues)
       stops::stop(here, errmes, "E-Impossible write for variable and update", error_class::program);
-    if (no < 1 || no > t.numvc) stops::stop(here, errmes, "E - vcno out of range", error_class::program);
-    const char stat = t.vcstat(no)[0];
+    if (no < 1 || no > tables.numvc) stops::stop(here, errmes, "E - vcno out of range", error_class::program);
+    const char stat = tables.vcstat(no)[0];
     if (stat != 'c' && stat != 'b' && stat != 'B') {
-      qd_output::qd_to_out('t', 0, " Variable ", rtrim(t.vcnam(no)), " number ", std::to_string(no),
+      qd_output::qd_to_out('t', 0, " Variable ", rtrim(tables.vcnam(no)), " number ", std::to_string(no),
                            " has been subbed out or omitted\\\\n    so cannot write its values.");
       stops::stop(here, errmes, "E-Cannot write subbed out variable", error_class::user);
     }
     m.variable = true;
-    m.n = t.vcnind(no);
+    m.n = tables.vcnind(no);
     argument_links::check_argument_count(m.n, rname, errmes);
-    m.cvname = fixed_field::fit(t.vcnam(no), 40);
+    m.cvname = fixed_field::fit(tables.vcnam(no), 40);
     m.v = coefficient_values::variable(no, rname, errmes);
   } else {
     stops::stop(here, errmes, "E - bad csvctp (cs/vc)", error_class::program);
   }
-  m.k = argument_links::kind_of(m.type,
-                                m.variable ? mzbas1::mzbas1_vars.usedoublev : mzbas1::mzbas1_vars.usedoublec,
-                                m.variable ? 0 : t.cschlen(no));
+  m.k = argument_links::kind_of(m.type, m.variable ? mzbas1::mzbas1_vars.usedoublev : mzbas1::mzbas1_vars.usedoublec,
+                                m.variable ? 0 : tables.cschlen(no));
 }
 
 // Extents and declared sets of the arguments, the header's long name and the labelling.
 void describe_extents(const move_request& r, move_state& m) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (int32_t j = 1; j <= m.n; ++j) {
     const auto i = static_cast<std::size_t>(j - 1);
-    m.dimarray[i] = m.variable ? t.vcdim(j, m.no) : t.csdim(j, m.no);
+    m.dimarray[i] = m.variable ? tables.vcdim(j, m.no) : tables.csdim(j, m.no);
     m.fullargsetno[i] = argument_links::declared_set(m.variable, m.no, j);
     m.product *= m.dimarray[i];
   }
   m.lname = long_name(r.speclname, m.variable, m.no);
-  const bool debug233 = mzdebg::debg[233];
+  const bool debug233 = mzdebg::debg[mzdebg::no_element_labels];
   if (debug233) m.labels_on = false;
   m.neltx = mzrun1.neltx || debug233;
 }
 
 // The restriction to the request's sets and elements, checked against the extents.
 void restrict_arguments(const move_request& r, move_state& m, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   m.localargsetno = m.fullargsetno;
-  m.numsstouse = t.numss;
+  m.numsstouse = tables.numss;
   if (!r.usearginfo) return;
   m.numsstouse = r.numsstouse;
   for (int32_t j = 1; j <= m.n; ++j) {
@@ -221,7 +221,7 @@ void restrict_arguments(const move_request& r, move_state& m, std::string& errme
       stops::stop(here, errmes, "E-Invalid input ArgSet/EltNo information", error_class::program);
     if (m.localargeltno[i] == 0 && m.localargsetno[i] < 1)
       stops::stop(here, errmes, "E-Invalid input ArgSetNo information", error_class::program);
-    if (m.localargsetno[i] > t.numst)
+    if (m.localargsetno[i] > tables.numst)
       stops::stop(here, errmes, "E-Invalid input ArgSetNo information", error_class::program);
     if (m.localargeltno[i] != 0) argument_links::check_element(j, m.localargeltno[i], m.dimarray[i], rname, errmes);
   }

@@ -54,8 +54,8 @@ struct column_t {
 
 // The i-th argument set of a coefficient (or variable).
 int32_t own_set(const column_t& c, int32_t a) {
-  const auto& t = wnmzcom1::tables;
-  return c.variable ? t.vcstn(t.vcstnp(c.number) + a - 1) : wnmzcom1::cs_arg_set(c.number, a);
+  const auto& tables = wnmzcom1::tables;
+  return c.variable ? tables.vcstn(tables.vcstnp(c.number) + a - 1) : wnmzcom1::cs_arg_set(c.number, a);
 }
 
 // The general real format of a cell: 8 significant digits, fixed when the rounded value
@@ -65,17 +65,17 @@ std::string real_text(double v) { return fortran_format::write_real(v, "1PG15.8E
 
 // The text of one cell, trailing blanks removed (one blank when empty).
 std::string cell_text(column_t& c, const std::array<int32_t, 7>& args, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& b = mzbas1::mzbas1_vars;
+  const auto& tables = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   int64_t pos = 1;
   std::string text;
   if (c.variable) {
     // Variables are stored like coefficients: first argument fastest.
     int64_t stride = 1;
     pos = 1;
-    for (int32_t a = 1; a <= t.vcnind(c.number) && a <= 7; ++a) {
+    for (int32_t a = 1; a <= tables.vcnind(c.number) && a <= 7; ++a) {
       pos += int64_t{args[static_cast<size_t>(a - 1)] - 1} * stride;
-      stride *= t.ssz(own_set(c, a));
+      stride *= tables.ssz(own_set(c, a));
     }
     if (pos < 1 || static_cast<size_t>(pos) > c.variable_values.size())
       stops::stop(stops::routine{rname}, errmes, "E-Variable position out of range", error_class::program);
@@ -97,7 +97,7 @@ std::string cell_text(column_t& c, const std::array<int32_t, 7>& args, std::stri
     if (c.type == 'i') {
       check(v.cvip.size());
       text = std::to_string(v.cvip[at]);
-    } else if (b.usedoublec) {
+    } else if (mzbas1_vars.usedoublec) {
       check(v.cvdp.size());
       text = real_text(v.cvdp[at]);
     } else {
@@ -127,11 +127,11 @@ void write_line(int32_t unit, std::string_view text, std::string& errmes) {
 
 void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const int32_t w = thiswriteno;
-  if (w < 1 || w > t.numwr)
+  if (w < 1 || w > tables.numwr)
     stops::stop(stops::routine{rname}, errmes, "E-Write number out of range", error_class::program);
-  const char tabletype = t.wrtabletype(w)[0];
+  const char tabletype = tables.wrtabletype(w)[0];
   if (tabletype != 'S' && tabletype != 'L' && tabletype != 'N')
     stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected wrTableType: ") + tabletype,
                 error_class::program);
@@ -140,70 +140,71 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
   // The statement's columns in the joined list.
   int64_t first = 1;
   for (int32_t k = 1; k < w; ++k)
-    if (t.wrtabletype(k) != "n") first += t.numcvwritetable(k);
-  const int32_t ncol = t.numcvwritetable(w);
+    if (tables.wrtabletype(k) != "n") first += tables.numcvwritetable(k);
+  const int32_t ncol = tables.numcvwritetable(w);
   if (ncol < 1 || first + ncol - 1 > mmcvwritetable)
     stops::stop(stops::routine{rname}, errmes, "E-Columns of the table out of range", error_class::program);
   std::vector<column_t> cols(static_cast<size_t>(ncol));
   for (int32_t k = 0; k < ncol; ++k) {
     column_t& c = cols[static_cast<size_t>(k)];
-    const int32_t e = t.cvwritetable[static_cast<size_t>(first - 1 + k)];
+    const int32_t e = tables.cvwritetable[static_cast<size_t>(first - 1 + k)];
     c.variable = e < 0;
     c.number = std::abs(e);
-    if (c.variable ? c.number > t.numvc : (c.number < 1 || c.number > t.numcs))
+    if (c.variable ? c.number > tables.numvc : (c.number < 1 || c.number > tables.numcs))
       stops::stop(stops::routine{rname}, errmes, "E-Column of the table out of range", error_class::program);
-    c.type = c.variable ? 'r' : t.cstp(c.number);
-    c.name = trimmed(c.variable ? t.vcnam(c.number) : t.csnam(c.number));
+    c.type = c.variable ? 'r' : tables.cstp(c.number);
+    c.name = trimmed(c.variable ? tables.vcnam(c.number) : tables.csnam(c.number));
   }
   if (!coefficient_services.mzctp && std::any_of(cols.begin(), cols.end(), [](const column_t& c) { return !c.variable; }))
     stops::stop(stops::routine{rname}, errmes, "E-Coefficient values not available in this program",
                 error_class::program);
-  const int32_t nargs = cols[0].variable ? t.vcnind(cols[0].number) : t.csnind(cols[0].number);
+  const int32_t nargs = cols[0].variable ? tables.vcnind(cols[0].number) : tables.csnind(cols[0].number);
   for (const column_t& c : cols)
-    if ((c.variable ? t.vcnind(c.number) : t.csnind(c.number)) != nargs)
+    if ((c.variable ? tables.vcnind(c.number) : tables.csnind(c.number)) != nargs)
       stops::stop(stops::routine{rname}, errmes, "E-Columns of the table differ in their arguments",
                   error_class::program);
 
   // Per column and argument: a single element's own position, or the chain from the
   // statement's set up to the column's argument set.
-  const bool ignorepostsimss = igno >= 1 && igno <= t.numig && t.igpostsim(igno) == "n";
+  const bool ignorepostsimss = igno >= 1 && igno <= tables.numig && tables.igpostsim(igno) == "n";
   const int32_t nslots = std::min(nargs, 7);
   std::vector<int32_t> links;
   std::array<int32_t, 15> stmt_set{}, stmt_elt{};  // the statement's sets and single elements (column 1's sets)
   for (column_t& c : cols) {
     for (int32_t a = 1; a <= nslots; ++a) {
       const auto i = static_cast<size_t>(a - 1);
-      const int32_t code = t.wrarg(a, w), own = own_set(c, a);
+      const int32_t code = tables.wrarg(a, w), own = own_set(c, a);
       if (code > 0) {
         bool answer = false;
         int32_t level = 0;
         std::vector<int32_t> chain(max_level, 0);
-        subset_maps::wnsmis(code, own, ignorepostsimss, t.numss, answer, level, "MaxLevel", 0, chain, errmes);
+        subset_maps::wnsmis(code, own, ignorepostsimss, tables.numss, answer, level, "MaxLevel", 0, chain, errmes);
         if (!answer)
           stops::stop(stops::routine{rname}, errmes,
-                      "E-" + trimmed(t.stnam(code)) + " is not a subset of " + trimmed(t.stnam(own)),
+                      "E-" + trimmed(tables.stnam(code)) + " is not a subset of " + trimmed(tables.stnam(own)),
                       error_class::program);
         if (static_cast<int64_t>(links.size()) + level > max_links)
           stops::stop(stops::routine{rname}, errmes, "E-TotNumSSMap is too small", error_class::program);
-        const bool offsets = t.sttp(code) == "i" && t.sttp(own) == "i";
+        const bool offsets = tables.sttp(code) == "i" && tables.sttp(own) == "i";
         c.chain_start[i] = static_cast<int32_t>(links.size());
         c.chain_len[i] = offsets ? -level : level;
         for (int32_t l = 0; l < level; ++l) {
           const int32_t s = chain[static_cast<size_t>(l)];
           links.push_back(s);
-          if (offsets) c.offset[i] += t.ssios(s);
+          if (offsets) c.offset[i] += tables.ssios(s);
         }
         if (&c == &cols[0]) stmt_set[i] = code;
       } else {
-        const int32_t set = t.wrseteltisin(a, w), pos = -code;
-        const std::string element = t.stel(t.stadd(set) + pos - 1);
+        const int32_t set = tables.wrseteltisin(a, w), pos = -code;
+        const std::string element = tables.stel(tables.stadd(set) + pos - 1);
         bool found = false;
         int32_t at = 0;
-        gicfd(element, static_cast<int32_t>(t.stel.size()), t.stel.data(), t.stadd(own), t.ssz(own), found, at, errmes);
+        gicfd(element, static_cast<int32_t>(tables.stel.size()), tables.stel.data(), tables.stadd(own), tables.ssz(own),
+              found, at, errmes);
         if (!found)
-          stops::stop(stops::routine{rname}, errmes, "E-Element " + trimmed(element) + " not found in " + t.stnam(own),
-                      error_class::program);
-        c.fixed[i] = at - t.stadd(own) + 1;
+          stops::stop(stops::routine{rname}, errmes,
+                      "E-Element " + trimmed(element) + " not found in " + tables.stnam(own), error_class::program);
+        c.fixed[i] = at - tables.stadd(own) + 1;
         if (&c == &cols[0]) {
           stmt_set[i] = own;
           stmt_elt[i] = c.fixed[i];
@@ -217,7 +218,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
   loop.fill(1);
   int64_t rows = 1;
   for (int32_t a = 1; a <= nslots; ++a) {
-    if (t.wrarg(a, w) > 0) loop[static_cast<size_t>(a - 1)] = std::max(t.ssz(t.wrarg(a, w)), 0);
+    if (tables.wrarg(a, w) > 0) loop[static_cast<size_t>(a - 1)] = std::max(tables.ssz(tables.wrarg(a, w)), 0);
     rows *= loop[static_cast<size_t>(a - 1)];
   }
 
@@ -254,7 +255,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
   for (column_t& c : cols)
     if (c.variable) {
       int64_t n = 1;
-      for (int32_t a = 1; a <= nargs; ++a) n *= std::max(t.ssz(own_set(c, a)), 0);
+      for (int32_t a = 1; a <= nargs; ++a) n *= std::max(tables.ssz(own_set(c, a)), 0);
       c.variable_values.assign(static_cast<size_t>(std::max<int64_t>(n, 1)), 0.0f);
       coefficient_access::current_values("mz", "vc", c.number, c.variable_values, {}, errmes);
     }
@@ -269,7 +270,7 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
     return c.chain_len[i] < 0 ? static_cast<int32_t>(p + c.offset[i]) : p;
   };
   const int32_t lenstrings = tabletype == 'L' ? 40 : 12;
-  const auto& names = tabletype == 'L' ? t.longstel : t.stel;
+  const auto& names = tabletype == 'L' ? tables.longstel : tables.stel;
   for (int32_t p2 = 1; p2 <= loop[1]; ++p2) {
     for (int32_t p1 = 1; p1 <= loop[0]; ++p1) {
       const std::array<int32_t, 2> rowpos{p1, p2};
@@ -292,7 +293,8 @@ void mzwrtbl(int32_t igno, int32_t thiswriteno, int32_t wrun, std::string& errme
           for (int32_t a = 1; a <= nargs; ++a) argset[static_cast<size_t>(a - 1)] = own_set(c, a);
           set_labels::qdatc3i4(nargs, std::span<const int32_t>(args.data(), static_cast<size_t>(std::max(nargs, 0))),
                                true, std::span<const int32_t>(argset.data(), static_cast<size_t>(std::max(nargs, 0))),
-                               t.stelst, t.stadd, lenstrings, names, ":", false, false, {}, label, ll, errmes);
+                               tables.stelst, tables.stadd, lenstrings, names, ":", false, false, {}, label, ll,
+                               errmes);
           place(buf, 5, label.substr(0, static_cast<size_t>(ll)) + " ,");
           pos = 5 + static_cast<size_t>(ll) + 1;
         }

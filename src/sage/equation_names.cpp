@@ -10,29 +10,29 @@
 namespace sage_equations {
 
 void qdeqn1(int32_t eqnum, std::string& name, int32_t& lchar, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   // The equations as a list of named arrays over their argument sets, so that an
   // individual equation is labelled as a variable component is.
   std::vector<std::string> names;
   std::vector<int32_t> sizes, nind, sets;
-  for (int32_t k = 1; k <= t.numeq; ++k) {
-    names.push_back(t.eqnam(k));
-    nind.push_back(t.eqnind(k));
+  for (int32_t k = 1; k <= tables.numeq; ++k) {
+    names.push_back(tables.eqnam(k));
+    nind.push_back(tables.eqnind(k));
     int64_t size = 1;
-    for (int32_t a = 0; a < t.eqnind(k); ++a) {
-      const int32_t s = t.eqstn(t.eqstnp(k) + a);
+    for (int32_t a = 0; a < tables.eqnind(k); ++a) {
+      const int32_t s = tables.eqstn(tables.eqstnp(k) + a);
       sets.push_back(s);
-      size *= t.ssz(s);
+      size *= tables.ssz(s);
     }
     sizes.push_back(static_cast<int32_t>(size));
   }
   const variable_selection::variable_list equations{
-      .nvar = t.numeq, .var = names, .vectle = sizes, .vcnind = nind, .vcstn = sets, .cvclvn = {}};
+      .nvar = tables.numeq, .var = names, .vectle = sizes, .vcnind = nind, .vcstn = sets, .cvclvn = {}};
   // The rows are the individual equations of the condensed system: an equation used to
   // backsolve a variable has none.
   int64_t first = 1;
-  for (int32_t k = 1; k <= t.numeq; ++k) {
-    if (t.eqstat(k)[0] != 'c') continue;
+  for (int32_t k = 1; k <= tables.numeq; ++k) {
+    if (tables.eqstat(k)[0] != 'c') continue;
     const int64_t next = first + sizes[static_cast<size_t>(k - 1)];
     if (eqnum >= first && eqnum < next) {
       const std::string label =

@@ -14,8 +14,8 @@
 namespace sage_simulation {
 
 void allocate_variables(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  sage_c5::ssalvc(t.mmnst, std::span<const int32_t>(t.ssz.data()), errmes);
+  const auto& tables = wnmzcom1::tables;
+  sage_c5::ssalvc(tables.mmnst, std::span<const int32_t>(tables.ssz.data()), errmes);
 }
 
 void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std::span<float> value,

@@ -204,7 +204,7 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
     mslave::numberslaves = 1;
     out(" [Will only use one servant since only doing 2 multi-step calculations.]");
   }
-  const bool d145 = mzdebg::debg[145] != 0;
+  const bool d145 = mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0;
   if (mslave::numberslaves == 1) {
     if (!d145)
       d[at(nmstsl)] = true;

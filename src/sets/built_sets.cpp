@@ -36,8 +36,8 @@ bool letter_is(const model_tables::text_column& c, int32_t i, char letter) { ret
 std::string name_of(int32_t setno) { return std::string(fixed_field::rtrim(wnmzcom1::tables.stnam(setno))); }
 
 void require_set(int32_t setno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (setno < 1 || setno > t.numst || setno > t.ssz.size())
+  const auto& tables = wnmzcom1::tables;
+  if (setno < 1 || setno > tables.numst || setno > tables.ssz.size())
     stops::stop(stops::routine{rname}, errmes, "E-Set number " + std::to_string(setno) + " out of range",
                 error_class::program);
 }
@@ -61,9 +61,9 @@ void hold(int64_t last, std::string& errmes) {
 
 // Copies name and long name of element position `from` to position `to`.
 void copy_element(int64_t from, int64_t to) {
-  auto& t = wnmzcom1::tables;
-  t.stel(to) = t.stel(from);
-  t.longstel(to) = t.longstel(from);
+  auto& tables = wnmzcom1::tables;
+  tables.stel(to) = tables.stel(from);
+  tables.longstel(to) = tables.longstel(from);
 }
 
 // The block of set setno (its names go from stadd on), or 0 when it has none; the
@@ -77,10 +77,10 @@ int64_t block_of(int32_t setno, int64_t n, std::string& errmes) {
 
 // The start and end integers of an intertemporal set, 64-bit.
 std::pair<int64_t, int64_t> intertemporal_range(int32_t setno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  int64_t start = t.stisin(setno), end = t.stiein(setno);
-  if (t.stiscn(setno) > 0) start += coefficient_access::first_integer(t.stiscn(setno), errmes);
-  if (t.stiecn(setno) > 0) end += coefficient_access::first_integer(t.stiecn(setno), errmes);
+  const auto& tables = wnmzcom1::tables;
+  int64_t start = tables.stisin(setno), end = tables.stiein(setno);
+  if (tables.stiscn(setno) > 0) start += coefficient_access::first_integer(tables.stiscn(setno), errmes);
+  if (tables.stiecn(setno) > 0) end += coefficient_access::first_integer(tables.stiecn(setno), errmes);
   if (start < std::numeric_limits<int32_t>::min() || start > std::numeric_limits<int32_t>::max()) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The first element of set '", name_of(setno), "' would be number ",
                          std::to_string(start), ".");
@@ -103,20 +103,20 @@ int32_t checked_size(int32_t setno, int64_t n, std::string& errmes) {
 
 void intertemporal_size(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const auto [start, end] = intertemporal_range(setno, errmes);
-  t.ssz(setno) = checked_size(setno, std::max<int64_t>(0, end - start + 1), errmes);
-  if (letter_is(t.stszst, setno, 'f') && t.ssz(setno) != t.stszub(setno))
+  tables.ssz(setno) = checked_size(setno, std::max<int64_t>(0, end - start + 1), errmes);
+  if (letter_is(tables.stszst, setno, 'f') && tables.ssz(setno) != tables.stszub(setno))
     stops::stop(stops::routine{rname}, errmes, "E-Size and Max size expected equal", error_class::program);
 }
 
 void intertemporal_names(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int64_t start = intertemporal_range(setno, errmes).first;
-  const int32_t size = t.ssz(setno);
-  t.stist(setno) = static_cast<int32_t>(start);
-  const std::string_view stem_text = fixed_field::rtrim(t.stistm(setno));
+  const int32_t size = tables.ssz(setno);
+  tables.stist(setno) = static_cast<int32_t>(start);
+  const std::string_view stem_text = fixed_field::rtrim(tables.stistm(setno));
   const std::string stem = stem_text.empty() ? std::string(1, ' ') : std::string(stem_text);
   // The form by the number of names: the bracket form below 10^(10-L), the plain form
   // below 10^(12-L), L the stem's length.
@@ -132,7 +132,7 @@ void intertemporal_names(int32_t setno, std::string& errmes) {
                          " elements, too many to name from the stem '", stem, "'.");
     stops::stop(stops::routine{rname}, errmes, "E-ISTEM too long", error_class::program);
   }
-  const int64_t count = kvinc1.runtsz ? size : std::min(size, t.stszub(setno));
+  const int64_t count = kvinc1.runtsz ? size : std::min(size, tables.stszub(setno));
   if (count <= 0) return;
   const int64_t first = block_of(setno, size, errmes);
   if (first == 0) return;
@@ -140,8 +140,8 @@ void intertemporal_names(int32_t setno, std::string& errmes) {
     const std::string n = std::to_string(start + k);
     // Cut to 12 characters: a large first integer may lose the closing bracket.
     const std::string name = (brackets ? stem + "[" + n + "]" : stem + n).substr(0, 12);
-    t.stel.set(first + k, name);
-    t.longstel.set(first + k, name);
+    tables.stel.set(first + k, name);
+    tables.longstel.set(first + k, name);
   }
 }
 
@@ -166,33 +166,34 @@ void mzstrnk(int32_t thissetsize, bool rankdown, int32_t origsetelad, int32_t ra
 
 void ranked_names(int32_t setno, std::string_view caller, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const int32_t source = t.stisin(setno);
+  auto& tables = wnmzcom1::tables;
+  const int32_t source = tables.stisin(setno);
   const int32_t n = size_of(source, errmes);
   if (block_of(setno, n, errmes) == 0) return;
-  const int32_t object = t.stiein(setno);
+  const int32_t object = tables.stiein(setno);
   if (object == 0)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected IEIN value for ranked set", error_class::program);
   std::vector<float> values(static_cast<size_t>(std::max(n, 1)));
   // An integer coefficient's values come in its own array; they rank as reals.
-  const bool integers = object > 0 && t.cstp(object) == 'i';
+  const bool integers = object > 0 && tables.cstp(object) == 'i';
   std::vector<int32_t> int_values(integers ? values.size() : 1);
   coefficient_access::current_values(caller, object > 0 ? "cs" : "vc", object > 0 ? object : -object,
                                      std::span<float>(values).first(static_cast<size_t>(n)), int_values, errmes);
   if (integers) std::copy_n(int_values.begin(), n, values.begin());
-  const std::string_view direction = fixed_field::rtrim(t.stistm(setno));
+  const std::string_view direction = fixed_field::rtrim(tables.stistm(setno));
   if (direction != "d" && direction != "u")
-    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ISTEM value for Set Ranked:" + t.stistm(setno),
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected ISTEM value for Set Ranked:" + tables.stistm(setno),
                 error_class::program);
-  mzstrnk(n, direction == "d", t.stadd(source), t.stadd(setno), t.mmel, t.stel.data(), values, errmes);
+  mzstrnk(n, direction == "d", tables.stadd(source), tables.stadd(setno), tables.mmel, tables.stel.data(), values,
+          errmes);
 }
 
 void equality_size(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const int32_t source = t.stisin(setno);
-  t.ssz(setno) = size_of(source, errmes);
-  const char to = t.sttp(setno)[0], from = t.sttp(source)[0];
+  auto& tables = wnmzcom1::tables;
+  const int32_t source = tables.stisin(setno);
+  tables.ssz(setno) = size_of(source, errmes);
+  const char to = tables.sttp(setno)[0], from = tables.sttp(source)[0];
   if (to == from) return;
   if (to == 'i' && from == 'n')
     qd_output::qd_to_out('t', 0, "  [Converting non-intertemporal set to intertemporal]");
@@ -205,70 +206,72 @@ void equality_size(int32_t setno, std::string& errmes) {
 
 void equality_names(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const int32_t source = t.stisin(setno), n = size_of(source, errmes);
+  auto& tables = wnmzcom1::tables;
+  const int32_t source = tables.stisin(setno), n = size_of(source, errmes);
   const int64_t first = block_of(setno, n, errmes);
   if (first == 0 || n == 0) return;
-  const int64_t from = t.stadd(source);
-  if (from < 1 || from + n - 1 > t.stel.size())
+  const int64_t from = tables.stadd(source);
+  if (from < 1 || from + n - 1 > tables.stel.size())
     stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + name_of(source) + " not in place",
                 error_class::program);
-  const bool unbracket = t.sttp(setno)[0] == 'n' && t.sttp(source)[0] == 'i' && t.stel(from).find('[') != std::string::npos;
+  const bool unbracket =
+      tables.sttp(setno)[0] == 'n' && tables.sttp(source)[0] == 'i' && tables.stel(from).find('[') != std::string::npos;
   for (int64_t k = 0; k < n; ++k) {
     copy_element(from + k, first + k);
     if (!unbracket) continue;
-    std::string name = t.stel(first + k);
+    std::string name = tables.stel(first + k);
     if (const size_t b = name.find('['); b != std::string::npos) name.erase(b, 1);
     if (const size_t b = name.find(']'); b != std::string::npos) name.erase(b, 1);
-    t.stel.set(first + k, name);
+    tables.stel.set(first + k, name);
   }
 }
 
 void expression_size(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const auto& s = mzbas1::mzbas1_vars;
-  if (setno > s.ntermssetexp.size())
+  auto& tables = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  if (setno > mzbas1_vars.ntermssetexp.size())
     stops::stop(stops::routine{rname}, errmes, "E-Set " + std::to_string(setno) + " has no expression row",
                 error_class::program);
   int64_t p = 0;
-  for (int32_t k = 1; k < setno; ++k) p += s.ntermssetexp(k);
-  if (s.ntermssetexp(setno) == 3 && p + 3 <= s.setexparray.size()) {
-    const int32_t a = s.setexparray(p + 1), op = s.setexparray(p + 2), b = s.setexparray(p + 3);
-    if (a > 0 && op == -6 && b > 0 && a <= t.numst && b <= t.numst && letter_is(t.stelst, b, 'u') &&
-        !letter_is(t.stelst, a, 'u')) {
-      if (!letter_is(t.stelst, setno, 'u')) {
+  for (int32_t k = 1; k < setno; ++k) p += mzbas1_vars.ntermssetexp(k);
+  if (mzbas1_vars.ntermssetexp(setno) == 3 && p + 3 <= mzbas1_vars.setexparray.size()) {
+    const int32_t a = mzbas1_vars.setexparray(p + 1), op = mzbas1_vars.setexparray(p + 2),
+                  b = mzbas1_vars.setexparray(p + 3);
+    if (a > 0 && op == -6 && b > 0 && a <= tables.numst && b <= tables.numst && letter_is(tables.stelst, b, 'u') &&
+        !letter_is(tables.stelst, a, 'u')) {
+      if (!letter_is(tables.stelst, setno, 'u')) {
         qd_output::qd_to_out('t', 0, "BIGSETNO=", std::to_string(a), ", COMPSETNO=", std::to_string(b), ", SETNO=",
                              std::to_string(setno));
-        qd_output::qd_to_out('t', 0, "STELST(SETNO)=", t.stelst(setno), ", STELST(BIGSETNO)=", t.stelst(a),
-                             ", STELST(COMPSETNO)=", t.stelst(b));
+        qd_output::qd_to_out('t', 0, "STELST(SETNO)=", tables.stelst(setno), ", STELST(BIGSETNO)=", tables.stelst(a),
+                             ", STELST(COMPSETNO)=", tables.stelst(b));
         stops::stop(stops::routine{rname}, errmes, "E-Expect stelstUnknown", error_class::program);
       }
-      if (!letter_is(t.sttp, a, 'n') || !letter_is(t.sttp, b, 'n'))
+      if (!letter_is(tables.sttp, a, 'n') || !letter_is(tables.sttp, b, 'n'))
         stops::stop(stops::routine{rname}, errmes, "E-Expect Non-Intertemporal sets", error_class::program);
-      t.ssz(setno) = size_of(a, errmes) - size_of(b, errmes);
+      tables.ssz(setno) = size_of(a, errmes) - size_of(b, errmes);
       return;
     }
   }
   const auto out = set_expressions::mzstexp("mz", setno, 0, true, false, 0, {}, errmes);
   if (!out.doneok) stops::stop(stops::routine{rname}, errmes, "E-Expect DoneOK true [1]", error_class::program);
-  t.ssz(setno) = out.setsize;
+  tables.ssz(setno) = out.setsize;
 }
 
 void expression_names(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const auto& s = mzbas1::mzbas1_vars;
-  const int32_t n = t.ssz(setno);
-  if (s.topsetexpstack != 1 || s.setexpsizestack(1) != n)
+  auto& tables = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  const int32_t n = tables.ssz(setno);
+  if (mzbas1_vars.topsetexpstack != 1 || mzbas1_vars.setexpsizestack(1) != n)
     stops::stop(stops::routine{rname}, errmes, "E-Expression result of set " + name_of(setno) + " not on the stack",
                 error_class::program);
   const int64_t first = block_of(setno, n, errmes);
   if (first == 0) return;
-  const int32_t from = s.setexpstartstack(1);
+  const int32_t from = mzbas1_vars.setexpstartstack(1);
   for (int32_t k = 0; k < n; ++k) {
-    t.stel(first + k) = s.setexpeltstack(from + k);
-    t.longstel(first + k) = s.setexplongeltstack(from + k);
+    tables.stel(first + k) = mzbas1_vars.setexpeltstack(from + k);
+    tables.longstel(first + k) = mzbas1_vars.setexplongeltstack(from + k);
   }
 }
 
@@ -276,19 +279,19 @@ namespace {
 // The map of the condition's subset: its first entry and the bigger set's size, checked
 // to lie within the maps.
 std::pair<int64_t, int32_t> condition_map(int32_t setno, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& v = kvinc6::kvinc6_vars;
-  if (t.stiscn(setno) != -200) stops::stop(stops::routine{rname}, errmes, "E-Expect SETCND", error_class::program);
-  const int32_t big = t.stisin(setno), ssno = t.stiein(setno);
+  const auto& tables = wnmzcom1::tables;
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  if (tables.stiscn(setno) != -200) stops::stop(stops::routine{rname}, errmes, "E-Expect SETCND", error_class::program);
+  const int32_t big = tables.stisin(setno), ssno = tables.stiein(setno);
   const int32_t n = size_of(big, errmes);
-  if (ssno < 1 || ssno > t.numss || ssno > t.ssmpst.size())
+  if (ssno < 1 || ssno > tables.numss || ssno > tables.ssmpst.size())
     stops::stop(stops::routine{rname}, errmes, "E-Subset number " + std::to_string(ssno) + " out of range",
                 error_class::program);
-  const int64_t p = t.ssmpst(ssno);
+  const int64_t p = tables.ssmpst(ssno);
   if (p < 1)
     stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed",
                 error_class::program);
-  if (p + n - 1 > std::min(v.dssmp, v.ssmp.size()))
+  if (p + n - 1 > std::min(kvinc6_vars.dssmp, kvinc6_vars.ssmp.size()))
     stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps",
                 error_class::program);
   return {p, n};
@@ -297,55 +300,55 @@ std::pair<int64_t, int32_t> condition_map(int32_t setno, std::string& errmes) {
 
 void condition_size(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  auto& v = kvinc6::kvinc6_vars;
+  auto& tables = wnmzcom1::tables;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   const auto [p, n] = condition_map(setno, errmes);
   int32_t count = 0;
-  for (int64_t l = 0; l < n; ++l) count += v.ssmp(p + l) == 1 ? 1 : 0;
-  t.ssz(setno) = count;
+  for (int64_t l = 0; l < n; ++l) count += kvinc6_vars.ssmp(p + l) == 1 ? 1 : 0;
+  tables.ssz(setno) = count;
   int64_t next = p;
   for (int32_t l = 1; l <= n; ++l)
-    if (v.ssmp(p + l - 1) == 1) v.ssmp(next++) = l;
+    if (kvinc6_vars.ssmp(p + l - 1) == 1) kvinc6_vars.ssmp(next++) = l;
   if (next - p != count) stops::stop(stops::routine{rname}, errmes, "E-ELPOS problem", error_class::program);
-  for (int64_t k = p + count; k <= p + n - 1; ++k) v.ssmp(k) = 0;
-  v.nssmp += ((kvinc1.prelim || psimmod1.postsimpass2) && kvinc1.runtss) ? count : t.stszub(setno);
+  for (int64_t k = p + count; k <= p + n - 1; ++k) kvinc6_vars.ssmp(k) = 0;
+  kvinc6_vars.nssmp += ((kvinc1.prelim || psimmod1.postsimpass2) && kvinc1.runtss) ? count : tables.stszub(setno);
 }
 
 void condition_names(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const auto& v = kvinc6::kvinc6_vars;
+  auto& tables = wnmzcom1::tables;
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
   const auto [p, n] = condition_map(setno, errmes);
-  const int32_t big = t.stisin(setno);
-  int64_t first = t.stadd(setno);
+  const int32_t big = tables.stisin(setno);
+  int64_t first = tables.stadd(setno);
   if (first <= 0) return;
   for (int64_t l = 0; l < n; ++l) {
-    const int64_t e = v.ssmp(p + l);
+    const int64_t e = kvinc6_vars.ssmp(p + l);
     if (e <= 0) continue;
     if (e > n)
       stops::stop(stops::routine{rname}, errmes, "E-Selected element " + std::to_string(e) + " beyond its set",
                   error_class::program);
     hold(first, errmes);
-    copy_element(int64_t{t.stadd(big)} + e - 1, first++);
+    copy_element(int64_t{tables.stadd(big)} + e - 1, first++);
   }
 }
 
 void product_size(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const int64_t n = int64_t{size_of(t.stisin(setno), errmes)} * size_of(t.stiein(setno), errmes);
-  t.ssz(setno) = checked_size(setno, n, errmes);
+  auto& tables = wnmzcom1::tables;
+  const int64_t n = int64_t{size_of(tables.stisin(setno), errmes)} * size_of(tables.stiein(setno), errmes);
+  tables.ssz(setno) = checked_size(setno, n, errmes);
 }
 
 void product_names(int32_t setno, std::string& errmes) {
   require_set(setno, errmes);
-  auto& t = wnmzcom1::tables;
-  const int32_t a = t.stisin(setno), b = t.stiein(setno);
+  auto& tables = wnmzcom1::tables;
+  const int32_t a = tables.stisin(setno), b = tables.stiein(setno);
   const int64_t n1 = size_of(a, errmes), n2 = size_of(b, errmes);
   const int64_t first = block_of(setno, n1 * n2, errmes);
   if (first == 0) return;
-  const auto pr = product_names::mzelpr(0, t.mmel, t.stel.data(), t.stnam(a), t.stnam(b), t.stnam(setno), t.stadd(a),
-                                        t.stadd(b), first, n1, n2, errmes);
+  const auto pr = product_names::mzelpr(0, tables.mmel, tables.stel.data(), tables.stnam(a), tables.stnam(b),
+                                        tables.stnam(setno), tables.stadd(a), tables.stadd(b), first, n1, n2, errmes);
   if (pr.doneok) return;
   if (pr.probsetno != 1 && pr.probsetno != 2)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected ProbSetNo", error_class::program);

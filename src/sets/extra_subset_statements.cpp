@@ -55,17 +55,17 @@ void mziss(int32_t igno, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const int32_t ssno = subset_statements::start(igno, rname, errmes);
   if (ssno == 0) return;
-  auto& t = wnmzcom1::tables;
-  const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
-  const char elst = t.stelstorig(small)[0];
+  auto& tables = wnmzcom1::tables;
+  const int32_t small = tables.ssltsn(ssno), big = tables.ssbgsn(ssno);
+  const char elst = tables.stelstorig(small)[0];
   if (elst == 'i') {
-    const int64_t offset = int64_t{t.stist(small)} - t.stist(big);
-    t.ssios(ssno) = offset;
+    const int64_t offset = int64_t{tables.stist(small)} - tables.stist(big);
+    tables.ssios(ssno) = offset;
     if (offset < 0) {
       qd_output::qd_to_out('t', 0, "\\\\n The first element of '", name_of(small), "' is not in '", name_of(big), "'.");
       stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::user);
     }
-    if (offset + t.ssz(small) > t.ssz(big)) {
+    if (offset + tables.ssz(small) > tables.ssz(big)) {
       qd_output::qd_to_out('t', 0, "\\\\n The last element of '", name_of(small), "' is not in '", name_of(big), "'.");
       stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::user);
     }
@@ -83,7 +83,7 @@ void mziss(int32_t igno, std::string& errmes) {
     say_missing(lit[0], small, big);
     stops::stop(stops::routine{"MZISS"}, errmes, "E-Element not found", error_class::user);
   }
-  t.ssios(ssno) = p - 1;
+  tables.ssios(ssno) = p - 1;
   for (size_t i = 1; i < lit.size(); ++i) {
     const int64_t expected = p + static_cast<int64_t>(i);
     if (expected <= static_cast<int64_t>(bigs.size()) && same_name(lit[i], bigs[static_cast<size_t>(expected - 1)]))
@@ -106,35 +106,35 @@ void mzssc(int32_t igno, std::string& errmes) {
   mapping_methods::set_checked(igno);
   constexpr std::string_view rname = "MZSSC";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig)
+  auto& tables = wnmzcom1::tables;
+  if (igno < 1 || igno > tables.numig)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected statement number", error_class::program);
-  if (t.igtp(igno) != "ss")
-    stops::stop(stops::routine{rname}, errmes, "E-Unexpected IGTP: " + t.igtp(igno), error_class::program);
-  const int32_t ssno = t.igtbn(igno);
-  if (ssno < 1 || ssno > t.numss)
+  if (tables.igtp(igno) != "ss")
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected IGTP: " + tables.igtp(igno), error_class::program);
+  const int32_t ssno = tables.igtbn(igno);
+  if (ssno < 1 || ssno > tables.numss)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected subset number", error_class::program);
-  const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
+  const int32_t small = tables.ssltsn(ssno), big = tables.ssbgsn(ssno);
   subset_statements::check_set(small, rname, errmes);
   subset_statements::check_set(big, rname, errmes);
-  const int32_t cmp = t.stiein(small);
-  if (t.stisin(small) != big || t.stiscn(small) != -100 || t.stiecn(small) != -100)
+  const int32_t cmp = tables.stiein(small);
+  if (tables.stisin(small) != big || tables.stiscn(small) != -100 || tables.stiecn(small) != -100)
     stops::stop(stops::routine{rname}, errmes, "E-STISIN/CN/EN problem", error_class::program);
   subset_statements::check_set(cmp, rname, errmes);
   qd_output::qd_to_out('t', 0, "'", name_of(small), "' as a subset of '", name_of(big), "'");
   std::array<int32_t, 60> chain{};
   bool answer = false;
   int32_t level = 0;
-  subset_maps::wnsmis(cmp, big, t.igpostsim(igno) == "n", mznssbf(igno), answer, level,
+  subset_maps::wnsmis(cmp, big, tables.igpostsim(igno) == "n", mznssbf(igno), answer, level,
                       "DSSDEC declared locally in MZSSC", 0, chain, errmes);
   if (!answer) stops::stop(stops::routine{rname}, errmes, "E-Not subset", error_class::program);
   mzniss2(ssno, errmes);
-  if (t.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
+  if (tables.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
 
   // The big set's positions that the third set takes, each found once.
-  const int64_t nbig = t.ssz(big), nsmall = t.ssz(small);
+  const int64_t nbig = tables.ssz(big), nsmall = tables.ssz(small);
   std::vector<bool> removed(static_cast<size_t>(nbig) + 1, false);
-  for (int64_t k = 1; k <= t.ssz(cmp); ++k) {
+  for (int64_t k = 1; k <= tables.ssz(cmp); ++k) {
     int64_t pos = k;
     for (int32_t j = 0; j < level; ++j) pos = subset_maps::map_entry(chain[static_cast<size_t>(j)], pos, rname, errmes);
     if (pos < 1 || pos > nbig)
@@ -142,7 +142,7 @@ void mzssc(int32_t igno, std::string& errmes) {
                   error_class::program);
     removed[static_cast<size_t>(pos)] = true;
   }
-  const int64_t start = t.ssmpst(ssno);
+  const int64_t start = tables.ssmpst(ssno);
   subset_statements::check_room(start - 1, nsmall, rname, errmes);
   auto& map = kvinc6::kvinc6_vars.ssmp;
   int64_t nfound = 0;

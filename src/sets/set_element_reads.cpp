@@ -71,18 +71,18 @@ void check_strict(int32_t e, std::string_view x, std::string& errmes) {
 }  // namespace
 
 int32_t header_size(int32_t setno, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& r = mzrun1;
-  const int32_t fileno = t.stelfn(setno);
-  if (r.lfnord != fileno) {
-    mzcfn(t.mmnfl, t.afn, fileno, r.rdfsno, errmes);
+  auto& tables = wnmzcom1::tables;
+  const int32_t fileno = tables.stelfn(setno);
+  if (mzrun1.lfnord != fileno) {
+    mzcfn(tables.mmnfl, tables.afn, fileno, mzrun1.rdfsno, errmes);
     // The open has said why the file did not open.
     std::string status(70, ' ');
-    mzcofl(t.afn(r.rdfsno, fileno), r.rdun, r.lfnord, ' ', 'r', 'h', fileno, r.rdfsno, t.mmnfl, t.afs, 0, status);
+    mzcofl(tables.afn(mzrun1.rdfsno, fileno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', fileno, mzrun1.rdfsno,
+           tables.mmnfl, tables.afs, 0, status);
     if (rtrim(status).starts_with('E')) stops::stop(stops::routine{rname}, errmes, rtrim(status), error_class::user);
   }
   int32_t nread = 0;
-  hahmd1(r.rdun, t.stelhd(setno), nread, errmes);
+  hahmd1(mzrun1.rdun, tables.stelhd(setno), nread, errmes);
   if (nread > 0) {
     // Strings of no characters take no room on the file, so their count is bounded by
     // nothing the file holds; they cannot be names either. Refused before any table is
@@ -92,7 +92,8 @@ int32_t header_size(int32_t setno, std::string& errmes) {
     std::array<int64_t, 15> dims{};
     int64_t total = 0;
     qdbas1_procedures::tphabasicinfo basic;
-    hahmdv3(r.rdun, t.stelhd(setno), true, true, false, '?', found, numdim, dims, total, basic, lenstrings, errmes);
+    hahmdv3(mzrun1.rdun, tables.stelhd(setno), true, true, false, '?', found, numdim, dims, total, basic, lenstrings,
+            errmes);
     if (found == 'c' && lenstrings < 1) {
       qd_output::qd_to_out('t', 0, "\\\\n  Header '", header_of(setno), "' holds ", std::to_string(nread),
                            " strings of no characters: they cannot be element names.");
@@ -102,33 +103,33 @@ int32_t header_size(int32_t setno, std::string& errmes) {
   // Every name takes at least one byte of the file (blank names are refused), but a sparse
   // header may declare any number of elements: a count beyond the file's size sizes no
   // table.
-  if (const int64_t bytes = har_stream::file_size(r.rdun); nread > bytes) {
+  if (const int64_t bytes = har_stream::file_size(mzrun1.rdun); nread > bytes) {
     qd_output::qd_to_out('t', 0, "\\\\n  Header '", header_of(setno), "' declares ", std::to_string(nread),
                          " elements, more names than its file of ", std::to_string(bytes), " bytes can hold.");
     stops::stop(stops::routine{rname}, errmes, "E-More names than the file holds", error_class::user);
   }
-  if (t.stszst(setno) == "e") {
-    if (nread > t.stszub(setno) && !kvinc1.runtsz) {
+  if (tables.stszst(setno) == "e") {
+    if (nread > tables.stszub(setno) && !kvinc1.runtsz) {
       say_too_many(setno, nread);
       stops::stop(stops::routine{rname}, errmes, "E-Too many names", error_class::user);
     }
-    t.ssz(setno) = nread;
+    tables.ssz(setno) = nread;
   }
   return nread;
 }
 
 void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  const int32_t first = t.stadd(setno);
+  auto& tables = wnmzcom1::tables;
+  const int32_t first = tables.stadd(setno);
   if (first < 1)
     stops::stop(stops::routine{rname}, errmes, "E-Set has no place for its elements", error_class::program);
   const int64_t last = int64_t{first} + nread - 1;
   if (last > INT32_MAX) {
-    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", rtrim(t.stnam(setno)), "' would end at element position ",
+    qd_output::qd_to_out('t', 0, "\\\\n %% Set '", rtrim(tables.stnam(setno)), "' would end at element position ",
                          std::to_string(last), ", more than this program can hold.");
     stops::stop(stops::routine{rname}, errmes, "E-Too many elements", error_class::user);
   }
-  mzincp(static_cast<int32_t>(last), t.mmel, "MMEL", errmes);
+  mzincp(static_cast<int32_t>(last), tables.mmel, "MMEL", errmes);
 
   std::vector<std::string> buffer;
   try {
@@ -138,17 +139,17 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
   }
   int32_t n1 = 0, chl = 0;
   std::string lname(70, ' ');
-  getcvn(mzrun1.rdun, t.stelhd(setno), buffer, static_cast<int32_t>(buffer.size()), 1, n1, chl, lname, errmes);
+  getcvn(mzrun1.rdun, tables.stelhd(setno), buffer, static_cast<int32_t>(buffer.size()), 1, n1, chl, lname, errmes);
   if (n1 != nread) stops::stop(stops::routine{rname}, errmes, "nread /= n1", error_class::user);
 
-  if (!kvinc1.runtsz && nread > t.stszub(setno)) {
+  if (!kvinc1.runtsz && nread > tables.stszub(setno)) {
     say_too_many(setno, nread);
     stops::stop(stops::routine{rname}, errmes, "E-Too many names", error_class::user);
   }
-  const int32_t count = t.stszst(setno) == "e" ? t.ssz(setno) : nread;
-  if (t.stszst(setno) != "e" && nread != t.ssz(setno)) {
-    qd_output::qd_to_out('t', 0, "\\\\n  At header '", header_of(setno), "' expected ", std::to_string(t.ssz(setno)),
-                         " names but found ", std::to_string(nread), ".");
+  const int32_t count = tables.stszst(setno) == "e" ? tables.ssz(setno) : nread;
+  if (tables.stszst(setno) != "e" && nread != tables.ssz(setno)) {
+    qd_output::qd_to_out('t', 0, "\\\\n  At header '", header_of(setno), "' expected ",
+                         std::to_string(tables.ssz(setno)), " names but found ", std::to_string(nread), ".");
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of names", error_class::user);
   }
   // The set's block holds ssz names: the counts agree before any is stored.
@@ -156,14 +157,14 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
   for (int32_t i = 1; i <= stored; ++i) {
     std::string s(12, ' '), l(40, ' ');
     set_labels::kvhlngelt(buffer[static_cast<size_t>(i - 1)], s, l);
-    t.stel(first + i - 1) = s;
-    t.longstel(first + i - 1) = l;
+    tables.stel(first + i - 1) = s;
+    tables.longstel(first + i - 1) = l;
   }
   buffer.clear();
   buffer.shrink_to_fit();
 
   for (int32_t e = 1; e <= stored; ++e) {
-    const std::string& x = t.stel(first + e - 1);
+    const std::string& x = tables.stel(first + e - 1);
     if (rtrim(x).empty()) {
       qd_output::qd_to_out('t', 0, "\\\\n  Element name number ", std::to_string(e),
                            " is all blanks.\\\\n  This is not allowed.");
@@ -173,7 +174,7 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
   }
   bool isdup = false;
   int32_t p1 = 0, p2 = 0;
-  const std::span<const std::string> names(t.stel.data().data() + first - 1, static_cast<size_t>(stored));
+  const std::span<const std::string> names(tables.stel.data().data() + first - 1, static_cast<size_t>(stored));
   qdcda("first", stored, names, 12, true, isdup, p1, p2, errmes);
   if (isdup) {
     qd_output::qd_to_out('t', 0, "\\\\n  Element numbers ", std::to_string(p1), " and ", std::to_string(p2),

@@ -56,9 +56,9 @@ void read_record(int32_t unit, int64_t recno, std::string& errmes) {
   }
   std::string text(el2_record_length, ' ');
   std::transform(rec.begin(), rec.end(), text.begin(), [](std::byte b) { return static_cast<char>(b); });
-  auto& t = wnmzcom1::tables;
-  t.stel(recno) = text.substr(0, 12);
-  t.longstel(recno) = text.substr(12, 40);
+  auto& tables = wnmzcom1::tables;
+  tables.stel(recno) = text.substr(0, 12);
+  tables.longstel(recno) = text.substr(12, 40);
 }
 
 }  // namespace
@@ -66,8 +66,9 @@ void read_record(int32_t unit, int64_t recno, std::string& errmes) {
 void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
   constexpr std::string_view rname = "MZRFE";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
-  const int32_t numst = std::clamp(t.numst, 0, static_cast<int32_t>(std::min(t.stadd.size(), t.stszub.size())));
+  auto& tables = wnmzcom1::tables;
+  const int32_t numst =
+      std::clamp(tables.numst, 0, static_cast<int32_t>(std::min(tables.stadd.size(), tables.stszub.size())));
 
   qduni2("new", el2un, std::string_view("EL2UN"), errmes);
   std::string reserved;
@@ -93,11 +94,11 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
   termination_types::add_file_handle(el2un, "Element work file", "delete", name);
 
   const auto elad = table_file_reads::read_ints(axtun, "ELAD", numst, errmes);
-  for (int32_t i = 1; i <= numst; ++i) t.stadd(i) = elad[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= numst; ++i) tables.stadd(i) = elad[static_cast<size_t>(i - 1)];
 
   int64_t count = 0;
   for (int32_t i = 1; i <= numst; ++i)
-    if (t.stelst(i) == "f") count += std::max(t.stszub(i), 0);
+    if (tables.stelst(i) == "f") count += std::max(tables.stszub(i), 0);
   if (count > std::numeric_limits<int32_t>::max()) {
     qd_output::qd_to_out('t', 0, "\\\\n %% The model lists ", std::to_string(count),
                          " fixed elements, more than this program can hold.");
@@ -109,13 +110,13 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
   kvinc1.tpstel = n;
 
   for (int32_t i = 1; i <= numst; ++i) {
-    const int64_t first = t.stadd(i), size = t.stszub(i);
+    const int64_t first = tables.stadd(i), size = tables.stszub(i);
     if (first <= 0 || size <= 0) continue;
     // The table file comes from outside: a block must lie among the stored elements.
     if (first + size - 1 > n) {
-      qd_output::qd_to_out('t', 0, "\\\\n %% Set '", fixed_field::rtrim(t.stnam(i)), "' has elements ",
-                           std::to_string(first), " to ", std::to_string(first + size - 1), " but the table file stores ",
-                           std::to_string(n), ".");
+      qd_output::qd_to_out('t', 0, "\\\\n %% Set '", fixed_field::rtrim(tables.stnam(i)), "' has elements ",
+                           std::to_string(first), " to ", std::to_string(first + size - 1),
+                           " but the table file stores ", std::to_string(n), ".");
       stops::stop(stops::routine{rname}, errmes, "E-Elements of a set beyond those stored", error_class::user);
     }
     for (int64_t p = first; p < first + size; ++p)
@@ -127,18 +128,19 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
 void mztem(int32_t el2un, std::string& errmes) {
   constexpr std::string_view rname = "MZTEM";
   qd_callinfo::trace_scope trace(rname);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   kvinc3::allel("p", kvinc1.tpstel, errmes);
   if (kvinc1.dopre && kvinc1.runtel) {
     for (int32_t p = 1; p <= kvinc1.tpstel; ++p) read_record(el2un, p, errmes);
   } else {
-    const int32_t numst = std::clamp(t.numst, 0, static_cast<int32_t>(std::min(t.stadd.size(), t.stszub.size())));
+    const int32_t numst =
+        std::clamp(tables.numst, 0, static_cast<int32_t>(std::min(tables.stadd.size(), tables.stszub.size())));
     for (int32_t i = 1; i <= numst; ++i) {
-      if (t.stelst(i) != "f") continue;
-      const int64_t last = int64_t{t.stadd(i)} + t.stszub(i) - 1;
-      incpar(static_cast<int32_t>(std::min<int64_t>(last, std::numeric_limits<int32_t>::max())), t.mmel, "MMEL",
+      if (tables.stelst(i) != "f") continue;
+      const int64_t last = int64_t{tables.stadd(i)} + tables.stszub(i) - 1;
+      incpar(static_cast<int32_t>(std::min<int64_t>(last, std::numeric_limits<int32_t>::max())), tables.mmel, "MMEL",
              errmes);
-      for (int64_t p = std::max(t.stadd(i), 1); p <= last; ++p) read_record(el2un, p, errmes);
+      for (int64_t p = std::max(tables.stadd(i), 1); p <= last; ++p) read_record(el2un, p, errmes);
     }
   }
   clfile(el2un, "delete", errmes);
@@ -146,16 +148,16 @@ void mztem(int32_t el2un, std::string& errmes) {
 }
 
 void copy_stelstorig() {
-  auto& t = wnmzcom1::tables;
-  const int64_t n = std::min<int64_t>({t.numst, t.stelst.size(), t.stelstorig.size()});
-  for (int64_t i = 1; i <= n; ++i) t.stelstorig(i) = t.stelst(i);
+  auto& tables = wnmzcom1::tables;
+  const int64_t n = std::min<int64_t>({tables.numst, tables.stelst.size(), tables.stelstorig.size()});
+  for (int64_t i = 1; i <= n; ++i) tables.stelstorig(i) = tables.stelst(i);
 }
 
 void mzmels(std::string& /*errmes*/) {
-  auto& t = wnmzcom1::tables;
-  const int64_t n = std::min<int64_t>(t.numst, t.stelst.size());
+  auto& tables = wnmzcom1::tables;
+  const int64_t n = std::min<int64_t>(tables.numst, tables.stelst.size());
   for (int64_t i = 1; i <= n; ++i)
-    if (t.stelst(i) != "u") t.stelst.set(i, "k");
+    if (tables.stelst(i) != "u") tables.stelst.set(i, "k");
 }
 
 }  // namespace set_elements

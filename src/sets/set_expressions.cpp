@@ -41,32 +41,33 @@ class evaluator {
 
   // Runs the expression; false after a failed "+" or "-" (errortype and element set).
   bool run() {
-    auto& s = mzbas1::mzbas1_vars;
-    const auto& t = wnmzcom1::tables;
-    if (setno_ < 1 || setno_ > s.ntermssetexp.size() || setno_ > s.numsetsingleton.size() || setno_ > t.stnam.size())
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    const auto& tables = wnmzcom1::tables;
+    if (setno_ < 1 || setno_ > mzbas1_vars.ntermssetexp.size() || setno_ > mzbas1_vars.numsetsingleton.size() ||
+        setno_ > tables.stnam.size())
       stops::stop(stops::routine{rname}, errmes_, "E-Set " + std::to_string(setno_) + " has no expression row",
                   error_class::program);
     int64_t p = 0, q = 0;
     for (int32_t k = 1; k < setno_; ++k) {
-      p += s.ntermssetexp(k);
-      q += s.numsetsingleton(k);
+      p += mzbas1_vars.ntermssetexp(k);
+      q += mzbas1_vars.numsetsingleton(k);
     }
-    const int64_t e = p + s.ntermssetexp(setno_);
-    if (p < 0 || q < 0 || e < p || e > s.setexparray.size())
+    const int64_t e = p + mzbas1_vars.ntermssetexp(setno_);
+    if (p < 0 || q < 0 || e < p || e > mzbas1_vars.setexparray.size())
       stops::stop(stops::routine{rname}, errmes_,
                   "E-Expression of set " + std::to_string(setno_) + " outside the term table", error_class::program);
     first_ = static_cast<int32_t>(p) + 1;
     skip_ = static_cast<int32_t>(q);
-    s.topsetexpstack = 0;
-    s.topsetexpeltstack = 0;
-    s.topsetexpopstack = 0;
+    mzbas1_vars.topsetexpstack = 0;
+    mzbas1_vars.topsetexpeltstack = 0;
+    mzbas1_vars.topsetexpopstack = 0;
     push_operator('B', static_cast<int32_t>(p));
     int32_t nsingleton = 0, state = 1, pos = static_cast<int32_t>(p);
     bool finished = false;
     for (;;) {
       int32_t term = -7;
       if (pos < e) {
-        term = s.setexparray(++pos);
+        term = mzbas1_vars.setexparray(++pos);
       } else {
         if (state != 2)
           stops::stop(stops::routine{rname}, errmes_, "E-Expect STATE=2 at end of expression", error_class::program);
@@ -76,12 +77,12 @@ class evaluator {
       const bool is_singleton = !finished && term <= 0 && !is_operator(term);
       if (is_singleton) {
         const int64_t spos = q + ++nsingleton;
-        if (spos > s.dimsetsingletonarray || spos > s.setsingletonarray.size()) {
-          qd_output::qd_to_out('t', 0, "SingletonPos=", std::to_string(spos), ", DimSetSingletonArray=",
-                               std::to_string(s.dimsetsingletonarray));
+        if (spos > mzbas1_vars.dimsetsingletonarray || spos > mzbas1_vars.setsingletonarray.size()) {
+          qd_output::qd_to_out('t', 0, "SingletonPos=", std::to_string(spos),
+                               ", DimSetSingletonArray=", std::to_string(mzbas1_vars.dimsetsingletonarray));
           stops::stop(stops::routine{rname}, errmes_, "E-DimSetSingletonArray problem", error_class::program);
         }
-        singleton = s.setsingletonarray(spos);
+        singleton = mzbas1_vars.setsingletonarray(spos);
       }
       if (state == 1) {
         if (term >= 1 || is_singleton) {
@@ -100,10 +101,10 @@ class evaluator {
         stops::stop(stops::routine{rname}, errmes_, "E-Unexpected value in state 2", error_class::program);
       }
       for (;;) {
-        if (s.topsetexpopstack < 1)
+        if (mzbas1_vars.topsetexpopstack < 1)
           stops::stop(stops::routine{rname}, errmes_, "E-Expect at least one operator on stack in STATE 2",
                       error_class::program);
-        const char top = s.setexpopstack(s.topsetexpopstack)[0];
+        const char top = mzbas1_vars.setexpopstack(mzbas1_vars.topsetexpopstack)[0];
         if (finished) {
           if (top == 'B') return finish();
           if (!apply(top)) return false;
@@ -111,9 +112,9 @@ class evaluator {
         }
         const char c = mzbas1::mzsetopaschar(term);
         if (c == ')' && top == '(') {
-          --s.topsetexpopstack;
-          --s.setexpstposstack(s.topsetexpstack);
-          ++s.setexpendposstack(s.topsetexpstack);
+          --mzbas1_vars.topsetexpopstack;
+          --mzbas1_vars.setexpstposstack(mzbas1_vars.topsetexpstack);
+          ++mzbas1_vars.setexpendposstack(mzbas1_vars.topsetexpstack);
           break;
         }
         if (top == 'B' || top == '(') {
@@ -128,13 +129,13 @@ class evaluator {
 
   // The failure report: both operands printed from their term ranges.
   void report(const std::function<void(std::string&)>& wnsme2, int32_t infun) {
-    const auto& s = mzbas1::mzbas1_vars;
-    const auto& t = wnmzcom1::tables;
-    const int32_t r = s.topsetexpstack, l = r - 1;
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    const auto& tables = wnmzcom1::tables;
+    const int32_t r = mzbas1_vars.topsetexpstack, l = r - 1;
     bool lhisset = false, rhisset = false;
     std::string lh(operand_text_length, ' '), rh(operand_text_length, ' ');
-    mzstexp1(first_, skip_, s.setexpstposstack(l), s.setexpendposstack(l), lhisset, lh, errmes_);
-    mzstexp1(first_, skip_, s.setexpstposstack(r), s.setexpendposstack(r), rhisset, rh, errmes_);
+    mzstexp1(first_, skip_, mzbas1_vars.setexpstposstack(l), mzbas1_vars.setexpendposstack(l), lhisset, lh, errmes_);
+    mzstexp1(first_, skip_, mzbas1_vars.setexpstposstack(r), mzbas1_vars.setexpendposstack(r), rhisset, rh, errmes_);
     const std::string q = "\"";
     const std::string lt(fixed_field::rtrim(lh)), rt(fixed_field::rtrim(rh)), el(fixed_field::rtrim(element_));
     const bool sets = lhisset && rhisset;
@@ -143,8 +144,9 @@ class evaluator {
     const char mode = both ? 'b' : 't';
     const int32_t unit = both ? infun : 0;
     if (caller_ == "mz") {
-      qd_output::qd_to_out('t', 0, "\\\\n %% Sorry, there was an error while working out the\\\\n     expression for set ",
-                           q, fixed_field::rtrim(t.stnam(setno_)), q, ".");
+      qd_output::qd_to_out('t', 0,
+                           "\\\\n %% Sorry, there was an error while working out the\\\\n     expression for set ", q,
+                           fixed_field::rtrim(tables.stnam(setno_)), q, ".");
     } else if (wnsme2) {
       wnsme2(errmes_);
     }
@@ -177,21 +179,21 @@ class evaluator {
   using index_t = std::unordered_map<std::string, int32_t>;
 
   void push_operator(char c, int32_t pos) {
-    auto& s = mzbas1::mzbas1_vars;
-    const int32_t top = s.topsetexpopstack + 1;
-    if (top > s.dimsetexpopstack) mzbas1::mzrasetexpopstack(2 * top, errmes_);
-    s.topsetexpopstack = top;
-    s.setexpopstack.set(top, std::string(1, c));
-    s.setexpoppostack(top) = pos;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    const int32_t top = mzbas1_vars.topsetexpopstack + 1;
+    if (top > mzbas1_vars.dimsetexpopstack) mzbas1::mzrasetexpopstack(2 * top, errmes_);
+    mzbas1_vars.topsetexpopstack = top;
+    mzbas1_vars.setexpopstack.set(top, std::string(1, c));
+    mzbas1_vars.setexpoppostack(top) = pos;
   }
 
   // Writes an element at position k of the element stack, growing it to 2k when k lies
   // beyond its capacity.
   void put(int64_t k, const std::string& name, const std::string& long_name) {
-    auto& s = mzbas1::mzbas1_vars;
-    if (k > s.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(checked(2 * k), errmes_);
-    s.setexpeltstack.set(k, name);
-    s.setexplongeltstack.set(k, long_name);
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    if (k > mzbas1_vars.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(checked(2 * k), errmes_);
+    mzbas1_vars.setexpeltstack.set(k, name);
+    mzbas1_vars.setexplongeltstack.set(k, long_name);
   }
 
   int32_t checked(int64_t n) {
@@ -203,25 +205,25 @@ class evaluator {
 
   // Size and k-th element of operand set `set` as the caller holds them.
   int32_t operand_size(int32_t set) {
-    const auto& t = wnmzcom1::tables;
-    if (set > t.numst || set > t.ssz.size() || set > t.stszub.size())
+    const auto& tables = wnmzcom1::tables;
+    if (set > tables.numst || set > tables.ssz.size() || set > tables.stszub.size())
       stops::stop(stops::routine{rname}, errmes_, "E-Operand set " + std::to_string(set) + " out of range",
                   error_class::program);
-    const int32_t n = caller_ == "mz" ? t.ssz(set) : t.stszub(set);
+    const int32_t n = caller_ == "mz" ? tables.ssz(set) : tables.stszub(set);
     if (n < 0)
       stops::stop(stops::routine{rname}, errmes_, "E-Operand set " + std::to_string(set) + " has no size",
                   error_class::program);
     return n;
   }
   void operand_element(int32_t set, int32_t k, std::string& name, std::string& long_name) {
-    const auto& t = wnmzcom1::tables;
-    const int64_t at = int64_t{t.stadd(set)} + k - 1;
+    const auto& tables = wnmzcom1::tables;
+    const int64_t at = int64_t{tables.stadd(set)} + k - 1;
     if (caller_ == "mz") {
-      if (t.stadd(set) < 1 || at > t.stel.size() || at > t.longstel.size())
+      if (tables.stadd(set) < 1 || at > tables.stel.size() || at > tables.longstel.size())
         stops::stop(stops::routine{rname}, errmes_, "E-Elements of set " + std::to_string(set) + " not in place",
                     error_class::program);
-      name = t.stel(at);
-      long_name = t.longstel(at);
+      name = tables.stel(at);
+      long_name = tables.longstel(at);
       return;
     }
     std::string rec(52, ' ');
@@ -231,17 +233,17 @@ class evaluator {
   }
 
   void push_operand(int32_t term, bool is_singleton, const std::string& singleton, int32_t pos) {
-    auto& s = mzbas1::mzbas1_vars;
-    const int32_t top = s.topsetexpstack + 1;
-    if (top > s.dimsetexpstack) mzbas1::mzrasetexpstack(2 * top, errmes_);
-    s.topsetexpstack = top;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    const int32_t top = mzbas1_vars.topsetexpstack + 1;
+    if (top > mzbas1_vars.dimsetexpstack) mzbas1::mzrasetexpstack(2 * top, errmes_);
+    mzbas1_vars.topsetexpstack = top;
     const int32_t size = is_singleton ? 1 : operand_size(term);
-    s.setexpsizestack(top) = size;
-    s.setexpstartstack(top) = s.topsetexpeltstack + 1;
-    s.setexpstposstack(top) = s.setexpendposstack(top) = pos;
+    mzbas1_vars.setexpsizestack(top) = size;
+    mzbas1_vars.setexpstartstack(top) = mzbas1_vars.topsetexpeltstack + 1;
+    mzbas1_vars.setexpstposstack(top) = mzbas1_vars.setexpendposstack(top) = pos;
     if (justdosize_) return;
-    const int32_t need = checked(int64_t{s.topsetexpeltstack} + size);
-    if (need > s.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(need, errmes_);
+    const int32_t need = checked(int64_t{mzbas1_vars.topsetexpeltstack} + size);
+    if (need > mzbas1_vars.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(need, errmes_);
     std::string name, long_name;
     for (int32_t k = 1; k <= size; ++k) {
       if (is_singleton) {
@@ -250,33 +252,33 @@ class evaluator {
       } else {
         operand_element(term, k, name, long_name);
       }
-      s.setexpeltstack.set(s.topsetexpeltstack + k, name);
-      s.setexplongeltstack.set(s.topsetexpeltstack + k, long_name);
+      mzbas1_vars.setexpeltstack.set(mzbas1_vars.topsetexpeltstack + k, name);
+      mzbas1_vars.setexplongeltstack.set(mzbas1_vars.topsetexpeltstack + k, long_name);
     }
-    s.topsetexpeltstack = need;
+    mzbas1_vars.topsetexpeltstack = need;
   }
 
   // The names start .. start+n-1 of the element stack, by key; a repeated name stops.
   index_t index_of(int32_t start, int32_t n, std::string_view duplicate_text) {
-    const auto& s = mzbas1::mzbas1_vars;
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
     index_t ix;
     ix.reserve(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k)
-      if (!ix.emplace(key_of(s.setexpeltstack(start + k)), start + k).second)
+      if (!ix.emplace(key_of(mzbas1_vars.setexpeltstack(start + k)), start + k).second)
         stops::stop(stops::routine{rname}, errmes_, duplicate_text, error_class::program);
     return ix;
   }
 
   // Applies operator c to the two topmost operands; false after a failure.
   bool apply(char c) {
-    auto& s = mzbas1::mzbas1_vars;
-    if (s.topsetexpstack < 2)
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    if (mzbas1_vars.topsetexpstack < 2)
       stops::stop(stops::routine{rname}, errmes_, "E-Expect 2 sets on set expression stack", error_class::program);
-    const int32_t o2 = s.topsetexpstack, o1 = o2 - 1;
-    const int32_t s1 = s.setexpstartstack(o1), n1 = s.setexpsizestack(o1);
-    const int32_t s2 = s.setexpstartstack(o2), n2 = s.setexpsizestack(o2);
+    const int32_t o2 = mzbas1_vars.topsetexpstack, o1 = o2 - 1;
+    const int32_t s1 = mzbas1_vars.setexpstartstack(o1), n1 = mzbas1_vars.setexpsizestack(o1);
+    const int32_t s2 = mzbas1_vars.setexpstartstack(o2), n2 = mzbas1_vars.setexpsizestack(o2);
     int32_t size = 0;
-    const bool check = !justdosize_ && mzdebg::debg[258];
+    const bool check = !justdosize_ && mzdebg::debg[mzdebg::check_set_operations];
     const std::vector<element> first = check ? elements(s1, n1) : std::vector<element>{};
     const std::vector<element> second = check ? elements(s2, n2) : std::vector<element>{};
     if (check && c == '-') {
@@ -299,12 +301,12 @@ class evaluator {
             stops::stop(stops::routine{rname}, errmes_, "E-Union elt start Set2 problem", error_class::program);
           int32_t next = s1 + n1;
           for (int32_t k = 0; k < n2; ++k) {
-            const std::string name(s.setexpeltstack(s2 + k));
+            const std::string name(mzbas1_vars.setexpeltstack(s2 + k));
             if (ix.count(key_of(name))) {
               if (c == '+') return fail("disj union", name);
               continue;
             }
-            const std::string long_name(s.setexplongeltstack(s2 + k));
+            const std::string long_name(mzbas1_vars.setexplongeltstack(s2 + k));
             put(next++, name, long_name);
           }
           size = next - s1;
@@ -320,10 +322,11 @@ class evaluator {
           if (c == '-') {
             const index_t ix = index_of(s1, n1, "E-Found duplicate elements when putting set1 into hash table");
             for (int32_t k = 0; k < n2; ++k)
-              if (!ix.count(key_of(s.setexpeltstack(s2 + k)))) return fail("set comp", std::string(s.setexpeltstack(s2 + k)));
+              if (!ix.count(key_of(mzbas1_vars.setexpeltstack(s2 + k))))
+                return fail("set comp", std::string(mzbas1_vars.setexpeltstack(s2 + k)));
           }
-          const int32_t need = checked(int64_t{s.topsetexpeltstack} + n1);
-          if (need > s.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(need, errmes_);
+          const int32_t need = checked(int64_t{mzbas1_vars.topsetexpeltstack} + n1);
+          if (need > mzbas1_vars.dimsetexpeltstack) mzbas1::mzrasetexpeltstack(need, errmes_);
           const index_t ix = index_of(s2, n2, "E-Found duplicate elements in set after complement operator");
           size = keep_from_first(s1, n1, [&](const std::string& key) { return ix.count(key) == 0; });
           break;
@@ -334,11 +337,11 @@ class evaluator {
       }
     }
     if (check && !cross_check(c, s1, size, first, second)) return false;
-    s.setexpsizestack(o1) = size;
-    s.setexpendposstack(o1) = s.setexpendposstack(o2);
-    s.topsetexpstack = o1;
-    if (!justdosize_) s.topsetexpeltstack = s1 + size - 1;
-    --s.topsetexpopstack;
+    mzbas1_vars.setexpsizestack(o1) = size;
+    mzbas1_vars.setexpendposstack(o1) = mzbas1_vars.setexpendposstack(o2);
+    mzbas1_vars.topsetexpstack = o1;
+    if (!justdosize_) mzbas1_vars.topsetexpeltstack = s1 + size - 1;
+    --mzbas1_vars.topsetexpopstack;
     return true;
   }
 
@@ -346,19 +349,19 @@ class evaluator {
   // top, then moved down to start at s1. Returns their number.
   template <class Keep>
   int32_t keep_from_first(int32_t s1, int32_t n1, Keep keep) {
-    auto& s = mzbas1::mzbas1_vars;
-    const int64_t base = s.topsetexpeltstack;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    const int64_t base = mzbas1_vars.topsetexpeltstack;
     int64_t k = base;
     for (int32_t j = 0; j < n1; ++j) {
-      const std::string name(s.setexpeltstack(s1 + j));
+      const std::string name(mzbas1_vars.setexpeltstack(s1 + j));
       if (!keep(key_of(name))) continue;
-      const std::string long_name(s.setexplongeltstack(s1 + j));
+      const std::string long_name(mzbas1_vars.setexplongeltstack(s1 + j));
       put(++k, name, long_name);
     }
     const auto size = static_cast<int32_t>(k - base);
     for (int32_t j = 0; j < size; ++j) {
-      s.setexpeltstack.set(s1 + j, s.setexpeltstack(base + 1 + j));
-      s.setexplongeltstack.set(s1 + j, s.setexplongeltstack(base + 1 + j));
+      mzbas1_vars.setexpeltstack.set(s1 + j, mzbas1_vars.setexpeltstack(base + 1 + j));
+      mzbas1_vars.setexplongeltstack.set(s1 + j, mzbas1_vars.setexplongeltstack(base + 1 + j));
     }
     return size;
   }
@@ -367,9 +370,10 @@ class evaluator {
   // s1 .. s1+size-1.
   using element = std::pair<std::string, std::string>;
   std::vector<element> elements(int32_t start, int32_t n) const {
-    const auto& s = mzbas1::mzbas1_vars;
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
     std::vector<element> v;
-    for (int32_t k = 0; k < n; ++k) v.emplace_back(s.setexpeltstack(start + k), s.setexplongeltstack(start + k));
+    for (int32_t k = 0; k < n; ++k)
+      v.emplace_back(mzbas1_vars.setexpeltstack(start + k), mzbas1_vars.setexplongeltstack(start + k));
     return v;
   }
   static bool linear_has(const std::vector<element>& v, const std::string& name) {
@@ -378,7 +382,7 @@ class evaluator {
   }
   bool cross_check(char c, int32_t s1, int32_t size, const std::vector<element>& first,
                    const std::vector<element>& second) {
-    const auto& s = mzbas1::mzbas1_vars;
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
     std::vector<element> expected;
     if (c == 'u' || c == '+') {
       expected = first;
@@ -407,14 +411,15 @@ class evaluator {
     for (int32_t k = 0; k < size; ++k) {
       const auto& [name, long_name] = expected[static_cast<size_t>(k)];
       const std::string elno = t.tag.empty() ? "" : ", ELNO" + t.tag + "=" + std::to_string(k + 1);
-      if (s.setexpeltstack(s1 + k) != fixed_field::fit(name, 12)) {
-        qd_output::qd_to_out('t', 0, "ThisElt", t.tag, "=", q, fixed_field::rtrim(s.setexpeltstack(s1 + k)), q, ", CheckElt",
-                             t.tag, "=", q, fixed_field::rtrim(name), q, elno);
+      if (mzbas1_vars.setexpeltstack(s1 + k) != fixed_field::fit(name, 12)) {
+        qd_output::qd_to_out('t', 0, "ThisElt", t.tag, "=", q, fixed_field::rtrim(mzbas1_vars.setexpeltstack(s1 + k)),
+                             q, ", CheckElt", t.tag, "=", q, fixed_field::rtrim(name), q, elno);
         stops::stop(stops::routine{rname}, errmes_, t.name, error_class::program);
       }
-      if (s.setexplongeltstack(s1 + k) != fixed_field::fit(long_name, 40)) {
-        qd_output::qd_to_out('t', 0, "ThisLongElt", t.tag, "=", q, fixed_field::rtrim(s.setexplongeltstack(s1 + k)), q,
-                             ", CheckLongElt", t.tag, "=", q, fixed_field::rtrim(long_name), q, elno);
+      if (mzbas1_vars.setexplongeltstack(s1 + k) != fixed_field::fit(long_name, 40)) {
+        qd_output::qd_to_out('t', 0, "ThisLongElt", t.tag, "=", q,
+                             fixed_field::rtrim(mzbas1_vars.setexplongeltstack(s1 + k)), q, ", CheckLongElt", t.tag,
+                             "=", q, fixed_field::rtrim(long_name), q, elno);
         stops::stop(stops::routine{rname}, errmes_, t.long_name, error_class::program);
       }
     }
@@ -428,10 +433,10 @@ class evaluator {
   }
 
   bool finish() {
-    const auto& s = mzbas1::mzbas1_vars;
-    if (s.topsetexpstack != 1 || s.topsetexpopstack != 1) {
-      qd_output::qd_to_out('t', 0, "TopSetExpStack=", std::to_string(s.topsetexpstack),
-                           ", TopSetExpOpStack=", std::to_string(s.topsetexpopstack));
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    if (mzbas1_vars.topsetexpstack != 1 || mzbas1_vars.topsetexpopstack != 1) {
+      qd_output::qd_to_out('t', 0, "TopSetExpStack=", std::to_string(mzbas1_vars.topsetexpstack),
+                           ", TopSetExpOpStack=", std::to_string(mzbas1_vars.topsetexpopstack));
       stops::stop(stops::routine{rname}, errmes_, "E-Expect TopSetExpStack=1 and TopSetExpOpStack=1",
                   error_class::program);
     }
@@ -475,16 +480,16 @@ outcome mzstexp(std::string_view caller, int32_t setno, int32_t eltun, bool doel
     }
     return out;
   }
-  const auto& s = mzbas1::mzbas1_vars;
-  out.setsize = s.setexpsizestack(1);
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  out.setsize = mzbas1_vars.setexpsizestack(1);
   if (doelements) {
-    out.neweltstart = s.setexpstartstack(1);
+    out.neweltstart = mzbas1_vars.setexpstartstack(1);
     if (caller == "wn") {
-      const auto& t = wnmzcom1::tables;
+      const auto& tables = wnmzcom1::tables;
       for (int32_t k = 0; k < out.setsize; ++k)
-        wnptrc(eltun, t.stadd(setno) + k,
-               fixed_field::fit(s.setexpeltstack(out.neweltstart + k), 12) +
-                   fixed_field::fit(s.setexplongeltstack(out.neweltstart + k), 40),
+        wnptrc(eltun, tables.stadd(setno) + k,
+               fixed_field::fit(mzbas1_vars.setexpeltstack(out.neweltstart + k), 12) +
+                   fixed_field::fit(mzbas1_vars.setexplongeltstack(out.neweltstart + k), 40),
                errmes);
     }
   }
@@ -495,25 +500,26 @@ outcome mzstexp(std::string_view caller, int32_t setno, int32_t eltun, bool doel
 void mzstexp1(int32_t wholeexpressionstartpos, int32_t setsingletonarrayskipthisexp, int32_t startpos,
               int32_t endpos, bool& isset, std::string& thisexpression, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZSTEXP1");
-  const auto& s = mzbas1::mzbas1_vars;
-  const auto& t = wnmzcom1::tables;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  const auto& tables = wnmzcom1::tables;
   isset = false;
   const size_t room = thisexpression.size();
   std::string text;
   int64_t c = setsingletonarrayskipthisexp;
   for (int32_t p = wholeexpressionstartpos; p < startpos; ++p)
-    if (s.setexparray(p) <= 0 && !is_operator(s.setexparray(p))) ++c;
+    if (mzbas1_vars.setexparray(p) <= 0 && !is_operator(mzbas1_vars.setexparray(p))) ++c;
   for (int32_t p = startpos; p <= endpos; ++p) {
-    const int32_t term = s.setexparray(p);
+    const int32_t term = mzbas1_vars.setexparray(p);
     if (term >= 1) {
       if (startpos == endpos) isset = true;
-      const std::string_view name = term <= t.stnam.size() ? fixed_field::rtrim(t.stnam(term)) : "?";
+      const std::string_view name = term <= tables.stnam.size() ? fixed_field::rtrim(tables.stnam(term)) : "?";
       text += name.empty() ? std::string_view(" ") : name;
     } else if (is_operator(term)) {
       text += mzbas1::mzsetopaschar(term);
     } else {
       ++c;
-      const std::string_view name = c <= s.setsingletonarray.size() ? fixed_field::rtrim(s.setsingletonarray(c)) : "";
+      const std::string_view name =
+          c <= mzbas1_vars.setsingletonarray.size() ? fixed_field::rtrim(mzbas1_vars.setsingletonarray(c)) : "";
       text += "\"" + std::string(name.empty() ? std::string_view(" ") : name) + "\"";
     }
   }

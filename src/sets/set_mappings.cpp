@@ -114,48 +114,49 @@ std::vector<std::string> text_values(int32_t unit, std::string_view mapping, int
 void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno, std::span<const int32_t> argsetno,
             std::span<const int32_t> argeltno, int32_t numsstouse, bool ignorepostsimss, std::string& dftopt,
             std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   fixed_field::assign(dftopt, "");
   if (fullargsetno.empty() || argsetno.empty() || argeltno.empty())
     stops::stop(stops::routine{rname}, errmes, "E-Expect one argument of a set mapping", error_class::program);
   const auto in = [](int64_t i, int64_t n) { return i >= 1 && i <= n; };
-  if (!in(igno, t.igtbn.size()))
+  if (!in(igno, tables.igtbn.size()))
     stops::stop(stops::routine{rname}, errmes, "E-Statement number out of range", error_class::program);
-  const int32_t rdno = t.igtbn(igno);
-  if (!in(rdno, std::min({t.rdcsn.size(), t.rdfln.size(), t.rdhd.size()})))
+  const int32_t rdno = tables.igtbn(igno);
+  if (!in(rdno, std::min({tables.rdcsn.size(), tables.rdfln.size(), tables.rdhd.size()})))
     stops::stop(stops::routine{rname}, errmes, "E-READ number out of range", error_class::program);
-  const int32_t csno = t.rdcsn(rdno);
-  if (!in(csno, std::min({t.csmpdm.size(), t.csmpcd.size(), t.cstp.size()})) || t.csmpdm(csno) < 1 ||
-      t.cstp(csno) != 'i')
+  const int32_t csno = tables.rdcsn(rdno);
+  if (!in(csno, std::min({tables.csmpdm.size(), tables.csmpcd.size(), tables.cstp.size()})) ||
+      tables.csmpdm(csno) < 1 || tables.cstp(csno) != 'i')
     stops::stop(stops::routine{rname}, errmes, "E-Expect set mapping here", error_class::program);
-  const int32_t domsetno = t.csmpdm(csno), codsetno = t.csmpcd(csno);
+  const int32_t domsetno = tables.csmpdm(csno), codsetno = tables.csmpcd(csno);
   const int32_t argset = argsetno[0], argelt = argeltno[0], fullset = fullargsetno[0];
-  const int64_t nsets = std::min<int64_t>(t.numst, t.ssz.size());
+  const int64_t nsets = std::min<int64_t>(tables.numst, tables.ssz.size());
   if (!in(domsetno, nsets) || !in(codsetno, nsets) || !in(argset, nsets) || !in(fullset, nsets))
     stops::stop(stops::routine{rname}, errmes, "E-Set of the set mapping out of range", error_class::program);
-  const int32_t codsiz = t.ssz(codsetno), domsiz = t.ssz(domsetno);
-  const int32_t nread = argelt != 0 ? 1 : t.ssz(argset);
+  const int32_t codsiz = tables.ssz(codsetno), domsiz = tables.ssz(domsetno);
+  const int32_t nread = argelt != 0 ? 1 : tables.ssz(argset);
   if (codsiz < 0 || domsiz < 0 || nread < 0 || (argelt != 0 && !in(argelt, domsiz)))
     stops::stop(stops::routine{rname}, errmes, "E-Sizes of the set mapping not known", error_class::program);
-  const std::string mapping = trimmed(t.csnam(csno));
+  const std::string mapping = trimmed(tables.csnam(csno));
   const auto element_name = [&](int32_t setno, int64_t k) {
-    const int64_t at = int64_t{t.stadd(setno)} + k - 1;
-    if (t.stadd(setno) < 1 || at > t.stel.size())
-      stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + trimmed(t.stnam(setno)) + " not in place",
+    const int64_t at = int64_t{tables.stadd(setno)} + k - 1;
+    if (tables.stadd(setno) < 1 || at > tables.stel.size())
+      stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + trimmed(tables.stnam(setno)) + " not in place",
                   error_class::program);
-    return t.stel(at);
+    return tables.stel(at);
   };
 
   std::string shown = mapping;
   if (argelt >= 1) shown += "(\"" + trimmed(element_name(domsetno, argelt)) + "\")";
-  else if (argset != fullset) shown += "(" + trimmed(t.stnam(argset)) + ")";
+  else if (argset != fullset)
+    shown += "(" + trimmed(tables.stnam(argset)) + ")";
   qd_output::qd_to_out('t', 0, "\\\\n Reading the values of set mapping '", fixed_field::rtrim(fixed_field::fit(shown, 80)),
                        "'");
 
   // The values, in the order of the READ's set.
   std::vector<std::string> values;
   bool typed_in_prelim = false;
-  const bool terminal = t.rdfln(rdno) == -1;
+  const bool terminal = tables.rdfln(rdno) == -1;
   // Terminal data are kept at a header named by the READ number in four digits.
   if (terminal && rdno > 9999)
     stops::stop(stops::routine{rname}, errmes, "E-READ number above 9999 for terminal data", error_class::program);
@@ -166,23 +167,24 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
   } else if (terminal) {
     typed_in_prelim = kvinc1.prelim;
     qd_output::qd_to_out('t', 0, "\\\\n Reading the set mapping '", mapping, "' which maps");
-    qd_output::qd_to_out('t', 0, "  the set '", fixed_field::rtrim(t.stnam(domsetno)), "' into the set '",
-                         fixed_field::rtrim(t.stnam(codsetno)), "'.");
+    qd_output::qd_to_out('t', 0, "  the set '", fixed_field::rtrim(tables.stnam(domsetno)), "' into the set '",
+                         fixed_field::rtrim(tables.stnam(codsetno)), "'.");
     if (argelt >= 1)
       qd_output::qd_to_out('t', 0, "Just reading where the mapping maps the element \"",
                            fixed_field::rtrim(element_name(domsetno, argelt)), "\".");
     else if (argset != fullset)
       qd_output::qd_to_out('t', 0, "Just reading where the mapping maps the elements of \\\\n the subset ",
-                           fixed_field::rtrim(t.stnam(argset)), ".");
-    qd_output::qd_to_out('t', 0, "\\\\n Expecting ", std::to_string(nread), " character strings, all elements of\\\\n  the set '",
-                         fixed_field::rtrim(t.stnam(codsetno)), "'. Please input them one per line.");
+                           fixed_field::rtrim(tables.stnam(argset)), ".");
+    qd_output::qd_to_out('t', 0, "\\\\n Expecting ", std::to_string(nread),
+                         " character strings, all elements of\\\\n  the set '",
+                         fixed_field::rtrim(tables.stnam(codsetno)), "'. Please input them one per line.");
     values.resize(static_cast<size_t>(nread));
     for (auto& v : values) {
       v = std::string(12, ' ');
       qdincs(v, errmes);
     }
-  } else if (!fixed_field::is_blank(t.rdhd(rdno))) {
-    values = header_values(actun, t.rdhd(rdno), mapping, nread, errmes);
+  } else if (!fixed_field::is_blank(tables.rdhd(rdno))) {
+    values = header_values(actun, tables.rdhd(rdno), mapping, nread, errmes);
   } else {
     values = text_values(actun, mapping, nread, dftopt, errmes);
   }
@@ -199,7 +201,7 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
       stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::program);
     }
   }
-  const char argtype = t.sttp(argset)[0];
+  const char argtype = tables.sttp(argset)[0];
   if (levuse > 0 && argtype != 'n' && argtype != 'i')
     stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected SSTP: ") + argtype, error_class::program);
 
@@ -226,9 +228,9 @@ void mzrmpe(int32_t igno, int32_t& actun, std::span<const int32_t> fullargsetno,
       if (argtype == 'n') {
         pos = subset_maps::map_entry(ssno, pos, rname, errmes);
       } else {
-        if (ssno > t.ssios.size())
+        if (ssno > tables.ssios.size())
           stops::stop(stops::routine{rname}, errmes, "E-Subset number out of range", error_class::program);
-        pos += t.ssios(ssno);
+        pos += tables.ssios(ssno);
       }
     }
     if (!in(pos, std::min<int64_t>(domsiz, static_cast<int64_t>(target.size()))))

@@ -120,47 +120,47 @@ namespace dict = m_dict_str_ss_info_type;
 m_str::str key_of(int32_t a, int32_t b) { return m_str::str(std::to_string(a) + "TO" + std::to_string(b)); }
 
 dict::dict_str_ss_info_type& subset_dict() {
-  auto& d = ss_info_vars.subset_dict;
-  if (!d.created()) dict::dict_str_ss_info_type_init(d, 200, "ss_info");
-  return d;
+  auto& dictionary = ss_info_vars.subset_dict;
+  if (!dictionary.created()) dict::dict_str_ss_info_type_init(dictionary, 200, "ss_info");
+  return dictionary;
 }
 
 std::string trimmed_name(int32_t s) { return std::string(fixed_field::rtrim(wnmzcom1::tables.stnam(s))); }
 
 bool named_from_stem(int32_t s) {
-  const auto& t = wnmzcom1::tables;
-  return t.sttp(s) == "i" && t.stelstorig(s) == "i";
+  const auto& tables = wnmzcom1::tables;
+  return tables.sttp(s) == "i" && tables.stelstorig(s) == "i";
 }
 
 int32_t set_size(int32_t s, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (s < 1 || s > t.numst || s > t.ssz.size() || t.ssz(s) < 0)
+  const auto& tables = wnmzcom1::tables;
+  if (s < 1 || s > tables.numst || s > tables.ssz.size() || tables.ssz(s) < 0)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected set number " + std::to_string(s), error_class::program);
-  return t.ssz(s);
+  return tables.ssz(s);
 }
 
 }  // namespace
 
 void a_subset_b(int32_t asetnum, int32_t bsetnum, char /*postsimch*/, int32_t nssbefig, bool& is_subset) {
-  auto& d = subset_dict();
-  auto& v = ss_info_vars;
-  const auto& t = wnmzcom1::tables;
-  if (nssbefig > v.nssbefchecked) {
-    const int32_t last = std::min<int32_t>(nssbefig, static_cast<int32_t>(std::min(t.ssltsn.size(), t.ssbgsn.size())));
-    for (int32_t i = v.nssbefchecked + 1; i <= last; ++i) {
-      const m_str::str key = key_of(t.ssltsn(i), t.ssbgsn(i));
+  auto& dictionary = subset_dict();
+  const auto& tables = wnmzcom1::tables;
+  if (nssbefig > ss_info_vars.nssbefchecked) {
+    const int32_t last =
+        std::min<int32_t>(nssbefig, static_cast<int32_t>(std::min(tables.ssltsn.size(), tables.ssbgsn.size())));
+    for (int32_t i = ss_info_vars.nssbefchecked + 1; i <= last; ++i) {
+      const m_str::str key = key_of(tables.ssltsn(i), tables.ssbgsn(i));
       ss_info_types::ss_info_ref entry;
-      dict::get(d, key, entry);
+      dict::get(dictionary, key, entry);
       if (!entry) {
         ss_info_types::ss_info_init(entry);
-        dict::set(d, key, entry);
+        dict::set(dictionary, key, entry);
       }
       entry->is_ss = true;
     }
-    v.nssbefchecked = nssbefig;
+    ss_info_vars.nssbefchecked = nssbefig;
   }
   ss_info_types::ss_info_ref entry;
-  dict::get(d, key_of(asetnum, bsetnum), entry);
+  dict::get(dictionary, key_of(asetnum, bsetnum), entry);
   is_subset = entry && entry->is_ss;
 }
 
@@ -168,7 +168,7 @@ void compute_subset_map(int32_t domain, int32_t codomain, char postsimch, int32_
                         ss_info_types::ss_info_ref& info, bool notfoundfatal) {
   constexpr std::string_view rname = "compute_subset_map";
   std::string errmes(70, ' ');
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   ss_info_types::ss_info_init(info);
   std::array<int32_t, 200> chain{};
   bool answer = false;
@@ -177,27 +177,27 @@ void compute_subset_map(int32_t domain, int32_t codomain, char postsimch, int32_
                       0, chain, errmes);
   info->is_ss = answer;
   const bool both_stems = named_from_stem(domain) && named_from_stem(codomain);
-  const bool same_stem = both_stems && t.stistm(domain) == t.stistm(codomain);
+  const bool same_stem = both_stems && tables.stistm(domain) == tables.stistm(codomain);
   if (!answer && !same_stem) {
     if (!notfoundfatal) return;
     if (both_stems) stops::stop(stops::routine{rname}, errmes, "E-Not a subset [1]", error_class::program);
     qd_output::qd_to_out('t', 0, "%% ", trimmed_name(domain), " not subset of ", trimmed_name(codomain));
     stops::stop(stops::routine{rname}, errmes, "E-Not a subset [2]", error_class::program);
   }
-  if (!t.ssz.allocated()) return;
+  if (!tables.ssz.allocated()) return;
   const int32_t n = set_size(domain, rname, errmes);
   std::vector<int32_t> map(static_cast<size_t>(n));
   if (answer && level == 0) {
     for (int32_t i = 1; i <= n; ++i) map[static_cast<size_t>(i - 1)] = i;
-  } else if (answer && t.sttp(domain) == "n") {
+  } else if (answer && tables.sttp(domain) == "n") {
     for (int32_t i = 1; i <= n; ++i)
       map[static_cast<size_t>(i - 1)] = static_cast<int32_t>(subset_maps::map_entry(chain[0], i, rname, errmes));
   } else {
     // An intertemporal domain lies in its codomain at an offset: the one its SUBSET
     // statement recorded, else the distance of the two sets' first integers.
     const int32_t k = chain[0];
-    const bool recorded = answer && k >= 1 && k <= t.ssios.size() && t.ssios(k) != -9653;
-    const int64_t offset = recorded ? t.ssios(k) : int64_t{t.stist(domain)} - t.stist(codomain);
+    const bool recorded = answer && k >= 1 && k <= tables.ssios.size() && tables.ssios(k) != -9653;
+    const int64_t offset = recorded ? tables.ssios(k) : int64_t{tables.stist(domain)} - tables.stist(codomain);
     for (int32_t i = 1; i <= n; ++i) map[static_cast<size_t>(i - 1)] = static_cast<int32_t>(i + offset);
   }
   info->map = std::move(map);
@@ -208,27 +208,27 @@ void get_map_from_to(int32_t domain, int32_t codomain, int32_t domain_offset, st
                      std::vector<int32_t>& index_struct) {
   constexpr std::string_view rname = "get_map_from_to";
   std::string errmes(70, ' ');
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const size_t n = stmap.size();
   if (offset_map.size() < n)
     stops::stop(stops::routine{rname}, errmes, "E-One offset per mapping expected", error_class::program);
   std::vector<int32_t> index(static_cast<size_t>(set_size(domain, rname, errmes)));
-  auto& d = subset_dict();
+  auto& dictionary = subset_dict();
   const auto mapping = [&](size_t j) {
     const int32_t c = stmap[j];
-    if (c < 1 || c > t.numcs || c > t.csmpdm.size())
+    if (c < 1 || c > tables.numcs || c > tables.csmpdm.size())
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected mapping " + std::to_string(c), error_class::program);
     return c;
   };
   for (size_t j = 0; j <= n; ++j) {
-    const int32_t from = j == 0 ? domain : t.csmpcd(mapping(j - 1));
-    const int32_t to = j < n ? t.csmpdm(mapping(j)) : codomain;
+    const int32_t from = j == 0 ? domain : tables.csmpcd(mapping(j - 1));
+    const int32_t to = j < n ? tables.csmpdm(mapping(j)) : codomain;
     const m_str::str key = key_of(from, to);
     ss_info_types::ss_info_ref entry;
-    dict::get(d, key, entry);
+    dict::get(dictionary, key, entry);
     if (!entry) {
       compute_subset_map(from, to, postsimch, nssbefig, entry, true);
-      dict::set(d, key, entry);
+      dict::set(dictionary, key, entry);
     }
     if (!entry->map)
       stops::stop(stops::routine{rname}, errmes,

@@ -36,8 +36,8 @@ char postsim(int32_t k, std::string& errmes) {
 
 // Subset statements that can be consulted: at most the rows the columns hold.
 int32_t usable(int32_t numss) {
-  const auto& t = wnmzcom1::tables;
-  return std::clamp<int32_t>(numss, 0, static_cast<int32_t>(std::min(t.ssltsn.size(), t.ssbgsn.size())));
+  const auto& tables = wnmzcom1::tables;
+  return std::clamp<int32_t>(numss, 0, static_cast<int32_t>(std::min(tables.ssltsn.size(), tables.ssbgsn.size())));
 }
 
 // Statement number at chain level j (1-based).
@@ -49,22 +49,22 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
             int32_t ssdcsk, std::span<int32_t> ssdecn, bool& found, chain_search& search, std::string& errmes) {
   constexpr std::string_view rname = "WNSMNS";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   found = false;
   numss = usable(numss);
   if (numss == 0) return;
   if (curlev < 0) stops::stop(stops::routine{rname}, errmes, "E-CURLEV must not be negative", error_class::user);
   if (search.by_small.empty())
-    for (int32_t k = 1; k <= numss; ++k) search.by_small[t.ssltsn(k)].push_back(k);
+    for (int32_t k = 1; k <= numss; ++k) search.by_small[tables.ssltsn(k)].push_back(k);
   const auto dssdc = static_cast<int32_t>(ssdecn.size());
   // The chain never revisits the start set, a big set already on its first `levels`
   // levels or a big set whose continuations have all been tried.
   const auto eligible = [&](int32_t k, int32_t levels) {
     if (ignorepostsimss && postsim(k, errmes) == 'y') return false;
-    const int32_t b = t.ssbgsn(k);
+    const int32_t b = tables.ssbgsn(k);
     if (b == 0 || b == setno || search.exhausted.contains(b)) return false;
     for (int32_t j = 1; j <= levels; ++j)
-      if (t.ssbgsn(at(ssdecn, ssdcsk, j)) == b) return false;
+      if (tables.ssbgsn(at(ssdecn, ssdcsk, j)) == b) return false;
     return true;
   };
   // The first eligible statement after statement `after` whose small set is `small`.
@@ -75,7 +75,7 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
       if (eligible(*k, levels)) return *k;
     return 0;
   };
-  const int32_t current = curlev == 0 ? setno : t.ssbgsn(at(ssdecn, ssdcsk, curlev));
+  const int32_t current = curlev == 0 ? setno : tables.ssbgsn(at(ssdecn, ssdcsk, curlev));
   if (const int32_t k = next(current, 0, curlev); k != 0) {
     ++curlev;
     incpar(ssdcsk + curlev, dssdc, dname, errmes);
@@ -86,8 +86,8 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
   for (int32_t j = curlev; j >= 1; --j) {
     // Everything beyond level j's big set has been tried.
     const int32_t s = at(ssdecn, ssdcsk, j);
-    search.exhausted.insert(t.ssbgsn(s));
-    if (const int32_t k = next(t.ssltsn(s), s, j - 1); k != 0) {
+    search.exhausted.insert(tables.ssbgsn(s));
+    if (const int32_t k = next(tables.ssltsn(s), s, j - 1); k != 0) {
       at(ssdecn, ssdcsk, j) = k;
       curlev = j;
       found = true;
@@ -100,7 +100,7 @@ void wnsmns(int32_t setno, int32_t& curlev, bool ignorepostsimss, int32_t numss,
 void wnsmis(int32_t setno1, int32_t setno2, bool ignorepostsimss, int32_t numss, bool& answer, int32_t& level,
             std::string_view dname, int32_t ssdcsk, std::span<int32_t> ssdecn, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNSMIS");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   answer = false;
   if (setno1 == setno2) {
     answer = true;
@@ -110,7 +110,7 @@ void wnsmis(int32_t setno1, int32_t setno2, bool ignorepostsimss, int32_t numss,
   numss = usable(numss);
   for (int32_t i = 1; i <= numss; ++i) {
     if (ignorepostsimss && postsim(i, errmes) == 'y') continue;
-    if (t.ssltsn(i) == setno1 && t.ssbgsn(i) == setno2) {
+    if (tables.ssltsn(i) == setno1 && tables.ssbgsn(i) == setno2) {
       incpar(ssdcsk + 1, static_cast<int32_t>(ssdecn.size()), dname, errmes);
       answer = true;
       level = 1;
@@ -125,7 +125,7 @@ void wnsmis(int32_t setno1, int32_t setno2, bool ignorepostsimss, int32_t numss,
     bool found = false;
     wnsmns(setno1, curlev, ignorepostsimss, numss, dname, ssdcsk, ssdecn, found, search, errmes);
     if (!found) return;
-    if (t.ssbgsn(at(ssdecn, ssdcsk, curlev)) == setno2) {
+    if (tables.ssbgsn(at(ssdecn, ssdcsk, curlev)) == setno2) {
       answer = true;
       level = curlev;
       return;
@@ -134,33 +134,33 @@ void wnsmis(int32_t setno1, int32_t setno2, bool ignorepostsimss, int32_t numss,
 }
 
 int64_t map_entry(int32_t ssno, int64_t pos, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& v = kvinc6::kvinc6_vars;
-  if (ssno < 1 || ssno > std::min(t.ssmpst.size(), t.ssltsn.size()))
+  const auto& tables = wnmzcom1::tables;
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  if (ssno < 1 || ssno > std::min(tables.ssmpst.size(), tables.ssltsn.size()))
     stops::stop(stops::routine{rname}, errmes, "E-Subset number " + std::to_string(ssno) + " out of range",
                 error_class::program);
-  const int64_t start = t.ssmpst(ssno);
+  const int64_t start = tables.ssmpst(ssno);
   if (start < 1)
     stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " not placed",
                 error_class::program);
-  const int32_t small = t.ssltsn(ssno);
-  const int64_t size = small >= 1 && small <= t.ssz.size() ? t.ssz(small) : -1;
+  const int32_t small = tables.ssltsn(ssno);
+  const int64_t size = small >= 1 && small <= tables.ssz.size() ? tables.ssz(small) : -1;
   if (pos < 1 || pos > size)
     stops::stop(stops::routine{rname}, errmes,
                 "E-Position " + std::to_string(pos) + " outside the map of subset " + std::to_string(ssno),
                 error_class::program);
   const int64_t k = start + pos - 1;
-  if (k > v.nssmp || k > v.ssmp.size())
+  if (k > kvinc6_vars.nssmp || k > kvinc6_vars.ssmp.size())
     stops::stop(stops::routine{rname}, errmes, "E-Map of subset " + std::to_string(ssno) + " beyond the maps in use",
                 error_class::program);
-  return v.ssmp(k);
+  return kvinc6_vars.ssmp(k);
 }
 
 int32_t mzss2bs(int32_t smallsetposno, int32_t smallsetno, int32_t bigsetno, int32_t numsstouse,
                 std::string& errmes) {
   constexpr std::string_view rname = "MZSS2BS";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const bool ignorepostsimss = !wnmzcom1::stispostsim(smallsetno, errmes) && !wnmzcom1::stispostsim(bigsetno, errmes);
   std::array<int32_t, 60> chain{};
   bool answer = false;
@@ -168,26 +168,26 @@ int32_t mzss2bs(int32_t smallsetposno, int32_t smallsetno, int32_t bigsetno, int
   wnsmis(smallsetno, bigsetno, ignorepostsimss, numsstouse, answer, level, "DSSDECN local to MZSS2BS", 0, chain,
          errmes);
   if (!answer) {
-    qd_output::qd_to_out('t', 0, "Set \"", fixed_field::rtrim(t.stnam(smallsetno)), "\" is not a subset of set \"",
-                         fixed_field::rtrim(t.stnam(bigsetno)), "\".");
+    qd_output::qd_to_out('t', 0, "Set \"", fixed_field::rtrim(tables.stnam(smallsetno)), "\" is not a subset of set \"",
+                         fixed_field::rtrim(tables.stnam(bigsetno)), "\".");
     stops::stop(stops::routine{rname}, errmes, "E-Not a subset", error_class::program);
   }
-  const bool intertemporal = t.sttp(smallsetno) != "n";
+  const bool intertemporal = tables.sttp(smallsetno) != "n";
   int64_t pos = smallsetposno;
   for (int32_t j = 0; j < level; ++j) {
     const int32_t k = chain[static_cast<size_t>(j)];
     if (!intertemporal) {
       pos = map_entry(k, pos, rname, errmes);
     } else {
-      const int32_t small = t.ssltsn(k);
-      if (k > t.ssios.size() || pos < 1 || pos > t.ssz(small))
+      const int32_t small = tables.ssltsn(k);
+      if (k > tables.ssios.size() || pos < 1 || pos > tables.ssz(small))
         stops::stop(stops::routine{rname}, errmes,
                     "E-Position " + std::to_string(pos) + " outside intertemporal subset " + std::to_string(k),
                     error_class::program);
-      pos += t.ssios(k);
+      pos += tables.ssios(k);
     }
-    const int32_t big = t.ssbgsn(k);
-    if (pos < 1 || (big >= 1 && big <= t.ssz.size() && t.ssz(big) >= 0 && pos > t.ssz(big)))
+    const int32_t big = tables.ssbgsn(k);
+    if (pos < 1 || (big >= 1 && big <= tables.ssz.size() && tables.ssz(big) >= 0 && pos > tables.ssz(big)))
       stops::stop(stops::routine{rname}, errmes,
                   "E-Position " + std::to_string(pos) + " outside the big set of subset " + std::to_string(k),
                   error_class::program);

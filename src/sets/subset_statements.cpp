@@ -69,30 +69,31 @@ namespace subset_statements {
 std::string name_of(int32_t setno) { return std::string(rtrim(wnmzcom1::tables.stnam(setno))); }
 
 void check_set(int32_t setno, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (setno < 1 || setno > t.numst || setno > t.ssz.size())
+  const auto& tables = wnmzcom1::tables;
+  if (setno < 1 || setno > tables.numst || setno > tables.ssz.size())
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected set number " + std::to_string(setno),
                 error_class::program);
-  if (t.ssz(setno) < 0)
+  if (tables.ssz(setno) < 0)
     stops::stop(stops::routine{rname}, errmes, "E-Size of set " + name_of(setno) + " not known", error_class::program);
 }
 
 // The element names of a set: its block of stel, checked against the tables.
 std::span<const std::string> names_of(int32_t setno, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   check_set(setno, rname, errmes);
-  const int64_t first = t.stadd(setno), n = t.ssz(setno);
+  const int64_t first = tables.stadd(setno), n = tables.ssz(setno);
   if (n == 0) return {};
-  if (first < 1 || first + n - 1 > t.stel.size())
+  if (first < 1 || first + n - 1 > tables.stel.size())
     stops::stop(stops::routine{rname}, errmes, "E-Elements of set " + name_of(setno) + " not known",
                 error_class::program);
-  return std::span<const std::string>(t.stel.data()).subspan(static_cast<size_t>(first - 1), static_cast<size_t>(n));
+  return std::span<const std::string>(tables.stel.data())
+      .subspan(static_cast<size_t>(first - 1), static_cast<size_t>(n));
 }
 
 // The map entries skip+1 .. skip+n must lie within the store.
 void check_room(int64_t skip, int64_t n, std::string_view rname, std::string& errmes) {
-  const auto& v = kvinc6::kvinc6_vars;
-  if (skip < 0 || skip + n > v.dssmp || skip + n > v.ssmp.size())
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  if (skip < 0 || skip + n > kvinc6_vars.dssmp || skip + n > kvinc6_vars.ssmp.size())
     stops::stop(stops::routine{rname}, errmes, "E-DSSMP problem", error_class::program);
 }
 
@@ -113,9 +114,9 @@ void explain_not_satisfied(int32_t small, int32_t big, std::string_view element,
   qd_output::qd_to_out('t', 0, "  a subset of the set '", b, "'. This is because");
   qd_output::qd_to_out('t', 0, "   element '", e, "' of set '", s, "' is not");
   qd_output::qd_to_out('t', 0, "    an element of set '", b, "'.");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const bool quoted = s.size() > 2 && (s[0] == 's' || s[0] == 'S') && s[1] == '@';
-  if (t.ssz(small) == 1 && quoted) {
+  if (tables.ssz(small) == 1 && quoted) {
     qd_output::qd_to_out('t', 0, " Please note that the set '", s,
                          "' is probably a set\\\\n  introduced by MERIX to handle the quoted element\\\\n  \"", e,
                          "\" in a statement in your MERIX Input file.");
@@ -126,26 +127,26 @@ void explain_not_satisfied(int32_t small, int32_t big, std::string_view element,
 // The map of an implied subset composed along its chain of earlier statements.
 void compose(int32_t ssno, int32_t small, int32_t big, std::string& errmes) {
   constexpr std::string_view rname = "MZNISS";
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::array<int32_t, subset_maps::mssdec> chain{};
   bool answer = false;
   int32_t level = 0;
-  subset_maps::wnsmis(small, big, t.sspostsim(ssno) == "n", ssno - 1, answer, level, subset_maps::chain_dname, 0,
+  subset_maps::wnsmis(small, big, tables.sspostsim(ssno) == "n", ssno - 1, answer, level, subset_maps::chain_dname, 0,
                       chain, errmes);
   if (!answer)
     stops::stop(stops::routine{rname}, errmes, "E-Expect subset in ThisSSTP=\"s\" case", error_class::program);
   if (level == 1)
     stops::stop(stops::routine{rname}, errmes, "E-Expect LEVEL>1 ThisSSTP=\"s\" case", error_class::program);
   for (int32_t j = 0; j < level; ++j)
-    if (t.ssmpst(chain[static_cast<size_t>(j)]) < 1)
+    if (tables.ssmpst(chain[static_cast<size_t>(j)]) < 1)
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected SSMPST when SSTP=\"s\"", error_class::program);
-  const int64_t n = t.ssz(small), start = t.ssmpst(ssno);
+  const int64_t n = tables.ssz(small), start = tables.ssmpst(ssno);
   check_room(start - 1, n, rname, errmes);
-  auto& v = kvinc6::kvinc6_vars;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   for (int64_t i = 1; i <= n; ++i) {
     int64_t pos = i;
     for (int32_t j = 0; j < level; ++j) pos = subset_maps::map_entry(chain[static_cast<size_t>(j)], pos, rname, errmes);
-    v.ssmp(start + i - 1) = pos;
+    kvinc6_vars.ssmp(start + i - 1) = pos;
   }
 }
 
@@ -154,15 +155,15 @@ void compose(int32_t ssno, int32_t small, int32_t big, std::string& errmes) {
 namespace subset_statements {
 
 int32_t start(int32_t igno, std::string_view rname, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (igno < 1 || igno > t.numig || t.igtp(igno) != "ss")
+  const auto& tables = wnmzcom1::tables;
+  if (igno < 1 || igno > tables.numig || tables.igtp(igno) != "ss")
     stops::stop(stops::routine{rname}, errmes, "E-Expect subset", error_class::program);
-  const int32_t ssno = t.igtbn(igno);
-  if (ssno < 1 || ssno > t.numss)
+  const int32_t ssno = tables.igtbn(igno);
+  if (ssno < 1 || ssno > tables.numss)
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected subset number", error_class::program);
-  if (!mapping_methods::pass_executes(t.igpostsim(igno)[0])) return 0;
+  if (!mapping_methods::pass_executes(tables.igpostsim(igno)[0])) return 0;
   mapping_methods::set_checked(igno);
-  const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
+  const int32_t small = tables.ssltsn(ssno), big = tables.ssbgsn(ssno);
   check_set(small, rname, errmes);
   check_set(big, rname, errmes);
   qd_output::qd_to_out('t', 0, "'", name_of(small), "' as a subset of '", name_of(big), "'");
@@ -170,24 +171,24 @@ int32_t start(int32_t igno, std::string_view rname, std::string& errmes) {
 }
 
 void place_map(int32_t ssno, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& v = kvinc6::kvinc6_vars;
-  const int32_t small = t.ssltsn(ssno);
+  auto& tables = wnmzcom1::tables;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  const int32_t small = tables.ssltsn(ssno);
   check_set(small, "MZNISS2", errmes);
-  const int64_t old = v.nssmp;
-  t.ssmpst(ssno) = old + 1;
-  v.nssmp += t.ssz(small);
-  mzincpi8(old + std::max<int64_t>(t.ssz(small), 1), v.dssmp, "DSSMP", errmes);
+  const int64_t old = kvinc6_vars.nssmp;
+  tables.ssmpst(ssno) = old + 1;
+  kvinc6_vars.nssmp += tables.ssz(small);
+  mzincpi8(old + std::max<int64_t>(tables.ssz(small), 1), kvinc6_vars.dssmp, "DSSMP", errmes);
 }
 
 }  // namespace subset_statements
 
 void mzniss2(int32_t ssno, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZNISS2");
-  const auto& t = wnmzcom1::tables;
-  const std::string& ps = t.sspostsim(ssno);
+  const auto& tables = wnmzcom1::tables;
+  const std::string& ps = tables.sspostsim(ssno);
   const bool now = (kvinc1.prelim && ps == "n") || (psimmod1.postsimpass2 && ps == "y");
-  if (now && t.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
+  if (now && tables.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
 }
 
 void mzniss(int32_t igno, std::string& errmes) {
@@ -196,11 +197,13 @@ void mzniss(int32_t igno, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const int32_t ssno = subset_statements::start(igno, rname, errmes);
   if (ssno == 0) return;
-  auto& t = wnmzcom1::tables;
-  const int32_t small = t.ssltsn(ssno), big = t.ssbgsn(ssno);
-  char sstp = t.sstp(ssno)[0];
+  auto& tables = wnmzcom1::tables;
+  const int32_t small = tables.ssltsn(ssno), big = tables.ssbgsn(ssno);
+  char sstp = tables.sstp(ssno)[0];
   mzniss2(ssno, errmes);
-  if (sstp == 's' && t.stelst(small) == "k" && t.stelst(big) == "k" && !mzdebg::debg[243]) sstp = 'e';
+  if (sstp == 's' && tables.stelst(small) == "k" && tables.stelst(big) == "k" &&
+      !mzdebg::debg[mzdebg::compose_implied_subsets])
+    sstp = 'e';
   switch (sstp) {
     case 'e':
     case 'n':
@@ -212,18 +215,17 @@ void mzniss(int32_t igno, std::string& errmes) {
       stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected ThisSSTP: ") + sstp, error_class::program);
   }
   // A map still without a place (a pass that mzniss2 does not place in) gets one now.
-  if (t.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
+  if (tables.ssmpst(ssno) < 1) subset_statements::place_map(ssno, errmes);
   if (sstp == 's') {
     compose(ssno, small, big, errmes);
     return;
   }
-  const int64_t skip = t.ssmpst(ssno) - 1;
+  const int64_t skip = tables.ssmpst(ssno) - 1;
   if (sstp == 'e') {
     mzssel(small, big, skip, errmes);
   } else {
-    auto& r = mzrun1;
-    mzssen(t.ssenfn(ssno), r.lfnord, r.rdfsno, t.mmnfl, t.afn, t.afs, r.rdun, t.ssenhd(ssno), t.ssz(small),
-           t.ssz(big), skip, errmes);
+    mzssen(tables.ssenfn(ssno), mzrun1.lfnord, mzrun1.rdfsno, tables.mmnfl, tables.afn, tables.afs, mzrun1.rdun,
+           tables.ssenhd(ssno), tables.ssz(small), tables.ssz(big), skip, errmes);
   }
 }
 
@@ -235,7 +237,7 @@ void mzssel(int32_t setno1, int32_t setno2, int64_t skip, std::string& errmes) {
   const auto n1 = static_cast<int32_t>(small.size()), n2 = static_cast<int32_t>(big.size());
   check_room(skip, n1, rname, errmes);
   auto& map = kvinc6::kvinc6_vars.ssmp;
-  const bool crosscheck = mzdebg::debg[249];
+  const bool crosscheck = mzdebg::debg[mzdebg::linear_subset_search];
   bool linear_subset = true;
   int32_t badelno1 = 0;
   if (crosscheck) {
@@ -360,9 +362,9 @@ void mzssen(int32_t rdfno, int32_t& lfnord, int32_t rdfsno, int32_t mmnfl,
 
 int32_t mznssbf(int32_t igno) {
   qd_callinfo::trace_scope trace("MZNSSBF ");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t n = 0;
-  const int32_t last = std::min<int32_t>(igno - 1, static_cast<int32_t>(t.igtp.size()));
-  for (int32_t i = 1; i <= last; ++i) n += t.igtp(i) == "ss";
+  const int32_t last = std::min<int32_t>(igno - 1, static_cast<int32_t>(tables.igtp.size()));
+  for (int32_t i = 1; i <= last; ++i) n += tables.igtp(i) == "ss";
   return n;
 }

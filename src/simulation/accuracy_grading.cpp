@@ -95,7 +95,7 @@ void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autac
   const auto& debg = mzdebg::debg;
   const std::string_view when = fixed_field::rtrim(whencalled);
   if (when == "veryend") {
-    const bool each = debg[171];
+    const bool each = debg[mzdebg::grade_each_subinterval];
     out(std::string("\\\\n %% Stopping with a fatal error since accuracy\\\\n  was too low at the end of ") +
         (each ? "one" : "the final") + " subinterval.");
     out(std::string(" Check the \"face\" numbers and the accuracy summaries\\\\n  at the end of ") +
@@ -154,8 +154,8 @@ void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autac
   };
   for (const auto& m : minimums) check_minimum(m, errmes);
 
-  if (debg[191] || !acctoolow) return;
-  if (attheend || debg[171]) {
+  if (debg[mzdebg::no_low_accuracy_action] || !acctoolow) return;
+  if (attheend || debg[mzdebg::grade_each_subinterval]) {
     out("\\\\n %%WARNING. Accuracy is too low - see the\\\\n    latest \"face\" number(s) and the\\\\n  accuracy summaries "
         "just above.");
     out("Since this is the last subinterval, will continue to the end\\\\n  to complete all files, but will then end "

@@ -449,7 +449,7 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
 // root in a simulation, else from the Command file's name without ".cmf".
 void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errmes) {
   auto& r = run_files::record;
-  r.dumpcuvallsteps = mzdebg::debg[248] != 0;
+  r.dumpcuvallsteps = mzdebg::debg[mzdebg::dump_cuv] != 0;
   if (!r.dumpcuvallsteps || !iscmdf || mslave::isslave) return;
   std::string root(sln_root);
   if (root.empty()) {

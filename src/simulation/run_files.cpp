@@ -76,7 +76,7 @@ void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::string& errmes) {
       cm.cmst[static_cast<size_t>(i)] = std::abs(cm.cmst[static_cast<size_t>(i)]);
     }
   }
-  if (mzdebg::debg[81]) out(" NSUBTO=" + std::to_string(nsubto));
+  if (mzdebg::debg[mzdebg::report_capacities]) out(" NSUBTO=" + std::to_string(nsubto));
 }
 
 void mzntds(std::string& errmes) {

@@ -108,7 +108,8 @@ void write_accuracy_heading(int32_t unit, bool extrap) {
     for (int32_t k = 0; k < k5.nmstsl; ++k)
       steps += (k ? ", " : "") + std::to_string(k5.mstsl[static_cast<size_t>(k)]) + "-step";
     line(steps + "  and extrapolated results.");
-    if (mzdebg::debg[1]) line(" (Partial results from each step are also shown here.)");
+    if (mzdebg::debg[mzdebg::extrapolation_files_always])
+      line(" (Partial results from each step are also shown here.)");
   } else {
     line(" (Partial results from each of the " + std::to_string(k5.mstsl[0]) + " steps are shown here.)");
   }
@@ -136,7 +137,7 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
   auto& f = r.flags;
   r.ewkfil = fixed_field::fit(cx.root + suffix_of("ewk", errmes), 512);
   r.uwfil = fixed_field::fit(cx.root + suffix_of("uwk", errmes), 512);
-  if ((cx.extrap || mzdebg::debg[1]) && accuracy_file_wanted(cx.iscmdf, errmes)) {
+  if ((cx.extrap || mzdebg::debg[mzdebg::extrapolation_files_always]) && accuracy_file_wanted(cx.iscmdf, errmes)) {
     const std::string name = cx.root + suffix_of("xac", errmes);
     r.slxfil = fixed_field::fit(name, 512);
     run_files::refuse_own_file_name("MZONDF", "Extrapolation Accuracy file", name, errmes);
@@ -182,7 +183,7 @@ void open_step_work_files(const context& cx, std::string& errmes) {
   if (cx.pgdsim && (mzrun1.nsint > 1 || mzrcw1.autacc || newtrptlog.rnwterrend))
     open_new(r.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), "header", "E-Unable to open IWK file",
              termination::error_class::user, r.iwkfil, f.iwkop, errmes);
-  if (cx.pgdoeq && (model_counts.ndewk || (mzrcw1.autacc && !mzdebg::debg[74]))) {
+  if (cx.pgdoeq && (model_counts.ndewk || (mzrcw1.autacc && !mzdebg::debg[mzdebg::older_scaling]))) {
     std::string name(rtrim(r.ewkfil));
     open_new(r.ewkun, "EWK file", name, "unformatted", "E-EWK file not opened", termination::error_class::program,
              r.ewkfil, f.ewkop, errmes);

@@ -52,7 +52,7 @@ class decision {
       if (fstpas_ || prelim_) reads_that_go_together();
       again = (prelim_ || psp2_) && forward_pass();
     }
-    if (mzdebg::debg[176]) report();
+    if (mzdebg::debg[mzdebg::print_doig]) report();
   }
 
  private:

@@ -175,9 +175,14 @@ double change_step(const step_position& step, const split_settings& settings, fl
 split_settings split_settings_of_run() {
   std::string method(fixed_field::trim(cpch1.meth0));
   for (char& c : method) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  split_settings out{cplog1.cpdoac,     cplog2.cpvrsl,    cplog1.cpdoap && cpstart.held,
-                     cpdbl2.cpslen,     cpdbl2.cpsdon,    method == "gragg",
-                     mzdebg::debg[43],  mzdebg::debg[223]};
+  split_settings out{cplog1.cpdoac,
+                     cplog2.cpvrsl,
+                     cplog1.cpdoap && cpstart.held,
+                     cpdbl2.cpslen,
+                     cpdbl2.cpsdon,
+                     method == "gragg",
+                     mzdebg::debg[mzdebg::compound_step_shocks],
+                     mzdebg::debg[mzdebg::gragg_unsuitable_warning]};
   out.shci = cplog1.cpdoac || cpclosure.changed;
   return out;
 }

@@ -25,7 +25,6 @@ constexpr size_t line_length = 132;
 }  // namespace
 
 void mzacsall(char sumtype, int32_t numstrings, std::string& errmes) {
-  auto& q = qdaccsum_vars;
   if (sumtype != 'v' && sumtype != 'd')
     stops::stop(stops::routine{"MZACSALL"}, errmes, "E-Unexpected SumType", stops::error_class::program);
   std::vector<std::string> blank;
@@ -35,13 +34,13 @@ void mzacsall(char sumtype, int32_t numstrings, std::string& errmes) {
     termination::stop(termination::routine{"MZACSALL"}, errmes, termination::error_class::allocation, 5014);
   }
   if (sumtype == 'v') {
-    q.varaccsumstrings = blank;
-    q.varaccsumtype = ' ';
-    q.numvarsumstrings = 0;
+    qdaccsum_vars.varaccsumstrings = blank;
+    qdaccsum_vars.varaccsumtype = ' ';
+    qdaccsum_vars.numvarsumstrings = 0;
   } else {
-    q.dataaccsumstrings = blank;
-    q.dataaccsumtype = ' ';
-    q.numdatasumstrings = 0;
+    qdaccsum_vars.dataaccsumstrings = blank;
+    qdaccsum_vars.dataaccsumtype = ' ';
+    qdaccsum_vars.numdatasumstrings = 0;
   }
 }
 
@@ -69,11 +68,11 @@ void fill_summary(char sumtype, char type, int32_t mmfig, std::span<const int32_
     lines.push_back(write_int(i, "I8") + write_int(n, "I9") + percent(n));
   }
   lines.push_back("   Total" + write_int(total, "I9") + percent(total));
-  auto& q = qdaccsum_vars;
-  auto& store = sumtype == 'v' ? q.varaccsumstrings : q.dataaccsumstrings;
+  auto& store = sumtype == 'v' ? qdaccsum_vars.varaccsumstrings : qdaccsum_vars.dataaccsumstrings;
   for (size_t k = 0; k < lines.size(); ++k) store[k] = fixed_field::fit(lines[k], line_length);
-  (sumtype == 'v' ? q.numvarsumstrings : q.numdatasumstrings) = static_cast<int32_t>(lines.size());
-  (sumtype == 'v' ? q.varaccsumtype : q.dataaccsumtype) = type;
+  (sumtype == 'v' ? qdaccsum_vars.numvarsumstrings : qdaccsum_vars.numdatasumstrings) =
+      static_cast<int32_t>(lines.size());
+  (sumtype == 'v' ? qdaccsum_vars.varaccsumtype : qdaccsum_vars.dataaccsumtype) = type;
 }
 
 }  // namespace qdaccsum
@@ -106,23 +105,24 @@ void write_summary(int32_t unit, const summary_header& h, const std::vector<std:
 
 void qdwiacs(std::string_view action, int32_t writeun, int32_t readun, std::string& errmes) {
   const qd_callinfo::trace_scope trace("QDWIACS");
-  auto& q = qdaccsum::qdaccsum_vars;
+  auto& qdaccsum_vars = qdaccsum::qdaccsum_vars;
   const std::string_view act = fixed_field::rtrim(action);
   const header_echo_off quiet;
   if (act == "i") {
-    q.numvarsumstrings = 0;
-    q.numdatasumstrings = 0;
-    q.varaccsumtype = ' ';
-    q.dataaccsumtype = ' ';
+    qdaccsum_vars.numvarsumstrings = 0;
+    qdaccsum_vars.numdatasumstrings = 0;
+    qdaccsum_vars.varaccsumtype = ' ';
+    qdaccsum_vars.dataaccsumtype = ' ';
   } else if (act == "w") {
-    write_summary(writeun,
-                  {"ACSV", "E-Unexpected VarAccSumType:", "Variable Accuracy Summary",
-                   "Overall Variable Accuracy Summary"},
-                  q.varaccsumstrings, q.numvarsumstrings, q.varaccsumtype, errmes);
+    write_summary(
+        writeun,
+        {"ACSV", "E-Unexpected VarAccSumType:", "Variable Accuracy Summary", "Overall Variable Accuracy Summary"},
+        qdaccsum_vars.varaccsumstrings, qdaccsum_vars.numvarsumstrings, qdaccsum_vars.varaccsumtype, errmes);
     write_summary(writeun,
                   {"ACSD", "E-Unexpected DataAccSumType:", "Updated Data Accuracy Summary",
                    "Overall Updated Data Accuracy Summary"},
-                  q.dataaccsumstrings, q.numdatasumstrings, q.dataaccsumtype, errmes);
+                  qdaccsum_vars.dataaccsumstrings, qdaccsum_vars.numdatasumstrings, qdaccsum_vars.dataaccsumtype,
+                  errmes);
   } else if (act == "rw") {
     for (std::string_view h : {"ACSV", "ACSD"})
       if (har_files::file_has_header(readun, h)) qdtrhd(h, readun, writeun, errmes);

@@ -76,23 +76,23 @@ std::vector<std::string> first_texts(const model_tables::text_column& c, int32_t
 }
 
 void write_directory(int32_t unit, int32_t ncsdo, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  put_strings(unit, "RDTX", letters(t.rdtxor, t.numrd), t.numrd, 1, "RDTXOR", errmes);
-  put_strings(unit, "RDLN", first_texts(t.rdlnm, t.numrd), t.numrd, 70, "RDLNM", errmes);
+  const auto& tables = wnmzcom1::tables;
+  put_strings(unit, "RDTX", letters(tables.rdtxor, tables.numrd), tables.numrd, 1, "RDTXOR", errmes);
+  put_strings(unit, "RDLN", first_texts(tables.rdlnm, tables.numrd), tables.numrd, 70, "RDLNM", errmes);
   put_ints(unit, "LCNH", {ncsdo}, 1, "Last coefficient number which may be here", errmes);
-  put_strings(unit, "CSNM", first_texts(t.csnam, ncsdo), ncsdo, 12, "CSNAM", errmes);
-  const std::vector<int32_t> nind = first_ints(t.csnind, ncsdo);
+  put_strings(unit, "CSNM", first_texts(tables.csnam, ncsdo), ncsdo, 12, "CSNAM", errmes);
+  const std::vector<int32_t> nind = first_ints(tables.csnind, ncsdo);
   put_ints(unit, "CSNI", nind, ncsdo, "CSNIND", errmes);
   int32_t total = 0;
   for (int32_t k : nind) total += k;
-  put_ints(unit, "CSSN", first_ints(t.csstn, total), total, "CSSTN", errmes);
-  put_strings(unit, "CSLB", first_texts(t.cslb, ncsdo), ncsdo, 80, "CSLB", errmes);
-  put_strings(unit, "CSTP", letters(t.cstp, ncsdo), ncsdo, 1, "CSTP", errmes);
-  put_ints(unit, "CSMD", first_ints(t.csmpdm, ncsdo), ncsdo, "CSMPDM", errmes);
-  put_ints(unit, "CSMC", first_ints(t.csmpcd, ncsdo), ncsdo, "CSMPCD", errmes);
-  put_strings(unit, "CSPS", letters(t.cspostsim, ncsdo), ncsdo, 1, "CSPOSTSIM", errmes);
-  put_strings(unit, "IGPS", letters(t.igpostsim, t.numig), t.numig, 1, "IGPOSTSIM", errmes);
-  put_strings(unit, "CSCL", letters(t.cscalc, t.numcs), t.numcs, 1, "CSCALC", errmes);
+  put_ints(unit, "CSSN", first_ints(tables.csstn, total), total, "CSSTN", errmes);
+  put_strings(unit, "CSLB", first_texts(tables.cslb, ncsdo), ncsdo, 80, "CSLB", errmes);
+  put_strings(unit, "CSTP", letters(tables.cstp, ncsdo), ncsdo, 1, "CSTP", errmes);
+  put_ints(unit, "CSMD", first_ints(tables.csmpdm, ncsdo), ncsdo, "CSMPDM", errmes);
+  put_ints(unit, "CSMC", first_ints(tables.csmpcd, ncsdo), ncsdo, "CSMPCD", errmes);
+  put_strings(unit, "CSPS", letters(tables.cspostsim, ncsdo), ncsdo, 1, "CSPOSTSIM", errmes);
+  put_strings(unit, "IGPS", letters(tables.igpostsim, tables.numig), tables.numig, 1, "IGPOSTSIM", errmes);
+  put_strings(unit, "CSCL", letters(tables.cscalc, tables.numcs), tables.numcs, 1, "CSCALC", errmes);
 }
 
 }  // namespace
@@ -115,52 +115,53 @@ std::string values_header_name(int32_t i, bool letter_coded, std::string& errmes
 }
 
 std::string values_long_name(int32_t i, bool letter_coded) {
-  const auto& t = wnmzcom1::tables;
-  const std::string& name = t.csnam(i);
+  const auto& tables = wnmzcom1::tables;
+  const std::string& name = tables.csnam(i);
   std::string base;
   if (letter_coded) base = "[Updated] " + name;
-  else if (t.cspostsim(i) == 'y') base = std::string(rtrim(name)) + " [Postsim]";
+  else if (tables.cspostsim(i) == 'y')
+    base = std::string(rtrim(name)) + " [Postsim]";
   else base = name;
   std::string kept(rtrim(base));
   if (kept.empty()) kept = base.substr(0, 1);
-  return fixed_field::fit(kept + " " + t.cslb(i), 70);
+  return fixed_field::fit(kept + " " + tables.cslb(i), 70);
 }
 
 void write_sets_block(int32_t unit, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const int32_t ns = t.numst, nss = t.numss;
-  put_ints(unit, "SZUB", first_ints(t.stszub, ns), ns, "SZUB", errmes);
-  put_ints(unit, "SSZ ", first_ints(t.ssz, ns), ns, "SSZ - set sizes", errmes);
-  put_ints(unit, "SIST", first_ints(t.stist, ns), ns, "STIST - intertemporal set start positions", errmes);
-  put_strings(unit, "STNM", first_texts(t.stnam, ns), ns, 12, "STNM - set names", errmes);
-  put_strings(unit, "STTP", first_texts(t.sttp, ns), ns, 1,
+  const auto& tables = wnmzcom1::tables;
+  const int32_t ns = tables.numst, nss = tables.numss;
+  put_ints(unit, "SZUB", first_ints(tables.stszub, ns), ns, "SZUB", errmes);
+  put_ints(unit, "SSZ ", first_ints(tables.ssz, ns), ns, "SSZ - set sizes", errmes);
+  put_ints(unit, "SIST", first_ints(tables.stist, ns), ns, "STIST - intertemporal set start positions", errmes);
+  put_strings(unit, "STNM", first_texts(tables.stnam, ns), ns, 12, "STNM - set names", errmes);
+  put_strings(unit, "STTP", first_texts(tables.sttp, ns), ns, 1,
               "STTP - set types: i (intertemporal) or n (non-intertemporal)", errmes);
-  put_strings(unit, "STIM", first_texts(t.stistm, ns), ns, 6, "STISTM - intertemporal set element stems", errmes);
-  put_strings(unit, "ELST", first_texts(t.stelst, ns), ns, 1, "ELST", errmes);
-  put_strings(unit, "STLB", first_texts(t.stlb, ns), ns, 80, "STLB", errmes);
-  put_ints(unit, "ELAD", first_ints(t.stadd, ns), ns, "ELAD", errmes);
+  put_strings(unit, "STIM", first_texts(tables.stistm, ns), ns, 6, "STISTM - intertemporal set element stems", errmes);
+  put_strings(unit, "ELST", first_texts(tables.stelst, ns), ns, 1, "ELST", errmes);
+  put_strings(unit, "STLB", first_texts(tables.stlb, ns), ns, 80, "STLB", errmes);
+  put_ints(unit, "ELAD", first_ints(tables.stadd, ns), ns, "ELAD", errmes);
   // The element names up to the last element of a set whose elements are known.
   int32_t nstn = 0;
   for (int32_t s = 1; s <= ns; ++s)
-    if (t.stelst(s)[0] == 'k') nstn = std::max(nstn, t.stadd(s) + t.ssz(s) - 1);
-  put_strings(unit, "STEL", first_texts(t.stel, nstn), nstn, 12, "STEL - short set element names", errmes);
-  put_strings(unit, "LSTL", first_texts(t.longstel, nstn), nstn, 40, "LongSTEL - long set element names", errmes);
+    if (tables.stelst(s)[0] == 'k') nstn = std::max(nstn, tables.stadd(s) + tables.ssz(s) - 1);
+  put_strings(unit, "STEL", first_texts(tables.stel, nstn), nstn, 12, "STEL - short set element names", errmes);
+  put_strings(unit, "LSTL", first_texts(tables.longstel, nstn), nstn, 40, "LongSTEL - long set element names", errmes);
   kvinc6::setupssi4(errmes);
-  const auto& k6 = kvinc6::kvinc6_vars;
-  put_ints(unit, "SSMP", first_ints(k6.ssmpi4, k6.nssmpi4), k6.nssmpi4, "SSMAP", errmes);
-  put_ints(unit, "SSIO", first_ints(t.ssiosi4, nss), nss, "SSIOS", errmes);
-  put_ints(unit, "SSMS", first_ints(t.ssmpsti4, nss + 1), nss + 1, "SSMPST", errmes);
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  put_ints(unit, "SSMP", first_ints(kvinc6_vars.ssmpi4, kvinc6_vars.nssmpi4), kvinc6_vars.nssmpi4, "SSMAP", errmes);
+  put_ints(unit, "SSIO", first_ints(tables.ssiosi4, nss), nss, "SSIOS", errmes);
+  put_ints(unit, "SSMS", first_ints(tables.ssmpsti4, nss + 1), nss + 1, "SSMPST", errmes);
   kvinc6::deallssi4();
-  put_ints(unit, "SSLS", first_ints(t.ssltsn, nss), nss, "SSLTSN", errmes);
-  put_ints(unit, "SSBS", first_ints(t.ssbgsn, nss), nss, "SSBGSN", errmes);
-  put_strings(unit, "STPS", first_texts(t.stpostsim, ns), ns, 1, "STPOSTSIM", errmes);
-  put_strings(unit, "SSPS", first_texts(t.sspostsim, nss), nss, 1, "SSPOSTSIM", errmes);
+  put_ints(unit, "SSLS", first_ints(tables.ssltsn, nss), nss, "SSLTSN", errmes);
+  put_ints(unit, "SSBS", first_ints(tables.ssbgsn, nss), nss, "SSBGSN", errmes);
+  put_strings(unit, "STPS", first_texts(tables.stpostsim, ns), ns, 1, "STPOSTSIM", errmes);
+  put_strings(unit, "SSPS", first_texts(tables.sspostsim, nss), nss, 1, "SSPOSTSIM", errmes);
 }
 
 void mzwacv(const write_request& rq, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWACV");
-  auto& r = run_files::record;
-  const auto& t = wnmzcom1::tables;
+  auto& run_files_record = run_files::record;
+  const auto& tables = wnmzcom1::tables;
   const std::string_view st = rtrim(rq.stssact), act = rtrim(rq.acttp);
   if (st != "all" && st != "notstss" && st != "juststss" && st != "none")
     stops::stop(stops::routine{"MZWACV"}, errmes, "E-Unexpected STSSACT:" + std::string(st),
@@ -174,7 +175,7 @@ void mzwacv(const write_request& rq, std::string& errmes) {
   int32_t wrun = 0;
   if (act == "udctmp") {
     qduni2("new", wrun, "UDCTUN", errmes);
-    std::string name(rtrim(r.udcfil));
+    std::string name(rtrim(run_files_record.udcfil));
     if (name.size() >= 4) {
       std::string tail = name.substr(name.size() - 4);
       for (char& c : tail) c = fixed_field::ascii_lower(c);
@@ -188,25 +189,26 @@ void mzwacv(const write_request& rq, std::string& errmes) {
                   termination::error_class::user);
     out("\\\\n (Writing Coefficient values to temporary UDC file.)\\\\n");
   } else if (act == "udc") {
-    wrun = r.udcun;
+    wrun = run_files_record.udcun;
   } else if (act == "avc") {
-    wrun = r.avcun;
+    wrun = run_files_record.avcun;
   } else {
-    if (!r.slcop) {
-      if (!r.wrcvl) return;
-      qdiefn(0, r.slcun, "CVL (Coefficient Values) file [for Sondrix] is", errmes);
+    if (!run_files_record.slcop) {
+      if (!run_files_record.wrcvl) return;
+      qdiefn(0, run_files_record.slcun, "CVL (Coefficient Values) file [for Sondrix] is", errmes);
     }
     if (rq.cpdoac) return;
-    wrun = r.slcun;
+    wrun = run_files_record.slcun;
   }
   if (rq.echo1) {
-    if (act == "slc" && !r.slcop) out("\\\\n (Writing the Coefficient Values (CVL) file.)");
+    if (act == "slc" && !run_files_record.slcop)
+      out("\\\\n (Writing the Coefficient Values (CVL) file.)");
     else if (act == "slc")
       out(st == "juststss" ? "\\\\n (Completing the Solution Coefficients (SLC) file.)"
                            : "\\\\n (Writing the Solution Coefficients (SLC) file.)");
     else if (act == "udc") out("\\\\n (Writing post-simulation values of all Coefficients to UDC file.)\\\\n");
   }
-  const int32_t ncsdo = (rq.slcasc || act == "slc") ? t.numcs : rq.numucs;
+  const int32_t ncsdo = (rq.slcasc || act == "slc") ? tables.numcs : rq.numucs;
 
   bool values = true;
   {
@@ -222,18 +224,18 @@ void mzwacv(const write_request& rq, std::string& errmes) {
     if (values && act == "avc" && psp1) return;
     const bool letter_coded = psp1 && act == "slc";
     for (int32_t i = 1; values && i <= ncsdo; ++i) {
-      const char ps = t.cspostsim(i);
+      const char ps = tables.cspostsim(i);
       if (rq.fstpas || psp1 || act == "udctmp") {
         if (ps == 'y') continue;
       } else if (psp3) {
         if (ps == 'n') continue;
       }
-      if (t.cscalc(i) == 'n') continue;
-      if (t.csow(i))
+      if (tables.cscalc(i) == 'n') continue;
+      if (tables.csow(i))
         stops::stop(stops::routine{"MZWACV"}, errmes, "E-CSCALC,CSOW mismatch", termination::error_class::program);
-      if (!t.csisallocated(i)) continue;
+      if (!tables.csisallocated(i)) continue;
       const std::string header = values_header_name(i, letter_coded, errmes);
-      const bool writereal = !(t.cstp(i) == 'i' && t.csnind(i) <= 2);
+      const bool writereal = !(tables.cstp(i) == 'i' && tables.csnind(i) <= 2);
       mzwcuvv("cs", i, "har", wrun, header, values_long_name(i, letter_coded), false, writereal, errmes);
     }
   }
@@ -244,38 +246,38 @@ void mzwacv(const write_request& rq, std::string& errmes) {
       qdunit("end", wrun, errmes);
       return;
     }
-    if (r.wrcvl) {
-      qdfnrp("cvl file", r.slcun, errmes);
-      clnwhf(r.slcun, "keep", errmes);
-      qdunit("end", r.slcun, errmes);
+    if (run_files_record.wrcvl) {
+      qdfnrp("cvl file", run_files_record.slcun, errmes);
+      clnwhf(run_files_record.slcun, "keep", errmes);
+      qdunit("end", run_files_record.slcun, errmes);
       return;
     }
   }
-  if (wrun == r.slcun && r.slcop) {
+  if (wrun == run_files_record.slcun && run_files_record.slcop) {
     // Written whole on the first pass (of the approximate run, with complementarities:
     // the accurate run writes no second copy), it is kept at the end of the run.
-    if (rq.fstpas && !rq.dopostsimpass1) r.kpslc = true;
+    if (rq.fstpas && !rq.dopostsimpass1) run_files_record.kpslc = true;
     if (psp3 || (psp1 && !rq.dopostsimpass3)) {
-      if (r.delnewslc) {
+      if (run_files_record.delnewslc) {
         out("Closing and deleting new SLC file");
-        clseq(r.slcun, "delete", errmes);
+        clseq(run_files_record.slcun, "delete", errmes);
       } else {
-        qdfnrp("SLC file", r.slcun, errmes);
-        clnwhf(r.slcun, "keep", errmes);
-        r.kpslc = true;
+        qdfnrp("SLC file", run_files_record.slcun, errmes);
+        clnwhf(run_files_record.slcun, "keep", errmes);
+        run_files_record.kpslc = true;
       }
-      r.slcop = false;
+      run_files_record.slcop = false;
     }
   }
   if (act == "udc" && (psp3 || (psp1 && !rq.dopostsimpass3))) {
-    qdfnrp("UDC file", r.udcun, errmes);
-    clnwhf(r.udcun, "keep", errmes);
+    qdfnrp("UDC file", run_files_record.udcun, errmes);
+    clnwhf(run_files_record.udcun, "keep", errmes);
   }
 }
 
 void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int32_t numucs, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWAVC");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   bool fatal = false;
   {
     const header_echo_off quiet;
@@ -294,8 +296,8 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
       stops::stop(stops::routine{"MZWAVC"}, errmes, "E-Unable to reopen UDC file", termination::error_class::user);
     std::vector<std::string> missing;
     for (int32_t i = 1; i <= numucs; ++i) {
-      if (t.csow(i) || t.cspostsim(i) == 'y') continue;
-      const char tp = t.cstp(i);
+      if (tables.csow(i) || tables.cspostsim(i) == 'y') continue;
+      const char tp = tables.cstp(i);
       if (tp != 'r' && tp != 'i')
         stops::stop(stops::routine{"MZWAVC"}, errmes, "E-Unexpected CSTP: " + std::string(1, tp),
                     termination::error_class::program);
@@ -303,15 +305,15 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
       // A coefficient that one of the two files does not hold (not computed on that pass)
       // has nothing to average: it is left out and named below.
       if (!har_files::file_has_header(slcun, header) || !har_files::file_has_header(udcun, header)) {
-        missing.push_back(std::string(rtrim(t.csnam(i))) + " (" + header + ")");
+        missing.push_back(std::string(rtrim(tables.csnam(i))) + " (" + header + ")");
         continue;
       }
-      const int32_t nind = t.csnind(i);
+      const int32_t nind = tables.csnind(i);
       int64_t size = 1;
       std::vector<int64_t> dims;
       for (int32_t k = 1; k <= nind; ++k) {
-        dims.push_back(t.csdim(k, i));
-        size *= t.csdim(k, i);
+        dims.push_back(tables.csdim(k, i));
+        size *= tables.csdim(k, i);
       }
       const int64_t dsize = std::max<int64_t>(size, 1);
       labelled_v3::dim_array dimarray = labelled_v3::dims_of({});
@@ -344,7 +346,7 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
           reals[static_cast<size_t>(k)] = static_cast<float>(
               (static_cast<double>(reals[static_cast<size_t>(k)]) + static_cast<double>(reals[static_cast<size_t>(dsize + k)])) *
               0.5);
-      const std::string avg_lname = fixed_field::fit(t.csnam(i), 12) + "  (Average values)";
+      const std::string avg_lname = fixed_field::fit(tables.csnam(i), 12) + "  (Average values)";
       putheaders::putv3haess_args w;
       w.unitnr = avcun;
       w.header = header;
@@ -363,7 +365,7 @@ void mzwavc(std::string_view udcfil, int32_t avcun, std::string_view slcfil, int
       putv3haenossnc(w, errmes);
       bool found_fatal = false;
       qdapw2(" The problem occurred while extrapolating",
-             "\\\\n  to find updated values of coefficient \"" + std::string(rtrim(t.csnam(i))) + "\".", false,
+             "\\\\n  to find updated values of coefficient \"" + std::string(rtrim(tables.csnam(i))) + "\".", false,
              found_fatal, errmes);
       fatal = fatal || found_fatal;
     }

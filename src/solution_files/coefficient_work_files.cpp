@@ -39,15 +39,18 @@ bool open_header_file(int32_t unit, std::string_view name, std::string_view stat
 
 // RDTX, RDLN and CSCL of an SLC file into the READ and coefficient tables.
 void read_directory_flags(int32_t unit, bool with_reads, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   if (with_reads) {
-    const auto rdtx = record_groups::get_strings("MZRWCV", unit, "RDTX", 1, t.numrd, "NUMRD", "E-NCRead problem", errmes);
-    const auto rdln = record_groups::get_strings("MZRWCV", unit, "RDLN", 70, t.numrd, "NUMRD", "E-NCRead problem", errmes);
-    for (size_t k = 0; k < rdtx.size(); ++k) t.rdtxor.set(static_cast<int64_t>(k) + 1, rdtx[k]);
-    for (size_t k = 0; k < rdln.size(); ++k) t.rdlnm.set(static_cast<int64_t>(k) + 1, rdln[k]);
+    const auto rdtx =
+        record_groups::get_strings("MZRWCV", unit, "RDTX", 1, tables.numrd, "NUMRD", "E-NCRead problem", errmes);
+    const auto rdln =
+        record_groups::get_strings("MZRWCV", unit, "RDLN", 70, tables.numrd, "NUMRD", "E-NCRead problem", errmes);
+    for (size_t k = 0; k < rdtx.size(); ++k) tables.rdtxor.set(static_cast<int64_t>(k) + 1, rdtx[k]);
+    for (size_t k = 0; k < rdln.size(); ++k) tables.rdlnm.set(static_cast<int64_t>(k) + 1, rdln[k]);
   }
-  const auto cscl = record_groups::get_strings("MZRWCV", unit, "CSCL", 1, t.numcs, "NUMCS", "E-NCRead problem", errmes);
-  for (size_t k = 0; k < cscl.size(); ++k) t.cscalc(static_cast<int64_t>(k) + 1) = cscl[k][0];
+  const auto cscl =
+      record_groups::get_strings("MZRWCV", unit, "CSCL", 1, tables.numcs, "NUMCS", "E-NCRead problem", errmes);
+  for (size_t k = 0; k < cscl.size(); ++k) tables.cscalc(static_cast<int64_t>(k) + 1) = cscl[k][0];
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ std::string getucxfilename(int32_t kmstsl, int32_t ksint, std::string& errmes) {
 void mzrwcv(char act, char cfhtp, int32_t cfhun, std::string_view cfhfil, int32_t ksint, int32_t kmstsl, bool& uwkop,
             bool usecsnud, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRWCV");
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto& rf = run_files::record;
   if (cfhtp != 'u' && cfhtp != 'U' && cfhtp != 'b') stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Unexpected CFHTP: " + std::string(1, cfhtp), stops::error_class::program);
   if (act == 'w' && ksint == 1 && cfhtp == 'b') stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Should not be called here", stops::error_class::program);
@@ -134,27 +137,27 @@ void mzrwcv(char act, char cfhtp, int32_t cfhun, std::string_view cfhfil, int32_
       }
     }
     int32_t at = 0;
-    for (int32_t i = 1; i <= t.numcs; ++i) {
-      const int32_t nind = t.csnind(i);
+    for (int32_t i = 1; i <= tables.numcs; ++i) {
+      const int32_t nind = tables.csnind(i);
       const int32_t first = at;
       at += nind;
-      if (usecsnud && !(t.csmpdm(i) > 0 && cfhtp == 'b') && t.csnud(i) != 'y') continue;
-      if ((readnewslc || readoldslc) && t.cscalc(i) == 'n') continue;
-      if (cfhtp == 'U' && t.csiufm(i) != 'y') continue;
-      if (t.csow(i) || t.cspostsim(i) == 'y') continue;
+      if (usecsnud && !(tables.csmpdm(i) > 0 && cfhtp == 'b') && tables.csnud(i) != 'y') continue;
+      if ((readnewslc || readoldslc) && tables.cscalc(i) == 'n') continue;
+      if (cfhtp == 'U' && tables.csiufm(i) != 'y') continue;
+      if (tables.csow(i) || tables.cspostsim(i) == 'y') continue;
       const std::string header = coefficient_values_file::values_header_name(i, false, errmes);
       if (act == 'w') {
         mzwcuvv(cfhtp == 'U' ? "uc" : "cs", i, "har", cfhtp == 'U' ? ucun : cfhun, header,
-                fixed_field::fit(t.csnam(i), 12), false, false, errmes);
+                fixed_field::fit(tables.csnam(i), 12), false, false, errmes);
       } else {
         std::array<int32_t, 7> sets{}, elts{};
-        for (int32_t k = 0; k < nind && k < 7; ++k) sets[static_cast<size_t>(k)] = t.csstn(first + k + 1);
+        for (int32_t k = 0; k < nind && k < 7; ++k) sets[static_cast<size_t>(k)] = tables.csstn(first + k + 1);
         std::string txoo(3, ' ');
         mzrdpcu(cfhun, 'h', header, "cs", i, sets, elts, false, "nnnn", true, txoo, errmes);
       }
     }
     if (cfhtp == 'u' && act == 'r') {
-      clseq(cfhun, mzdebg::debg[124] ? "keep" : "delete", errmes);
+      clseq(cfhun, mzdebg::debg[mzdebg::keep_work_files] ? "keep" : "delete", errmes);
       uwkop = false;
     }
     if (cfhtp == 'u' && act == 'w' && !readnewslc) return;

@@ -59,15 +59,15 @@ equations_sizes rdneq(int32_t eqsun, bool knowreadtype, std::string_view readtyp
 
 void mzlevc(int32_t numbvc, std::vector<char>& vclvc1, int32_t& tlval, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLVEC");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   tlval = 0;
   vclvc1.clear();
-  for (int32_t j = 1; j <= t.numvc; ++j) {
-    const char s = t.vcstat(j)[0];
+  for (int32_t j = 1; j <= tables.numvc; ++j) {
+    const char s = tables.vcstat(j)[0];
     if (s != 'c' && s != 'b') continue;
-    const bool levels = t.vclev(j) != 0;
+    const bool levels = tables.vclev(j) != 0;
     vclvc1.push_back(levels ? 'y' : 'n');
-    if (levels) tlval += t.ncp(j);
+    if (levels) tlval += tables.ncp(j);
   }
   if (static_cast<int32_t>(vclvc1.size()) != numbvc)
     stops::stop(stops::routine{"MZLVEC"}, errmes, "E-Unexpected KBVC", stops::error_class::program);

@@ -27,14 +27,14 @@ constexpr std::string_view blanks4 = "    ";
 // The model's equations: names (EQNM, 12 characters), their argument sets (EQAR, joined
 // in equation order) and labels (EQLB), which a reader of the file checks for.
 void write_equation_names(int32_t unit, std::string_view form, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<std::string> names, labels;
-  for (int32_t e = 1; e <= t.numeq; ++e) {
-    names.push_back(fixed_field::fit(t.eqnam(e), 12));
-    labels.push_back(fixed_field::fit(t.eqlb(e), 80));
+  for (int32_t e = 1; e <= tables.numeq; ++e) {
+    names.push_back(fixed_field::fit(tables.eqnam(e), 12));
+    labels.push_back(fixed_field::fit(tables.eqlb(e), 80));
   }
   std::vector<int32_t> sets;
-  for (int32_t k = 1; k <= t.neqstn; ++k) sets.push_back(t.eqstn(k));
+  for (int32_t k = 1; k <= tables.neqstn; ++k) sets.push_back(tables.eqstn(k));
   record_groups::put_strings_in(routine_name, form, unit, "EQNM", names, 12, "Names of the equations", errmes);
   record_groups::put_ints_in(routine_name, form, unit, "EQAR", sets, "Argument sets of the equations", errmes);
   record_groups::put_strings_in(routine_name, form, unit, "EQLB", labels, 80, "Labels of the equations", errmes);
@@ -68,13 +68,12 @@ void write_matrix(int32_t unit, std::string_view writetype, const matrix& m, std
 void write_equations_file(int32_t unit, std::string_view writetype, const matrix& m, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
   const std::string form = record_groups::form_of(routine_name, writetype, "E-Unexpected WriteType:", errmes);
-  const auto& k1 = kvinc1;
-  wmodel(unit, form, k1.model, k1.vers, k1.modid, errmes);
+  wmodel(unit, form, kvinc1.model, kvinc1.vers, kvinc1.modid, errmes);
   std::vector<std::string> names;
   std::vector<int32_t> counts;
-  for (int32_t v = 1; v <= k1.numcvc; ++v) {
-    names.push_back(k1.cvcnam(v));
-    counts.push_back(k1.cvcncp(v));
+  for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
+    names.push_back(kvinc1.cvcnam(v));
+    counts.push_back(kvinc1.cvcncp(v));
   }
   variable_headers::wrvars(unit, form, 'c', names, counts, errmes);
   write_equation_names(unit, form, errmes);

@@ -76,8 +76,8 @@ file_counts mzntb1(int32_t bcvun, int32_t numst, int32_t numss, std::string& err
 int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bool echo1, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRTB1");
   qdseha("off", errmes);
-  auto& t = wnmzcom1::tables;
-  auto& k6 = kvinc6::kvinc6_vars;
+  auto& tables = wnmzcom1::tables;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   bool current = har_files::file_has_header(bcvun, "VRNO");
   if (current) current = get_ints(bcvun, "VRNO", 1, errmes)[0] == 6;
   if (!current) {
@@ -88,9 +88,9 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
   int32_t nssz = 0, nssio = 0;
   hahmd1(bcvun, "SSZ ", nssz, errmes);
   hahmd1(bcvun, "SSIO", nssio, errmes);
-  if (nssz != numstf || nssio != t.numss)
+  if (nssz != numstf || nssio != tables.numss)
     stops::stop(stops::routine{"MZRTB1"}, errmes, "E-NMSTF/NUMSSF problem", stops::error_class::program);
-  room_for(numstf, t.ssz.size(), "MMNST", errmes);
+  room_for(numstf, tables.ssz.size(), "MMNST", errmes);
   if (numstf > 0) {
     tempszub = get_ints(bcvun, "SZUB", numstf, errmes);
     const auto ssz = get_ints(bcvun, "SSZ ", numstf, errmes);
@@ -101,26 +101,26 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
       stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::user);
     for (int32_t s = 1; s <= numstf; ++s) {
       const auto k = static_cast<size_t>(s - 1);
-      t.ssz(s) = ssz[k];
-      t.stist(s) = stist[k];
-      t.stnam.set(s, stnam[k]);
-      t.sttp.set(s, sttp[k]);
+      tables.ssz(s) = ssz[k];
+      tables.stist(s) = stist[k];
+      tables.stnam.set(s, stnam[k]);
+      tables.sttp.set(s, sttp[k]);
     }
   }
-  const int32_t numss = t.numss;
-  room_for(numss + 1, t.ssmpst.size(), "MMNSS", errmes);
-  room_for(k6.nssmp, k6.ssmp.size(), "DSSMP", errmes);
-  const auto ssmp = get_ints(bcvun, "SSMP", static_cast<int32_t>(k6.nssmp), errmes);
+  const int32_t numss = tables.numss;
+  room_for(numss + 1, tables.ssmpst.size(), "MMNSS", errmes);
+  room_for(kvinc6_vars.nssmp, kvinc6_vars.ssmp.size(), "DSSMP", errmes);
+  const auto ssmp = get_ints(bcvun, "SSMP", static_cast<int32_t>(kvinc6_vars.nssmp), errmes);
   const auto ssio = get_ints(bcvun, "SSIO", numss, errmes);
   const auto ssms = get_ints(bcvun, "SSMS", numss + 1, errmes);
-  for (size_t k = 0; k < ssmp.size(); ++k) k6.ssmp(static_cast<int64_t>(k) + 1) = ssmp[k];
-  for (int32_t s = 1; s <= numss; ++s) t.ssios(s) = ssio[static_cast<size_t>(s - 1)];
-  for (int32_t s = 1; s <= numss + 1; ++s) t.ssmpst(s) = ssms[static_cast<size_t>(s - 1)];
+  for (size_t k = 0; k < ssmp.size(); ++k) kvinc6_vars.ssmp(static_cast<int64_t>(k) + 1) = ssmp[k];
+  for (int32_t s = 1; s <= numss; ++s) tables.ssios(s) = ssio[static_cast<size_t>(s - 1)];
+  for (int32_t s = 1; s <= numss + 1; ++s) tables.ssmpst(s) = ssms[static_cast<size_t>(s - 1)];
   const auto ssls = get_ints(bcvun, "SSLS", numss, errmes);
   const auto ssbs = get_ints(bcvun, "SSBS", numss, errmes);
   for (int32_t s = 1; s <= numss; ++s) {
-    t.ssltsn(s) = ssls[static_cast<size_t>(s - 1)];
-    t.ssbgsn(s) = ssbs[static_cast<size_t>(s - 1)];
+    tables.ssltsn(s) = ssls[static_cast<size_t>(s - 1)];
+    tables.ssbgsn(s) = ssbs[static_cast<size_t>(s - 1)];
   }
   int32_t nelst = 0;
   hahmd1(bcvun, "ELST", nelst, errmes);
@@ -130,8 +130,8 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
     stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::program);
   int64_t neltf = 0;
   for (int32_t s = 1; s <= numstf; ++s) {
-    t.stelst.set(s, elst[static_cast<size_t>(s - 1)]);
-    if (elst[static_cast<size_t>(s - 1)][0] == 'k') neltf += t.ssz(s);
+    tables.stelst.set(s, elst[static_cast<size_t>(s - 1)]);
+    if (elst[static_cast<size_t>(s - 1)][0] == 'k') neltf += tables.ssz(s);
   }
   // The count sizes the element tables: the names of those elements are on the file, each
   // in at least one byte, so sizes the file cannot hold are damaged.
@@ -165,19 +165,19 @@ void mzszub(char action, int32_t numst, int32_t numstf, std::span<const int32_t>
 void mzrtb2(int32_t bcvun, bool echo1, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRTB2");
   qdseha("off", errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::vector<int32_t> ssz;
-  for (int32_t s = 1; s <= t.numst; ++s) ssz.push_back(t.ssz(s));
-  const auto room = static_cast<int32_t>(std::min<int64_t>(t.mmel, t.stel.size()));
+  for (int32_t s = 1; s <= tables.numst; ++s) ssz.push_back(tables.ssz(s));
+  const auto room = static_cast<int32_t>(std::min<int64_t>(tables.mmel, tables.stel.size()));
   const set_headers::set_elements e =
-      set_headers::rdste2(bcvun, false, "", t.numst, "MMNST", ssz, room, "MMEL", errmes);
+      set_headers::rdste2(bcvun, false, "", tables.numst, "MMNST", ssz, room, "MMEL", errmes);
   if (!e.avail)
     stops::stop(stops::routine{"MZRTB2"}, errmes, "E-RDSTE2:Elements not on BCV file", stops::error_class::user);
-  for (int32_t s = 1; s <= t.numst; ++s) {
-    t.stelst.set(s, std::string(1, e.stelst[static_cast<size_t>(s - 1)]));
-    t.stadd(s) = e.elad[static_cast<size_t>(s - 1)];
+  for (int32_t s = 1; s <= tables.numst; ++s) {
+    tables.stelst.set(s, std::string(1, e.stelst[static_cast<size_t>(s - 1)]));
+    tables.stadd(s) = e.elad[static_cast<size_t>(s - 1)];
   }
-  for (size_t k = 0; k < e.stel.size(); ++k) t.stel.set(static_cast<int64_t>(k) + 1, e.stel[k]);
+  for (size_t k = 0; k < e.stel.size(); ++k) tables.stel.set(static_cast<int64_t>(k) + 1, e.stel[k]);
   leave_echo(echo1, errmes);
 }
 

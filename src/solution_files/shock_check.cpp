@@ -78,8 +78,7 @@ std::string line80(std::string text) {
 // Records one failure: the lines when none is recorded yet or every one is shown.
 void record_failure(const check_moment& when, const std::string& label, bool shocked, bool ratio, float size,
                     float shval, float solval, bool show_all) {
-  auto& r = shsolcheck;
-  if (!r.shsolcheckfatalerror || show_all) {
+  if (!shsolcheck.shsolcheckfatalerror || show_all) {
     const std::string kind = ratio ? " [Error reported is a ratio.]" : " [Error reported is a difference.]";
     std::array<std::string, 5> lines;
     lines[0] = " %%  There was a problem accumulating the results for";
@@ -92,13 +91,13 @@ void record_failure(const check_moment& when, const std::string& label, bool sho
       lines[2] = " This happened in subinterval number " + std::to_string(when.ksint) + ".";
       lines[3] = kind;
     }
-    for (size_t k = 0; k < lines.size(); ++k) r.shsolcheckmess[k] = line80(lines[k]);
+    for (size_t k = 0; k < lines.size(); ++k) shsolcheck.shsolcheckmess[k] = line80(lines[k]);
   }
-  r.shsolcheckfatalerror = true;
-  ++r.numshsolfatalerrors;
-  r.shsolcheckerrorreal = size;
+  shsolcheck.shsolcheckfatalerror = true;
+  ++shsolcheck.numshsolfatalerrors;
+  shsolcheck.shsolcheckerrorreal = size;
   if (!show_all) return;
-  for (const std::string& l : r.shsolcheckmess)
+  for (const std::string& l : shsolcheck.shsolcheckmess)
     if (!fixed_field::rtrim(l).empty()) qd_to_out('t', 0, fixed_field::rtrim(l));
   qd_to_out('t', 0, " [Size of error is ", real_text(size), ".]");
   if (shocked)
@@ -111,8 +110,8 @@ void record_failure(const check_moment& when, const std::string& label, bool sho
 
 int32_t check_solution(const check_moment& when, const check_inputs& in, std::string& errmes) {
   const int32_t on_entry = shsolcheck.numshsolfatalerrors;
-  const tolerances tol = mzdebg::debg[198] ? strict : normal;
-  const bool show_all = mzdebg::debg[197];
+  const tolerances tol = mzdebg::debg[mzdebg::strict_shock_tolerances] ? strict : normal;
+  const bool show_all = mzdebg::debg[mzdebg::show_all_shock_errors];
   const bool at_end = when.whencalled == "end";
   const std::string stored_ex = chosen(in.stored_ex, in.cvcncp, errmes);
   const std::string stored_sh = chosen(in.stored_sh, in.cvcncp, errmes);
@@ -140,7 +139,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
           // A stored shock without a place among the values used cannot be compared.
           if (!used) continue;
           const float shval = in.shock[static_cast<size_t>(p - 1)];
-          if (mzdebg::debg[139])
+          if (mzdebg::debg[mzdebg::print_shock_comparisons])
             qd_to_out('t', 0, "MZCSHS. ", name, ", component ", int_text(c), ". SHVAL=", real_text(shval),
                       ", SOLVAL=", real_text(solval));
           if (fixed_field::rtrim(name) != "$del_Newton") {
@@ -162,7 +161,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
                              show_all);
           }
           if (at_end) {
-            if (mzdebg::debg[199])
+            if (mzdebg::debg[mzdebg::print_shock_overwrites])
               qd_to_out('t', 0, " [", in.label(static_cast<int32_t>(i) + 1, c), ". Overwriting ENDSOL value=",
                         real_text(solval), "\\n            with Shock value=", real_text(shval), ".]");
             sol = shval;
@@ -186,7 +185,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
              "E-UseShLstSkip/UseTShLst problem", errmes);
   consistent(consumed(in.stored_sh, in.cvcncp) == static_cast<int64_t>(in.stored_sh.list.size()),
              "E-OrigShLstSkip/TOrigShLst problem", errmes);
-  if (mzdebg::debg[192])
+  if (mzdebg::debg[mzdebg::print_largest_shock_error])
     qd_to_out('t', 0, "[MZCSHS. Maximum error SOLVAL/SHVAL from 1 is ", real_text(maxerr), ".]");
   return shsolcheck.numshsolfatalerrors - on_entry;
 }
@@ -219,22 +218,22 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   const std::string_view when = fixed_field::rtrim(whencalled);
   if (when != "endmstsl" && when != "endint" && when != "end")
     stops::stop(rname, errmes, "E-Unexpected WhenCalled:" + std::string(when), stops::error_class::program);
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  auto& t = wnmzcom1::tables;
-  const auto nvc = static_cast<size_t>(std::max(k1.numcvc, 0));
-  const auto cvcncp = std::span<const int32_t>(k1.cvcncp.data()).first(nvc);
-  const auto mmshk = static_cast<size_t>(std::max(k5.mmshk, 1));
+  auto& tables = wnmzcom1::tables;
+  const auto nvc = static_cast<size_t>(std::max(kvinc1.numcvc, 0));
+  const auto cvcncp = std::span<const int32_t>(kvinc1.cvcncp.data()).first(nvc);
+  const auto mmshk = static_cast<size_t>(std::max(kvinc5.mmshk, 1));
   stored_list orig_ex, orig_sh;
   {
     const header_echo_off echo;
-    orig_ex = read_list(swkun, "OREX", cvcncp, k5.mmlist, errmes);
-    orig_sh = read_list(swkun, "SHCK", cvcncp, k5.mmlist, errmes);
+    orig_ex = read_list(swkun, "OREX", cvcncp, kvinc5.mmlist, errmes);
+    orig_sh = read_list(swkun, "SHCK", cvcncp, kvinc5.mmlist, errmes);
   }
-  const pointer_list current_ex{std::span<const int32_t>(k1.excmp.data()).first(nvc),
-                                std::span<const int32_t>(k5.exlst.data()).first(static_cast<size_t>(k5.texlst))};
-  const pointer_list current_sh{std::span<const int32_t>(k1.shcomp.data()).first(nvc),
-                                std::span<const int32_t>(k5.shlst.data()).first(static_cast<size_t>(k5.tshlst))};
+  const pointer_list current_ex{
+      std::span<const int32_t>(kvinc1.excmp.data()).first(nvc),
+      std::span<const int32_t>(kvinc5.exlst.data()).first(static_cast<size_t>(kvinc5.texlst))};
+  const pointer_list current_sh{
+      std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc),
+      std::span<const int32_t>(kvinc5.shlst.data()).first(static_cast<size_t>(kvinc5.tshlst))};
   // The shocks to compare with.
   std::vector<float> useshock(mmshk, 0.0f);
   int32_t nshock = 0;
@@ -242,9 +241,9 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   // An approximate complementarity run in the closure of carried states: its shocks are
   // those of record "SHCA", over the shocked components of that closure.
   const bool held = when == "endmstsl" && !cplog1.cpdoac && cplog1.cpdoap && cpstart.held;
-  const step_shocks::shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
-                                            std::span<const std::string>(k1.cvctp.data()).first(nvc),
-                                            std::span<const int32_t>(k1.shcomp.data()).first(nvc)};
+  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
+                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
+                                            std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc)};
   // An approximate complementarity run whose closure changed: the user's shocks of the
   // subinterval, placed on the components the run shocks at its end (0 on the others).
   const bool changed = when == "endmstsl" && !cplog1.cpdoac && cpclosure.changed;
@@ -271,17 +270,18 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   }
   useshock.resize(static_cast<size_t>(std::max(nshock, 0)));
 
-  const bool debg123 = mzdebg::debg[123];
-  std::span<float> solution = std::span<float>(k5.endsol.data()).first(static_cast<size_t>(k5.tbcol));
+  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol];
+  std::span<float> solution = std::span<float>(kvinc5.endsol.data()).first(static_cast<size_t>(kvinc5.tbcol));
   if (when == "endmstsl") {
-    int32_t ntoread = k5.tbcol;
+    int32_t ntoread = kvinc5.tbcol;
     kvinc5_memory::mzarmstsol(true, ntoread, debg123, errmes);
-    const int64_t at = (int64_t{kmstsl} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
-    solution = std::span<float>(k5.mstsol.data()).subspan(static_cast<size_t>(at), static_cast<size_t>(k5.tbcol));
+    const int64_t at = (int64_t{kmstsl} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
+    solution =
+        std::span<float>(kvinc5.mstsol.data()).subspan(static_cast<size_t>(at), static_cast<size_t>(kvinc5.tbcol));
   }
-  const auto nvar = static_cast<size_t>(t.numvc);
-  check_inputs in{std::span<const std::string>(t.vcstat.data()).first(nvar),
-                  std::span<const int32_t>(t.ncp.data()).first(nvar),
+  const auto nvar = static_cast<size_t>(tables.numvc);
+  check_inputs in{std::span<const std::string>(tables.vcstat.data()).first(nvar),
+                  std::span<const int32_t>(tables.ncp.data()).first(nvar),
                   vars.cvcnam,
                   cvcncp,
                   orig_ex.view(),
@@ -297,7 +297,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
                     return chr.substr(0, static_cast<size_t>(std::max(lchar, 0)));
                   }};
   const int32_t found = check_solution({when, kmstsl, ksint}, in, errmes);
-  if (when == "endmstsl") kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
+  if (when == "endmstsl") kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   if (found > 0)
     qd_to_out('t', 0, " [Information only. Found ", int_text(found), " new fatal errors in routine ", "MZCSHS",
               ".   On this call, WhenCalled=", when, ", KMSTSL=", int_text(kmstsl), ".]");

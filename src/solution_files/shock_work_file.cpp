@@ -86,36 +86,34 @@ void write_shci(int32_t swkun, std::span<const float> shci, std::string& errmes)
 
 void mzresl(int32_t swkun, float& uma28, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRESL");
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
   qd_output::qd_to_out('t', 0, " [Reading closure and shock information.]");
   const header_echo_off echo;
-  const int32_t n = k1.numcvc;
-  const auto sizes = column_rows::rows(mzresl_name, std::as_const(k1.cvcncp), n, errmes);
+  const int32_t n = kvinc1.numcvc;
+  const auto sizes = column_rows::rows(mzresl_name, std::as_const(kvinc1.cvcncp), n, errmes);
   struct target {
     std::string_view label;
     model_tables::column<int32_t>& counts;
     model_tables::column<int32_t>& list;
     int32_t& total;
   };
-  const target lists[] = {{"OREX", k1.excmp, k5.exlst, k5.texlst},
-                          {"ORND", k1.endcmp, k5.endlst, k5.tndlst},
-                          {"SHCK", k1.shcomp, k5.shlst, k5.tshlst}};
+  const target lists[] = {{"OREX", kvinc1.excmp, kvinc5.exlst, kvinc5.texlst},
+                          {"ORND", kvinc1.endcmp, kvinc5.endlst, kvinc5.tndlst},
+                          {"SHCK", kvinc1.shcomp, kvinc5.shlst, kvinc5.tshlst}};
   for (const target& t : lists) {
     qdrew(swkun, errmes);
     const auto counts = column_rows::rows(mzresl_name, t.counts, n, errmes);
-    const auto room = std::min<int64_t>(k5.mmlist, t.list.size());
+    const auto room = std::min<int64_t>(kvinc5.mmlist, t.list.size());
     pointer_list_files::rptrd(swkun, t.label, true, "ha", n, sizes, counts, t.total, static_cast<int32_t>(room),
                               "MMLIST", std::span<int32_t>(t.list.data()), errmes);
   }
-  const auto shcomp = column_rows::rows(mzresl_name, std::as_const(k1.shcomp), n, errmes);
-  k5.tshock = std::accumulate(shcomp.begin(), shcomp.end(), 0);
+  const auto shcomp = column_rows::rows(mzresl_name, std::as_const(kvinc1.shcomp), n, errmes);
+  kvinc5.tshock = std::accumulate(shcomp.begin(), shcomp.end(), 0);
   position_after(swkun, "SHOC", errmes);
   std::string tfill(4, ' ');
   int32_t n1 = 0;
-  const auto room = static_cast<int32_t>(std::min<int64_t>(k5.mmshk, k5.shock.size()));
-  r1r1bd(swkun, room, "MMSHK", k5.shock.data(), 1, n1, blanks4, tfill, errmes);
-  if (n1 != k5.tshock) stops::stop(mzresl_name, errmes, "E-N1/TSHOCK problem", stops::error_class::program);
+  const auto room = static_cast<int32_t>(std::min<int64_t>(kvinc5.mmshk, kvinc5.shock.size()));
+  r1r1bd(swkun, room, "MMSHK", kvinc5.shock.data(), 1, n1, blanks4, tfill, errmes);
+  if (n1 != kvinc5.tshock) stops::stop(mzresl_name, errmes, "E-N1/TSHOCK problem", stops::error_class::program);
   position_after(swkun, "UVAL", errmes);
   float u[1] = {0.0f};
   r1r1bd(swkun, 1, "UVAL", u, 1, n1, blanks4, tfill, errmes);

@@ -122,10 +122,10 @@ struct kept_counts {
 // indexes never pass numcvc and numbvc, and the counts must come out equal to them.
 template <class F>
 void walk_kept(F&& f, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t kc = 0, kb = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    const char s = t.vcstat(v)[0];
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    const char s = tables.vcstat(v)[0];
     if (s != 'c' && s != 'b') continue;
     if (s == 'c' && ++kc > kvinc1.numcvc) break;
     if (++kb > kvinc1.numbvc) break;
@@ -136,10 +136,9 @@ void walk_kept(F&& f, std::string& errmes) {
 }
 
 kept_counts kept_lists(std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const auto ex = rows(k1.excmp, k1.numcvc, errmes), nd = rows(k1.endcmp, k1.numcvc, errmes),
-             sh = rows(k1.shcomp, k1.numcvc, errmes);
-  const auto size = rows(k1.bvcncp, k1.numbvc, errmes);
+  const auto ex = rows(kvinc1.excmp, kvinc1.numcvc, errmes), nd = rows(kvinc1.endcmp, kvinc1.numcvc, errmes),
+             sh = rows(kvinc1.shcomp, kvinc1.numcvc, errmes);
+  const auto size = rows(kvinc1.bvcncp, kvinc1.numbvc, errmes);
   kept_counts r;
   walk_kept(
       [&](int32_t, char s, int32_t kc, int32_t kb) {
@@ -176,9 +175,8 @@ given given_for(char b, char c) {
 // The status string over the condensed columns: 'y' exogenous, then 's' for shocked.
 std::string closure_status(std::span<const int32_t> excmp, std::span<const int32_t> exlst,
                            std::span<const int32_t> shcomp, std::span<const int32_t> shlst, std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const int32_t ncol = k1.totcol, ncvc = k1.numcvc, mmlist = kvinc5.mmlist;
-  const auto sizes = rows(k1.cvcncp, ncvc, errmes);
+  const int32_t ncol = kvinc1.totcol, ncvc = kvinc1.numcvc, mmlist = kvinc5.mmlist;
+  const auto sizes = rows(kvinc1.cvcncp, ncvc, errmes);
   std::string status(static_cast<size_t>(std::max(ncol, 1)), 'n'), shocked = status;
   const int32_t d = static_cast<int32_t>(status.size());
   pointer_lists::ssltc('y', 'n', excmp, exlst, sizes, ncol, ncvc, mmlist, d, 1, status, errmes);
@@ -229,22 +227,21 @@ int32_t open_base_file(std::string& errmes) {
 }
 
 void policy_closure(std::string& errmes) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  const int32_t ncvc = k1.numcvc, nbvc = k1.numbvc, mmlist = k5.mmlist;
-  const auto sizes = rows(k1.cvcncp, ncvc, errmes);
-  if (std::accumulate(sizes.begin(), sizes.end(), 0) != k1.totcol)
+  const int32_t ncvc = kvinc1.numcvc, nbvc = kvinc1.numbvc, mmlist = kvinc5.mmlist;
+  const auto sizes = rows(kvinc1.cvcncp, ncvc, errmes);
+  if (std::accumulate(sizes.begin(), sizes.end(), 0) != kvinc1.totcol)
     stops::stop(rn, errmes, "E-TOTCOL/CVCNCP problem", program);
-  const auto cur_sh = rows(k1.shcomp, ncvc, errmes);
-  if (std::accumulate(cur_sh.begin(), cur_sh.end(), 0) != k5.tshock || k5.tshock > k5.mmshk)
+  const auto cur_sh = rows(kvinc1.shcomp, ncvc, errmes);
+  if (std::accumulate(cur_sh.begin(), cur_sh.end(), 0) != kvinc5.tshock || kvinc5.tshock > kvinc5.mmshk)
     stops::stop(rn, errmes, "E-TSHOCK/SHCOMP problem", program);
-  const auto shock_now = rows(k5.shock, k5.tshock, errmes);
+  const auto shock_now = rows(kvinc5.shock, kvinc5.tshock, errmes);
   // a. The current closure and shocks.
-  const std::string current = closure_status(rows(k1.excmp, ncvc, errmes), rows(k5.exlst, k5.texlst, errmes), cur_sh,
-                                             rows(k5.shlst, k5.tshlst, errmes), errmes);
+  const std::string current =
+      closure_status(rows(kvinc1.excmp, ncvc, errmes), rows(kvinc5.exlst, kvinc5.texlst, errmes), cur_sh,
+                     rows(kvinc5.shlst, kvinc5.tshlst, errmes), errmes);
   // b, c, d. The base file's closure and shocked components.
   const int32_t bun = open_base_file(errmes);
-  int32_t mmcomp = k5.mmcomp;
+  int32_t mmcomp = kvinc5.mmcomp;
   for (int32_t n : sizes) mmcomp = std::max(mmcomp, n);
   const auto base = solution_closure::rdensl(bun, false, mmcomp, mmlist, "MMLIST", false, errmes);
   if (base.numcvcfile != ncvc || !std::equal(sizes.begin(), sizes.end(), base.cvcncp.begin())) {
@@ -253,7 +250,7 @@ void policy_closure(std::string& errmes) {
   }
   std::vector<int32_t> bshk(static_cast<size_t>(nbvc), 0), bshlst(static_cast<size_t>(std::max(mmlist, 1)), 0);
   int32_t tbshlst = 0;
-  pointer_list_files::rptrd(bun, "SHCK", true, "ha", nbvc, rows(k1.bvcncp, nbvc, errmes), bshk, tbshlst, mmlist,
+  pointer_list_files::rptrd(bun, "SHCK", true, "ha", nbvc, rows(kvinc1.bvcncp, nbvc, errmes), bshk, tbshlst, mmlist,
                             "MMLIST", bshlst, errmes);
   // e. The base shocked counts of the condensed variables; a backsolved variable has none,
   // so that the base list holds the condensed variables' entries alone.
@@ -270,7 +267,7 @@ void policy_closure(std::string& errmes) {
       errmes);
   const int32_t nbase = std::accumulate(bshcvc.begin(), bshcvc.end(), 0);
   // f. The base shock values.
-  if (nbase > k5.mmshk) {
+  if (nbase > kvinc5.mmshk) {
     say_base_does_not_fit(bun);
     stops::stop(rn, errmes, "E-Base shocks exceed MMSHK", stops::error_class::user);
   }
@@ -302,7 +299,7 @@ void policy_closure(std::string& errmes) {
       const char b = based[static_cast<size_t>(col)], c = current[static_cast<size_t>(col)];
       if (b == 's') ++ib;
       if (c == 's') ++ic;
-      if (ib > nbase || ic > k5.tshock) stops::stop(rn, errmes, "E-Shock counters beyond the values", program);
+      if (ib > nbase || ic > kvinc5.tshock) stops::stop(rn, errmes, "E-Shock counters beyond the values", program);
       float v = 0.0f;
       switch (given_for(b, c)) {
         case given::none:
@@ -329,16 +326,16 @@ void policy_closure(std::string& errmes) {
     counts[at(k)] = static_cast<int32_t>(comps.size());
     if (!comps.empty() && counts[at(k)] < sizes[at(k)]) list.insert(list.end(), comps.begin(), comps.end());
   }
-  if (ib != nbase || ic != k5.tshock) stops::stop(rn, errmes, "E-Shock counters do not match the shocks", program);
-  incpar(static_cast<int32_t>(values.size()), std::min<int32_t>(k5.mmshk, static_cast<int32_t>(k5.shock.size())),
-         "MMSHK", errmes);
-  incpar(static_cast<int32_t>(list.size()), std::min<int32_t>(mmlist, static_cast<int32_t>(k5.shlst.size())), "MMLIST",
-         errmes);
-  std::copy(counts.begin(), counts.end(), rows(k1.shcomp, ncvc, errmes).begin());
-  std::copy(list.begin(), list.end(), k5.shlst.data().begin());
-  k5.tshlst = static_cast<int32_t>(list.size());
-  k5.tshock = static_cast<int32_t>(values.size());
-  std::copy(values.begin(), values.end(), k5.shock.data().begin());
+  if (ib != nbase || ic != kvinc5.tshock) stops::stop(rn, errmes, "E-Shock counters do not match the shocks", program);
+  incpar(static_cast<int32_t>(values.size()),
+         std::min<int32_t>(kvinc5.mmshk, static_cast<int32_t>(kvinc5.shock.size())), "MMSHK", errmes);
+  incpar(static_cast<int32_t>(list.size()), std::min<int32_t>(mmlist, static_cast<int32_t>(kvinc5.shlst.size())),
+         "MMLIST", errmes);
+  std::copy(counts.begin(), counts.end(), rows(kvinc1.shcomp, ncvc, errmes).begin());
+  std::copy(list.begin(), list.end(), kvinc5.shlst.data().begin());
+  kvinc5.tshlst = static_cast<int32_t>(list.size());
+  kvinc5.tshock = static_cast<int32_t>(values.size());
+  std::copy(values.begin(), values.end(), kvinc5.shock.data().begin());
 }
 
 // ---- Component lists chosen for the Solution file ----
@@ -347,18 +344,17 @@ void policy_closure(std::string& errmes) {
 using kept_variables = variable_selection::variable_columns;
 
 kept_variables kept_variable_list(std::string& errmes) {
-  const auto& k1 = kvinc1;
   kept_variables kv;
   variable_headers::mzbvc1(kv.nind, errmes);
-  const auto names = rows(k1.bvcnam, k1.numbvc, errmes);
+  const auto names = rows(kvinc1.bvcnam, kvinc1.numbvc, errmes);
   kv.names.assign(names.begin(), names.end());
-  const auto sizes = rows(k1.bvcncp, k1.numbvc, errmes);
+  const auto sizes = rows(kvinc1.bvcncp, kvinc1.numbvc, errmes);
   kv.sizes.assign(sizes.begin(), sizes.end());
   const auto nsets = std::accumulate(kv.nind.begin(), kv.nind.end(), 0);
-  const auto sets = rows(k1.bvcsn, nsets, errmes);
+  const auto sets = rows(kvinc1.bvcsn, nsets, errmes);
   kv.sets.assign(sets.begin(), sets.end());
-  if (k1.bvclvn.size() >= k1.numbvc) {
-    const auto lv = rows(k1.bvclvn, k1.numbvc, errmes);
+  if (kvinc1.bvclvn.size() >= kvinc1.numbvc) {
+    const auto lv = rows(kvinc1.bvclvn, kvinc1.numbvc, errmes);
     kv.levels.assign(lv.begin(), lv.end());
   }
   return kv;
@@ -424,7 +420,7 @@ chosen_list cumulatively_retained(bool iscmdf, const kept_variables& kv, const k
 // The XAC-retained components, when extrapolation is done or debug option 1 is on.
 std::optional<chosen_list> xac_retained(bool iscmdf, const kept_variables& kv, const kept_counts& kc,
                                         std::string& errmes) {
-  if (!(cpin1.nmsts0 > 1 || mzdebg::debg[1])) return std::nullopt;
+  if (!(cpin1.nmsts0 > 1 || mzdebg::debg[mzdebg::extrapolation_files_always])) return std::nullopt;
   const auto endlst = rows(kvinc5.endlst, kvinc5.tndlst, errmes);
   if (iscmdf || mzpf1.svslx) return choose(iscmdf, "all", "XAC-retained", 'd', kv, kv.sizes, {}, kc.nd, endlst, errmes);
   chosen_list r;
@@ -452,37 +448,35 @@ void write_list(int32_t unit, std::string_view form, std::string_view header, st
 
 void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts& kc, const chosen_list& cnd,
                bool analyse, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
-  const int32_t nvc = t.numvc;
-  record_groups::put_strings_in(routine_name, form, unit, "VCNM", rows(t.vcnam, nvc, errmes), 15, "VCNAM(NUMVC) - names of all the variables",
-                 errmes);
-  record_groups::put_ints_in(routine_name, form, unit, "VCNI", rows(t.vcnind, nvc, errmes), "VCNIND(NUMVC) - how many arguments each variable has",
-              errmes);
-  record_groups::put_ints_in(routine_name, form, unit, "VCSP", rows(t.vcstnp, nvc, errmes),
-              "VCSTNP(NUMVC) - pointers into VCSTN array for each variable", errmes);
-  record_groups::put_ints_in(routine_name, form, unit, "VCSN", rows(t.vcstn, t.nvcstn, errmes),
-              "VCSTN(NVCSTN) - set numbers arguments range over var1,var2 etc", errmes);
-  record_groups::put_strings_in(routine_name, form, unit, "VCS0", letters(rows(t.vcstat, nvc, errmes), true), 1,
-                 "VCSTAT(NUMVC) - c=condensed b=backsolved o=omitted s=subbed out", errmes);
-  record_groups::put_strings_in(routine_name, form, unit, "VCT0", letters(rows(t.vctp, nvc, errmes), false), 1, "VCTP(NUMVC) p=%-change, c=change",
-                 errmes);
-  record_groups::put_strings_in(routine_name, form, unit, "VCL0", rows(t.vclb, nvc, errmes), 80, "VCLB(NUMVC) - Labelling information for variables",
-                 errmes);
-  record_groups::put_strings_in(routine_name, form, unit, "VPQ0", letters(rows(t.vcvpqtype, nvc, errmes), false), 1,
-                 "VPQType(NUMVC). v=Value, p=Price, q=Quantity, n=None, u=Unspecified", errmes);
-  wmodel(unit, form, k1.model, k1.vers, k1.modid, errmes);
+  const auto& tables = wnmzcom1::tables;
+  const int32_t nvc = tables.numvc;
+  record_groups::put_strings_in(routine_name, form, unit, "VCNM", rows(tables.vcnam, nvc, errmes), 15,
+                                "VCNAM(NUMVC) - names of all the variables", errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "VCNI", rows(tables.vcnind, nvc, errmes),
+                             "VCNIND(NUMVC) - how many arguments each variable has", errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "VCSP", rows(tables.vcstnp, nvc, errmes),
+                             "VCSTNP(NUMVC) - pointers into VCSTN array for each variable", errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "VCSN", rows(tables.vcstn, tables.nvcstn, errmes),
+                             "VCSTN(NVCSTN) - set numbers arguments range over var1,var2 etc", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "VCS0", letters(rows(tables.vcstat, nvc, errmes), true), 1,
+                                "VCSTAT(NUMVC) - c=condensed b=backsolved o=omitted s=subbed out", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "VCT0", letters(rows(tables.vctp, nvc, errmes), false), 1,
+                                "VCTP(NUMVC) p=%-change, c=change", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "VCL0", rows(tables.vclb, nvc, errmes), 80,
+                                "VCLB(NUMVC) - Labelling information for variables", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "VPQ0", letters(rows(tables.vcvpqtype, nvc, errmes), false),
+                                1, "VPQType(NUMVC). v=Value, p=Price, q=Quantity, n=None, u=Unspecified", errmes);
+  wmodel(unit, form, kvinc1.model, kvinc1.vers, kvinc1.modid, errmes);
   const auto& vd = verbal_description;
   const std::span<const std::string> desc = std::span<const std::string>(vd.desc).first(
       static_cast<size_t>(std::clamp<int64_t>(vd.numdes, 0, vd.desc.size())));
   record_groups::put_strings_in(routine_name, form, unit, "VDSC", desc, verbal_line_length, "Verbal description of this simulation", errmes);
-  variable_headers::wrvars(unit, form, 'b', rows(k1.bvcnam, k1.numbvc, errmes), rows(k1.bvcncp, k1.numbvc, errmes),
-                           errmes);
+  variable_headers::wrvars(unit, form, 'b', rows(kvinc1.bvcnam, kvinc1.numbvc, errmes),
+                           rows(kvinc1.bvcncp, kvinc1.numbvc, errmes), errmes);
   write_list(unit, form, "OREX", "Exogenous components (condensed+backsolved)", kc.ex,
-             rows(k5.exlst, k5.texlst, errmes), errmes);
+             rows(kvinc5.exlst, kvinc5.texlst, errmes), errmes);
   write_list(unit, form, "ORND", "Endogenous components (condensed+backsolved)", kc.nd,
-             rows(k5.endlst, k5.tndlst, errmes), errmes);
+             rows(kvinc5.endlst, kvinc5.tndlst, errmes), errmes);
   const float u = mzpf1.uma28;
   if (form == "ha") {
     putrv(unit, "UVAL", std::span<const float>(&u, 1), 1, 1, 1, 1, "Value of Harwell U parameter", errmes);
@@ -490,13 +484,13 @@ void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts&
     record_groups::write_name(routine_name, unit, "UVAL", errmes);
     write_blank_record(unit, std::string_view(reinterpret_cast<const char*>(&u), sizeof u), errmes);
   }
-  write_list(unit, form, "SHCK", "Shocked components (condensed+backsolved)", kc.sh, rows(k5.shlst, k5.tshlst, errmes),
-             errmes);
+  write_list(unit, form, "SHCK", "Shocked components (condensed+backsolved)", kc.sh,
+             rows(kvinc5.shlst, kvinc5.tshlst, errmes), errmes);
   if (form == "ha")
     record_groups::put_ints_in(routine_name, form, unit, "PSHK", start_positions(kc.sh),
                 "Start pos of shocks for vars [header VARS] in shocks [header SHOC]", errmes);
-  record_groups::put_reals_in(routine_name, form, unit, "SHOC", rows(k5.shock, k5.tshock, errmes), "Shock values (nonzero ones only)", false,
-               errmes);
+  record_groups::put_reals_in(routine_name, form, unit, "SHOC", rows(kvinc5.shock, kvinc5.tshock, errmes),
+                              "Shock values (nonzero ones only)", false, errmes);
   const char cumans = ssl != 'n' ? 'b' : (mzsubt1.nsubtoac == 0 ? 'y' : 'b');
   const std::vector<std::string> cina{std::string(1, cumans), "n"};
   if (form == "ha") {
@@ -519,46 +513,49 @@ void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts&
 
 void write_sets_block(int32_t unit, std::string_view form, std::string& errmes) {
   const header_echo_off echo;
-  const auto& t = wnmzcom1::tables;
-  const int32_t ns = t.numst, nss = t.numss;
+  const auto& tables = wnmzcom1::tables;
+  const int32_t ns = tables.numst, nss = tables.numss;
   const auto chars = [](std::span<const std::string> v) {
     std::vector<char> c;
     for (const std::string& s : v) c.push_back(s[0]);
     return c;
   };
-  set_headers::wrsts(unit, form, rows(t.stnam, ns, errmes), rows(t.ssz, ns, errmes), rows(t.stlb, ns, errmes), errmes);
-  record_groups::put_ints_in(routine_name, form, unit, "SIST", rows(t.stist, ns, errmes), "STIST - intertemporal set start positions", errmes);
-  record_groups::put_strings_in(routine_name, form, unit, "STIM", rows(t.stistm, ns, errmes), 6, "STISTM - intertemporal set element stems", errmes);
-  const auto& stel = t.stel.data();
-  const auto stadd = rows(t.stadd, ns, errmes);
+  set_headers::wrsts(unit, form, rows(tables.stnam, ns, errmes), rows(tables.ssz, ns, errmes),
+                     rows(tables.stlb, ns, errmes), errmes);
+  record_groups::put_ints_in(routine_name, form, unit, "SIST", rows(tables.stist, ns, errmes),
+                             "STIST - intertemporal set start positions", errmes);
+  record_groups::put_strings_in(routine_name, form, unit, "STIM", rows(tables.stistm, ns, errmes), 6,
+                                "STISTM - intertemporal set element stems", errmes);
+  const auto& stel = tables.stel.data();
+  const auto stadd = rows(tables.stadd, ns, errmes);
   const std::vector<int32_t> elad(stadd.begin(), stadd.end());
-  set_headers::wrstel(unit, form, rows(t.ssz, ns, errmes), rows(t.stszub, ns, errmes),
-                      chars(rows(t.stelst, ns, errmes)), stel, true, elad, errmes);
-  const auto& k6 = kvinc6::kvinc6_vars;
-  const set_headers::subsets32 ss{rows(t.ssltsn, nss, errmes), rows(t.ssbgsn, nss, errmes),
-                                  rows(t.ssiosi4, nss, errmes), rows(t.ssmpsti4, nss, errmes),
-                                  rows(k6.ssmpi4, k6.nssmpi4, errmes)};
-  set_headers::wrssmp(unit, form, ss, chars(rows(t.sttp, ns, errmes)), errmes);
+  set_headers::wrstel(unit, form, rows(tables.ssz, ns, errmes), rows(tables.stszub, ns, errmes),
+                      chars(rows(tables.stelst, ns, errmes)), stel, true, elad, errmes);
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  const set_headers::subsets32 ss{rows(tables.ssltsn, nss, errmes), rows(tables.ssbgsn, nss, errmes),
+                                  rows(tables.ssiosi4, nss, errmes), rows(tables.ssmpsti4, nss, errmes),
+                                  rows(kvinc6_vars.ssmpi4, kvinc6_vars.nssmpi4, errmes)};
+  set_headers::wrssmp(unit, form, ss, chars(rows(tables.sttp, ns, errmes)), errmes);
 }
 
 // The CND work file: a header-array file with the cumulatively-retained components and,
 // when chosen, the XAC-retained ones.
 void write_cnd_file(const chosen_list& cnd, const std::optional<chosen_list>& slx, std::string& errmes) {
-  auto& m = mzmemwf;
   int32_t unit = 0;
   qduni2("new", unit, "CNDWKU", errmes);
   bool opened = false;
-  opflpn(unit, fixed_field::rtrim(m.cndwkfil), "new", "header", opened, errmes);
+  opflpn(unit, fixed_field::rtrim(mzmemwf.cndwkfil), "new", "header", opened, errmes);
   if (!opened)
     stops::stop(stops::routine{routine_name}, errmes, "E-Unable to open CND Work file", stops::error_class::user);
   write_list(unit, "ha", "CMND", " ", cnd.counts, cnd.list, errmes);
-  m.slxoncndwk = slx.has_value();
+  mzmemwf.slxoncndwk = slx.has_value();
   if (slx) write_list(unit, "ha", "SLXR", " ", slx->counts, slx->list, errmes);
-  m.iscndwkfil = true;
+  mzmemwf.iscndwkfil = true;
   clseq(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   // A work file: a stop before the end of the run deletes it (the end deletes it too).
-  termination_types::add_incomplete_output(std::filesystem::absolute(std::string(fixed_field::rtrim(m.cndwkfil))).string());
+  termination_types::add_incomplete_output(
+      std::filesystem::absolute(std::string(fixed_field::rtrim(mzmemwf.cndwkfil))).string());
 }
 
 // The steps of "all" and "notstss" before the sets block.
@@ -569,7 +566,6 @@ struct top_result {
 };
 
 top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_view form, std::string& errmes) {
-  auto& k5 = kvinc5;
   const auto& rf = run_files::record;
   if (cplog1.cpdoap && cplog2.cprdos) stops::stop(rn, errmes, "E-Expect CPRDOS false here", program);
   bool iscmdf = false;
@@ -582,15 +578,15 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
     posfil(rf.swkun, "SHOC", temp, errmes);
     std::string tfill(4, ' ');
     int32_t n = 0;
-    r1r1bd(rf.swkun, std::min<int32_t>(k5.mmshk, static_cast<int32_t>(k5.shock.size())), "MMSHK", k5.shock.data(), 1, n,
-           blanks4, tfill, errmes);
+    r1r1bd(rf.swkun, std::min<int32_t>(kvinc5.mmshk, static_cast<int32_t>(kvinc5.shock.size())), "MMSHK",
+           kvinc5.shock.data(), 1, n, blanks4, tfill, errmes);
   }
   if (mzanalpolclosure.analysepolclosure) policy_closure(errmes);
   top_result r;
   const kept_variables kv = kept_variable_list(errmes);
   r.kc = kept_lists(errmes);
   r.cnd = cumulatively_retained(iscmdf, kv, r.kc, errmes);
-  k5.tcnlst = r.cnd.total;
+  kvinc5.tcnlst = r.cnd.total;
   mzssim_state.cnd.counts = r.cnd.counts;
   mzssim_state.cnd.list.assign(r.cnd.list.begin(),
                                r.cnd.list.begin() + std::clamp<ptrdiff_t>(r.cnd.total, 0, std::ssize(r.cnd.list)));
@@ -598,9 +594,9 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
   if (iscmdf)
     ylvdcf(cpch1.meth0, cpin1.nmsts0, cpin1.mstsl0, mz.nsint, cplog4.autac0, errmes);
   else
-    vbdsc(kvinc1.method, k5.nmstsl, k5.mstsl, mz.nsint, autacc, errmes);
+    vbdsc(kvinc1.method, kvinc5.nmstsl, kvinc5.mstsl, mz.nsint, autacc, errmes);
   r.slx = xac_retained(iscmdf, kv, r.kc, errmes);
-  k5.tsxlst = r.slx ? r.slx->total : 0;
+  kvinc5.tsxlst = r.slx ? r.slx->total : 0;
   if (r.slx) {
     mzssim_state.slx.counts = r.slx->counts;
     mzssim_state.slx.list.assign(r.slx->list.begin(),
@@ -639,13 +635,13 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc
   if (act == "all") write_sets_block(rf.slnun, form, errmes);
   // The kept variables' headers and the per-variable flag.
   variable_headers::mzwcva('b', rf.slnun, form, false, errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   int32_t kc = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     bool on = false;
-    if (t.vcstat(v)[0] == 'c' && ++kc <= kvinc1.numcvc) on = kvinc1.endcmp(kc) >= 1 || kvinc1.shcomp(kc) >= 1;
-    if (v > t.smnd.size()) stops::stop(rn, errmes, "E-SMND shorter than NUMVC", program);
-    t.smnd.set(v, on ? "y" : "n");
+    if (tables.vcstat(v)[0] == 'c' && ++kc <= kvinc1.numcvc) on = kvinc1.endcmp(kc) >= 1 || kvinc1.shcomp(kc) >= 1;
+    if (v > tables.smnd.size()) stops::stop(rn, errmes, "E-SMND shorter than NUMVC", program);
+    tables.smnd.set(v, on ? "y" : "n");
   }
   const bool policy = mzanalpolclosure.analysepolclosure;
   if (mzclospluszeros.solnisclosurepluszeros || policy) {

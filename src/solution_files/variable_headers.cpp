@@ -97,31 +97,31 @@ void mzwcva(char action, int32_t lunit, std::string_view writetype, bool ignorep
   const qd_callinfo::trace_scope trace("MZWCVA");
   if (action != 'c' && action != 'b')
     stops::stop(stops::routine{"MZWCVA"}, errmes, "E-Unexpected ACTION", stops::error_class::program);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto selected = [&](int32_t v) {
-    const char s = t.vcstat(v)[0];
+    const char s = tables.vcstat(v)[0];
     return s == 'c' || (action == 'b' && s == 'b');
   };
   std::vector<int32_t> nind, sets;
   std::vector<std::string> labels;
   std::vector<char> status, vpq;
   int32_t at = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    const int32_t n = t.vcnind(v);
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    const int32_t n = tables.vcnind(v);
     if (selected(v)) {
       nind.push_back(n);
-      for (int32_t k = 1; k <= n; ++k) sets.push_back(t.vcstn(at + k));
-      labels.push_back(fixed_field::fit(t.vclb(v), 80));
-      status.push_back(t.vcstat(v)[0]);
-      vpq.push_back(t.vcvpqtype(v)[0]);
+      for (int32_t k = 1; k <= n; ++k) sets.push_back(tables.vcstn(at + k));
+      labels.push_back(fixed_field::fit(tables.vclb(v), 80));
+      status.push_back(tables.vcstat(v)[0]);
+      vpq.push_back(tables.vcvpqtype(v)[0]);
     }
     at += n;
   }
   if (ignorepostsimsets) {
     std::vector<char> postsim;
-    for (int32_t s = 1; s <= t.numst; ++s) postsim.push_back(t.stpostsim(s)[0]);
-    std::vector<int32_t> ord(static_cast<size_t>(std::max(t.numst, 1)), 0);
-    mzords(t.numst, postsim, ord, errmes);
+    for (int32_t s = 1; s <= tables.numst; ++s) postsim.push_back(tables.stpostsim(s)[0]);
+    std::vector<int32_t> ord(static_cast<size_t>(std::max(tables.numst, 1)), 0);
+    mzords(tables.numst, postsim, ord, errmes);
     for (int32_t& s : sets) s = ord[static_cast<size_t>(s - 1)];
   }
   if (nind.empty()) stops::stop(stops::routine{"MZWCVA"}, errmes, "E-Unexpected TempNUMVC", stops::error_class::program);
@@ -154,19 +154,18 @@ variable_names rdvars(int32_t unit, bool knowreadtype, std::string_view readtype
 
 void mzbvc1(std::vector<int32_t>& bvcnin, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZBVC1");
-  const auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1;
+  const auto& tables = wnmzcom1::tables;
   bvcnin.clear();
   int32_t at = 0, nsets = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    const int32_t n = t.vcnind(v);
-    const char s = t.vcstat(v)[0];
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    const int32_t n = tables.vcnind(v);
+    const char s = tables.vcstat(v)[0];
     if (s == 'b' || s == 'c') {
       bvcnin.push_back(n);
       for (int32_t k = 1; k <= n; ++k) {
-        if (++nsets > std::min<int64_t>(k1.dbvcsn, k1.bvcsn.size()))
+        if (++nsets > std::min<int64_t>(kvinc1.dbvcsn, kvinc1.bvcsn.size()))
           stops::stop(stops::routine{"MZBVC1"}, errmes, "E-DBVCSN error", stops::error_class::program);
-        k1.bvcsn(nsets) = t.vcstn(at + k);
+        kvinc1.bvcsn(nsets) = tables.vcstn(at + k);
       }
     }
     at += n;

@@ -149,7 +149,7 @@ void failing_operation_part(const std::vector<std::string>& records, std::string
   }
   if (!f.found) {
     qd_output::qd_to_out_1('t', 0, " [Extra info about the error not found in WNRWOV2]");
-    if (mzdebg::debg[45])
+    if (mzdebg::debg[mzdebg::expression_error_counter])
       qd_output::qd_to_out_1('t', 0, std::string(counter_label(row.type)) + std::to_string(number) + "]");
     return;
   }
@@ -222,7 +222,7 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
 // assertion-failure values file.
 void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
   const wnmzcom1_t& t = wnmzcom1::tables;
-  auto& b = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   std::string first, last;
   int32_t headers = 0;
   bool coefficients = false, variables = false, sorry_said = false;
@@ -231,12 +231,12 @@ void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected ThisCVNO=0", termination::error_class::program);
     const bool cs = e > 0;
     const std::string name(fixed_field::rtrim(cs ? t.csnam(e) : t.vcnam(-e)));
-    if (b.numheadassertfailwritten <= 9998) {
+    if (mzbas1_vars.numheadassertfailwritten <= 9998) {
       const std::string header = next_failure_header();
       (headers == 0 ? first : last) = header;
       ++headers;
       (cs ? coefficients : variables) = true;
-      mzwcuvv(cs ? "cs" : "vc", cs ? e : -e, "har", b.assertfailunit, header,
+      mzwcuvv(cs ? "cs" : "vc", cs ? e : -e, "har", mzbas1_vars.assertfailunit, header,
               fixed_field::fit("Values of " + name, 70), false, true, errmes);
     } else if (!sorry_said) {
       qd_output::qd_to_out('t', 0, " [Sorry unable to write values of \"", name, "\" - have run", " out of headers]");
@@ -249,7 +249,7 @@ void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
     qd_output::qd_to_out('t', 0, " [Have written ", word, " values to header \"", first, "\"");
   else
     qd_output::qd_to_out('t', 0, " [Have written ", word, " values to headers \"", first, "\" to \"", last, "\"");
-  qd_output::qd_to_out('t', 0, "  of file \"", std::string(fixed_field::rtrim(b.assertfailfilename)), "\".]");
+  qd_output::qd_to_out('t', 0, "  of file \"", std::string(fixed_field::rtrim(mzbas1_vars.assertfailfilename)), "\".]");
 }
 
 // The coefficients and variables of the updates of coefficient csno, each once, in the

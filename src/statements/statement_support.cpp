@@ -40,9 +40,9 @@ std::string trimmed(std::string_view s) { return std::string(fixed_field::trim(s
 
 // The line number of the statement being executed.
 int32_t current_line() {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const int32_t ig = aritherror::aritherror_vars.currentigno;
-  return ig >= 1 && ig <= t.iglno.size() ? t.iglno(ig) : 0;
+  return ig >= 1 && ig <= tables.iglno.size() ? tables.iglno(ig) : 0;
 }
 
 }  // namespace
@@ -59,16 +59,18 @@ void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno,
                int64_t outintarraystartpos, std::string& errmes) {
   static constexpr std::string_view rname = "MZCUVTVSD";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   bool integer_copy = false;
   if (csvctp == "cs") {
-    if (csvcno < 1 || csvcno > t.numcs) stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
-    integer_copy = t.cstp(csvcno) == 'i';
+    if (csvcno < 1 || csvcno > tables.numcs)
+      stops::stop(stops::routine{rname}, errmes, "E - csno out of range", error_class::program);
+    integer_copy = tables.cstp(csvcno) == 'i';
   } else if (csvctp == "vc") {
-    if (csvcno < 1 || csvcno > t.numvc) stops::stop(stops::routine{rname}, errmes, "E - vcno out of range", error_class::program);
-    const char st = t.vcstat(csvcno)[0];
+    if (csvcno < 1 || csvcno > tables.numvc)
+      stops::stop(stops::routine{rname}, errmes, "E - vcno out of range", error_class::program);
+    const char st = tables.vcstat(csvcno)[0];
     if (st != 'b' && st != 'c' && st != 'B') {
-      qd_output::qd_to_out('t', 0, " Variable \"", trimmed(t.vcnam(csvcno)), "\" number ", std::to_string(csvcno),
+      qd_output::qd_to_out('t', 0, " Variable \"", trimmed(tables.vcnam(csvcno)), "\" number ", std::to_string(csvcno),
                            " is not in condensed model");
       stops::stop(stops::routine{rname}, errmes, "E-Variable not in condensed model", error_class::program);
     }
@@ -96,19 +98,20 @@ void mzcuvtvsd(std::string_view caller, std::string_view csvctp, int32_t csvcno,
   r.outintarray = outintarray;
   r.outintarraystartpos = outintarraystartpos;
   r.ignorepostsimss = true;
-  r.numsstouse = t.numss;
+  r.numsstouse = tables.numss;
   value_mover::mzwcvva(r, errmes);
 }
 
 void mzasf1(bool& assok, int32_t asnarg, std::string_view aslab, std::span<const int32_t> argarray,
             std::span<const int32_t> argsetnoarray, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZASF1");
-  auto& b = mzbas1::mzbas1_vars;
-  ++b.numassfailpos;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  ++mzbas1_vars.numassfailpos;
   assok = false;
-  const bool report = b.doasch == 'w'   ? b.naswn <= b.mxaswn && b.numassfailpos <= b.mxassfailpos
-                      : b.doasch == 'y' ? b.numassfailpos <= b.mxassfailpos
-                                        : true;
+  const bool report = mzbas1_vars.doasch == 'w' ? mzbas1_vars.naswn <= mzbas1_vars.mxaswn &&
+                                                      mzbas1_vars.numassfailpos <= mzbas1_vars.mxassfailpos
+                      : mzbas1_vars.doasch == 'y' ? mzbas1_vars.numassfailpos <= mzbas1_vars.mxassfailpos
+                                                  : true;
   if (!report) return;
   if (!fixed_field::is_blank(aslab))
     qd_output::qd_to_out('t', 0, "\\\\n %% Assertion \"", trimmed(aslab), "\" does not hold");
@@ -116,32 +119,34 @@ void mzasf1(bool& assok, int32_t asnarg, std::string_view aslab, std::span<const
     qd_output::qd_to_out('t', 0, "\\\\n %% The assertion at line number ", std::to_string(current_line()),
                          " does not hold");
   if (asnarg <= 0) return;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::string label(1024, ' ');
   int32_t len = 0;
-  set_labels::qdatc3i4(asnarg, argarray, true, argsetnoarray, t.stelst, t.stadd, 12, t.stel, ",", true, false, {},
-                       label, len, errmes);
+  set_labels::qdatc3i4(asnarg, argarray, true, argsetnoarray, tables.stelst, tables.stadd, 12, tables.stel, ",", true,
+                       false, {}, label, len, errmes);
   qd_output::qd_to_out('t', 0, "  when ", asnarg == 1 ? "quantifier is" : "quantifiers are", " ",
                        label.substr(0, static_cast<size_t>(std::clamp<int32_t>(len, 0, 1024))), ".");
 }
 
 void mzasf2(std::string_view caller, std::string_view aslab, bool& assok, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZASF2");
-  auto& b = mzbas1::mzbas1_vars;
-  if (b.numassfailpos > b.mxassfailpos && (b.doasch != 'w' || b.naswn <= b.mxaswn))
-    qd_output::qd_to_out('t', 0, "\\\\n [Suppressed another ", std::to_string(b.numassfailpos - b.mxassfailpos),
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  if (mzbas1_vars.numassfailpos > mzbas1_vars.mxassfailpos &&
+      (mzbas1_vars.doasch != 'w' || mzbas1_vars.naswn <= mzbas1_vars.mxaswn))
+    qd_output::qd_to_out('t', 0, "\\\\n [Suppressed another ",
+                         std::to_string(mzbas1_vars.numassfailpos - mzbas1_vars.mxassfailpos),
                          " positions where assertion failed.]");
   const std::string line = std::to_string(current_line());
-  const std::string mxi = "\"" + std::string(rtrim(b.mxifilename)) + "\".";
+  const std::string mxi = "\"" + std::string(rtrim(mzbas1_vars.mxifilename)) + "\".";
   if (!fixed_field::is_blank(aslab))
     qd_output::qd_to_out('t', 0, "\\\\n Assertion \"", trimmed(aslab), "\" does not hold.",
                          " This Assertion is at line number ", line, " in the MXI file\\\\b  ", mxi);
   else
     qd_output::qd_to_out('t', 0, "\\\\n Assertion at line number ", line, " does not hold. MXI file is\\\\b  ", mxi);
   mzasfcv(caller, aritherror::aritherror_vars.currentigno, aslab, errmes);
-  if (b.doasch == 'w') {
+  if (mzbas1_vars.doasch == 'w') {
     assok = true;
-    ++b.naswn;
+    ++mzbas1_vars.naswn;
     termination::qdwrn("in", 1, "failed assertion");
     return;
   }
@@ -150,10 +155,10 @@ void mzasf2(std::string_view caller, std::string_view aslab, bool& assok, std::s
 
 void mzasfcv(std::string_view, int32_t ig, std::string_view assertlabel, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZASFCV");
-  const auto& t = wnmzcom1::tables;
-  auto& b = mzbas1::mzbas1_vars;
+  const auto& tables = wnmzcom1::tables;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const int32_t skip = coefficient_memory::list_skip(ig, errmes);
-  if (t.ncsrig(ig) < 1 || t.csrig(skip + 1) != -100) {
+  if (tables.ncsrig(ig) < 1 || tables.csrig(skip + 1) != -100) {
     qd_output::qd_to_out_1('t', 0,
                            " %%  [Unable to write values - the formula is NOT\\\\n     an assertion OR no information "
                            "yet in csrig()]");
@@ -163,14 +168,14 @@ void mzasfcv(std::string_view, int32_t ig, std::string_view assertlabel, std::st
   std::string first, last;
   int32_t written = 0;
   bool sorry_said = false;
-  for (int32_t k = 2; k <= t.ncsrig(ig); ++k) {
-    const int32_t e = t.csrig(skip + k);
+  for (int32_t k = 2; k <= tables.ncsrig(ig); ++k) {
+    const int32_t e = tables.csrig(skip + k);
     const bool cs = e > 0;
-    const std::string name = cs ? trimmed(t.csnam(e)) : trimmed(t.vcnam(-e));
-    if (b.numheadassertfailwritten <= 9998) {
+    const std::string name = cs ? trimmed(tables.csnam(e)) : trimmed(tables.vcnam(-e));
+    if (mzbas1_vars.numheadassertfailwritten <= 9998) {
       const std::string header = next_failure_header();
       const std::string lname = fixed_field::fit("Values of " + name + " in assertion " + label, 70);
-      mzwcuvv(cs ? "cs" : "vc", cs ? e : -e, "har", b.assertfailunit, header, lname, false, true, errmes);
+      mzwcuvv(cs ? "cs" : "vc", cs ? e : -e, "har", mzbas1_vars.assertfailunit, header, lname, false, true, errmes);
       (written == 0 ? first : last) = header;
       ++written;
     } else if (!sorry_said) {
@@ -178,7 +183,7 @@ void mzasfcv(std::string_view, int32_t ig, std::string_view assertlabel, std::st
       sorry_said = true;
     }
   }
-  const std::string file = "\"" + std::string(rtrim(b.assertfailfilename)) + "\".";
+  const std::string file = "\"" + std::string(rtrim(mzbas1_vars.assertfailfilename)) + "\".";
   if (written == 1)
     qd_output::qd_to_out('t', 0, " Have written coeff/var values to header \"", first, "\"\\\\n  of file ", file);
   else if (written > 1)
@@ -190,7 +195,7 @@ void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool l
             std::string& lsactp, int32_t& lsacno, std::string& errmes) {
   static constexpr std::string_view rname = "MZDEAC";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (lowmem) stops::stop(stops::routine{rname}, errmes, "E-Cannot work when LOWMEM is true", error_class::program);
   const std::string kind(actp.substr(0, 2));
   lsactp = kind;
@@ -199,16 +204,16 @@ void mzdeac(std::string_view caller, std::string_view actp, int32_t igno, bool l
     if (kind == "wr") lsacno = igno;
     else lsactp = "??";
   } else if (kind == "st") {
-    const int32_t set = t.igtbn(igno);
+    const int32_t set = tables.igtbn(igno);
     mzst(caller, igno, sertab, errmes);
     lsacno = set;
   } else if (kind == "ss") {
-    const int32_t s = t.igtbn(igno);
+    const int32_t s = tables.igtbn(igno);
     lsacno = s;
-    if (t.sstp(s)[0] == 'C') {
+    if (tables.sstp(s)[0] == 'C') {
       mzssc(igno, errmes);
     } else {
-      const char settp = t.sttp(t.ssltsn(s))[0];
+      const char settp = tables.sttp(tables.ssltsn(s))[0];
       if (settp == 'n') mzniss(igno, errmes);
       else if (settp == 'i') mziss(igno, errmes);
       else stops::stop(stops::routine{rname}, errmes, "E-Unexpected SETTP: " + std::string(1, settp), error_class::program);
@@ -229,7 +234,7 @@ std::string dump_header_prefix(int32_t ksinta, int32_t kmstsl, int32_t kstepa, b
 void mzdcuvalls(std::string_view csvctp, std::string& errmes) {
   static constexpr std::string_view rname = "MZDCUVALLS";
   qd_callinfo::trace_scope trace(rname);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const run_value_files files = current_value_files();
   const std::string prefix =
       dump_header_prefix(mzrun1.ksinta, mzrun1.kmstsl, mzrun1.kstepa, files.cpdoap, files.postsim_job);
@@ -239,15 +244,16 @@ void mzdcuvalls(std::string_view csvctp, std::string& errmes) {
   };
   if (csvctp == "cs" || csvctp == "uc") {
     const char pass_postsim = psimmod1.postsimpass3 ? 'y' : 'n';
-    for (int32_t c = 1; c <= t.numcs; ++c) {
-      if (t.cssmch(c) == 'n') continue;
-      const bool take = csvctp == "cs" ? t.csisallocated(c) && t.cspostsim(c) == pass_postsim : t.csiufm(c) == 'y';
-      if (take) write(csvctp, c, csvctp == "cs" ? "C" : "U", t.csnam(c));
+    for (int32_t c = 1; c <= tables.numcs; ++c) {
+      if (tables.cssmch(c) == 'n') continue;
+      const bool take =
+          csvctp == "cs" ? tables.csisallocated(c) && tables.cspostsim(c) == pass_postsim : tables.csiufm(c) == 'y';
+      if (take) write(csvctp, c, csvctp == "cs" ? "C" : "U", tables.csnam(c));
     }
   } else if (csvctp == "vc") {
-    for (int32_t v = 1; v <= t.numvc; ++v) {
-      const char st = t.vcstat(v)[0];
-      if (st == 'b' || st == 'c') write("vc", v, "V", t.vcnam(v));
+    for (int32_t v = 1; v <= tables.numvc; ++v) {
+      const char st = tables.vcstat(v)[0];
+      if (st == 'b' || st == 'c') write("vc", v, "V", tables.vcnam(v));
     }
   } else {
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected CSVCTP: " + std::string(csvctp), error_class::program);

@@ -53,9 +53,9 @@ constexpr std::array<std::string_view, std::variant_size_v<printed_values>> kind
 
 // Whether set s has element names, and the position before its first one.
 bool names_of(bool usesei, int32_t s, int64_t& offset) {
-  const auto& t = wnmzcom1::tables;
-  if (!usesei || s < 1 || t.stelst(s) != "k") return false;
-  offset = t.stadd(s) - 1;
+  const auto& tables = wnmzcom1::tables;
+  if (!usesei || s < 1 || tables.stelst(s) != "k") return false;
+  offset = tables.stadd(s) - 1;
   return true;
 }
 

@@ -184,12 +184,12 @@ void wronestring(int32_t actun, int64_t n, const text_array& a, int32_t csdim, c
   }
   if (len + 3 <= static_cast<int64_t>(string_line)) line[z(len + 2)] = '!';
   if (len + 6 <= static_cast<int64_t>(string_line)) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::string chr(string_line - z(len + 5), ' ');
     int32_t lchar = 0;
     std::span<const int64_t> pos(thisargposarray.data(), 15);
-    set_labels::qdatc3i8(csdim, pos, true, setnoarray, t.stelst, t.eladi8, element_name_length, t.stel, ":", false,
-                         false, {}, chr, lchar, errmes);
+    set_labels::qdatc3i8(csdim, pos, true, setnoarray, tables.stelst, tables.eladi8, element_name_length, tables.stel,
+                         ":", false, false, {}, chr, lchar, errmes);
     line.replace(z(len + 5), chr.size(), chr);
   }
   qd_output::qd_to_out('u', actun, fixed_field::rtrim(line));
@@ -363,8 +363,8 @@ class body_writer {
 
   static bool known(int32_t s) { return s >= 1 && wnmzcom1::tables.stelst(s) == "k"; }
   static std::string element_cell(int32_t s, int64_t e, std::size_t width) {
-    const auto& t = wnmzcom1::tables;
-    std::string name(t.stel(t.stadd(s) + e - 1));
+    const auto& tables = wnmzcom1::tables;
+    std::string name(tables.stel(tables.stadd(s) + e - 1));
     return std::string(fixed_field::trim(std::string_view(name).substr(0, std::min(name.size(), width))));
   }
 

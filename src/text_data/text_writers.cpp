@@ -30,10 +30,10 @@ std::string trimmed(std::string_view s) { return fixed_field::rtrim_copy(s); }
 void wrmptx(char wrtp, int32_t outun, std::string_view mapnam, std::span<const int32_t> mapint, int64_t mapisk,
             int32_t domstn, int32_t codstn, std::string& errmes) {
   qd_callinfo::trace_scope trace("WRMPTX");
-  const auto& t = wnmzcom1::tables;
-  const int32_t ndom = t.ssz(domstn), ncod = t.ssz(codstn);
-  const bool domnames = t.stadd(domstn) >= 1, codnames = t.stadd(codstn) >= 1;
-  const std::string domnam = trimmed(t.stnam(domstn)), codnam = trimmed(t.stnam(codstn));
+  const auto& tables = wnmzcom1::tables;
+  const int32_t ndom = tables.ssz(domstn), ncod = tables.ssz(codstn);
+  const bool domnames = tables.stadd(domstn) >= 1, codnames = tables.stadd(codstn) >= 1;
+  const std::string domnam = trimmed(tables.stnam(domstn)), codnam = trimmed(tables.stnam(codstn));
   std::string lname = "Mapping " + trimmed(mapnam) + " from " + domnam + "(" + std::to_string(ndom) + ") to " +
                       codnam + "(" + std::to_string(ncod) + ")";
   lname.resize(std::min<std::size_t>(lname.size(), 70));
@@ -47,7 +47,7 @@ void wrmptx(char wrtp, int32_t outun, std::string_view mapnam, std::span<const i
   }
   put(outun, " " + std::to_string(ndom) + (wrtp == 'c' ? " strings length 12 longname" : " integer longname"));
   put(outun, " \"" + lname + "\" ;");
-  const auto name = [&](int32_t s, int64_t e) { return std::string(t.stel(t.stadd(s) + e - 1)); };
+  const auto name = [&](int32_t s, int64_t e) { return std::string(tables.stel(tables.stadd(s) + e - 1)); };
   for (int64_t i = 1; i <= ndom; ++i) {
     const int32_t v = mapint[static_cast<std::size_t>(mapisk + i - 1)];
     const bool in_range = v >= 1 && v <= ncod;

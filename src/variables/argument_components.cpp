@@ -51,7 +51,7 @@ void clcma1(int32_t indval, int32_t indno, int32_t narg, std::span<const int32_t
             std::span<const int32_t> smapsk, int32_t nsmap, std::span<const int32_t> ssmaps, int32_t& xelt,
             std::string& errmes) {
   const stops::routine rn{"CLCMA1"};
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (indno > narg) {
     xelt = 1;
     return;
@@ -65,14 +65,14 @@ void clcma1(int32_t indval, int32_t indno, int32_t narg, std::span<const int32_t
   const int32_t last = indno < narg ? smapsk[at(indno + 1)] : nsmap;
   if (last < first - 1) stops::stop(rn, errmes, "E-Bad LEVEL", stops::error_class::program);
   xelt = indval;
-  const bool intertemporal = a >= 1 && t.sttp(a) == "i";
+  const bool intertemporal = a >= 1 && tables.sttp(a) == "i";
   for (int32_t k = first; k <= last; ++k) {
     const int32_t n = ssmaps[at(k)];
     if (intertemporal) {
-      if (n < 1 || n > t.numss) stops::stop(rn, errmes, "E-Bad SSIOS POS", stops::error_class::program);
-      xelt = static_cast<int32_t>(xelt + t.ssios(n));
+      if (n < 1 || n > tables.numss) stops::stop(rn, errmes, "E-Bad SSIOS POS", stops::error_class::program);
+      xelt = static_cast<int32_t>(xelt + tables.ssios(n));
     } else {
-      if (n < 1 || n > t.numss) stops::stop(rn, errmes, "E-Bad POS1", stops::error_class::program);
+      if (n < 1 || n > tables.numss) stops::stop(rn, errmes, "E-Bad POS1", stops::error_class::program);
       xelt = static_cast<int32_t>(subset_maps::map_entry(n, xelt, "CLCMA1", errmes));
     }
   }
@@ -84,7 +84,7 @@ void clcmpa(std::string_view vname, int32_t mmarg, int32_t narg, std::span<const
             bool& argok, bool& isinc, std::string& errmes) {
   qd_callinfo::trace_scope trace("CLCMPA");
   const stops::routine rn{"CLCMPA"};
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (narg > xmmarg) stops::stop(rn, errmes, "E-XMMARG too small", stops::error_class::program);
   if (mmarg > xmmarg) stops::stop(rn, errmes, "E-XMMARG too small [2]", stops::error_class::program);
   argok = false;
@@ -117,22 +117,22 @@ void clcmpa(std::string_view vname, int32_t mmarg, int32_t narg, std::span<const
   int32_t nsmap = 0;
   for (int32_t k = 1; k <= narg; ++k) {
     const int32_t r = required[at(k)];
-    argsz[at(k)] = t.ssz(r);
+    argsz[at(k)] = tables.ssz(r);
     smapsk[at(k)] = nsmap;
     const int32_t given = arg[at(k)];
     if (given <= 0) {
       // Only elements whose names are stored can match.
       int32_t p = 0;
-      const bool stored = t.stadd(r) >= 1 && t.stadd(r) + t.ssz(r) - 1 <= t.stel.size();
-      for (int32_t e = 1; stored && e <= t.ssz(r) && p == 0; ++e) {
+      const bool stored = tables.stadd(r) >= 1 && tables.stadd(r) + tables.ssz(r) - 1 <= tables.stel.size();
+      for (int32_t e = 1; stored && e <= tables.ssz(r) && p == 0; ++e) {
         bool same = false;
-        iccheq(fixed_field::rtrim(t.stel(t.stadd(r) + e - 1)), fixed_field::rtrim(arge[at(k)]), same, errmes);
+        iccheq(fixed_field::rtrim(tables.stel(tables.stadd(r) + e - 1)), fixed_field::rtrim(arge[at(k)]), same, errmes);
         if (same) p = e;
       }
       if (p == 0) {
         qd_output::qd_to_out('t', 0, "\\\\n Argument number ", std::to_string(k), " of variable '", name, "' is '",
                              "\"", fixed_field::rtrim(arge[at(k)]), "\"", "'.\\\\n ",
-                             " This is not an element of the required set '", message_name(t.stnam(r)), "'.");
+                             " This is not an element of the required set '", message_name(tables.stnam(r)), "'.");
         return refuse();
       }
       lo[at(k)] = hi[at(k)] = p;
@@ -140,16 +140,16 @@ void clcmpa(std::string_view vname, int32_t mmarg, int32_t narg, std::span<const
     }
     bool answer = false;
     int32_t level = 0;
-    subset_maps::wnsmis(given, r, true, t.numss, answer, level, subset_maps::chain_dname, nsmap, ssmaps, errmes);
+    subset_maps::wnsmis(given, r, true, tables.numss, answer, level, subset_maps::chain_dname, nsmap, ssmaps, errmes);
     if (!answer) {
       qd_output::qd_to_out('t', 0, "\\\\n Argument number ", std::to_string(k), " of variable '", name, "' is '",
-                           message_name(t.stnam(given)), "'.\\\\n ", " This is not a subset of the required set '",
-                           message_name(t.stnam(r)), "'.");
+                           message_name(tables.stnam(given)), "'.\\\\n ", " This is not a subset of the required set '",
+                           message_name(tables.stnam(r)), "'.");
       return refuse();
     }
     nsmap += level;
     lo[at(k)] = 1;
-    hi[at(k)] = t.ssz(given);
+    hi[at(k)] = tables.ssz(given);
   }
   if (narg > 7) stops::stop(rn, errmes, "E-NARG too large", stops::error_class::program);
   for (int32_t k = 1; k <= narg; ++k)

@@ -60,19 +60,19 @@ void cmgas(int32_t cmdnum, int32_t beginp, int32_t& nextp, bool argeok, int32_t 
            std::span<int32_t> arg, std::span<std::string> arge, std::string& errmes) {
   qd_callinfo::trace_scope trace("CMGAS");
   const stops::routine rn{"CMGAS"};
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t start = 0, np = 0;
   std::string word = word_at(cmdnum, beginp, start, np, errmes);
   const size_t paren = word.find('(');
   if (paren == std::string::npos) stops::stop(rn, errmes, "E-no (", stops::error_class::program);
-  const std::span<const std::string> stnam(t.stnam.data().data(), static_cast<size_t>(t.numst));
+  const std::span<const std::string> stnam(tables.stnam.data().data(), static_cast<size_t>(tables.numst));
   bool syntok = true, argok = true, fndend = false;
   int32_t endpos = 0;
   char action = 's';
   int32_t piece_start = start + static_cast<int32_t>(paren);
   std::string piece = word.substr(paren);
   while (true) {
-    argument_lists::clas(action, piece, t.numst, stnam, argeok, mmarg_, narg, arg, arge, syntok, argok, fndend,
+    argument_lists::clas(action, piece, tables.numst, stnam, argeok, mmarg_, narg, arg, arge, syntok, argok, fndend,
                          endpos, false, errmes);
     if (!syntok || !argok) stops::stop(rn, errmes, "E-Error reading set arguments", stops::error_class::user);
     if (fndend) break;

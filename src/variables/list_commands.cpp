@@ -175,8 +175,8 @@ void chasl(std::string_view line, int32_t startp, const variable_selection::vari
   qd_callinfo::trace_scope trace("CHASL");
   const stops::routine rn{"CHASL"};
   if (mmarg > 15) stops::stop(rn, errmes, "E-XMMARG too small", stops::error_class::program);
-  const auto& t = wnmzcom1::tables;
-  const std::span<const std::string> stnam(t.stnam.data().data(), static_cast<size_t>(std::max(t.numst, 0)));
+  const auto& tables = wnmzcom1::tables;
+  const std::span<const std::string> stnam(tables.stnam.data().data(), static_cast<size_t>(std::max(tables.numst, 0)));
   std::array<int32_t, 15> arg{};
   std::array<std::string, 15> arge;
   int32_t unused_count = 0;
@@ -215,7 +215,7 @@ void chasl(std::string_view line, int32_t startp, const variable_selection::vari
       const int32_t from = ts + static_cast<int32_t>(paren);
       int32_t narg = 0, endpos = 0;
       bool syntok = true, argok = true, fndend = false;
-      argument_lists::clas('w', line.substr(at(from)), t.numst, stnam, !sets_only, mmarg, narg, arg, arge, syntok,
+      argument_lists::clas('w', line.substr(at(from)), tables.numst, stnam, !sets_only, mmarg, narg, arg, arge, syntok,
                            argok, fndend, endpos, false, errmes);
       if (!syntok) {
         refuse_in_batch("CHASL", errmes);

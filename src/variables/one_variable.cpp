@@ -28,15 +28,15 @@ using selection_support::recovery_mode;
 
 std::string component_label(const variable_selection::variable_list& vars, int32_t v, int32_t c,
                             std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const std::span<const int32_t> sets = vars.argument_sets(v);
   const auto narg = static_cast<int32_t>(sets.size());
   std::vector<int32_t> sizes(sets.size()), elements(std::max<size_t>(sets.size(), 1));
-  std::transform(sets.begin(), sets.end(), sizes.begin(), [&](int32_t s) { return t.ssz(s); });
+  std::transform(sets.begin(), sets.end(), sizes.begin(), [&](int32_t s) { return tables.ssz(s); });
   set_labels::qdcnta(c, narg, sizes, elements, errmes);
   std::string chr(128, ' ');
   int32_t lchar = 0;
-  set_labels::qdatc2(narg, elements, sets, t.stelst, t.stadd, t.stel, ",", true, chr, lchar, errmes);
+  set_labels::qdatc2(narg, elements, sets, tables.stelst, tables.stadd, tables.stel, ",", true, chr, lchar, errmes);
   const std::string inner = chr.substr(0, static_cast<size_t>(std::max(lchar, 0)));
   std::string label = vars.name(v);
   if (narg == 1) label += "(" + inner + ")";
@@ -246,9 +246,9 @@ void chsvs(std::string_view olddes, std::string_view newdes, const variable_sele
     return;
   }
   qd_output::qd_to_out('t', 0, "\\\\n There are no variables of the form");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::string line = " '(";
-  for (int32_t k = 1; k <= narg; ++k) line += (k > 1 ? "," : "") + message_name(t.stnam(arg[at(k)]));
+  for (int32_t k = 1; k <= narg; ++k) line += (k > 1 ? "," : "") + message_name(tables.stnam(arg[at(k)]));
   line += ")'";
   if (line.size() > 80) stops::stop(rn, errmes, "E-LINE not long enough", stops::error_class::program);
   qd_output::qd_to_out('t', 0, line, "\\\\n available for selection.");

@@ -165,7 +165,7 @@ TEST_F(RangeChecks, PrintedWarningsAreLimitedAndSummarised) {
   EXPECT_THAT(r.out.out, HasSubstr("   COEF1(2,2)=-5"));  // the first argument fastest
   EXPECT_THAT(r.out.out, Not(HasSubstr("COEF1(3,2)")));   // the sixth failure: not printed
   EXPECT_THAT(r2.out.out, Not(HasSubstr("Test that")));
-  mzdebg::debg[76] = true;
+  mzdebg::debg[mzdebg::every_range_failure] = true;
   const result r3 = test(1, std::vector<float>{-8}, 'w');
   EXPECT_THAT(r3.out.out, HasSubstr("Test that initial values of COEF1"));
   std::string errmes;

@@ -189,7 +189,7 @@ TEST_F(StatementMemory, WhatKeepsACoefficientAndWhatDoesNot) {
   };
   const std::vector<variant> cases{
       // With debug option 234 the later WRITE and DISPLAY do not keep C.
-      {"debug 234", [] { mzdebg::debg[234] = true; }, 5, "SM"},
+      {"debug 234", [] { mzdebg::debg[mzdebg::skip_unallocated_coefficients] = true; }, 5, "SM"},
       // Only a header-array WRITE needs C later: the call ends, B stays with it.
       {"header-array write only",
        [] {

@@ -264,7 +264,7 @@ TEST_F(CmfAccess, ExtraStatementCounts) {
                "xdisplay d ;", "xtransfer t ;", "xpostsim y ;", "xset s4 (a-b) ;", "xset s5 s6 union s7 ;"});
   int32_t nexfl, nexst, nexss, nexwr, nexds, nexig, nextr;
   std::array<bool, 401> debg{};
-  debg[81] = true;
+  debg[mzdebg::report_capacities] = true;
   const std::string out =
       capture([&] { mzcexs(true, nexfl, nexst, nexss, nexwr, nexds, nexig, nextr, debg, errmes); });
   EXPECT_EQ(nexfl, 1);

@@ -19,7 +19,7 @@ TEST(CmfPrototypes, ListHasItsOrderAndMethodGainsPathUnderDebugOption130) {
   EXPECT_EQ(p[118], "mc66-blocks = * ;");
   const auto list = cmd_prototype_list();
   EXPECT_EQ(m_str::s2c(list.list_name), "input_options");
-  mzdebg::debg[130] = true;
+  mzdebg::debg[mzdebg::allow_path_method] = true;
   EXPECT_EQ(cmd_prototypes()[14], "method = johansen|euler|midpoint|GRAGG|newton|path ;");
   mzdebg::reset_for_tests();
 }
@@ -141,7 +141,7 @@ TEST_F(CmfReader, EveryBadStatementIsReportedThenTheRunStops) {
 }
 
 TEST_F(CmfReader, PathMethodAcceptedUnderDebugOption130) {
-  mzdebg::debg[130] = true;
+  mzdebg::debg[mzdebg::allow_path_method] = true;
   store_lines({"method = path ;"});
   EXPECT_EQ(statements(), std::vector<std::string>{"method = path ;"});
 }

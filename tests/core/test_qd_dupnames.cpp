@@ -150,7 +150,7 @@ TEST_F(DupNames, ManyNamesAndTheProbeCount) {
     names.push_back(buf);
   }
   names.push_back("E01234");
-  mzdebg::debg[185] = true;
+  mzdebg::debg[mzdebg::print_hash_probes] = true;
   scan s;
   outcome r = run_captured([&] { s = check("first", names); });
   EXPECT_TRUE(s.isdup);

@@ -119,7 +119,7 @@ inline run_result run_example(const std::filesystem::path& dir, const std::files
 
 // The position of `text` in s at or after `from`; a failure naming it when it is missing
 // (then `from`, so that the next look goes on from there).
-inline size_t at(const std::string& s, const std::string& text, size_t from = 0) {
+inline size_t position_of(const std::string& s, const std::string& text, size_t from = 0) {
   const size_t p = s.find(text, from);
   EXPECT_NE(p, std::string::npos) << "missing: " << text << "\n" << s;
   return p == std::string::npos ? from : p;

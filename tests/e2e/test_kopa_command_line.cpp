@@ -9,7 +9,7 @@ using testing::Not;
 
 namespace {
 
-using e2e::at;
+using e2e::position_of;
 
 class KopaRun : public testing::Test {
  protected:
@@ -23,11 +23,11 @@ class KopaRun : public testing::Test {
 // This program's auxiliary files (beside the executable) opened and read: from the
 // headings to the table file's creation date. Returns the position after it.
 size_t auxiliary_files_read(const std::string& out, size_t from) {
-  size_t p = at(out, "\n  Auxiliary Statement File\n  ---------------------\n (Opened, as binary, existing file", from);
-  p = at(out, "kopa.axs'.)\n", p);
-  p = at(out, "\n  Auxiliary Table File\n  -----------------\n (Opened, as header, existing file", p);
-  p = at(out, "kopa.axt'.)\n", p);
-  return at(out, "\n Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
+  size_t p = position_of(out, "\n  Auxiliary Statement File\n  ---------------------\n (Opened, as binary, existing file", from);
+  p = position_of(out, "kopa.axs'.)\n", p);
+  p = position_of(out, "\n  Auxiliary Table File\n  -----------------\n (Opened, as header, existing file", p);
+  p = position_of(out, "kopa.axt'.)\n", p);
+  return position_of(out, "\n Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
 }
 
 // Where a run with the model's tables filled ends when its Command file names none of the
@@ -40,22 +40,22 @@ TEST_F(KopaRun, CommandFilePhaseRunsInOrderThenTheAuxiliaryFilesAreRead) {
   e2e::put(dir / "sim.cmf", "! run <p1>\nmethod = <p1> ;\nsteps = 2 4 6 ;\nxset s1 = s2 union s3 ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "sim.cmf", "-p1=euler", "-deb=81", "-csiflud=3,2", "-minvf=x"});
   EXPECT_EQ(r.exit_code, 1);
-  size_t p = at(r.out, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
-  p = at(r.out, "\n [DEBG(81) set (from command line)]\n", p);
-  p = at(r.out, "\n  [CSIFLUD set to KSINT=3, KMSTSL=2 (command line)]\n", p);
-  p = at(r.out, "\n  [Set MinVFaceInt=-1 on command line]\n", p);
-  p = at(r.out, "  (Taking inputs from a command file.)\n", p);
-  p = at(r.out, "  [Have translated parameters <px> occurring in the original Command file \"sim.cmf\".]", p);
-  p = at(r.out, "\n method = euler ;\n", p);
-  p = at(r.out, "  NEXFL=0, NEXIG=3\n  NEXST=1, NEXSS=2\n", p);  // debug option 81 echoes the counts
+  size_t p = position_of(r.out, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  p = position_of(r.out, "\n [DEBG(81) set (from command line)]\n", p);
+  p = position_of(r.out, "\n  [CSIFLUD set to KSINT=3, KMSTSL=2 (command line)]\n", p);
+  p = position_of(r.out, "\n  [Set MinVFaceInt=-1 on command line]\n", p);
+  p = position_of(r.out, "  (Taking inputs from a command file.)\n", p);
+  p = position_of(r.out, "  [Have translated parameters <px> occurring in the original Command file \"sim.cmf\".]", p);
+  p = position_of(r.out, "\n method = euler ;\n", p);
+  p = position_of(r.out, "  NEXFL=0, NEXIG=3\n  NEXST=1, NEXSS=2\n", p);  // debug option 81 echoes the counts
   p = auxiliary_files_read(r.out, p);
-  p = at(r.out, " [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
+  p = position_of(r.out, " [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
   // The checking run takes the extra statement: its operands are not sets of the model.
-  p = at(r.out, "  [Starting to check \"extra\" statements on the Command file.]\n", p);
-  p = at(r.out, "Semantic error in Command file statement number 3", p);
-  p = at(r.out, " Unknown set.", p);
-  p = at(r.out, "%% Stopping because errors have been found in", p);
-  at(r.out, "  (The program terminated with an error.)\n", p);
+  p = position_of(r.out, "  [Starting to check \"extra\" statements on the Command file.]\n", p);
+  p = position_of(r.out, "Semantic error in Command file statement number 3", p);
+  p = position_of(r.out, " Unknown set.", p);
+  p = position_of(r.out, "%% Stopping because errors have been found in", p);
+  position_of(r.out, "  (The program terminated with an error.)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("Unable to open"))) << r.out;
   // Every layout marker was turned into layout: none reaches the terminal as text.
   for (const char* marker : {"\\n", "\\b", "\\t", "\\f"})
@@ -67,11 +67,11 @@ TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFil
   e2e::put(dir / "answers.txt", "\nrun.dis\n");
   const auto r = e2e::run_kopa(dir, {}, dir / "answers.txt");
   EXPECT_EQ(r.exit_code, 1);
-  size_t p = at(r.out, " Your selection >\n");
+  size_t p = position_of(r.out, " Your selection >\n");
   p = auxiliary_files_read(r.out, p);
-  p = at(r.out, "\n  Name of the Display file \n  ------------------------\n", p);
+  p = position_of(r.out, "\n  Name of the Display file \n  ------------------------\n", p);
   // Then the first logical file's name is asked; the answers have run out.
-  at(r.out, "\n  ORIGINAL DATA FILE WITH LOGICAL NAME 'BASEDATA'\n  ------------------------------------------\n", p);
+  position_of(r.out, "\n  ORIGINAL DATA FILE WITH LOGICAL NAME 'BASEDATA'\n  ------------------------------------------\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("Taking inputs from a command file"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Reading the Command file"))) << r.out;
 }
@@ -79,20 +79,20 @@ TEST_F(KopaRun, AnswersFromStandardInputReachTheAuxiliaryFilesWithoutACommandFil
 TEST_F(KopaRun, MissingCommandFile) {
   const auto r = e2e::run_kopa(dir, {"-cmf", "none.cmf"});
   EXPECT_EQ(r.exit_code, 1);
-  at(r.out, " (E-Unable to open Command file)\n");
+  position_of(r.out, " (E-Unable to open Command file)\n");
 }
 
 TEST_F(KopaRun, LogFileFromTheCommandLineHoldsTheBanner) {
   e2e::put(dir / "a.cmf", "steps = 1 ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-log", "run.log"});
   EXPECT_EQ(r.exit_code, 1);
-  at(r.out, "(Processing command line options.)");
+  position_of(r.out, "(Processing command line options.)");
   const std::string log = e2e::slurp(dir / "run.log");
-  size_t p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
-  p = at(log, "\n steps = 1 ;\n", p);
+  size_t p = position_of(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  p = position_of(log, "\n steps = 1 ;\n", p);
   p = auxiliary_files_read(log, p);
-  p = at(log, setup_stop, p);
-  at(log, "  (The program terminated with an error.)\n", p);
+  p = position_of(log, setup_stop, p);
+  position_of(log, "  (The program terminated with an error.)\n", p);
   // The LOG file is finished and closed by the stop itself: it is complete (the Display
   // file the stop keeps is the one said to be possibly incomplete).
   EXPECT_THAT(r.out, Not(HasSubstr("run.log'\n     was being written"))) << r.out;
@@ -111,11 +111,11 @@ TEST_F(KopaRun, LogFileFromTheCommandLineOpensBeforeTheCommandFileIsRead) {
     EXPECT_EQ(r.exit_code, 1) << r.out;
     ASSERT_TRUE(std::filesystem::exists(dir / "bad.log")) << r.out;
     const std::string log = e2e::slurp(dir / "bad.log");
-    size_t p = at(log, "This QUORLAN log file was created");
-    p = at(log, "(Processing command line options.)", p);
-    p = at(log, " (Opening log file 'bad.log')", p);
-    p = at(log, " %% Unknown keyword 'no'", p);
-    at(log, "  (The program terminated with an error.)\n", p);
+    size_t p = position_of(log, "This QUORLAN log file was created");
+    p = position_of(log, "(Processing command line options.)", p);
+    p = position_of(log, " (Opening log file 'bad.log')", p);
+    p = position_of(log, " %% Unknown keyword 'no'", p);
+    position_of(log, "  (The program terminated with an error.)\n", p);
     for (const auto& e : std::filesystem::directory_iterator(dir))
       EXPECT_FALSE(e.path().filename().string().starts_with("qdx")) << e.path();
   }
@@ -125,12 +125,12 @@ TEST_F(KopaRun, NewCommandFileIsWrittenAndUsed) {
   e2e::put(dir / "a.cmf", "steps = <p2> ;\n");
   const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", "-newcmf=b"});
   EXPECT_EQ(r.exit_code, 1);
-  size_t p = at(r.out, "\n New Command file (contains translated parameters passed in) is:    b.cmf\n"
+  size_t p = position_of(r.out, "\n New Command file (contains translated parameters passed in) is:    b.cmf\n"
                        "  [Will now proceed as if this were the original CMF file.]\n");
   // The run reads the new file: its translated statement is echoed, then the run goes on.
-  p = at(r.out, "\n steps = 4 ;\n", p);
+  p = position_of(r.out, "\n steps = 4 ;\n", p);
   p = auxiliary_files_read(r.out, p);
-  at(r.out, setup_stop, p);
+  position_of(r.out, setup_stop, p);
   EXPECT_THAT(r.out, Not(HasSubstr("steps = <p2>"))) << r.out;
   EXPECT_EQ(e2e::slurp(dir / "b.cmf"), "steps = 4 ;\n");
   EXPECT_EQ(e2e::slurp(dir / "a.cmf"), "steps = <p2> ;\n");
@@ -143,8 +143,8 @@ TEST_F(KopaRun, NewCommandFileNamedAsTheCommandFileIsRefused) {
     SCOPED_TRACE(word);
     const auto r = e2e::run_kopa(dir, {"-cmf", "a.cmf", "-p2=4", word});
     EXPECT_EQ(r.exit_code, 1);
-    at(r.out, "named by -newcmf= is the Command file itself.");
-    at(r.out, " (E-newcmf= names the Command file itself)\n");
+    position_of(r.out, "named by -newcmf= is the Command file itself.");
+    position_of(r.out, " (E-newcmf= names the Command file itself)\n");
     EXPECT_EQ(e2e::slurp(dir / "a.cmf"), original);
   }
 }
@@ -175,11 +175,11 @@ TEST_F(KopaRun, RefusedCommandLineWords) {
     SCOPED_TRACE(c.args.back());
     const auto r = e2e::run_kopa(dir, c.args);
     EXPECT_EQ(r.exit_code, 1);
-    at(r.out, " (ERROR RETURN FROM ROUTINE:MZPROG)\n" + c.message);
+    position_of(r.out, " (ERROR RETURN FROM ROUTINE:MZPROG)\n" + c.message);
     EXPECT_THAT(r.out, Not(HasSubstr("Taking inputs from a command file"))) << r.out;
   }
   const auto r = e2e::run_kopa(dir, {"-cmf", "x.cmf", "-p3"});
-  at(r.out, "%% Expecting \"=\" when using command-line parameters, for example -p1=10.5.\n");
+  position_of(r.out, "%% Expecting \"=\" when using command-line parameters, for example -p1=10.5.\n");
 }
 
 }  // namespace

@@ -54,16 +54,16 @@ TEST(KopaExtraArguments, WritesThroughSubsetsElementsAndTables) {
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // The element of the set read at run time became a one-element set, made and tested as
   // a subset of COM in the preliminary pass like the statement's own set.
-  size_t p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
-  p = e2e::at(r.out, " Set 'NEWSUB'\n   [Set has size 2.]\n 'NEWSUB' as a subset of 'COM'", p);
-  p = e2e::at(r.out, " Set 'S@Trade'\n   [Set has size 1.]\n 'S@Trade' as a subset of 'COM'", p);
+  size_t p = e2e::position_of(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
+  p = e2e::position_of(r.out, " Set 'NEWSUB'\n   [Set has size 2.]\n 'NEWSUB' as a subset of 'COM'", p);
+  p = e2e::position_of(r.out, " Set 'S@Trade'\n   [Set has size 1.]\n 'S@Trade' as a subset of 'COM'", p);
   // The writes and displays after the model's own statements, in the order given.
-  p = e2e::at(r.out, "--->  Beginning the reads, formulas (etc).", p);
+  p = e2e::position_of(r.out, "--->  Beginning the reads, formulas (etc).", p);
   for (const char* action : {" Writing DISTEXP(NEWSUB,\"dom\")", " Writing DISTEXP(NEWSUB,SRC)", " Writing DISTEXP(NEWSUB,SRC)",
                              " Writing IMPORTS(\"Trade\",ORG)", " Writing DISTEXP(NEWSUB,\"imp\")", " Writing DISTEXP(NEWSUB,SRC)",
                              " Writing DISTEXP(NEWSUB,SRC)", " Displaying DISTEXP(NEWSUB,\"dom\")",
                              " Displaying IMPORTS(\"Trade\",ORG)"})
-    p = e2e::at(r.out, action, p);
+    p = e2e::position_of(r.out, action, p);
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
 
   const fs::path ex = d.path / "example";
@@ -157,16 +157,16 @@ TEST(KopaExtraArguments, EveryErrorIsReportedAgainstItsStatement) {
   add_to_example(d.path, extra);
   const auto r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  size_t p = e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]");
+  size_t p = e2e::position_of(r.out, "[Starting to check \"extra\" statements on the Command file.]");
   int number = example_statements + declared;
   for (const auto& c : cases) {
     ++number;
     const std::string report = std::string(" %% ") + (c.kind == 's' ? "Syntax" : "Semantic") +
                                " error in Command file statement number " + std::to_string(number) + " near\n";
-    p = e2e::at(r.out, report, p);
-    for (const auto& e : c.explanations) p = e2e::at(r.out, e, p);
+    p = e2e::position_of(r.out, report, p);
+    for (const auto& e : c.explanations) p = e2e::position_of(r.out, e, p);
   }
-  e2e::at(r.out, "%% Stopping because errors have been found in", p);
+  e2e::position_of(r.out, "%% Stopping because errors have been found in", p);
   // The character number counts from the statement's first character: NOSUCH is the 15th.
   EXPECT_THAT(r.out, HasSubstr("statement number " + std::to_string(example_statements + declared + 1) +
                                " near\n       character number 15."));

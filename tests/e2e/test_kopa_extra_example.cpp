@@ -78,33 +78,33 @@ TEST(KopaExtraExample, EveryKindOfExtraStatementOnTheExample) {
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // The echo of the Command file, then the checking run with the implied subsets.
-  size_t p = e2e::at(r.out, " xset XUNI #Margins and others# = MAR union NONMAR ;\n");
-  p = e2e::at(r.out, " xtransfer \"IMPS\" from file BASEDATA to file XOUT ;\n", p);
-  p = e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]", p);
+  size_t p = e2e::position_of(r.out, " xset XUNI #Margins and others# = MAR union NONMAR ;\n");
+  p = e2e::position_of(r.out, " xtransfer \"IMPS\" from file BASEDATA to file XOUT ;\n", p);
+  p = e2e::position_of(r.out, "[Starting to check \"extra\" statements on the Command file.]", p);
   for (const char* implied : {"DISTMAR is subset of XUNI", "LOCCOM is subset of XUNI", "XINT is subset of NONMAR",
                               "XINT is subset of XUNI", "XLIST is subset of COM", "XLIST is subset of XUNI"})
-    p = e2e::at(r.out, "  [Statement \"" + std::string(implied) + " ;\" added by MERIX.]\n", p);
-  p = e2e::at(r.out, "[Finished checking \"extra\" statements on the Command file.]", p);
+    p = e2e::position_of(r.out, "  [Statement \"" + std::string(implied) + " ;\" added by MERIX.]\n", p);
+  p = e2e::position_of(r.out, "[Finished checking \"extra\" statements on the Command file.]", p);
   // The sets and subsets in the preliminary pass, after the model's own.
-  p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).", p);
+  p = e2e::position_of(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).", p);
   for (const auto& [set, size] :
        std::vector<std::pair<std::string, int>>{{"XUNI", 7}, {"XINT", 2}, {"XLIST", 2}, {"XNUM", 5}})
-    p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+    p = e2e::position_of(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
   for (const char* subset : {"'XLIST' as a subset of 'MAR'", "'XLIST' as a subset of 'COM'",
                              "'XLIST' as a subset of 'XUNI'"})
-    p = e2e::at(r.out, subset, p);
+    p = e2e::position_of(r.out, subset, p);
   // The writes, the display and the transfer after the model's statements of the pass.
-  p = e2e::at(r.out, "--->  Beginning the reads, formulas (etc).", p);
-  p = e2e::at(r.out, " Writing DISTANCE(ORG,DST)\n (Written real array, size 4x4, header \"DIST\".)", p);
+  p = e2e::position_of(r.out, "--->  Beginning the reads, formulas (etc).", p);
+  p = e2e::position_of(r.out, " Writing DISTANCE(ORG,DST)\n (Written real array, size 4x4, header \"DIST\".)", p);
   for (int text_file = 0; text_file < 2; ++text_file)
-    p = e2e::at(r.out, " Writing DISTANCE(ORG,DST)\n (Written real (single) array, size 4x4.)", p);
-  p = e2e::at(r.out, " Writing elements of set \"XUNI\"\n 7 character strings", p);
-  p = e2e::at(r.out, " Writing elements of set \"XINT\"\n 2 character strings", p);
-  p = e2e::at(r.out, " Writing elements of set \"XNUM\"\n 5 character strings", p);
-  p = e2e::at(r.out, " Writing DISTEXP(XLIST,\"dom\")", p);
-  p = e2e::at(r.out, " Writing DISTEXP(XLIST,SRC)", p);
-  p = e2e::at(r.out, " Displaying OCCSHR(IND,OCC)", p);
-  e2e::at(r.out, " Transferring \"IMPS\" from file 'BASEDATA' to file 'XOUT'", p);
+    p = e2e::position_of(r.out, " Writing DISTANCE(ORG,DST)\n (Written real (single) array, size 4x4.)", p);
+  p = e2e::position_of(r.out, " Writing elements of set \"XUNI\"\n 7 character strings", p);
+  p = e2e::position_of(r.out, " Writing elements of set \"XINT\"\n 2 character strings", p);
+  p = e2e::position_of(r.out, " Writing elements of set \"XNUM\"\n 5 character strings", p);
+  p = e2e::position_of(r.out, " Writing DISTEXP(XLIST,\"dom\")", p);
+  p = e2e::position_of(r.out, " Writing DISTEXP(XLIST,SRC)", p);
+  p = e2e::position_of(r.out, " Displaying OCCSHR(IND,OCC)", p);
+  e2e::position_of(r.out, " Transferring \"IMPS\" from file 'BASEDATA' to file 'XOUT'", p);
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
 
   const fs::path ex = d.path / "example";
@@ -140,16 +140,16 @@ TEST(KopaExtraExample, MoreImpliedSubsetsThanTheTablesFirstHold) {
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   EXPECT_THAT(r.out, Not(HasSubstr("Parameter problem")));
-  size_t p = e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]");
-  p = e2e::at(r.out, "  [Statement \"S1 is subset of S85 ;\" added by MERIX.]\n", p);
-  p = e2e::at(r.out, "  [Statement \"E520 is subset of TOP ;\" added by MERIX.]\n", p);
-  p = e2e::at(r.out, "[Finished checking \"extra\" statements on the Command file.]", p);
+  size_t p = e2e::position_of(r.out, "[Starting to check \"extra\" statements on the Command file.]");
+  p = e2e::position_of(r.out, "  [Statement \"S1 is subset of S85 ;\" added by MERIX.]\n", p);
+  p = e2e::position_of(r.out, "  [Statement \"E520 is subset of TOP ;\" added by MERIX.]\n", p);
+  p = e2e::position_of(r.out, "[Finished checking \"extra\" statements on the Command file.]", p);
   size_t added = 0;
   for (size_t q = r.out.find("added by MERIX.]"); q != std::string::npos; q = r.out.find("added by MERIX.]", q + 1))
     ++added;
   EXPECT_EQ(added, static_cast<size_t>((chain - 1) * (chain - 2) / 2 + fan));
   // Every subset is carried out, the implied ones too.
-  p = e2e::at(r.out, "'S1' as a subset of 'S85'", p);
-  e2e::at(r.out, "'E520' as a subset of 'TOP'", p);
+  p = e2e::position_of(r.out, "'S1' as a subset of 'S85'", p);
+  e2e::position_of(r.out, "'E520' as a subset of 'TOP'", p);
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
 }

@@ -83,16 +83,16 @@ TEST(KopaExtraStatements, NewSetsAreMadeEachPass) {
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // The checking run tells which statement the subsets imply.
-  e2e::at(r.out, "  [Statement \"TINY is subset of NEWS ;\" added by MERIX.]\n",
-          e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]"));
+  e2e::position_of(r.out, "  [Statement \"TINY is subset of NEWS ;\" added by MERIX.]\n",
+          e2e::position_of(r.out, "[Starting to check \"extra\" statements on the Command file.]"));
   // The SET actions run after the model's statements of the preliminary pass.
-  size_t p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
+  size_t p = e2e::position_of(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).");
   for (const auto& [set, size] : std::vector<std::pair<std::string, int>>{{"NEWS", 5}, {"TIME", 5}, {"COMX", 7}, {"FOUR", 4}})
-    p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+    p = e2e::position_of(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
   // The SUBSET actions, the implied one after the statement that implies it.
   for (const char* subset : {"'SMALL' as a subset of 'NEWS'", "'TINY' as a subset of 'SMALL'",
                              "'TINY' as a subset of 'NEWS'", "'COMX' as a subset of 'COM'"})
-    p = e2e::at(r.out, subset, p);
+    p = e2e::position_of(r.out, subset, p);
   EXPECT_THAT(r.out, HasSubstr("(The program has completed without error.)"));
 }
 
@@ -152,9 +152,9 @@ TEST(KopaExtraStatements, WritesAndDisplaysGoToTheirFiles) {
   EXPECT_THAT(e2e::slurp(ex / "xcol.txt"), HasSubstr("\n 4 4  real col_order;\n"));
   EXPECT_THAT(e2e::slurp(ex / "xout.gms"), HasSubstr("PARAMETER DISTANCE( ORG, DST)"));
   // The write to the terminal and the display, after the model's own statements.
-  size_t p = e2e::at(r.out, "--->  Beginning the reads, formulas (etc).");
-  p = e2e::at(r.out, " Writing LOCMAR(MAR)", p);
-  e2e::at(r.out, " Displaying OCCSHR(IND,OCC)", p);
+  size_t p = e2e::position_of(r.out, "--->  Beginning the reads, formulas (etc).");
+  p = e2e::position_of(r.out, " Writing LOCMAR(MAR)", p);
+  e2e::position_of(r.out, " Displaying OCCSHR(IND,OCC)", p);
   EXPECT_THAT(e2e::slurp(ex / "kopa.dis"), HasSubstr("Display of (all of) 'OCCSHR(IND,OCC)'."));
 }
 
@@ -180,15 +180,15 @@ TEST(KopaExtraStatements, SetsMadeFromTheModelsSets) {
   const auto r = e2e::run_example(d.path);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   // The checking run adds the subsets that follow from those the new sets imply.
-  size_t p = e2e::at(r.out, "[Starting to check \"extra\" statements on the Command file.]");
-  p = e2e::at(r.out, "  [Statement \"FACLAND is subset of SRCFAC ;\" added by MERIX.]\n", p);
-  p = e2e::at(r.out, "  [Statement \"DISTMAR is subset of MARNON ;\" added by MERIX.]\n", p);
-  p = e2e::at(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).", p);
+  size_t p = e2e::position_of(r.out, "[Starting to check \"extra\" statements on the Command file.]");
+  p = e2e::position_of(r.out, "  [Statement \"FACLAND is subset of SRCFAC ;\" added by MERIX.]\n", p);
+  p = e2e::position_of(r.out, "  [Statement \"DISTMAR is subset of MARNON ;\" added by MERIX.]\n", p);
+  p = e2e::position_of(r.out, "--->  Beginning the preliminary pass (aimed at sets and subsets).", p);
   for (const auto& [set, size] : std::vector<std::pair<std::string, int>>{
            {"SRCFAC", 6}, {"FACLAND", 3}, {"MARNON", 7}, {"NOTMAR", 5}, {"LOCMARS", 2}, {"COPYFAC", 4},
            {"FACSRC", 8}, {"SRCREG", 8}, {"MARRANK", 2}})
-    p = e2e::at(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
-  for (const char* subset : {"'MAR' as a subset of 'MARRANK'", "'MARRANK' as a subset of 'MAR'"}) p = e2e::at(r.out, subset, p);
+    p = e2e::position_of(r.out, " Set '" + set + "'\n   [Set has size " + std::to_string(size) + ".]", p);
+  for (const char* subset : {"'MAR' as a subset of 'MARRANK'", "'MARRANK' as a subset of 'MAR'"}) p = e2e::position_of(r.out, subset, p);
   const fs::path ex = d.path / "example";
   int code = -1;
   const std::string layout = check_layout(ex, {"xout.har"}, code);
@@ -219,23 +219,23 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
                  "xdisplay NOSUCH ;\n");
   const auto r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
-  p = e2e::at(r.out, " This is only valid for a NEW file.", p);
-  p = e2e::at(r.out, " Old file required here.", p);
-  p = e2e::at(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being\n", p);
-  p = e2e::at(r.out, "%% Syntax error in Command file statement number", p);
-  p = e2e::at(r.out, " Expecting 'FILE'.", p);
-  p = e2e::at(r.out, " This has already been used as a set.", p);
-  p = e2e::at(r.out, " The same name (ignoring case) \"a\" has been used for", p);
-  p = e2e::at(r.out, " Unknown coefficient.", p);
-  p = e2e::at(r.out, " Unknown set.", p);
-  p = e2e::at(r.out, " Bracket mismatch problem in set expression.", p);
-  p = e2e::at(r.out, "Expecting second set name as part of set product statement.", p);
-  p = e2e::at(r.out, " Element \"y\" of the first set \"S3\" is not in this set \"S4\".", p);
-  p = e2e::at(r.out, " Header not specified but file is Header Array file.", p);
-  p = e2e::at(r.out, " Headers beginning with XX are reserved for system use.", p);
-  p = e2e::at(r.out, " Unknown coefficient.", p);
-  e2e::at(r.out, "%% Stopping because errors have been found in", p);
+  size_t p = e2e::position_of(r.out, "%% Semantic error in Command file statement number");
+  p = e2e::position_of(r.out, " This is only valid for a NEW file.", p);
+  p = e2e::position_of(r.out, " Old file required here.", p);
+  p = e2e::position_of(r.out, "%% Semantic problem. Nothing on file 'BASEDATA' is being\n", p);
+  p = e2e::position_of(r.out, "%% Syntax error in Command file statement number", p);
+  p = e2e::position_of(r.out, " Expecting 'FILE'.", p);
+  p = e2e::position_of(r.out, " This has already been used as a set.", p);
+  p = e2e::position_of(r.out, " The same name (ignoring case) \"a\" has been used for", p);
+  p = e2e::position_of(r.out, " Unknown coefficient.", p);
+  p = e2e::position_of(r.out, " Unknown set.", p);
+  p = e2e::position_of(r.out, " Bracket mismatch problem in set expression.", p);
+  p = e2e::position_of(r.out, "Expecting second set name as part of set product statement.", p);
+  p = e2e::position_of(r.out, " Element \"y\" of the first set \"S3\" is not in this set \"S4\".", p);
+  p = e2e::position_of(r.out, " Header not specified but file is Header Array file.", p);
+  p = e2e::position_of(r.out, " Headers beginning with XX are reserved for system use.", p);
+  p = e2e::position_of(r.out, " Unknown coefficient.", p);
+  e2e::position_of(r.out, "%% Stopping because errors have been found in", p);
   EXPECT_THAT(r.out, Not(HasSubstr("completed without error")));
   EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
 }
@@ -257,8 +257,8 @@ TEST(KopaExtraStatements, SetStatementsRefuseConditionsBadTimeListsAndPostsimSet
                  "xpostsim (end) ;\n");
   const auto r = e2e::run_example(d.path);
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  size_t p = e2e::at(r.out, "%% Semantic error in Command file statement number");
-  p = e2e::at(r.out,
+  size_t p = e2e::position_of(r.out, "%% Semantic error in Command file statement number");
+  p = e2e::position_of(r.out,
               "\n  At present, sets defined by a condition are not\n   allowed in \"extra\" statements (that is, "
               "those on a Command file).\n",
               p);
@@ -266,9 +266,9 @@ TEST(KopaExtraStatements, SetStatementsRefuseConditionsBadTimeListsAndPostsimSet
                            "Expecting ']' as part of intertemporal element specification.",
                            "Expecting '-' or ')' as part of intertemporal element specification.",
                            "Expecting ')' as part of intertemporal element specification."})
-    p = e2e::at(r.out, std::string("\n ") + hint + "\n", p);
-  p = e2e::at(r.out, "\n  This set \"PS\" is a Postsim one, so is  only allowed in Postsim statements.\n", p);
-  e2e::at(r.out, "%% Stopping because errors have been found in", p);
+    p = e2e::position_of(r.out, std::string("\n ") + hint + "\n", p);
+  p = e2e::position_of(r.out, "\n  This set \"PS\" is a Postsim one, so is  only allowed in Postsim statements.\n", p);
+  e2e::position_of(r.out, "%% Stopping because errors have been found in", p);
   // The condition is refused before its names are looked at.
   EXPECT_THAT(r.out, Not(HasSubstr("Unknown set.")));
 }

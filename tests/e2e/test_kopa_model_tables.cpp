@@ -19,18 +19,18 @@ TEST(KopaBinary, ReadsItsAuxiliaryFilesAndFillsTheModelTables) {
   const auto dir = e2e::fresh_dir("tables");
   std::ofstream(dir / "run.cmf") << "log file = run.log;\n";
   const auto r = e2e::run_kopa(dir, {"-cmf", "run.cmf"});
-  const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
-  size_t p = at(" Auxiliary Statement File\n", 0);
-  p = at(" Auxiliary Table File\n", p);
-  p = at(" Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
-  p = at(" [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
-  p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", p);
+  const auto position_of = [&](const std::string& text, size_t from) { return e2e::position_of(r.out, text, from); };
+  size_t p = position_of(" Auxiliary Statement File\n", 0);
+  p = position_of(" Auxiliary Table File\n", p);
+  p = position_of(" Auxiliary Table File was created by MERIX at 01:06:01 on 31-DEC-2019\n", p);
+  p = position_of(" [This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]\n", p);
+  p = position_of(" When MERIX was run, QDDIR=\"C:\\QD\"\n", p);
   // The release, compiler, flag and table-file checks passed; the set-up after the
   // tables runs up to the opening of the logical data files, which the Command file
   // does not name.
-  p = at("  [Starting to check \"extra\" statements on the Command file.]\n", p);
-  p = at("  [Finished checking \"extra\" statements on the Command file.]\n", p);
-  at(" (E-One data file not named)\n", p);
+  p = position_of("  [Starting to check \"extra\" statements on the Command file.]\n", p);
+  p = position_of("  [Finished checking \"extra\" statements on the Command file.]\n", p);
+  position_of(" (E-One data file not named)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("HEADER NOT FOUND"))) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("Auxiliary Table file does not fit"))) << r.out;
   EXPECT_EQ(r.exit_code, 1);
@@ -58,38 +58,38 @@ TEST(KopaBinary, ExampleRunsToTheEndWithItsOutputsAndNoWorkFile) {
   else unsetenv("TEMP");
 
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  const auto at = [&](const std::string& text, size_t from) { return e2e::at(r.out, text, from); };
-  size_t p = at(" When MERIX was run, QDDIR=\"C:\\QD\"\n", 0);
-  p = at("\n  [Starting to check \"extra\" statements on the Command file.]\n", p);
-  p = at("\n  [Finished checking \"extra\" statements on the Command file.]\n", p);
+  const auto position_of = [&](const std::string& text, size_t from) { return e2e::position_of(r.out, text, from); };
+  size_t p = position_of(" When MERIX was run, QDDIR=\"C:\\QD\"\n", 0);
+  p = position_of("\n  [Starting to check \"extra\" statements on the Command file.]\n", p);
+  p = position_of("\n  [Finished checking \"extra\" statements on the Command file.]\n", p);
   // Debug option 81: the counts and capacities of the tables extra statements grow.
-  p = at("\n  [NUMST=15, MMNST=65]\n  [NUMSS=", p);
-  p = at("]\n  [NUMIG=", p);
-  p = at("]\n  [NUMFL=7, MMNFL=10]\n  [NUMWR=", p);
-  p = at("]\n  [NUMTR=", p);
-  p = at("\n  This run of the MERIX-generated program\n      o can produce 11 DISPLAYs\n"
+  p = position_of("\n  [NUMST=15, MMNST=65]\n  [NUMSS=", p);
+  p = position_of("]\n  [NUMIG=", p);
+  p = position_of("]\n  [NUMFL=7, MMNFL=10]\n  [NUMWR=", p);
+  p = position_of("]\n  [NUMTR=", p);
+  p = position_of("\n  This run of the MERIX-generated program\n      o can produce 11 DISPLAYs\n"
          "      o can carry out 46 WRITEs\n      o can check 7 ASSERTIONs\n      o can carry out 2 TRANSFERs\n", p);
-  p = at("\n (Range test of initial values will produce warnings.)\n", p);
-  p = at("\n  (Will write CVL file)\n (Opened new header file", p);
-  p = at("kopa.cvl'.)\n", p);
-  p = at("\n (Display file is", p);
-  p = at("kopa.dis'.)\n", p);
+  p = position_of("\n (Range test of initial values will produce warnings.)\n", p);
+  p = position_of("\n  (Will write CVL file)\n (Opened new header file", p);
+  p = position_of("kopa.cvl'.)\n", p);
+  p = position_of("\n (Display file is", p);
+  p = position_of("kopa.dis'.)\n", p);
   // Every logical file opened in model order: the inputs to read, the outputs created.
   for (const std::string input : {"BASEDATA", "REGDATA", "PARAMS"}) {
-    p = at("\n  (Data file with logical name '" + input + "')\n (Opened, as header, existing file\n", p);
-    p = at("/models/kopa/data/", p);
+    p = position_of("\n  (Data file with logical name '" + input + "')\n (Opened, as header, existing file\n", p);
+    p = position_of("/models/kopa/data/", p);
   }
   for (const std::string output : {"summary", "checks", "regio", "regsupp"}) {
     std::string logical = output;
     for (char& ch : logical) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    p = at("\n  (Data file with logical name '" + logical + "')\n (Opened new header file '", p);
-    p = at("/example/" + output + ".har'.)\n", p);
+    p = position_of("\n  (Data file with logical name '" + logical + "')\n (Opened new header file '", p);
+    p = position_of("/example/" + output + ".har'.)\n", p);
   }
   // The passes: sets and subsets, then the reads, formulas, assertions, writes, displays
   // and transfers; the run ends normally.
-  p = at("\n  --->  Beginning the preliminary pass (aimed at sets and subsets).\n", p);
-  p = at("\n  --->  Beginning the reads, formulas (etc).\n", p);
-  at("\n  (The program has completed without error.)\n", p);
+  p = position_of("\n  --->  Beginning the preliminary pass (aimed at sets and subsets).\n", p);
+  p = position_of("\n  --->  Beginning the reads, formulas (etc).\n", p);
+  position_of("\n  (The program has completed without error.)\n", p);
 
   // The model's outputs, the CVL and Display files are written; no work file is left.
   std::set<std::string> left;
@@ -118,8 +118,8 @@ TEST(KopaBinary, AnOutputNamedLikeAnInputIsRefusedBeforeAnyFileIsCreated) {
   const std::string params = e2e::slurp(dir / "models" / "kopa" / "data" / "params.har");
   const auto r = e2e::run_kopa(dir / "example", {"-cmf", "kopa.cmf", "-p1=euler"});
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  size_t p = e2e::at(r.out, "\n  %% The same name has been given for files with\n   logical names 'PARAMS' and 'SUMMARY'.\n");
-  e2e::at(r.out, " (E-File name conflict)\n", p);
+  size_t p = e2e::position_of(r.out, "\n  %% The same name has been given for files with\n   logical names 'PARAMS' and 'SUMMARY'.\n");
+  e2e::position_of(r.out, " (E-File name conflict)\n", p);
   EXPECT_THAT(r.out, Not(HasSubstr("(Data file with logical name"))) << r.out;
   EXPECT_EQ(e2e::slurp(dir / "models" / "kopa" / "data" / "params.har"), params);
   for (const char* output : {"checks.har", "regio.har", "regsupp.har"}) EXPECT_FALSE(fs::exists(dir / "example" / output));

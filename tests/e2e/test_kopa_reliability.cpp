@@ -141,7 +141,7 @@ TEST(KopaReliability, AWriteThatFailsBehindTheRunStopsItAsAFailedWrite) {
     for (std::string text : c.said) {
       for (size_t p = text.find('@'); p != std::string::npos; p = text.find('@', p + where.size()))
         text.replace(p, 1, where);
-      at = e2e::at(out, text, at);
+      at = e2e::position_of(out, text, at);
     }
     EXPECT_THAT(out, HasSubstr(where + "/kopa.dis'\n     was being written when the run stopped; it may be incomplete."));
     EXPECT_THAT(out, HasSubstr("(The program terminated with an error.)"));

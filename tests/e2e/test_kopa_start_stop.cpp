@@ -8,33 +8,33 @@ using testing::Not;
 
 namespace {
 
-using e2e::at;
+using e2e::position_of;
 
 TEST(KopaBinary, BannerThenOptionsMenuThenEndOfInputStop) {
   const auto dir = e2e::fresh_dir("plain");
   const auto r = e2e::run_kopa(dir, {});
   EXPECT_EQ(r.exit_code, 1);
-  size_t p = at(r.out, "\n <kopa 31-DEC-2019 (a MERIX-generated program)>\n");
-  p = at(r.out, "\n <QUORLAN Release 12.0.004   March 2019>\n", p);
-  p = at(r.out, "\n     Copyright 1987-2018", p);
-  p = at(r.out, "  Current directory is: " + dir.string() + "\n", p);
-  p = at(r.out, "  Full path name of running EXE is: " KOPA_BINARY "\n", p);
-  p = at(r.out, "\n  Compiler: GF64 version ", p);
-  p = at(r.out, "\n  BLAS library: OpenBlas\n  OPENMP number of threads: ", p);
-  p = at(r.out, "\n  Quorlan source corresponds to revision 927.\n  Operating System is ", p);
-  p = at(r.out, "MERIX-GENERATED PROGRAM OPTIONS", p);
-  p = at(r.out, " Your selection >\n", p);
-  p = at(r.out, "   **STOP since end of file reached during\n     a read statement from default input unit *.\n", p);
-  p = at(r.out, " (E--END OF FILE DURING READ)\n", p);
-  p = at(r.out, "  (The program terminated with an error.)\n", p);
-  at(r.out, "  Total elapsed time is:", p);
+  size_t p = position_of(r.out, "\n <kopa 31-DEC-2019 (a MERIX-generated program)>\n");
+  p = position_of(r.out, "\n <QUORLAN Release 12.0.004   March 2019>\n", p);
+  p = position_of(r.out, "\n     Copyright 1987-2018", p);
+  p = position_of(r.out, "  Current directory is: " + dir.string() + "\n", p);
+  p = position_of(r.out, "  Full path name of running EXE is: " KOPA_BINARY "\n", p);
+  p = position_of(r.out, "\n  Compiler: GF64 version ", p);
+  p = position_of(r.out, "\n  BLAS library: OpenBlas\n  OPENMP number of threads: ", p);
+  p = position_of(r.out, "\n  Quorlan source corresponds to revision 927.\n  Operating System is ", p);
+  p = position_of(r.out, "MERIX-GENERATED PROGRAM OPTIONS", p);
+  p = position_of(r.out, " Your selection >\n", p);
+  p = position_of(r.out, "   **STOP since end of file reached during\n     a read statement from default input unit *.\n", p);
+  p = position_of(r.out, " (E--END OF FILE DURING READ)\n", p);
+  p = position_of(r.out, "  (The program terminated with an error.)\n", p);
+  position_of(r.out, "  Total elapsed time is:", p);
   EXPECT_THAT(r.out, Not(HasSubstr("internal program error"))) << r.out;
   EXPECT_EQ(r.err, "");
   // The temporary log holds the run's output and its last line.
   const std::string log = e2e::slurp(dir / "qdxx1.log");
-  p = at(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
-  p = at(log, "BLAS library: OpenBlas", p);
-  at(log, " This run ended at ", p);
+  p = position_of(log, "<kopa 31-DEC-2019 (a MERIX-generated program)>");
+  p = position_of(log, "BLAS library: OpenBlas", p);
+  position_of(log, " This run ended at ", p);
   std::filesystem::remove_all(dir);
 }
 
@@ -50,7 +50,7 @@ TEST(KopaBinary, OpenMPThreadCountComesFromTheRuntime) {
     setenv("OMP_NUM_THREADS", c.env, 1);
     const auto r = e2e::run_kopa(dir, {});
     unsetenv("OMP_NUM_THREADS");
-    at(r.out, std::string("\n  OPENMP number of threads: ") + c.shown + "\n");
+    position_of(r.out, std::string("\n  OPENMP number of threads: ") + c.shown + "\n");
   }
   std::filesystem::remove_all(dir);
 }
@@ -73,9 +73,9 @@ TEST(KopaBinary, TraceOptionPrintsEntryAndExitLinesOnStandardOutput) {
   const auto dir = e2e::fresh_dir("trace");
   const auto r = e2e::run_kopa(dir, {"--trace=1"});
   EXPECT_EQ(r.exit_code, 1);
-  const size_t p = at(r.out, ">>>");
-  at(r.out, "<<<", p);
-  at(r.out, "  Total elapsed time is:");
+  const size_t p = position_of(r.out, ">>>");
+  position_of(r.out, "<<<", p);
+  position_of(r.out, "  Total elapsed time is:");
   std::filesystem::remove_all(dir);
 }
 

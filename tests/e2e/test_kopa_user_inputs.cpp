@@ -44,7 +44,7 @@ TEST_F(KopaUserInputs, SetsWithoutElementsLeaveTheOtherSetsWhole) {
     const auto r = e2e::run_kopa(d.path, {"-cmf", "run.cmf"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_THAT(r.out, Not(HasSubstr("E:Check-on-read"))) << r.out;
-    const size_t size_line = r.out.find("[Set has size ", e2e::at(r.out, std::string(" Set '") + set + "'\n"));
+    const size_t size_line = r.out.find("[Set has size ", e2e::position_of(r.out, std::string(" Set '") + set + "'\n"));
     ASSERT_NE(size_line, std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(size_line, 17), "[Set has size 0.]");
     // SRC and FAC, fixed sets placed after the empty one, keep their names: the data read

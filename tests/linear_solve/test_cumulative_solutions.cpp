@@ -29,7 +29,8 @@ TEST_F(SageSolveTest, EveryFactorisationOfTheLhsGivesTheExactSolution) {
   take_lhs();
   const auto want = exact(shock_rhs);
   ASSERT_FALSE(want.empty());
-  mzdebg::debg[10] = true;  // each step printed, and the scaled solutions checked unscaled too
+  mzdebg::debg[mzdebg::print_refinement_steps] =
+      true;  // each step printed, and the scaled solutions checked unscaled too
   struct form {
     bool transpose, scaled;
   };
@@ -205,10 +206,11 @@ TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
     int kpass_lines;
     bool refined_here;
   };
-  for (const mode m : {mode{"test mode", 228, 4, true}, mode{"refined by the sparse solve", 77, 0, false}}) {
+  for (const mode m : {mode{"test mode", mzdebg::test_refinement_methods, 4, true},
+                       mode{"refined by the sparse solve", mzdebg::ma48c_refinement, 0, false}}) {
     SCOPED_TRACE(m.what);
     auto sys = factorise(false, false);
-    mzdebg::debg[229] = true;
+    mzdebg::debg[mzdebg::no_stop_on_bad_iterations] = true;
     mzdebg::debg[static_cast<size_t>(m.option)] = true;
     std::vector<float> x(shock_rhs.size());
     std::string e;
@@ -218,7 +220,8 @@ TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
     EXPECT_EQ(lines_with(r, " KPASS="), m.kpass_lines) << r.out;
     EXPECT_EQ(arrays.work.warnvalues[0] != -1.0f, m.refined_here);
     if (m.option == 228) {
-      EXPECT_FALSE(mzdebg::debg[77] || mzdebg::debg[229] || mzdebg::debg[231]);
+      EXPECT_FALSE(mzdebg::debg[mzdebg::ma48c_refinement] || mzdebg::debg[mzdebg::no_stop_on_bad_iterations] ||
+                   mzdebg::debg[mzdebg::compare_residual_sums]);
     }
     mzdebg::debg[static_cast<size_t>(m.option)] = false;
   }

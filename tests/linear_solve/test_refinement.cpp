@@ -53,7 +53,7 @@ TEST_F(ResidualTest, RefinementEndsByTheNbadRuleOrTheLimit) {
     SCOPED_TRACE(c.what);
     older_factors_system s({2.0f}, {{1, 1, c.m}});
     s.sys.itref = c.itref;
-    mzdebg::debg[229] = c.keep_going;
+    mzdebg::debg[mzdebg::no_stop_on_bad_iterations] = c.keep_going;
     ma28h.maxit = c.maxit;
     const std::vector<float> rhs{1.0f};
     std::vector<float> x{-9.0f};
@@ -163,7 +163,7 @@ TEST_F(AccuracyWarnings, TwelveWarningsTenShown) {
   EXPECT_EQ(lines_with(r, "(There were 10 accuracy warnings.)"), 1) << r.out;
 
   // With debug option 42 all of them.
-  mzdebg::debg[42] = true;
+  mzdebg::debg[mzdebg::all_accuracy_warnings] = true;
   const auto all = solve(columns, x, false);
   EXPECT_EQ(lines_with(all, "[Lose 4 figs.]"), 12) << all.out;
   EXPECT_EQ(lines_with(all, "iterative refinement accurace warnings"), 0) << all.out;
@@ -176,7 +176,7 @@ TEST_F(AccuracyWarnings, TwelveWarningsTenShown) {
 TEST_F(ResidualTest, TwoHalfBadStepsEndTheRefinement) {
   older_factors_system s({1.0f, 1.0f}, {{1, 1, 1.25f}, {1, 2, -0.25f}, {2, 1, 2.0f}, {2, 2, 1.5f}});
   ma28h.maxit = 10;
-  mzdebg::debg[10] = true;
+  mzdebg::debg[mzdebg::print_refinement_steps] = true;
   const std::vector<float> rhs{1.0f, 4.0f};
   std::vector<float> x(2);
   const auto r = run_captured([&] { linear_solve::m4828i("yl", s.sys, rhs, x, "Cumulative solution", errmes); });

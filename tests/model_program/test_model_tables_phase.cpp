@@ -209,7 +209,7 @@ TEST_F(ModelTablesPhase, FlagAndDebugStops) {
   };
   const std::vector<tc> cases = {
       {"UCSHM", [] { model_counts.ucshm = true; }, "(E-Expect UCSHM false)", 4},
-      {"DEBG(260)", [] { mzdebg::debg[260] = true; }, "(E-Error because DEBG(260) is set)", 1},
+      {"DEBG(260)", [] { mzdebg::debg[mzdebg::stop_after_tables] = true; }, "(E-Error because DEBG(260) is set)", 1},
       {"LOWMEM", [] { model_counts.lowmem = true; }, "(E-LOWMEM and RUNTSS incompatible)", 1},
       {"LOWMEM without RUNTCS",
        [] {

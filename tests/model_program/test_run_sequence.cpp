@@ -268,7 +268,8 @@ TEST_F(RunSequence, StatementFlagsOfEachPass) {
     SCOPED_TRACE(c.debug14);
     TearDown();
     SetUp();
-    const auto r = run(sets_and_display(), "log file = run.log ;\n", [&] { mzdebg::debg[14] = c.debug14; });
+    const auto r = run(sets_and_display(), "log file = run.log ;\n",
+                       [&] { mzdebg::debg[mzdebg::do_all_reads_formulas] = c.debug14; });
     EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
     ASSERT_EQ(passes.size(), 2u) << r.text << r.out;
     EXPECT_EQ(passes[0].doig, c.pass0);
@@ -303,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Seconds, RunSequenceCompressions, testing::Values(150.0
 // option 240 times each pass heading.
 TEST_F(RunSequence, DebugOption161AddsOneExtraPass) {
   const auto r = run(sets_and_display(), "log file = run.log ;\n", [] {
-    mzdebg::debg[161] = 1;
-    mzdebg::debg[240] = 1;
+    mzdebg::debg[mzdebg::extra_update_pass] = 1;
+    mzdebg::debg[mzdebg::pass_start_times] = 1;
   });
   EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
   ASSERT_EQ(passes.size(), 3u);

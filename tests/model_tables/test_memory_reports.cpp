@@ -63,7 +63,7 @@ TEST_F(MemoryReports, ModelWithoutEquationsPrintsOnlyTheTotal) {
 }
 
 TEST_F(MemoryReports, ModelTablePartSwitchesFromKilobytesToMegabytes) {
-  mzdebg::debg[96] = true;
+  mzdebg::debg[mzdebg::memory_details] = true;
   struct row {
     int64_t xnumig, xnumwr;
     float bytes;
@@ -136,7 +136,7 @@ TEST_F(MemoryReports, UnexpectedCallerStops) {
 TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
   kvinc1.pgdsim = true;
   kvinc1.method = "gragg ";
-  mzdebg::debg[96] = true;
+  mzdebg::debg[mzdebg::memory_details] = true;
   mzmem1_counts c;
   c.doeq = c.doeqmd = true;
   c.xmncol = 100;
@@ -211,7 +211,7 @@ TEST_F(MemoryReports, TotalNamesTheLuCapacitiesOfASimulation) {
 
 // The LU routines' own work arrays count in the total, beside MMNZ and the driver's vectors.
 TEST_F(MemoryReports, TotalCountsTheLuWorkArraysOutsideTheWorkspace) {
-  mzdebg::debg[96] = true;
+  mzdebg::debg[mzdebg::memory_details] = true;
   mzmemwf.tmem2 = 1048576;
   mztmem_counts c;
   c.pgdsim = true;
@@ -242,7 +242,7 @@ TEST_F(MemoryReports, TotalKeepsAPendingErrorAndShowsTheDetail) {
 
 TEST_F(MemoryReports, SharingReportsTheTotalWithoutSharingAndTheWorkFiles) {
   mzmemwf.nzshm = mzmemwf.csshm = true;
-  mzdebg::debg[96] = true;
+  mzdebg::debg[mzdebg::memory_details] = true;
   mzmemwf.coeffmem = 2.0f * 1048576;
   mzmemwf.formulasmem = 2.0f * 1048576;
   mzmemwf.tmem2 = 1048576;

@@ -242,7 +242,7 @@ class ModelTotalsWithEquations : public ModelTotals {
 };
 
 TEST_F(ModelTotalsWithEquations, TotalsAndLayouts) {
-  mzdebg::debg[97] = true;
+  mzdebg::debg[mzdebg::memory_totals] = true;
   const auto dir = kopa_test::make_test_dir("model_tables");
   // The folder goes again also when the test fails.
   const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> remove_dir(
@@ -271,7 +271,7 @@ TEST_F(ModelTotalsWithEquations, TotalsAndLayouts) {
 }
 
 TEST_F(ModelTotalsWithEquations, WithoutEquationsNothingHappens) {
-  mzdebg::debg[97] = true;
+  mzdebg::debg[mzdebg::memory_totals] = true;
   mzapr3_results out;
   out.tpucm = 5;
   std::string errmes;

@@ -215,7 +215,7 @@ TEST_F(TableFileReader, ModelWithoutItemsReadsOnlyTheAlwaysHeaders) {
 TEST_F(TableFileReader, SetExpressionsAreReadWhenTheFileHasThem) {
   auto w = small_model();
   w.integers("NTSE", {0, 3}).integers("SXPA", {1, -3, -21}).integers("NSSG", {0, 1}).text("SSGA", {"north"}, 12);
-  mzdebg::debg[211] = true;
+  mzdebg::debg[mzdebg::small_stacks] = true;
   const auto r = read1(w);
   ASSERT_FALSE(r.stopped) << r.out;
   const auto& s = mzbas1::mzbas1_vars;

@@ -420,9 +420,9 @@ TEST_F(Executor, TablesAndColumnOrderWrites) {
   EXPECT_EQ(r.lines.back(), " Write(TABLE) beginning \"C1(COM,REG)\"");
   EXPECT_THAT(calls, ElementsAre("mzwrtbl " + std::to_string(g) + " " + std::to_string(wr_out), "release " + std::to_string(g)));
 
-  mzdebg::debg[232] = true;
+  mzdebg::debg[mzdebg::column_order_table_writer] = true;
   r = run(g);
-  mzdebg::debg[232] = false;
+  mzdebg::debg[mzdebg::column_order_table_writer] = false;
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(calls, ElementsAre("mzhwct2"));
   clseq(mzrun1.wrun, "keep", errmes);
@@ -473,9 +473,9 @@ TEST_F(Executor, StatementsThatCannotRunStop) {
   EXPECT_FALSE(run(group_of("ds", ds_c1)).stopped);
   EXPECT_TRUE(calls.empty());
   mzbas1::mzbas1_vars.datamaniplowmem = false;
-  mzdebg::debg[234] = true;
+  mzdebg::debg[mzdebg::skip_unallocated_coefficients] = true;
   EXPECT_FALSE(run(group_of("ds", ds_c1)).stopped);
-  mzdebg::debg[234] = false;
+  mzdebg::debg[mzdebg::skip_unallocated_coefficients] = false;
   EXPECT_TRUE(calls.empty());
 }
 
@@ -510,7 +510,7 @@ TEST_F(Executor, TerminalDataAreKeptUnderTheReadsNumber) {
 }
 
 TEST_F(Executor, DebugOption242FramesExecutedStatementsOnly) {
-  mzdebg::debg[242] = true;
+  mzdebg::debg[mzdebg::frame_read_write_display] = true;
   auto r = run(group_of("ds", ds_c1));
   EXPECT_TRUE(r.stopped);  // not allocated: the frame opened, the stop ended it
   ASSERT_GE(r.lines.size(), 1u);
@@ -523,7 +523,7 @@ TEST_F(Executor, DebugOption242FramesExecutedStatementsOnly) {
   EXPECT_THAT(r.lines[2], HasSubstr(" [Ended read/write/display at "));
   preliminary_pass();
   EXPECT_TRUE(run(group_of("ds", ds_c1)).out.empty());
-  mzdebg::debg[242] = false;
+  mzdebg::debg[mzdebg::frame_read_write_display] = false;
 }
 
 }  // namespace

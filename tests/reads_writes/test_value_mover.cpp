@@ -376,7 +376,7 @@ TEST_F(ValueMover, ElementLabelsSwitchedOff) {
   mzrun1.neltx = true;
   EXPECT_THAT(text(), testing::Not(HasSubstr("!   c1              c2")));
   mzrun1.neltx = false;
-  mzdebg::debg[233] = true;
+  mzdebg::debg[mzdebg::no_element_labels] = true;
   EXPECT_THAT(text(), testing::Not(HasSubstr("!   c1              c2")));
   EXPECT_FALSE(mzrun1.neltx);
   ASSERT_FALSE(write_har("nolabels.har", {request(W, "har", unit, "WCOM")}).stopped);

@@ -59,7 +59,7 @@ TEST_F(SetExpressions, ResultsKeepTheirOrderAndTheFirstOperandsNames) {
     SCOPED_TRACE(low_stacks ? "stacks starting at 2, results cross-checked" : "default stacks");
     TearDown();
     SetUp();
-    mzdebg::debg[211] = mzdebg::debg[258] = low_stacks;
+    mzdebg::debg[mzdebg::small_stacks] = mzdebg::debg[mzdebg::check_set_operations] = low_stacks;
     auto b = operands();
     for (const auto& c : cases) b.expression_set(c.name, "", c.words);
     ASSERT_FALSE(build(b.take()).stopped);
@@ -74,7 +74,7 @@ TEST_F(SetExpressions, ResultsKeepTheirOrderAndTheFirstOperandsNames) {
     if (low_stacks) {
       EXPECT_GT(mzbas1::mzbas1_vars.dimsetexpeltstack, 2);
     }
-    mzdebg::debg[211] = mzdebg::debg[258] = false;
+    mzdebg::debg[mzdebg::small_stacks] = mzdebg::debg[mzdebg::check_set_operations] = false;
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(SubsetStatements, ImpliedSubsetsAreComposedAlongTheirChain) {
     const auto r = run({{"SMALL", "MID"}, {"MID", "BIG"}, {"SMALL", "BIG"}}, {"d", "b"}, {"e", "d", "b"}, {}, {},
                        [compose] {
                          wnmzcom1::tables.sstp(3) = "s";
-                         mzdebg::debg[243] = compose;
+                         mzdebg::debg[mzdebg::compose_implied_subsets] = compose;
                        });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_THAT(map_of(1), ElementsAre(2, 3));
@@ -143,7 +143,7 @@ TEST_F(SubsetStatements, ImpliedSubsetsAreComposedAlongTheirChain) {
   SetUp();
   const auto direct = run({{"SMALL", "BIG"}, {"SMALL", "BIG"}}, {"d"}, {"a"}, {}, {}, [] {
     wnmzcom1::tables.sstp(2) = "s";
-    mzdebg::debg[243] = true;
+    mzdebg::debg[mzdebg::compose_implied_subsets] = true;
   });
   EXPECT_THAT(direct.text, HasSubstr("E-Expect LEVEL>1 ThisSSTP=\"s\" case"));
 }
@@ -382,7 +382,7 @@ TEST_F(SubsetStatementPasses, TheLinearCrossCheckAgreesWithTheHashedLookUp) {
   b.subset("SMALL", "BIG");
   b.subset("OTHER", "BIG");
   ASSERT_FALSE(prepare(b.take(), {}).stopped);
-  mzdebg::debg[249] = true;
+  mzdebg::debg[mzdebg::linear_subset_search] = true;
   const auto r = run_statements();
   EXPECT_THAT(map_of(1), ElementsAre(3, 1));
   EXPECT_THAT(r.text, HasSubstr("E-Subset declaration not satisfied"));

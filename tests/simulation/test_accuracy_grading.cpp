@@ -140,7 +140,7 @@ TEST_F(AccuracyGrading, LowAccuracyStopsNowOrAfterTheFiles) {
   EXPECT_THAT(r.out, HasSubstr("was too low at the end of the final subinterval."));
   EXPECT_THAT(r.out, HasSubstr("at the end of the final subinterval."));
 
-  mzdebg::debg[171] = true;
+  mzdebg::debg[mzdebg::grade_each_subinterval] = true;
   r = grade("veryend", 'b', none, none);
   EXPECT_THAT(r.out, HasSubstr("was too low at the end of one subinterval."));
   EXPECT_THAT(r.out, HasSubstr("at the end of each subinterval."));
@@ -151,8 +151,8 @@ TEST_F(AccuracyGrading, LowAccuracyStopsNowOrAfterTheFiles) {
   EXPECT_TRUE(mzlowacc.programaccuracytoolow);
 
   // Option 191 takes no action at all.
-  mzdebg::debg[171] = false;
-  mzdebg::debg[191] = true;
+  mzdebg::debg[mzdebg::grade_each_subinterval] = false;
+  mzdebg::debg[mzdebg::no_low_accuracy_action] = true;
   mzlowacc.programaccuracytoolow = false;
   r = grade("end", 'b', face3, face3);
   EXPECT_FALSE(r.stopped);

@@ -120,7 +120,7 @@ TEST_F(RunSettings, SubtotalStatementsAreCountedOnlyInASimulation) {
   EXPECT_EQ(n, 0);
   // One statement already taken by a handler is not counted, and looking takes none.
   qdcm::state.cmst[1] = -qdcm::state.cmst[1];
-  mzdebg::debg[81] = 1;
+  mzdebg::debg[mzdebg::report_capacities] = 1;
   const auto r = count(true, n);
   EXPECT_EQ(n, 1);
   EXPECT_GE(line_index(r, "  NSUBTO=1"), 0) << r.out;

@@ -183,7 +183,7 @@ TEST_F(StatementFlags, DebugOption176PrintsTheFlags) {
   b.formula("X", {});
   b.write("X", "OUT", "XXXX");
   ASSERT_FALSE(load(b.take()).stopped);
-  mzdebg::debg[176] = 1;
+  mzdebg::debg[mzdebg::print_doig] = 1;
   const auto r = decide(data_job(1), false);
   ASSERT_FALSE(r.stopped);
   const int at = kopa_test::line_index(r, " DOIG values at end of MZRFTD:");

@@ -223,7 +223,7 @@ TEST_F(StepShocks, RefusesWhatCannotBeSplit) {
 
 TEST_F(StepShocks, SettingsOfTheRun) {
   cpch1.meth0 = "GRAGG ";
-  mzdebg::debg[43] = true;
+  mzdebg::debg[mzdebg::compound_step_shocks] = true;
   cplog2.cpvrsl = true;
   cpdbl2.cpsdon = 0.25;
   const auto s = step_shocks::split_settings_of_run();

@@ -55,7 +55,7 @@ TEST_F(ShockCheck, ComparesWithinTheTolerances) {
   };
   for (const auto& r : rows) {
     shsolcheck.reset();
-    mzdebg::debg[198] = r.strict;
+    mzdebg::debg[mzdebg::strict_shock_tolerances] = r.strict;
     shock = {r.shval};
     solution = {r.solval, r.other, 5.0f};
     EXPECT_EQ(check(), r.fails ? 1 : 0) << r.what;
@@ -83,7 +83,7 @@ TEST_F(ShockCheck, RecordsTheFirstFailureAndCountsTheRest) {
   EXPECT_EQ(shsolcheck.numshsolfatalerrors, 4);
   EXPECT_EQ(trimmed(m[1]), " v1(1) (which is a shocked component).");
   // Showing every failure (debug option 197) describes the last one.
-  mzdebg::debg[197] = true;
+  mzdebg::debg[mzdebg::show_all_shock_errors] = true;
   const auto r = kopa_test::run_captured([&] { check("endint"); });
   EXPECT_EQ(trimmed(m[1]), " v1(2) which is exogenous and not shocked.");
   EXPECT_EQ(trimmed(m[2]), " This happened in subinterval number 1.");

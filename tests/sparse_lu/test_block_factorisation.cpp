@@ -353,7 +353,7 @@ TEST_F(BlockFactorisation, CountingModeGivesTheStorageNeeded) {
       ample.call();
       ASSERT_EQ(ample.status(), 0);
       const int32_t minimum = std::max(a.n, static_cast<int32_t>(a.entries()) + 2);
-      mzdebg::debg[109] = true;
+      mzdebg::debg[mzdebg::size_only_when_short] = true;
       // Far too short: status -3 at once, not a suspension, with a size beyond
       // the given one and the rows recommended again as a permutation.
       block tight(a, np, minimum);
@@ -361,7 +361,7 @@ TEST_F(BlockFactorisation, CountingModeGivesTheStorageNeeded) {
       // Short by one: the U parts are dropped and the count goes on to the end.
       block near(a, np, ample.info[3] - 1);
       near.call();
-      mzdebg::debg[109] = false;
+      mzdebg::debg[mzdebg::size_only_when_short] = false;
       SCOPED_TRACE(std::string(f.name) + " NP=" + std::to_string(np));
       EXPECT_EQ(tight.status(), -3);
       EXPECT_EQ(tight.hold.holdint[0], 0);
@@ -472,23 +472,23 @@ TEST_F(BlockFactorisation, RefactorisationRejectsPivotsThatLostStability) {
 
 TEST_F(BlockFactorisation, DebugTraces) {
   const coo_matrix a = sparse_matrices::circuit(120, 3);
-  mzdebg::debg[20] = true;
+  mzdebg::debg[mzdebg::ma50bg_progress] = true;
   const auto r = kopa_test::run_captured([&] {
     block b(a, a.n, 0);
     b.call();
   });
-  mzdebg::debg[20] = false;
+  mzdebg::debg[mzdebg::ma50bg_progress] = false;
   EXPECT_THAT(r.out, HasSubstr("MA50BG. When K=50, INFO(4)="));
   EXPECT_THAT(r.out, HasSubstr("MA50BG. When K=100, INFO(4)="));
   EXPECT_EQ(r.out.find("When K=120"), std::string::npos);
   const coo_matrix swap = from_entries(2, {{1, 1, 1.0f}, {2, 1, 4.0f}, {1, 2, 1.0f}, {2, 2, 1.0f}});
-  mzdebg::debg[27] = true;
+  mzdebg::debg[mzdebg::trace_pivot_row_changes] = true;
   const auto s = kopa_test::run_captured([&] {
     block b(swap, 2, 0);
     b.cntl[1] = 0.5f;
     b.call();
   });
-  mzdebg::debg[27] = false;
+  mzdebg::debg[mzdebg::trace_pivot_row_changes] = false;
   EXPECT_THAT(s.out, HasSubstr(" [MA50BG. Recommended pivot number 1 changed to be in row 2.]"));
 }
 

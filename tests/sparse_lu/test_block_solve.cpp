@@ -274,7 +274,7 @@ TEST_F(BlockSolve, TraceOfTheWatchedColumn) {
   const std::vector<int32_t> no_iq(4, 0);
   const std::vector<float> rhs{1.0e7f, 2.0f, -3.0f, 4.0f};
   const solved quiet = solve(b, false, rhs, no_iq, 128);
-  mzdebg::debg[24] = true;
+  mzdebg::debg[mzdebg::trace_block_solve] = true;
   solved traced;
   const std::string watched = kopa_test::stdout_of([&] { traced = solve(b, false, rhs, no_iq, 128, 1); });
   EXPECT_EQ(traced.x, quiet.x);

@@ -27,7 +27,7 @@ TEST_F(FactorStorage, DefaultControls) {
   EXPECT_THAT(c.icntl, ElementsAre(0, 0, 0, 3, 128, 1, 1, 0, 10));
   EXPECT_EQ(c.i(9), 10);
   EXPECT_EQ(c.c(5), 0.5f);
-  mzdebg::debg[207] = true;
+  mzdebg::debg[mzdebg::larger_pivot_threshold] = true;
   sparse_lu::ma48i(c);
   EXPECT_EQ(c.c(1), 0.5f);
 }

@@ -116,8 +116,9 @@ TEST_F(Factorisation, RefusalsGiveMinusSeven) {
     int32_t debug_option, job, job_after;
     const char* message;
   };
-  for (const rcase c : {rcase{0, 2, 2, ""}, rcase{31, 2, 2, "debg_loc(31). Pretending MA48BG failed (JOB=2)"},
-                        rcase{33, 81, 1, "debg_loc(33). Pretending MA48BG failed (ReuseJob1)"}}) {
+  for (const rcase c :
+       {rcase{0, 2, 2, ""}, rcase{mzdebg::pretend_failure_job2, 2, 2, "debg_loc(31). Pretending MA48BG failed (JOB=2)"},
+        rcase{mzdebg::pretend_failure_reuse, 81, 1, "debg_loc(33). Pretending MA48BG failed (ReuseJob1)"}}) {
     fresh();
     auto mat = lu_pipeline::shuffled_triangular(15, 4);
     if (c.debug_option == 0) {
@@ -243,7 +244,7 @@ TEST_F(Factorisation, SeveralGrowthsGiveTheSameFactors) {
     for (const bool small : {false, true}) {
       fresh();
       qdbas1_variables.increasemmnzratema48 = "slow    ";
-      mzdebg::debg[178] = true;
+      mzdebg::debg[mzdebg::reallocation_times] = true;
       lu_run run(c.mat, small ? 0 : 40 * c.mat.entries() + 10000);
       const auto r = run_captured([&] {
         run.analyse_and_factorise();
@@ -279,7 +280,7 @@ TEST_F(Factorisation, ReuseModeWithTooLittleSpaceAsksForARedo) {
   const auto keep_before = run.keep;
   const std::vector<int32_t> irn_before(run.irn().begin(), run.irn().begin() + run.ne);
   int32_t job_after = 0;
-  mzdebg::debg[178] = true;
+  mzdebg::debg[mzdebg::reallocation_times] = true;
   const auto r = run_captured([&] { job_after = run.factorise(81); });
   EXPECT_EQ(run.info(1), -7);
   EXPECT_EQ(job_after, 1);

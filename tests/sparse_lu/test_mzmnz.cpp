@@ -269,7 +269,7 @@ TEST_F(Workspace, CompressionInsteadOfGrowth) {
   const std::vector<ccase> cases = {
       {"ma48ag", 2, 1, 0, 0, 0, true, "Looks like cannot increase MMNZ etc much more"},
       {"ma48ag", 0, 0, 4, 0, 0, true, "Have increased MMNZ etc a few times before"},
-      {"ma48ag", 2, 1, 0, 138, 0, false, ""},
+      {"ma48ag", 2, 1, 0, mzdebg::no_compression_before_growth, 0, false, ""},
       {"ma48bg", 2, 1, 0, 0, 0, false, ""},
       {"ma48ag", 0, 0, 0, 0, 150, true, "Could not increase MMNZ etc because"},  // no memory at all
   };

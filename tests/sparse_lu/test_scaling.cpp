@@ -161,7 +161,7 @@ TEST_F(Scaling, BothScalingsAgree) {
   // The driver under debug option 74 scales the matrix as without it.
   lhs usual(a), older(a);
   usual.scale(errmes);
-  mzdebg::debg[74] = true;
+  mzdebg::debg[mzdebg::older_scaling] = true;
   older.scale(errmes);
   for (size_t k = 0; k < a.value.size(); ++k)
     EXPECT_NEAR(older.m.value[k], usual.m.value[k], 1e-4 * std::fabs(usual.m.value[k])) << "entry " << k + 1;
@@ -190,19 +190,19 @@ TEST_F(Scaling, Mc29aRefusesAnEmptyMatrixAndTheDriverStops) {
 
 TEST_F(Scaling, Option73ReportsTheRangeOfTheFactorsAtTheirFirstPlaces) {
   // Diagonal entries e^2 and 1: the row factors e^-2 and 1, both column factors 1.
-  mzdebg::debg[73] = true;
+  mzdebg::debg[mzdebg::scaling_extremes] = true;
   lhs x(coo_matrix{2, {1, 2}, {1, 2}, {std::exp(2.0f), 1.0f}});
   const auto r = run_captured([&] { x.scale(errmes); });
   EXPECT_FALSE(r.stopped);
   EXPECT_THAT(r.out, HasSubstr(" [Equation row scalings vary from 0.1353353 (row 1) to 1.000000 (row 2).]"));
   EXPECT_THAT(r.out, HasSubstr(" [Equation column scalings vary from 1.000000 (col 1) to 1.000000 (col 1).]"));
-  mzdebg::debg[73] = false;
+  mzdebg::debg[mzdebg::scaling_extremes] = false;
   lhs quiet(coo_matrix{2, {1, 2}, {1, 2}, {std::exp(2.0f), 1.0f}});
   EXPECT_THAT(run_captured([&] { quiet.scale(errmes); }).out, Not(HasSubstr("scalings vary")));
 }
 
 TEST_F(Scaling, Option72ListsTheFactorsOnlyAtTheFirstStep) {
-  mzdebg::debg[72] = true;
+  mzdebg::debg[mzdebg::print_scaling_factors] = true;
   struct case_t {
     int32_t kstepa, kmstsl, ksinta;
     bool listed;
@@ -222,7 +222,7 @@ TEST_F(Scaling, Option72ListsTheFactorsOnlyAtTheFirstStep) {
 }
 
 TEST_F(Scaling, Option74ReportsEntriesOutsideTheMatrixAndGoesOn) {
-  mzdebg::debg[74] = true;
+  mzdebg::debg[mzdebg::older_scaling] = true;
   // Entry 3 lies in row 5 and entry 5 in column 7 of a 2 x 2 matrix; entry 4, outside as
   // well, is zero and takes no part.
   lhs x(coo_matrix{2, {1, 2, 5, 9, 1}, {1, 2, 1, 9, 7}, {2.0f, 4.0f, 3.0f, 0.0f, 5.0f}});

@@ -267,7 +267,7 @@ TEST_F(Solve, WatchedColumnTraceNamesEachNonTriangularBlock) {
     k1 += run.keep[static_cast<size_t>(lay.nblock() + 3 * jb - 1)];
   }
   ASSERT_GT(expected.size(), 1u);
-  mzdebg::debg[24] = true;
+  mzdebg::debg[mzdebg::trace_block_solve] = true;
   for (const bool trans : {false, true}) {
     const auto r = run_captured([&] { run.solve(test_rhs(run.n), 1, trans); });
     std::vector<std::string> got;

@@ -228,18 +228,18 @@ class slurm_cluster {
   }
 
   void write_conf(const std::string& host, int ctld_port, int slurmd_port) const {
-    const auto at = [&](const char* leaf) { return (folder_ / leaf).string(); };
+    const auto path_of = [&](const char* leaf) { return (folder_ / leaf).string(); };
     std::ofstream(folder_ / "plugstack.conf");
     std::ofstream(conf()) << "ClusterName=kopatest\n"
                           << "SlurmctldHost=" << host << "(127.0.0.1)\n"
                           << "SlurmUser=" << user_ << "\nSlurmdUser=" << user_ << "\n"
                           << "SlurmctldPort=" << ctld_port << "\nSlurmdPort=" << slurmd_port << "\n"
                           << "AuthType=auth/munge\nCredType=cred/munge\n"
-                          << "AuthInfo=socket=" << at("munge/munge.socket") << "\n"
-                          << "StateSaveLocation=" << at("state") << "\nSlurmdSpoolDir=" << at("spool") << "\n"
-                          << "SlurmctldPidFile=" << at("run/slurmctld.pid") << "\n"
-                          << "SlurmdPidFile=" << at("run/slurmd.pid") << "\n"
-                          << "PlugStackConfig=" << at("plugstack.conf") << "\n"
+                          << "AuthInfo=socket=" << path_of("munge/munge.socket") << "\n"
+                          << "StateSaveLocation=" << path_of("state") << "\nSlurmdSpoolDir=" << path_of("spool") << "\n"
+                          << "SlurmctldPidFile=" << path_of("run/slurmctld.pid") << "\n"
+                          << "SlurmdPidFile=" << path_of("run/slurmd.pid") << "\n"
+                          << "PlugStackConfig=" << path_of("plugstack.conf") << "\n"
                           << "ProctrackType=proctrack/linuxproc\nTaskPlugin=task/none\n"
                           << "SwitchType=switch/none\nMpiDefault=none\n"
                           << "SchedulerType=sched/builtin\nSelectType=select/cons_tres\n"
