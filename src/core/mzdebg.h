@@ -62,6 +62,7 @@ enum option : std::size_t {
   print_shock_comparisons = 139,            // print each shock compared with its solution
   list_set_tables = 141,                    // list the set tables on the first pass
   servant_pauses = 142,                     // pause for the user at each pass of a master or servant
+  servant_process_ends_wait = 143,          // a servant the master started has finished when its process ends
   servant_takes_earlier_calculation = 145,  // a single servant takes an earlier multi-step calculation
   release9_reuse_second = 148,              // with 100, the older (Release 9) reuse-of-pivots strategy
   extra_update_pass = 161,                  // one extra pass after the last pass of each calculation

@@ -149,6 +149,9 @@ void mz_option_phase(std::string& errmes) {
   qb.programenvfilewritetype = qb.programeqfilewritetype = qb.programslfilewritetype;
 
   if (mslave::isslave) {
+    // A servant does none of the writes the first pass of an accurate complementarity run
+    // catches up on: they are its master's.
+    cplog1a.cpfstpasdoneaccrun = true;
     if (ms.dsalls) {
       ms.dsalls = false;
       out("\\\\n [This servant program will not do Displays at all steps\\\\n   though the master program will do so for "

@@ -10,6 +10,7 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/terminal_input.h"
+#include "model_program/generated_model.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
@@ -106,7 +107,7 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
 }
 
 void after_preliminary_pass(std::string& errmes) {
-  if (is_master()) launch_servants(errmes);
+  if (is_master()) launch_servants(this_model().prognv, errmes);
 }
 
 void servant_subinterval(std::string& errmes) {

@@ -14,6 +14,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/stops.h"
+#include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/closure_statements.h"
 #include "simulation/run_files.h"
@@ -97,6 +98,18 @@ void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
   auto& k1 = kvinc1;
   auto& k5 = kvinc5;
+  const auto& rf = run_files::record;
+  // The sets block follows after the simulation (postsim sets are known only then), except
+  // in an analyse-closure run, whose Solution file is complete now.
+  const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
+  // A servant's closure and shocks are its master's: read back from the master's shock
+  // work file (its subtotals are on the master's subtotals work file).
+  if (mslave::isslave) {
+    if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
+    shock_work_file::mzresl(rf.swkun, mzpf1.uma28, errmes);
+    solution_top::mzssim(analyse ? "all" : "notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+    return;
+  }
   const condensed_variables vars = condensed(errmes);
   const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), numeq, errmes);
   keep(cs.excmp, k1.excmp, k1.mmncvc, "MMNCVC", errmes);
@@ -111,14 +124,10 @@ void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
   k5.tshlst = cs.tshlst;
   k5.tshock = cs.tshock;
   write_subtotals(vars.list(), cs, errmes);
-  const auto& rf = run_files::record;
   if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(rf.swkun, k1.numcvc,
                                  {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt},
                                  mzpf1.uma28, errmes);
-  // The sets block follows after the simulation (postsim sets are known only then), except
-  // in an analyse-closure run, whose Solution file is complete now.
-  const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
   solution_top::mzssim(analyse ? "all" : "notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
 }
 

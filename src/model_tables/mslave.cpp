@@ -16,6 +16,8 @@ std::string thisslaverunningfile, thisslavejobinfofile, thisslavesetinfofile, th
     thisslavetopsolfile, thisslaveoutputfile, thisslavelogfile, thisslavecmffile;
 std::string thisslavexsfile(512, ' '), thisslavextfile(512, ' ');
 std::string mastercmffile;
+std::string thisslaveswkfile, thisslavepwkfile, thisslavesbtfile, thisslavebcvfile, thisslaveiwkfile,
+    thisslaveensfile, thisslavepnsfile;
 
 int32_t numberslaves = 0;
 std::array<bool, 3> dokmstslbyslave{};
@@ -24,7 +26,11 @@ std::array<int32_t, 3> slavekmstsl{};
 std::array<std::string, 3> slaveworkdir, slavejobinfofile, slavesetinfofile, slaveslcinfofile, slavetopsolfile,
     slaveoutputfile, slavelogfile, slavecmffile, slavexsfile, slavextfile, slavestopfile, masterstopfile,
     slavefinishedfile, slaverunningfile, slavestandarderrorfile;
+std::array<std::string, 3> slaveswkfile, slavepwkfile, slavesbtfile, slavebcvfile, slaveiwkfile, slaveensfile,
+    slavepnsfile;
 bool masterusesqdisjobdone = true;
+std::string slaveswkshortname, slavepwkshortname, slavesbtshortname, slavebcvshortname, slaveiwkshortname,
+    slaveensshortname, slavepnsshortname;
 
 void reset_auxiliary_names_for_tests() {
   thisslavexsfile.assign(512, ' ');
@@ -38,7 +44,11 @@ const state_registry::registrar reg{state_registry::rank::model_tables, "mslave"
   for (std::string* s : {&thisslaveworkdir, &thisslavefinishedfile, &thisslave_masterstopfile,
                          &thisslave_slavestopfile, &thisslaverunningfile, &thisslavejobinfofile,
                          &thisslavesetinfofile, &thisslaveslcinfofile, &thisslavetopsolfile, &thisslaveoutputfile,
-                         &thisslavelogfile, &thisslavecmffile, &mastercmffile})
+                         &thisslavelogfile, &thisslavecmffile, &mastercmffile, &thisslaveswkfile,
+                         &thisslavepwkfile, &thisslavesbtfile, &thisslavebcvfile, &thisslaveiwkfile,
+                         &thisslaveensfile, &thisslavepnsfile, &slaveswkshortname, &slavepwkshortname,
+                         &slavesbtshortname, &slavebcvshortname, &slaveiwkshortname, &slaveensshortname,
+                         &slavepnsshortname})
     s->clear();
   reset_auxiliary_names_for_tests();
   numberslaves = 0;
@@ -47,7 +57,8 @@ const state_registry::registrar reg{state_registry::rank::model_tables, "mslave"
   slavekmstsl = {};
   for (auto* a : {&slaveworkdir, &slavejobinfofile, &slavesetinfofile, &slaveslcinfofile, &slavetopsolfile,
                   &slaveoutputfile, &slavelogfile, &slavecmffile, &slavexsfile, &slavextfile, &slavestopfile,
-                  &masterstopfile, &slavefinishedfile, &slaverunningfile, &slavestandarderrorfile})
+                  &masterstopfile, &slavefinishedfile, &slaverunningfile, &slavestandarderrorfile, &slaveswkfile,
+                  &slavepwkfile, &slavesbtfile, &slavebcvfile, &slaveiwkfile, &slaveensfile, &slavepnsfile})
     a->fill(std::string());
   masterusesqdisjobdone = true;
 }};

@@ -23,6 +23,9 @@ extern std::string thisslaverunningfile, thisslavejobinfofile, thisslavesetinfof
 // In a servant run: the names without suffix of the auxiliary files the master gives it.
 extern std::string thisslavexsfile, thisslavextfile;  // 512 characters
 extern std::string mastercmffile;              // the master's Command-file name, from the job file
+// Its work files under the names its master gives it (its folder and the short names).
+extern std::string thisslaveswkfile, thisslavepwkfile, thisslavesbtfile, thisslavebcvfile, thisslaveiwkfile,
+    thisslaveensfile, thisslavepnsfile;
 
 // ---- A master run (entry k - 1 for calculation k) ------------------------------------
 extern int32_t numberslaves;
@@ -32,7 +35,17 @@ extern std::array<int32_t, 3> slavekmstsl;     // k when done by a servant, else
 extern std::array<std::string, 3> slaveworkdir, slavejobinfofile, slavesetinfofile, slaveslcinfofile,
     slavetopsolfile, slaveoutputfile, slavelogfile, slavecmffile, slavexsfile, slavextfile, slavestopfile,
     masterstopfile, slavefinishedfile, slaverunningfile, slavestandarderrorfile;
+// The servants' work files: the master's names of them (its shock and subtotals work files
+// copied there, the others made empty for the servant to write).
+extern std::array<std::string, 3> slaveswkfile, slavepwkfile, slavesbtfile, slavebcvfile, slaveiwkfile,
+    slaveensfile, slavepnsfile;
 extern bool masterusesqdisjobdone;
+
+// ---- Both ----------------------------------------------------------------------------
+// The short names of a servant's work files ("servant-output" and the file's suffix), set
+// by mslave_methods::slaveshortnames.
+extern std::string slaveswkshortname, slavepwkshortname, slavesbtshortname, slavebcvshortname, slaveiwkshortname,
+    slaveensshortname, slavepnsshortname;
 
 // The short names of the exchange files in a work folder.
 inline constexpr const char* job_short = "servant-job.ms0";

@@ -10,6 +10,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/exchange_files.h"
+#include "core/unit_io.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -23,10 +24,13 @@
 #include "files/system_services.h"
 #include "files/units.h"
 #include "header_array/classic_writes.h"
+#include "header_array/creation_info.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/wnmzcom1.h"
 #include "solution_files/record_groups.h"
 #include "model_tables/mslave.h"
+#include "simulation/opening_headers.h"
+#include "simulation/run_files.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 
@@ -48,6 +52,21 @@ size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 
 // Prints why the launcher cannot go on; the caller stops.
 void say_why(const std::string& why) { out("\\\\n %% " + why); }
+
+// Opens the new file `name` in a servant's folder (its `what`, of kind "header" or
+// "unformatted") on a new unit, or stops with `failure`.
+int32_t open_new_in_folder(const std::string& name, std::string_view kind, std::string_view what,
+                           std::string_view failure, std::string& errmes) {
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVNEW"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "new", kind, openok, errmes);
+  if (!openok) {
+    say_why("Cannot create the servant's " + std::string(what) + " " + name + ".");
+    stops::stop(stops::routine{rname}, errmes, failure, error_class::user);
+  }
+  return unit;
+}
 
 // The master's Command file as the servant reads it: its statements as the master stored
 // them (command-line parameters put in), one a line.
@@ -94,14 +113,7 @@ void copy_auxiliary_files(int32_t k, std::string& errmes) {
 // The job file: the post-simulation flag, the master's Command file, the subinterval.
 void write_job_file(int32_t k, std::string& errmes) {
   const std::string name = mslave::slavejobinfofile[at(k)];
-  int32_t unit = 0;
-  qduni2("new", unit, std::string_view("SLVJOB"), errmes);
-  bool openok = false;
-  opflpn(unit, name, "new", "header", openok, errmes);
-  if (!openok) {
-    say_why("Cannot create the servant's job file " + name + ".");
-    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
-  }
+  int32_t unit = open_new_in_folder(name, "header", "job file", "E-Unable to open Slave Job file", errmes);
   const std::vector<int32_t> psp1{0};
   putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
   const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
@@ -137,14 +149,7 @@ void write_set_file(int32_t k, std::string& errmes) {
   std::vector<std::string> rdtx;
   for (int32_t r = 1; r <= t.numrd; ++r) rdtx.push_back(t.rdtxor(r).substr(0, 1));
   const std::string name = mslave::slavesetinfofile[at(k)];
-  int32_t unit = 0;
-  qduni2("new", unit, std::string_view("SLVSET"), errmes);
-  bool openok = false;
-  opflpn(unit, name, "new", "header", openok, errmes);
-  if (!openok) {
-    say_why("Cannot create the servant's set file " + name + ".");
-    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Set file", error_class::user);
-  }
+  int32_t unit = open_new_in_folder(name, "header", "set file", "E-Unable to open Slave Set file", errmes);
   put_ints(unit, "SSZ ", ssz, "Set sizes", errmes);
   put_ints(unit, "ELAD", elad, "Set element addresses", errmes);
   put_ints(unit, "SZUB", szub, "Set size upper bounds", errmes);
@@ -161,6 +166,53 @@ void write_set_file(int32_t k, std::string& errmes) {
   put_ints(unit, "SSIO", ssio, "Subset offsets in their big sets", errmes);
   put_ints(unit, "SSMS", ssms, "Subset map starts", errmes);
   put_strings(unit, "RDTX", rdtx, 1, "Read statements: one character each", errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+}
+
+// The servant's work files under the names its master gives it: the master's shock work
+// file (its closure and shocks) and subtotals work file copied, and empty files for the
+// work files the servant writes itself (pivots, end-of-subinterval solutions and, where
+// the master has them, the previous subintervals' solutions and the IWK file).
+void write_work_files(int32_t k, std::string& errmes) {
+  const auto& rf = run_files::record;
+  const auto& f = rf.flags;
+  // What the master wrote to its own work files is on them before they are copied.
+  for (const auto& [open, unit] : {std::pair{f.swkop, rf.swkun}, std::pair{f.sbtop, rf.sbtun}})
+    if (open) unit_io::flush(unit);
+  unit_io::settle_writes();
+  const auto copy = [&](bool open, const std::string& from, const std::string& to, std::string_view what) {
+    if (!open) return;
+    std::string e;
+    qdcpfl(rtrim(from), to, e);
+    if (!e.empty() && e[0] == 'E') {
+      say_why("Cannot copy the " + std::string(what) + " " + std::string(rtrim(from)) + " to " + to + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Unable to copy file", error_class::user);
+    }
+  };
+  copy(f.swkop, rf.swkfil, mslave::slaveswkfile[at(k)], "shock work file");
+  copy(f.sbtop, rf.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
+  const auto make_empty = [&](bool needed, const std::string& name, std::string_view kind) {
+    if (!needed) return;
+    int32_t unit = open_new_in_folder(name, kind, "work file", "E-Unable to open servant work file", errmes);
+    if (kind == "header") clnwhf(unit, "keep", errmes);
+    else clseq(unit, "keep", errmes);
+    qdunit("end", unit, errmes);
+  };
+  make_empty(f.pwkop, mslave::slavepwkfile[at(k)], "unformatted");
+  make_empty(f.ensop, mslave::slaveensfile[at(k)], "unformatted");
+  make_empty(f.pnsop, mslave::slavepnsfile[at(k)], "unformatted");
+  make_empty(f.iwkop, mslave::slaveiwkfile[at(k)], "header");
+}
+
+// The SLC file the servant opens as an existing file: a header-array file with the
+// opening headers of a Solution Coefficients file (the coefficient values are on the
+// master's own SLC file).
+void write_slc_file(int32_t k, std::string_view prognv, std::string& errmes) {
+  const std::string name = mslave::slaveslcinfofile[at(k)];
+  int32_t unit = open_new_in_folder(name, "header", "SLC file", "E-Unable to open servant SLC file", errmes);
+  wrcref(unit, prognv, "header", errmes);
+  opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
 }
@@ -194,6 +246,8 @@ int32_t servant_wait_limit() {
   }
   return 86400;
 }
+
+int32_t servant_start_polls() { return servant_launch_words().empty() ? 10 : 300; }
 
 void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZMASTERPLAN");
@@ -234,7 +288,7 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   }
 }
 
-void launch_servants(std::string& errmes) {
+void launch_servants(std::string_view prognv, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLAUNCH");
   std::string exe(512, ' ');
   bool full = false, relative = false;
@@ -251,6 +305,8 @@ void launch_servants(std::string& errmes) {
     copy_auxiliary_files(k, errmes);
     write_job_file(k, errmes);
     write_set_file(k, errmes);
+    write_work_files(k, errmes);
+    write_slc_file(k, prognv, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

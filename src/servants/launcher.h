@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The servants' processes (entry k - 1 for calculation k): 0 when none was started.
@@ -26,11 +27,17 @@ std::vector<std::string> servant_launch_words();
 // The longest wait for one servant, in seconds: KOPA_SERVANT_WAIT when it is a positive
 // whole number, else 86400 (one day).
 int32_t servant_wait_limit();
+// How many one-second polls the master waits for a servant's Running file before it gives
+// the servant up: 10 for a servant started directly; 300 (five minutes) for one started
+// through a launch command, whose scheduler may queue the job first. A launch command
+// that ends before its servant ran still stops the master at the next poll.
+int32_t servant_start_polls();
 
 // The master's plan: which calculations the servants do, their names and folders (made
 // here). Called once, when the run becomes a master.
 void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes);
-// Writes the work folder of every servant of the plan and starts it.
-void launch_servants(std::string& errmes);
+// Writes the work folder of every servant of the plan and starts it; prognv is the
+// program's identity, written on the servant's SLC file.
+void launch_servants(std::string_view prognv, std::string& errmes);
 // Whether servant k's process has ended (reaped once; later calls repeat the answer).
 bool servant_process_ended(int32_t k);

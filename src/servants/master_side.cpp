@@ -78,6 +78,13 @@ void isslavejobrunning(int32_t k, bool& jobisrunning, std::string& errmes) {
 }
 
 void qdisslavejobfinished(int32_t k, bool& jobisfinished, std::string& errmes) {
+  // Debug option 143: the servant has finished when its process has ended. A servant
+  // whose process this master did not start cannot be asked about, so there its Finished
+  // file tells, as without the option: the wait cannot hang on a question without answer.
+  if (mzdebg::debg[mzdebg::servant_process_ends_wait] && servant_processes.pid[at(k)] != 0) {
+    jobisfinished = servant_process_ended(k);
+    return;
+  }
   jobisfinished = exists(mslave::slavefinishedfile[at(k)], errmes);
 }
 
@@ -148,9 +155,8 @@ void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) 
   // A servant process that has died without a word: at once, not at the next wait.
   for (int32_t k = 1; k <= 3; ++k) {
     if (!mslave::doingkmstslbyslave[at(k)] || !servant_process_ended(k)) continue;
-    bool finished = false;
-    mslave_methods::qdisslavejobfinished(k, finished, errmes);
-    if (!finished) stop_for_dead_servant(k, errmes);
+    // Its Finished file, not the process's end, tells whether it ended as a servant ends.
+    if (!exists(mslave::slavefinishedfile[at(k)], errmes)) stop_for_dead_servant(k, errmes);
   }
   if (!rq.mastermuststop) return;
   if (rtrim(rq.stopreason) != "outrange")
@@ -163,6 +169,7 @@ void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) 
 
 void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_request& rq, std::string& errmes) {
   const int32_t limit = servant_wait_limit();
+  const int32_t start_polls = servant_start_polls();
   for (int32_t k = 1; k <= nmstsl; ++k) {
     if (!mslave::doingkmstslbyslave[at(k)]) continue;
     int32_t missing_running = 0;
@@ -194,7 +201,7 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
       }
       bool running = false;
       mslave_methods::isslavejobrunning(k, running, errmes);
-      if (!running && ++missing_running > 10) {
+      if (!running && ++missing_running > start_polls) {
         out("\\\\n %% Sorry, it seems that the servant to run KMSTSL=" + std::to_string(k) +
             " did not\\\\n    actually run.  [Its process may not have started; see the servant's LOG file " +
             mslave::slavelogfile[at(k)] + " if there is one.]");
@@ -209,7 +216,8 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
             "KOPA_SERVANT_WAIT, in seconds.]");
         stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Waited too long for a servant", error_class::user);
       }
-      qdjobs::qdsleep(100);
+      // One poll a second: the bound on the Running file counts seconds.
+      qdjobs::qdsleep(1000);
     }
     if (!mslave::doingkmstslbyslave[at(k)]) continue;
     mslave::doingkmstslbyslave[at(k)] = false;

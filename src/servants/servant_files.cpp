@@ -1,6 +1,7 @@
 // The servants' work folders and exchange-file names.
 #include "servants/servant_files.h"
 
+#include <array>
 #include <filesystem>
 
 #include "command_file/mzbas1.h"
@@ -15,6 +16,7 @@
 #include "files/dates_times.h"
 #include "files/file_names.h"
 #include "files/file_ops.h"
+#include "files/suffixes.h"
 #include "model_tables/mslave.h"
 
 namespace mslave_methods {
@@ -31,7 +33,40 @@ std::string joined(std::string_view folder, std::string_view shortname, std::str
   return std::string(rtrim(full));
 }
 
+// The seven work files: the short name and the master's and the servant's fields of each.
+struct work_file_names {
+  std::string* shortname;
+  std::array<std::string, 3>* master;
+  std::string* servant;
+};
+std::array<work_file_names, 7> work_files() {
+  using namespace mslave;
+  return {{{&slaveswkshortname, &slaveswkfile, &thisslaveswkfile},
+           {&slavepwkshortname, &slavepwkfile, &thisslavepwkfile},
+           {&slavesbtshortname, &slavesbtfile, &thisslavesbtfile},
+           {&slavebcvshortname, &slavebcvfile, &thisslavebcvfile},
+           {&slaveiwkshortname, &slaveiwkfile, &thisslaveiwkfile},
+           {&slaveensshortname, &slaveensfile, &thisslaveensfile},
+           {&slavepnsshortname, &slavepnsfile, &thisslavepnsfile}}};
+}
+
 }  // namespace
+
+void slaveshortnames(std::string& errmes) {
+  const auto suffix = [&](std::string_view code) {
+    std::string suf;
+    int32_t lsuf = 0;
+    qdsuf(code, suf, lsuf, errmes);
+    return std::string(mslave::output_short) + std::string(rtrim(suf));
+  };
+  mslave::slaveswkshortname = suffix("swk");
+  mslave::slavepwkshortname = suffix("pwk");
+  mslave::slavesbtshortname = suffix("sbt");
+  mslave::slavebcvshortname = suffix("bcv");
+  mslave::slaveiwkshortname = suffix("iwk");
+  mslave::slaveensshortname = std::string(mslave::output_short) + ".en0";
+  mslave::slavepnsshortname = std::string(mslave::output_short) + ".pn0";
+}
 
 std::string servant_folder_name(std::string_view solutionfilename, int32_t k) {
   std::string e;
@@ -49,6 +84,7 @@ void masterslavefilenames(std::string_view, std::string_view solutionfilename, s
   const qd_callinfo::trace_scope trace("MASTERSLAVEFILENAMES");
   // On this system the job layer knows nothing of a servant: the files and the launcher do.
   mslave::masterusesqdisjobdone = false;
+  slaveshortnames(errmes);
   for (int32_t k = 1; k <= 3; ++k) {
     const auto i = static_cast<size_t>(k - 1);
     const std::string dir = servant_folder_name(solutionfilename, k);
@@ -68,7 +104,25 @@ void masterslavefilenames(std::string_view, std::string_view solutionfilename, s
     mslave::slavefinishedfile[i] = in(mslave::finished_short);
     mslave::slaverunningfile[i] = in(mslave::running_short);
     mslave::slavestandarderrorfile[i] = in(mslave::stderror_short);
+    for (const work_file_names& w : work_files()) (*w.master)[i] = in(w.shortname->c_str());
   }
+}
+
+void slavefilenames(int32_t thiskmstsl, std::string& errmes) {
+  if (thiskmstsl < 1 || thiskmstsl > 3)
+    stops::stop(stops::routine{"SLAVEFILENAMES"}, errmes, "E-Unexpected KMSTSL", error_class::program);
+  const auto i = static_cast<size_t>(thiskmstsl - 1);
+  using namespace mslave;
+  thisslaveworkdir = slaveworkdir[i];
+  thisslavelogfile = slavelogfile[i];
+  thisslavesetinfofile = slavesetinfofile[i];
+  thisslaveslcinfofile = slaveslcinfofile[i];
+  thisslavetopsolfile = slavetopsolfile[i];
+  thisslavejobinfofile = slavejobinfofile[i];
+  thisslaveoutputfile = slaveoutputfile[i];
+  for (const work_file_names& w : work_files()) *w.servant = (*w.master)[i];
+  thisslave_masterstopfile = masterstopfile[i];
+  thisslave_slavestopfile = slavestopfile[i];
 }
 
 void servant_own_names(std::string_view folder, std::string& errmes) {
@@ -89,6 +143,8 @@ void servant_own_names(std::string_view folder, std::string& errmes) {
   mslave::thisslave_slavestopfile = in(mslave::slavestop_short);
   mslave::thisslave_masterstopfile = in(mslave::masterstop_short);
   mslave::thisslavefinishedfile = in(mslave::finished_short);
+  slaveshortnames(errmes);
+  for (const work_file_names& w : work_files()) *w.servant = in(*w.shortname);
 }
 
 void getservantucxfilename(int32_t kmstsl, int32_t ksint, std::string& filename, std::string& errmes) {

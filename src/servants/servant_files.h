@@ -13,10 +13,16 @@ namespace mslave_methods {
 // The folder of servant k (1 .. 3) from the Solution-file name: its name without folder
 // part, the last 4 characters dropped, "-ms" and k, blanks inside replaced by "@".
 std::string servant_folder_name(std::string_view solutionfilename, int32_t k);
+// The short names of a servant's seven work files: "servant-output" and the suffix the
+// suffix table gives for "swk", "pwk", "sbt", "bcv" and "iwk", or ".en0" and ".pn0".
+void slaveshortnames(std::string& errmes);
 // The master's names of the folders and files of servants 1, 2 and 3.
 void masterslavefilenames(std::string_view caller, std::string_view solutionfilename, std::string& errmes);
 // The servant's own names in its folder `folder` (the servant start).
 void servant_own_names(std::string_view folder, std::string& errmes);
+// Servant thiskmstsl's names as its master gives them, as the servant's own: folder, LOG,
+// set, SLC, top-solution, job, output and work files, and the two stop files.
+void slavefilenames(int32_t thiskmstsl, std::string& errmes);
 // The name of servant kmstsl's updated-coefficient file for subinterval ksint, in its folder.
 void getservantucxfilename(int32_t kmstsl, int32_t ksint, std::string& filename, std::string& errmes);
 // Removes servant thiskmstsl's folder with its files. Returns its status in errmes.

@@ -723,10 +723,22 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
       stops::stop_as_given(rname, errmes, "E-Old/new SLC name clash", termination::error_class::user);
     }
   }
-  open_new_header_file(r.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", r.slcfil, errmes);
-  r.slcop = true;
-  wrcref(r.slcun, rq.prognv, "header", errmes);
-  opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
+  if (mslave::isslave) {
+    // A servant's coefficient values are its master's: it opens the SLC file its master
+    // gave it as an existing file and writes none of its own.
+    const std::string given(rtrim(mslave::thisslaveslcinfofile));
+    bool opened = false;
+    opflpn(r.slcun, given, "old", "header", opened, errmes);
+    if (!opened)
+      stops::stop_as_given(rname, errmes, "E-Could not open existing SlaveSLCFile", termination::error_class::program);
+    r.slcfil = fixed_field::fit(given, 512);
+    r.slcop = false;
+  } else {
+    open_new_header_file(r.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", r.slcfil, errmes);
+    r.slcop = true;
+    wrcref(r.slcun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
+  }
   // UDC and AVC.
   if (r.wrudc) {
     qduni2("new", r.udcun, "UDCUN ", errmes);
@@ -747,7 +759,7 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
     int32_t blanks = 4;
     qdflnb("wr", unit, blanks, errmes);
   };
-  stamp(r.slcun, "SLC");
+  if (!mslave::isslave) stamp(r.slcun, "SLC");
   if (r.wrudc) stamp(r.udcun, "UDC");
   if (r.wravc) stamp(r.avcun, "AVC");
 }
@@ -817,7 +829,8 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
       if (r.wravc) units.push_back(r.avcun);
       return units;
     }();
-    opening_headers::copy_compilation_texts(r.slnun, rq.axtun, iscmdf, errmes, true, others);
+    // A servant's files are its own work: the texts of the compilation go on its master's.
+    if (!mslave::isslave) opening_headers::copy_compilation_texts(r.slnun, rq.axtun, iscmdf, errmes, true, others);
     simulation_work_files::open_accuracy_and_shock_files(cx, errmes);
   } else {
     if (iscmdf) open_cvl_file(false, false, errmes);

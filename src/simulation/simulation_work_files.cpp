@@ -28,6 +28,7 @@
 #include "files/units.h"
 #include "header_array/creation_info.h"
 #include "model_tables/model_counts.h"
+#include "model_tables/mslave.h"
 #include "simulation/run_files.h"
 
 namespace simulation_work_files {
@@ -53,15 +54,30 @@ std::string suffix_of(std::string_view code, std::string& errmes) {
 
 // Opens the new file `name` (the `what` of this run) on unit, or stops with `failure`;
 // the name goes into `field` and the flag `op` is set.
-void open_new(int32_t unit, std::string_view what, const std::string& name, std::string_view kind,
-              std::string_view failure, termination::error_class cls, std::string& field, bool& op,
-              std::string& errmes) {
+void open_as(int32_t unit, std::string_view what, const std::string& name, std::string_view status,
+             std::string_view kind, std::string_view failure, termination::error_class cls, std::string& field,
+             bool& op, std::string& errmes) {
   field = fixed_field::fit(name, 512);
   run_files::refuse_own_file_name("MZONDF", what, name, errmes);
   bool opened = false;
-  opflpn(unit, name, "new", kind, opened, errmes);
+  opflpn(unit, name, status, kind, opened, errmes);
   if (!opened) stops::stop_as_given(rname, errmes, failure, cls);
   op = true;
+}
+
+void open_new(int32_t unit, std::string_view what, const std::string& name, std::string_view kind,
+              std::string_view failure, termination::error_class cls, std::string& field, bool& op,
+              std::string& errmes) {
+  open_as(unit, what, name, "new", kind, failure, cls, field, op, errmes);
+}
+
+// A work file of the run: in a servant the existing file its master gave it under the name
+// `given` (opened for reading and writing), otherwise a new one named `own`.
+void open_work(int32_t unit, std::string_view what, const std::string& own, const std::string& given,
+               std::string_view kind, std::string_view failure, std::string& field, bool& op, std::string& errmes) {
+  const bool servant = mslave::isslave;
+  open_as(unit, what, servant ? std::string(rtrim(given)) : own, servant ? "wro" : "new", kind, failure,
+          termination::error_class::user, field, op, errmes);
 }
 
 // The work files of memory sharing, each on a new unit of its own; the first two only
@@ -157,10 +173,12 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
     }
   }
   set_echo_of_openings(false);
-  open_new(r.swkun, "SWK file", cx.root + suffix_of("swk", errmes), "unformatted", "E-Unable to open SWK file",
-           termination::error_class::user, r.swkfil, f.swkop, errmes);
-  open_new(r.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), "unformatted", "E-Unable to open PWK file",
-           termination::error_class::user, r.pwkfil, f.pwkop, errmes);
+  // A servant's closure and shocks are its master's: the master's shock work file, which
+  // its steps read (and a complementarity run of its own rewrites the shocks of).
+  const std::string swk = cx.root + suffix_of("swk", errmes);
+  open_work(r.swkun, "SWK file", swk, swk, "unformatted", "E-Unable to open SWK file", r.swkfil, f.swkop, errmes);
+  open_work(r.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), mslave::thisslavepwkfile, "unformatted",
+            "E-Unable to open PWK file", r.pwkfil, f.pwkop, errmes);
   set_echo_of_openings(true);
 }
 
@@ -181,8 +199,8 @@ void open_step_work_files(const context& cx, std::string& errmes) {
     f.dwkop = true;
   }
   if (cx.pgdsim && (mzrun1.nsint > 1 || mzrcw1.autacc || newtrptlog.rnwterrend))
-    open_new(r.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), "header", "E-Unable to open IWK file",
-             termination::error_class::user, r.iwkfil, f.iwkop, errmes);
+    open_work(r.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), mslave::thisslaveiwkfile, "header",
+              "E-Unable to open IWK file", r.iwkfil, f.iwkop, errmes);
   if (cx.pgdoeq && (model_counts.ndewk || (mzrcw1.autacc && !mzdebg::debg[mzdebg::older_scaling]))) {
     std::string name(rtrim(r.ewkfil));
     open_new(r.ewkun, "EWK file", name, "unformatted", "E-EWK file not opened", termination::error_class::program,
@@ -214,13 +232,18 @@ void after_work_files(const context& cx, std::string& errmes) {
   }
   if (kvinc5.nsubto > 0) {
     if (autacc || mzrun1.nsint > 1)
-      open_new(r.pnsun, "PNS work file", cx.root + ".pn0", "unformatted", "E-Unable to open PNS work file",
-               termination::error_class::user, r.pnsfil, f.pnsop, errmes);
-    open_new(r.ensun, "ENS work file", cx.root + ".en0", "unformatted", "E-Unable to open ENS work file",
-             termination::error_class::user, r.ensfil, f.ensop, errmes);
-    // The subtotal statements, written once the closure is read and read back at every step.
-    open_new(r.sbtun, "SBT work file", cx.root + ".sbt", "unformatted", "E-Unable to open SBT file",
-             termination::error_class::user, r.sbtfil, f.sbtop, errmes);
+      open_work(r.pnsun, "PNS work file", cx.root + ".pn0", mslave::thisslavepnsfile, "unformatted",
+                "E-Unable to open PNS work file", r.pnsfil, f.pnsop, errmes);
+    open_work(r.ensun, "ENS work file", cx.root + ".en0", mslave::thisslaveensfile, "unformatted",
+              "E-Unable to open ENS work file", r.ensfil, f.ensop, errmes);
+    // The subtotal statements, written once the closure is read and read back at every
+    // step; a servant reads its master's.
+    if (mslave::isslave)
+      open_as(r.sbtun, "SBT work file", std::string(rtrim(mslave::thisslavesbtfile)), "old", "unformatted",
+              "E-Unable to open SBT file", termination::error_class::user, r.sbtfil, f.sbtop, errmes);
+    else
+      open_new(r.sbtun, "SBT work file", cx.root + ".sbt", "unformatted", "E-Unable to open SBT file",
+               termination::error_class::user, r.sbtfil, f.sbtop, errmes);
   }
   // The AAL file is made empty now and filled by the accuracy report; until the run ends
   // cleanly it is an incomplete output, which a stop deletes.

@@ -31,6 +31,7 @@ using kopa_test::scoped_env;
 class ServantRuns : public sage_test::sage_run {
  protected:
   void expect_results_of_the_run_alone();
+  e2e::run_result master_through_launch_script(const std::string& script, const std::string& more);
   void SetUp() override {
     sage_run::SetUp();
     fs::create_directories(dir / "data");
@@ -161,6 +162,47 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_FALSE(fs::exists(dir / "master.upd"));
 }
 
+// The run alone, then a master with one servant (and `more` statements) that starts its
+// servant through the Python launch script `script`: the master ends without error with
+// the results of the run alone. Returns the master's run.
+e2e::run_result ServantRuns::master_through_launch_script(const std::string& script, const std::string& more) {
+  std::ofstream(dir / "launch.py") << script;
+  write_command_file("alone");
+  write_command_file("master", "servants = 1 ;\n" + more);
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  EXPECT_EQ(alone.exit_code, 0) << alone.out;
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "launch.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 0) << master.out;
+  if (master.exit_code == 0)
+    EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+  return master;
+}
+
+// A launch command whose servant starts late, as a loaded scheduler starts a job: it runs
+// the servant 15 seconds after the master started it, longer than the master's own
+// calculations and 10 one-second polls for the Running file take. The master keeps waiting.
+TEST_F(ServantRuns, AServantThatALaunchCommandStartsLateIsWaitedFor) {
+  const e2e::run_result master = master_through_launch_script(
+      "import os, sys, time\ntime.sleep(15)\nos.execv(sys.argv[1], sys.argv[1:])\n", "");
+  EXPECT_NE(master.out.find(" [Waiting finished "), std::string::npos) << master.out;
+}
+
+// Debug option 143: the master takes a servant as finished when its process has ended, not
+// when its Finished file is there. The launch command lives on for 3 seconds after its
+// servant (and so after the Finished file) and then leaves a mark: the master, which waits
+// for the end of the process, ends after the mark is made.
+TEST_F(ServantRuns, UnderDebugOption143TheMasterWaitsForTheServantsProcess) {
+  const e2e::run_result master = master_through_launch_script(
+      "import os, subprocess, sys, time\n"
+      "code = subprocess.call(sys.argv[1:])\n"
+      "time.sleep(3)\n"
+      "open(os.path.join(os.getcwd(), 'launcher-ended'), 'w').close()\n"
+      "sys.exit(code)\n",
+      "debug options = 143 ;\n");
+  EXPECT_TRUE(fs::exists(dir / "launcher-ended")) << master.out;
+}
+
 // A servant killed during its calculation, once its LOG shows its third pass: the master
 // stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
 TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
@@ -228,29 +270,6 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
   }
 }
 
-// The servant start of the command line: its Running file and line, then (without a job
-// file) the failure told to the master in its master-stop file, and its Finished file.
-TEST_F(ServantRuns, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) {
-  const fs::path w = dir / "w";
-  fs::create_directories(w);
-  write_command_file("cmf");
-  fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
-  const fs::path sage = SAGE_BINARY;
-  fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
-  fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
-  const e2e::run_result r = run({"-servant2=w"});
-  EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("E-Unable to open Slave Job file"), std::string::npos) << r.out;
-  EXPECT_EQ(kopa_test::read_lines(w / "servant-running.ms0"), std::vector<std::string>{"Running"});
-  EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
-  const auto stop = kopa_test::read_lines(w / "master-stop");
-  ASSERT_EQ(stop.size(), 1u);
-  EXPECT_EQ(stop[0].rfind("E-Unable to open Slave Job file", 0), 0u) << stop[0];
-  EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
-  // No half-written exchange file is left behind.
-  for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
-}
 
 // A launch command that stands in for the servant: it makes the servant's Running and
 // Finished files and nothing else. The master, finding no LOG file of the servant to
@@ -273,7 +292,8 @@ TEST_F(ServantRuns, AServantWithoutItsLogFileStopsTheMaster) {
 }
 
 // A servant started by hand in a folder its master would have written: the Command file,
-// the auxiliary files and a job file.
+// the auxiliary files, a job file and the work files a master gives its servant (its shock
+// work file, taken from the folder a master kept, and empty files the servant writes).
 class HandStartedServant : public ServantRuns {
  protected:
   fs::path w;
@@ -282,28 +302,72 @@ class HandStartedServant : public ServantRuns {
     w = dir / "w";
     fs::create_directories(w);
   }
-  void prepare(const std::string& more, int32_t ksint) {
+  // The folder of the servant of a master run, kept (debug option 124).
+  fs::path masters_servant_folder() {
+    if (!fs::exists(dir / "master-ms3")) {
+      write_command_file("master", "servants = 1 ;\ndebug options = 124 ;\n");
+      const e2e::run_result master = run({"-cmf", "master.cmf"});
+      EXPECT_EQ(master.exit_code, 0) << master.out;
+    }
+    return dir / "master-ms3";
+  }
+  // The work files (the servant's run deletes them at its end).
+  void give_work_files() {
+    for (const char* name : {"servant-output.swk", "servant-slc.ms0"})
+      fs::copy_file(masters_servant_folder() / name, w / name, fs::copy_options::overwrite_existing);
+    std::ofstream(w / "servant-output.pwk").close();
+    // The IWK file of a simulation of several subintervals.
+    constexpr int32_t unit = 93;
+    kopa_test::open_har(unit, w / "servant-output.iwk", true);
+    kopa_test::close_har(unit);
+  }
+  void prepare(const std::string& more, int32_t ksint, int32_t nsint = 2) {
+    give_work_files();
     write_command_file("cmf", more);
     fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
     const fs::path sage = SAGE_BINARY;
     fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
     fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
-    prepare_job(ksint);
+    prepare_job(ksint, nsint);
   }
-  // The job file for subinterval ksint of two.
-  void prepare_job(int32_t ksint) {
+  // The job file for subinterval ksint of nsint.
+  void prepare_job(int32_t ksint, int32_t nsint = 2) {
     std::string e(70, ' ');
     constexpr int32_t unit = 92;
     kopa_test::open_har(unit, w / "servant-job.ms0", true);
     putim(unit, "PSP1", std::vector<int32_t>{0}, 1, 1, 1, 1, "Master does post-simulation pass 1", e);
     putcv(unit, "MCMF", std::vector<std::string>{fixed_field::fit("cmf.cmf", 512)}, 1, 1, 1, 512, "Master's CMF", e);
     putim(unit, "KSNT", std::vector<int32_t>{ksint, ksint}, 2, 1, 2, 1, "Subinterval", e);
-    const double n = 2.0;
+    const double n = nsint;
     put_doubles(unit, "SIDN", std::vector<double>{(ksint - 1) / n, 1 / n, ksint / n}, "Subinterval values", e);
     kopa_test::close_har(unit);
     ASSERT_NE(e[0], 'E') << e;
   }
 };
+
+// The servant start of the command line: its Running file and line, then (without a job
+// file) the failure told to the master in its master-stop file, and its Finished file.
+TEST_F(HandStartedServant, ServantStartMakesItsRunningFileAndTellsItsMasterWhyItStops) {
+  write_command_file("cmf");
+  fs::copy_file(dir / "cmf.cmf", w / "servant-cmf.cmf");
+  const fs::path sage = SAGE_BINARY;
+  fs::copy_file(sage.string() + ".axs", w / "servant-xs.axs");
+  fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
+  // The files its master gives it (the job file is looked for once they are open).
+  give_work_files();
+  const e2e::run_result r = run({"-servant2=w"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("E-Unable to open Slave Job file"), std::string::npos) << r.out;
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-running.ms0"), std::vector<std::string>{"Running"});
+  EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
+  const auto stop = kopa_test::read_lines(w / "master-stop");
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_EQ(stop[0].rfind("E-Unable to open Slave Job file", 0), 0u) << stop[0];
+  EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
+  // No half-written exchange file is left behind.
+  for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
 
 // Told to stop by its master (its servant-stop file, tested at each pass under debug
 // option 142), a servant ends its simulation and its run without error and without output.
@@ -336,15 +400,63 @@ TEST_F(HandStartedServant, StopsWithoutItsMastersSetFile) {
   EXPECT_TRUE(fs::exists(w / "servant-finished.ms0"));
 }
 
+// A servant's closure and shocks are its master's: it reads them back from the shock work
+// file its master gave it, opens the SLC file it is given and writes no SLC file of its own,
+// and gives the values of the master's own servant.
+TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
+  prepare("", 1, 1);
+  const fs::path kept = masters_servant_folder();
+  fs::copy_file(kept / "servant-set.ms0", w / "servant-set.ms0");
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find(" [Reading closure and shock information.]"), std::string::npos) << r.out;
+  // Its coefficient values are its master's: it writes no SLC file of its own.
+  EXPECT_FALSE(fs::exists(w / "servant-output.slc"));
+  // The calculation the master's own servant did, value for value.
+  const auto results = [](const fs::path& file) {
+    constexpr int32_t unit = 94;
+    kopa_test::open_har(unit, file);
+    int32_t n = 0;
+    std::string e(70, ' ');
+    hahmd1(unit, "MSTS", n, e);
+    kopa_test::close_har(unit);
+    return reals(file, "MSTS", n, 1);
+  };
+  const std::vector<float> mine = results(w / "servant-output");
+  EXPECT_GT(mine.size(), 0u);
+  EXPECT_EQ(mine, results(kept / "servant-output"));
+  // Without a file its master gives it, it stops before its first pass and tells its
+  // master why, leaving no output.
+  // (A missing SLC file, which only a master gives, is an internal error: exit code 4.)
+  struct missing_case {
+    const char* file;
+    const char* status;
+    int exit_code;
+  };
+  for (const missing_case& c : {missing_case{"servant-output.swk", "E-Unable to open SWK file", 1},
+                                missing_case{"servant-slc.ms0", "E-Could not open existing SlaveSLCFile", 4}}) {
+    for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
+                                   "master-stop"})
+      fs::remove(w / name);
+    give_work_files();
+    fs::remove(w / c.file);
+    const e2e::run_result without = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+    EXPECT_EQ(without.exit_code, c.exit_code) << without.out;
+    EXPECT_NE(without.out.find(std::string("(") + c.status + ")"), std::string::npos) << without.out;
+    EXPECT_EQ(without.out.find("Beginning the preliminary pass"), std::string::npos) << without.out;
+    ASSERT_TRUE(fs::exists(w / "master-stop")) << c.file;
+    EXPECT_NE(kopa_test::read_file(w / "master-stop").find(c.status), std::string::npos);
+    EXPECT_FALSE(fs::exists(w / c.file));
+    EXPECT_FALSE(fs::exists(w / "servant-output"));
+  }
+}
+
 // A servant started by hand with a job file for subinterval 2 of a simulation of two
 // subintervals does the first as its master does and then only its calculation of the
 // second; a subinterval the simulation lacks is refused.
 TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
   // The sets as a master writes them.
-  write_command_file("master", "servants = 1 ;\ndebug options = 124 ;\n");
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
-  ASSERT_EQ(master.exit_code, 0) << master.out;
-  fs::copy_file(dir / "master-ms3" / "servant-set.ms0", w / "servant-set.ms0");
+  fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0");
   prepare("subintervals = 2 ;\n", 2);
   const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -360,6 +472,7 @@ TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
 
   for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
     fs::remove(w / name);
+  give_work_files();
   prepare_job(3);
   const e2e::run_result beyond = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
   EXPECT_EQ(beyond.exit_code, 1) << beyond.out;
@@ -414,6 +527,37 @@ TEST_F(ServantNames, UpdatedCoefficientFilesOfTheServants) {
   }
   EXPECT_TRUE(mslave::slavestopfile[1].ends_with("sim-ms2/servant-stop")) << mslave::slavestopfile[1];
   EXPECT_TRUE(mslave::masterstopfile[2].ends_with("sim-ms3/master-stop")) << mslave::masterstopfile[2];
+}
+
+// The servants' work files: "servant-output" and the work file's suffix, in the servant's
+// folder; a servant given its master's names takes them as its own.
+TEST_F(ServantNames, WorkFilesUnderTheNamesTheMasterGives) {
+  std::string e(70, ' ');
+  mslave_methods::masterslavefilenames("mz", "sim.sl4", e);
+  struct work_case {
+    const std::string& master;
+    const std::string& servant;
+    const char* name;
+  };
+  for (const work_case& c : {work_case{mslave::slaveswkfile[1], mslave::thisslaveswkfile, "sim-ms2/servant-output.swk"},
+                             work_case{mslave::slavepwkfile[1], mslave::thisslavepwkfile, "sim-ms2/servant-output.pwk"},
+                             work_case{mslave::slavesbtfile[1], mslave::thisslavesbtfile, "sim-ms2/servant-output.sbt"},
+                             work_case{mslave::slavebcvfile[1], mslave::thisslavebcvfile, "sim-ms2/servant-output.bcv"},
+                             work_case{mslave::slaveiwkfile[1], mslave::thisslaveiwkfile, "sim-ms2/servant-output.iwk"},
+                             work_case{mslave::slaveensfile[1], mslave::thisslaveensfile, "sim-ms2/servant-output.en0"},
+                             work_case{mslave::slavepnsfile[1], mslave::thisslavepnsfile, "sim-ms2/servant-output.pn0"}}) {
+    EXPECT_TRUE(c.master.ends_with(c.name)) << c.master;
+    EXPECT_TRUE(c.servant.empty()) << c.servant;
+  }
+  mslave_methods::slavefilenames(2, e);
+  EXPECT_TRUE(mslave::thisslaveswkfile.ends_with("sim-ms2/servant-output.swk")) << mslave::thisslaveswkfile;
+  EXPECT_TRUE(mslave::thisslavepnsfile.ends_with("sim-ms2/servant-output.pn0")) << mslave::thisslavepnsfile;
+  EXPECT_TRUE(mslave::thisslave_masterstopfile.ends_with("sim-ms2/master-stop"));
+  EXPECT_TRUE(mslave::thisslaveworkdir.ends_with("sim-ms2")) << mslave::thisslaveworkdir;
+  // The servant's own start joins the same short names to the folder it is given.
+  mslave_methods::servant_own_names("w", e);
+  EXPECT_EQ(mslave::thisslaveensfile, "w/servant-output.en0");
+  EXPECT_NE(e[0], 'E') << e;
 }
 
 }  // namespace
