@@ -78,8 +78,8 @@ float acceptance_bound(float cntl4, float u, float maxent) {
 }
 
 // An entry may pivot when its row is live and its magnitude reaches the bound; an exact
-// zero never pivots, even when u = 0 lets it reach the bound.
-// The magnitude is tested first: it lies beside the row number, the flag is a read elsewhere.
+// zero never pivots, even when u = 0 lets it reach the bound. The magnitude is tested
+// first: it lies beside the row number, while the row's flag is a read elsewhere.
 bool acceptable(const block_vectors& v, int32_t r, float magnitude, float tol) {
   return magnitude >= tol && magnitude != 0.0f && !v.used_row[at(r)];
 }
@@ -498,8 +498,8 @@ namespace sparse_lu {
 int64_t held_bytes(const pivot_search_work& w) {
   using ma50flo_types::held_bytes;
   return held_bytes(w.piv.ipiv) + held_bytes(w.piv.jpiv) + held_bytes(w.celement_v) + held_bytes(w.col_chains) +
-         held_bytes(w.dormant) + held_bytes(w.node_tag) + held_bytes(w.runs) + held_bytes(w.moved) + held_bytes(w.fill_rows) +
-         held_bytes(w.fill_vals) + held_bytes(w.found);
+         held_bytes(w.dormant) + held_bytes(w.node_tag) + held_bytes(w.runs) + held_bytes(w.moved) +
+         held_bytes(w.fill_rows) + held_bytes(w.fill_vals) + held_bytes(w.found);
 }
 
 }  // namespace sparse_lu
