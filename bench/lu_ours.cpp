@@ -92,7 +92,8 @@ class ours_solver final : public lu_solver {
   void solve(std::span<const double> b, std::span<double> x) override {
     std::copy(b.begin(), b.end(), rhs_.begin());
     std::array<float, 3> error{};
-    sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_);
+    sparse_lu::ma48c(m_.n, m_.n, false, 1, f_.la, f_.a, f_.irn, f_.keep, controls_, rhs_, x_, error, w_, iw_, info_,
+                     mzdebg::debg);
     if (info_(1) < 0) throw std::runtime_error("solve failed, INFO(1) " + std::to_string(info_(1)));
     std::copy(x_.begin(), x_.end(), x.begin());
     hash(std::span<const float>(x_));
@@ -105,16 +106,10 @@ class ours_solver final : public lu_solver {
     std::vector<float> rhs(b.begin(), b.end()), xs(n), itrefr(n), itrefy(n), itrfar(n), warn(n), simrw(5 * n);
     std::vector<double> itrfdr(n);
     std::vector<int32_t> iww(9 * n);
-    auto& w = mzmnz::mzmnz_vars;
     linear_solve::pass_system sys;
     sys.totrow = sys.totcol = m_.n;
-    sys.eqcoef = w.eqcoef.data();
-    sys.eqrow = w.eqrow.data();
-    sys.eqcol = w.eqcol.data();
-    sys.mmnz = w.mmnz;
-    sys.mmnz1 = w.mmnz1;
-    sys.mmnz2 = w.mmnz2;
-    sys.mmnz48 = w.mmnz48;
+    sys.workspace = workspace_;
+    sys.take_views();
     sys.lhsnz = sys.lhnzor = static_cast<int32_t>(m_.entries());
     sys.keep = keep_;
     sys.controls = controls_;
@@ -145,13 +140,14 @@ class ours_solver final : public lu_solver {
   // The matrix into the workspace, then the analysis over it.
   void run_analysis() {
     const auto ne = static_cast<int32_t>(m_.entries());
-    f_ = sparse_lu::workspace_factor_arrays(m_.n, m_.n, ne, keep_, errmes_);
+    f_ = workspace_.factor_arrays_of(m_.n, m_.n, ne, keep_, errmes_);
     std::copy(m_.value.begin(), m_.value.end(), f_.a.begin());
     std::copy(m_.row.begin(), m_.row.end(), f_.irn.begin());
     std::copy(m_.col.begin(), m_.col.end(), f_.jcn.begin());
     info_ = {};
     lindepj_.clear();
-    ma48mod::ma48a_clean(m_.n, m_.n, ne, 1, f_.la, f_.a, f_.irn, f_.jcn, f_.keep, controls_, info_, lindepj_);
+    ma48mod::ma48a_clean(m_.n, m_.n, ne, 1, f_.la, f_.a, f_.irn, f_.jcn, f_.keep, controls_, info_, lindepj_, analysis_,
+                         {ma48mod::ma48mod_vars, ::m_ma50flo, false});
     if (info_(1) < 0) throw std::runtime_error("analysis failed, INFO(1) " + std::to_string(info_(1)));
   }
 
@@ -161,8 +157,9 @@ class ours_solver final : public lu_solver {
   bool run_factorisation(int32_t job) {
     const auto ne = static_cast<int32_t>(m_.entries());
     std::copy(m_.value.begin(), m_.value.end(), f_.a.begin());
-    sparse_lu::ma48bg(m_.n, m_.n, ne, job, f_.jcn, f_.keep, controls_, w_, iw_, info_, mzdebg::debg, errmes_);
-    sparse_lu::refresh_views(f_);  // the workspace may have grown
+    sparse_lu::ma48bg(workspace_, m_.n, m_.n, ne, job, f_.jcn, f_.keep, controls_, w_, iw_, info_, mzdebg::debg,
+                      errmes_);
+    f_ = workspace_.factor_arrays_of(m_.n, m_.n, ne, keep_, errmes_);  // the workspace may have grown
     if (job == 2 && info_(1) == -7) return false;
     if (info_(1) < 0) throw std::runtime_error("factorisation failed, INFO(1) " + std::to_string(info_(1)));
     return true;
@@ -204,6 +201,8 @@ class ours_solver final : public lu_solver {
   sparse_lu::ma48_controls controls_;
   sparse_lu::ma48_info info_;
   sparse_lu::factor_arrays f_;
+  sparse_lu::lhs_workspace workspace_{mzmnz::mzmnz_vars};
+  sparse_lu::lu_analysis analysis_;
   std::string errmes_;
 };
 

@@ -10,7 +10,7 @@
 #include "core/command_line.h"
 #include "core/run_signals.h"
 #include "core/run_stop.h"
-#include "linear_solve/lu_seconds.h"
+#include "model_program/lu_seconds_total.h"
 #include "model_program/main_program.h"
 #include "sage/sage_model.h"
 

@@ -71,7 +71,7 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     std::copy(col.begin(), col.end(), sys.rhs.begin());
     if (sys.use48) std::copy(col.begin(), col.end(), sys.itrefy.begin());
     {
-      const lu_seconds_scope timing(lu_seconds.solves);
+      const lu_seconds_scope timing(sys.lu_seconds.solves);
       m4828i("mzkv", sys, sys.rhs, col, cldesc, errmes);
     }
     if (sys.use48 && sys.info(1) != 0) yliflg("mzkv", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);

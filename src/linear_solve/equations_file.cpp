@@ -203,11 +203,10 @@ rdeq4_result rdeq4(int32_t eqsuni, const rdeq4_capacities& cap, int32_t entst, i
 
 void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes) {
   const qd_callinfo::trace_scope trace("EQDVLH");
-  const auto& k1 = kvinc1;
   const auto& endlst = kvinc5.endlst;
   int32_t o = 0, q = 0, variable = 0, component = 0;
-  for (int32_t k = 1; k <= k1.numcvc && variable == 0; ++k) {
-    const int32_t e = k1.endcmp(k), n = k1.cvcncp(k);
+  for (int32_t k = 1; k <= kvinc1.numcvc && variable == 0; ++k) {
+    const int32_t e = kvinc1.endcmp(k), n = kvinc1.cvcncp(k);
     if (colno > o && colno <= o + e) {
       variable = k;
       if (e == n) {
@@ -230,13 +229,13 @@ void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t&
   std::string work = empty ? std::string(160, ' ') : std::move(chr);
   if (tables.vcarav && tables.stav && tables.stelav) {
     const auto& t = wnmzcom1::tables;
-    set_labels::qdcta2(variable, component, k1.numcvc, k1.cvcnam, k1.cvcnin, k1.cvcsn, t.ssz, t.stelst, t.stadd,
+    set_labels::qdcta2(variable, component, kvinc1.numcvc, kvinc1.cvcnam, kvinc1.cvcnin, kvinc1.cvcsn, t.ssz, t.stelst, t.stadd,
                        t.stel, ",", true, work, lchar, errmes);
   } else {
     std::string digits(12, ' ');
     int32_t ldigits = 0;
     qdpitc(component, digits, ldigits, errmes);
-    const std::string_view name = k1.cvcnam(variable);
+    const std::string_view name = kvinc1.cvcnam(variable);
     const std::string_view trimmed = fixed_field::rtrim(name);
     const std::string text = "Variable \"" + std::string(trimmed.empty() ? name.substr(0, 1) : trimmed) +
                              "\", component number " + digits.substr(0, static_cast<size_t>(ldigits));
@@ -248,19 +247,18 @@ void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t&
 
 void list_condensed_arguments(std::string& errmes) {
   const auto& t = wnmzcom1::tables;
-  auto& k1 = kvinc1;
   int32_t condensed = 0, sets = 0, at_var = 0;
   for (int32_t v = 1; v <= t.numvc; ++v) {
     const int32_t n = t.vcnind(v);
     if (t.vcstat(v)[0] == 'c') {
-      if (++condensed > k1.cvcnin.size())
+      if (++condensed > kvinc1.cvcnin.size())
         stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-More condensed variables than MMNCVC",
                     error_class::program);
-      k1.cvcnin(condensed) = n;
+      kvinc1.cvcnin(condensed) = n;
       for (int32_t k = 1; k <= n; ++k) {
-        if (++sets > std::min<int64_t>(k1.dcvcsn, k1.cvcsn.size()))
+        if (++sets > std::min<int64_t>(kvinc1.dcvcsn, kvinc1.cvcsn.size()))
           stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-DCVCSN error", error_class::program);
-        k1.cvcsn(sets) = t.vcstn(at_var + k);
+        kvinc1.cvcsn(sets) = t.vcstn(at_var + k);
       }
     }
     at_var += n;

@@ -1,15 +1,13 @@
-// Processor seconds the run spends inside its LU decompositions (analysis and
-// factorisation) and its solves with the factors, summed over every pass. The
-// program prints none of it; a benchmark reads it to relate the whole run to
-// its LU work without the rounding of the per-pass figures in the LOG.
+// Processor seconds of LU work: a pass's decomposition (analysis and factorisation) and
+// its solves with the factors (refinement included), and the scope that measures them.
+// The pass driver hands a pass's figures back to its caller (pass_carry); the program
+// prints none of them.
 #pragma once
 
 struct lu_seconds_t {
   double decomposition = 0;  // analysis and factorisation
   double solves = 0;         // solves with the factors, refinement included
-  void reset() { *this = lu_seconds_t{}; }
 };
-extern lu_seconds_t lu_seconds;
 
 // Adds the processor seconds of its lifetime to `total`.
 class lu_seconds_scope {

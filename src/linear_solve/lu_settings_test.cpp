@@ -40,10 +40,10 @@ struct saved_lhs {
   std::vector<int32_t> row, col;
   std::vector<float> value;
   void restore() const {
-    auto& w = mzmnz::mzmnz_vars;
-    std::copy(row.begin(), row.end(), w.eqrow.data().begin());
-    std::copy(col.begin(), col.end(), w.eqcol.data().begin());
-    std::copy(value.begin(), value.end(), w.eqcoef.data().begin());
+    auto& workspace = mzmnz::mzmnz_vars;
+    std::copy(row.begin(), row.end(), workspace.eqrow.data().begin());
+    std::copy(col.begin(), col.end(), workspace.eqcol.data().begin());
+    std::copy(value.begin(), value.end(), workspace.eqcoef.data().begin());
   }
 };
 
@@ -61,11 +61,11 @@ class settings_test {
  public:
   settings_test(pass_system& sys, std::string& errmes) : sys_(sys), errmes_(errmes) {
     const auto n = static_cast<size_t>(sys.lhsnz);
-    const auto& w = mzmnz::mzmnz_vars;
+    const auto& workspace = mzmnz::mzmnz_vars;
     try {
-      saved_.row.assign(w.eqrow.data().begin(), w.eqrow.data().begin() + static_cast<std::ptrdiff_t>(n));
-      saved_.col.assign(w.eqcol.data().begin(), w.eqcol.data().begin() + static_cast<std::ptrdiff_t>(n));
-      saved_.value.assign(w.eqcoef.data().begin(), w.eqcoef.data().begin() + static_cast<std::ptrdiff_t>(n));
+      saved_.row.assign(workspace.eqrow.data().begin(), workspace.eqrow.data().begin() + static_cast<std::ptrdiff_t>(n));
+      saved_.col.assign(workspace.eqcol.data().begin(), workspace.eqcol.data().begin() + static_cast<std::ptrdiff_t>(n));
+      saved_.value.assign(workspace.eqcoef.data().begin(), workspace.eqcoef.data().begin() + static_cast<std::ptrdiff_t>(n));
     } catch (const std::bad_alloc&) {
       stops::stop(stops::routine{rname}, errmes, "Allocation would exceed memory limit",
                   stops::error_class::allocation);
@@ -75,7 +75,7 @@ class settings_test {
   // Runs one value: restores the LHS, analyses and factorises it (again, once, when the
   // factorisation grew the workspace) and prints its lines.
   value_run run() {
-    auto& w = mzmnz::mzmnz_vars;
+    auto& workspace = mzmnz::mzmnz_vars;
     value_run r;
     saved_.restore();
     m_ma50flo.attempt_reuse = false;
@@ -88,11 +88,11 @@ class settings_test {
       qd_to_out('t', 0, "    Analysis failed with status ", i2s(r.analysis_status), ": this value is not recommended.");
       return r;
     }
-    const int32_t mmnz = w.mmnz, mmnz1 = w.mmnz1;
+    const int32_t mmnz = workspace.mmnz, mmnz1 = workspace.mmnz1;
     int64_t f0 = now();
     factorise();
     int64_t f1 = now();
-    if (w.mmnz != mmnz || w.mmnz1 != mmnz1) {
+    if (workspace.mmnz != mmnz || workspace.mmnz1 != mmnz1) {
       qd_to_out('t', 0, " Redoing this value with new mmnz as reallocations were performed");
       saved_.restore();
       m_ma50flo.attempt_reuse = false;
@@ -114,24 +114,25 @@ class settings_test {
 
  private:
   void analyse() {
-    auto& w = mzmnz::mzmnz_vars;
+    const sparse_lu::workspace_views views = sys_.workspace.views();
     std::vector<int32_t> lindepj;
-    ma48mod::ma48a_clean(sys_.totrow, sys_.totrow, sys_.lhsnz, 1, w.mmnz, std::span<float>(w.eqcoef.data()),
-                         std::span<int32_t>(w.eqrow.data()),
-                         std::span<int32_t>(w.eqcol.data()).first(static_cast<size_t>(sys_.lhsnz)), sys_.keep,
-                         sys_.controls, sys_.info, lindepj);
+    ma48mod::ma48a_clean(sys_.totrow, sys_.totrow, sys_.lhsnz, 1, views.mmnz, views.eqcoef, views.eqrow,
+                         views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls, sys_.info, lindepj,
+                         analysis_, sys_.reuse());
   }
   void factorise() {
-    auto& w = mzmnz::mzmnz_vars;
+    const sparse_lu::workspace_views views = sys_.workspace.views();
     int32_t job = 1;
-    sparse_lu::ma48bg(sys_.totrow, sys_.totrow, sys_.lhsnz, job,
-                      std::span<int32_t>(w.eqcol.data()).first(static_cast<size_t>(sys_.lhsnz)), sys_.keep,
-                      sys_.controls, sys_.simrw, sys_.iww, sys_.info, sys_.debg, errmes_);
+    sparse_lu::ma48bg(sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job,
+                      views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls, sys_.simrw, sys_.iww,
+                      sys_.info, sys_.debg, errmes_);
+    record_factorisation(sys_.info);
   }
 
   pass_system& sys_;
   std::string& errmes_;
   saved_lhs saved_;
+  sparse_lu::lu_analysis analysis_;
 };
 
 // The fastest value of a sweep that succeeded; the earlier one on equal totals.

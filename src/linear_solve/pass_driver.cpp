@@ -31,7 +31,6 @@
 #include "linear_solve/failure_messages.h"
 #include "linear_solve/lhs_assembly.h"
 #include "linear_solve/lu_files.h"
-#include "linear_solve/lu_seconds.h"
 #include "linear_solve/lu_settings_test.h"
 #include "linear_solve/name_tables.h"
 #include "linear_solve/pass_system.h"
@@ -73,26 +72,10 @@ struct elapsed_stamp {
   }
 };
 
-// The system as the shared records hold it now, keeping what the driver has settled in
-// this attempt (the entry counts and positions, controls, status and flags).
-void take_again(pass_system& sys) {
-  pass_system fresh = pass_system_of_run();
-  fresh.lhsnz = sys.lhsnz;
-  fresh.lhnzor = sys.lhnzor;
-  fresh.lhscst = sys.lhscst;
-  fresh.lhsrst = sys.lhsrst;
-  fresh.controls = sys.controls;
-  fresh.info = sys.info;
-  fresh.use48 = sys.use48;
-  fresh.scaleq = sys.scaleq;
-  fresh.ludecomposetranspose = sys.ludecomposetranspose;
-  sys = fresh;
-}
-
 // Sorts the first lhsnz entries of the workspace into column order over totrow columns,
 // closes the column pointers and rewrites eqcol from them (every entry of column j gets j).
 void sort_lhs_by_columns(pass_system& sys, std::string& errmes) {
-  auto colptr = std::span<int32_t>(kvinc5.colptr.data());
+  const std::span<int32_t> colptr = sys.run.colptr;
   sparse_lu::mc20a(sys.totrow, sys.lhsnz, sys.eqcoef, sys.eqrow, colptr, sys.eqcol, 0, errmes);
   colptr[static_cast<size_t>(sys.totrow)] = sys.lhsnz + 1;
   for (int32_t j = 1; j <= sys.totrow; ++j)
@@ -119,40 +102,41 @@ void reload_stored_entries(int32_t strhnz, pass_system& sys, std::string& errmes
     std::memcpy(&sys.eqrow[k], rec.data() + 4, 4);
     std::memcpy(&sys.eqcol[k], rec.data() + 8, 4);
   }
-  auto colptr = std::span<int32_t>(kvinc5.colptr.data());
+  const std::span<int32_t> colptr = sys.run.colptr;
   sparse_lu::mc20a(sys.totcol, strhnz, sys.eqcoef, sys.eqrow, colptr, sys.eqcol, 0, errmes);
   colptr[static_cast<size_t>(sys.totcol)] = strhnz + 1;
 }
 
-// Step 10: the Equations file, read again on the first pass of the first subinterval.
-void read_equations_file(pass_system& sys, std::string& errmes) {
-  auto& w = mzmnz::mzmnz_vars;
+// Step 10: the Equations file, read again on the first pass of the first subinterval. On
+// the first calculation its sizes become the system's: true when they did (the entries it
+// holds in lhsnz), and the caller passes them on to the run.
+bool read_equations_file(pass_system& sys, std::string& errmes) {
+  const pass_run& run = sys.run;
   qdrew(run_files::record.eqsun, errmes);
-  const rdeq4_capacities cap{{kvinc1.numcvc, "NUMCVC"},
-                             {kvinc5.mmnrow, "MMNROW"},
-                             {w.mmnz1, "MMNZ1"},
-                             {w.mmnz, "MMNZ"},
-                             {kvinc5.mmncol, "MMNCOL"}};
-  const auto r = rdeq4(run_files::record.eqsun, cap, 1, 1, sys.eqcoef, sys.eqrow,
-                       std::span<int32_t>(kvinc5.colptr.data()), errmes);
-  if (mzrun1.kmstsl == 1) {
-    kvinc1.totrow = r.nequat;
-    kvinc1.totcol = r.totnum;
-    w.eqnz = r.totnz;
+  const rdeq4_capacities cap{{run.numcvc, "NUMCVC"},
+                             {run.mmnrow, "MMNROW"},
+                             {sys.mmnz1, "MMNZ1"},
+                             {sys.mmnz, "MMNZ"},
+                             {run.mmncol, "MMNCOL"}};
+  const auto r = rdeq4(run_files::record.eqsun, cap, 1, 1, sys.eqcoef, sys.eqrow, run.colptr, errmes);
+  const bool sized = run.kmstsl == 1;
+  if (sized) {
+    sys.totrow = r.nequat;
+    sys.totcol = r.totnum;
+    sys.lhsnz = r.totnz;
   } else {
-    if (r.nequat != kvinc1.totrow)
+    if (r.nequat != sys.totrow)
       stops::stop(here, errmes, "TOTROW is not equal TROW1", stops::error_class::program);
-    if (r.totnum != kvinc1.totcol)
+    if (r.totnum != sys.totcol)
       stops::stop(here, errmes, "TOTCOL is not equal TCOL1", stops::error_class::program);
   }
-  if (r.nvar != kvinc1.numcvc) stops::stop(here, errmes, "NUMCVC is not equal NCVC1", stops::error_class::program);
-  sys.totrow = kvinc1.totrow;
-  sys.totcol = kvinc1.totcol;
+  if (r.nvar != run.numcvc) stops::stop(here, errmes, "NUMCVC is not equal NCVC1", stops::error_class::program);
+  return sized;
 }
 
 // Step 11.
-void pass_message(const pass_request& rq) {
-  if (mzrun1.nsint == 1) {
+void pass_message(const pass_request& rq, const pass_run& run) {
+  if (run.nsint == 1) {
     if (rq.kstepa == 1 && rq.npassa == 1)
       qd_to_out('t', 0, "\\\\n (Beginning a simulation.)");
     else
@@ -160,7 +144,7 @@ void pass_message(const pass_request& rq) {
                 "-pass simulation.)");
   } else {
     qd_to_out('t', 0, "\\\\n (Beginning simulation for pass number ", i2s(rq.kstepa), " of a ", i2s(rq.npassa),
-              "-pass simulation,\\\\n   subinterval ", i2s(mzrun1.ksint), ".)");
+              "-pass simulation,\\\\n   subinterval ", i2s(run.ksint), ".)");
   }
 }
 
@@ -172,24 +156,23 @@ struct sources {
   lu_source lu = lu_source::computed;
 };
 
-sources choose_sources(const pass_request& rq, bool firstcalcinsint) {
-  const bool from_lu_file = firstcalcinsint && mzrun1.ksint == 1 && run_files::record.flags.luop;
+sources choose_sources(const pass_request& rq, bool firstcalcinsint, const pass_system& sys) {
+  const bool from_lu_file = firstcalcinsint && sys.run.ksint == 1 && run_files::record.flags.luop;
   const lhs_source built = rq.lhrhdn ? lhs_source::caller : lhs_source::assembled;
-  if (from_lu_file) return {mzpf1.itref || mzpf1.wrnens ? built : lhs_source::none, lu_source::lu_file};
+  if (from_lu_file) return {sys.itref || sys.wrnens ? built : lhs_source::none, lu_source::lu_file};
   if (rq.rustp1 && firstcalcinsint) return {lhs_source::none, lu_source::pivot_file};
   return {built, lu_source::computed};
 }
 
 // Step 14 (a): the caller's entries, sorted and checked for empty rows and columns.
 void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errmes) {
-  sys.lhsnz = mzmnz::mzmnz_vars.eqnz;
   if (first_of_run)
     qd_to_out('t', 0, "\\\\n  (Total number of endogenous variables is ", i2s(sys.totrow), ".)");
   qd_to_out('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ", i2s(sys.lhsnz), ".)");
   sort_lhs_by_columns(sys, errmes);
   const auto n = static_cast<size_t>(sys.lhsnz);
   const empty_lines e = eqrcz2(sys.totrow, sys.totrow, "lhs", sys.lhsnz, sys.eqcoef.first(n), sys.eqrow.first(n),
-                               sys.eqcol.first(n), name_tables{}, kvinc5.mmnrow + 1, kvinc5.mmncol + 1, errmes);
+                               sys.eqcol.first(n), name_tables{}, sys.run.mmnrow + 1, sys.run.mmncol + 1, errmes);
   if (!(e.rowne || e.rowaez || e.colne || e.colaez)) return;
   qd_to_out('t', 0, "\\\\n  The LHS Matrix must be singular because\\\\n   at least one row or column contains no entries.");
   qdmanref::manreftt("qdd1.2.13.2", "[See section 2.13.2 of QDD-1.]", errmes);
@@ -203,28 +186,26 @@ void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errm
 
 // Step 14 (b): the LHS assembled from the equations matrix of all columns.
 void assemble(pass_system& sys, std::string& errmes) {
-  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
-  const component_lists endogenous{std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc),
-                                   std::span<const int32_t>(kvinc5.endlst.data()), kvinc5.tndlst};
-  sys.lhsnz = ylflhm("mz", std::span<const int32_t>(kvinc1.cvcncp.data()).first(nvc), sys.totrow, endogenous,
-                     sys.eqcoef, sys.eqrow, sys.eqcol, std::span<int32_t>(kvinc5.colptr.data()), kvinc5.mmnrow + 1,
-                     name_tables{}, 0, 0, 0, errmes);
+  const pass_run& run = sys.run;
+  const component_lists endogenous{run.endcmp, run.endlst, run.tndlst};
+  sys.lhsnz = ylflhm("mz", run.cvcncp, sys.totrow, endogenous, sys.eqcoef, sys.eqrow, sys.eqcol, run.colptr,
+                     run.mmnrow + 1, name_tables{}, 0, 0, 0, errmes);
 }
 
 // The LHS entries the closure's endogenous columns hold in the equations matrix of all
-// columns (kvinc5 colptr), without assembling them: what a decomposition read from an LU
+// columns (colptr), without assembling them: what a decomposition read from an LU
 // file is checked against when no LHS is built.
-int32_t endogenous_entry_count() {
-  const auto colptr = [](int32_t j) { return kvinc5.colptr(j); };
+int32_t endogenous_entry_count(const pass_run& run) {
+  const auto colptr = [&](int32_t j) { return run.colptr[static_cast<size_t>(j - 1)]; };
   std::vector<int32_t> positions;
   int32_t count = 0, offset = 0, cursor = 0;
-  for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
-    const int32_t len = kvinc1.cvcncp(v), endo = kvinc1.endcmp(v);
+  for (int32_t v = 1; v <= run.numcvc; ++v) {
+    const int32_t len = run.cvcncp[static_cast<size_t>(v - 1)], endo = run.endcmp[static_cast<size_t>(v - 1)];
     if (endo == len) {
       count += colptr(offset + len + 1) - colptr(offset + 1);
     } else if (endo > 0) {
       positions.assign(static_cast<size_t>(len), 0);
-      cntpos(len, endo, std::span<const int32_t>(kvinc5.endlst.data()), cursor, positions);
+      cntpos(len, endo, run.endlst, cursor, positions);
       for (int32_t i = 1; i <= len; ++i)
         if (positions[static_cast<size_t>(i - 1)] != 0) count += colptr(offset + i + 1) - colptr(offset + i);
     }
@@ -241,16 +222,16 @@ void transpose(pass_system& sys, std::string& errmes) {
 }
 
 // The memory report after the workspace grew.
-void report_memory(const pass_request& rq, const pass_carry& carry) {
-  const auto& w = mzmnz::mzmnz_vars;
+void report_memory(const pass_request& rq, const pass_carry& carry, const pass_run& run) {
+  const auto& workspace = mzmnz::mzmnz_vars;
   model_tables::mztmem_counts c;
   c.autacc = rq.autacc;
-  c.nsint = mzrun1.nsint;
-  c.pgdsim = kvinc1.pgdsim;
+  c.nsint = run.nsint;
+  c.pgdsim = run.pgdsim;
   c.svef = false;
-  c.mmnz = w.mmnz;
-  c.mmnz1 = w.mmnz1;
-  c.mmnz2 = w.mmnz2;
+  c.mmnz = workspace.mmnz;
+  c.mmnz1 = workspace.mmnz1;
+  c.mmnz2 = workspace.mmnz2;
   c.mmnzbig = mznzbg.mmnzbig;
   c.mmnz1big = mznzbg.mmnz1big;
   c.mmnz2big = mznzbg.mmnz2big;
@@ -262,7 +243,8 @@ void report_memory(const pass_request& rq, const pass_carry& carry) {
 }
 
 // Step 19: a workspace of at least lunzf entries for the next attempt.
-void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, std::string& errmes) {
+void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, const pass_run& run,
+                      std::string& errmes) {
   ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
   ylnz2.minnz1 = std::max(ylnz2.minnz1, lunzf);
   nwnz.nwmnz = lunzf;
@@ -270,7 +252,7 @@ void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& c
   mzmnz::allmnz("e", nwnz.nwmnz, nwnz.nwmnz1, errmes);
   ++nwnz.nmnzal;
   ++mzmnz::mzmnz_vars.numnwalnz;
-  report_memory(rq, carry);
+  report_memory(rq, carry, run);
   qd_to_out('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ", i2s(mzmnz::mzmnz_vars.numnwalnz),
             ".)\\\\n");
 }
@@ -316,20 +298,20 @@ enum class after_lu { solve, leave };
 // Step 20: the decomposition computed from the LHS in the workspace.
 after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool firstcalcinsint, pass_system& sys,
                                std::string& errmes) {
-  auto& w = mzmnz::mzmnz_vars;
+  auto& workspace = mzmnz::mzmnz_vars;
   qd_to_out('t', 0, " [KSTEPA=", i2s(rq.kstepa), ", NPASSA=", i2s(rq.npassa), "]");
-  if (w.numnwalnz > 0) {
-    qd_to_out('t', 0, " [Have been ", i2s(w.numnwalnz), " extra reallocations of MMNZ,MMNZ1. This may be\\\\n",
+  if (workspace.numnwalnz > 0) {
+    qd_to_out('t', 0, " [Have been ", i2s(workspace.numnwalnz), " extra reallocations of MMNZ,MMNZ1. This may be\\\\n",
               "   slowing down this sim considerably. A suitable\\\\n ", "  \"start with MMNZ = <value> ;\"",
               " statement\\\\n    may speed things up.]");
     qdmanref::manreftt("qdd3.13.3", "[See section 13.3 of QDD-3.]", errmes);
   }
-  if (cplog4.autac0)
+  if (sys.run.autac0)
     qd_to_out('t', 0, " [Completed ", g0(static_cast<float>(100.0 * rq.sidone)), " percent of the whole sim. Subint ",
-              i2s(mzrun1.ksint), " will do ", g0(static_cast<float>(100.0 * rq.silen)), ".]");
-  if (m_ma50flo.qdluoptimize) lu_settings_test(sys, errmes);
+              i2s(sys.run.ksint), " will do ", g0(static_cast<float>(100.0 * rq.silen)), ".]");
+  if (sys.search->qdluoptimize) lu_settings_test(sys, errmes);
 
-  sys.controls.c(2) = mzpf1.uma28;
+  sys.controls.c(2) = sys.uma28;
   int32_t job = 1;
   const float t0 = cpu_seconds();
   elapsed_stamp e0;
@@ -339,9 +321,9 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   std::vector<int32_t> lindepj;
   const auto ne = static_cast<size_t>(sys.lhsnz);
   {
-    const lu_seconds_scope timing(lu_seconds.decomposition);
+    const lu_seconds_scope timing(sys.lu_seconds.decomposition);
     ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.mmnz48, sys.eqcoef, sys.eqrow,
-                         sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj);
+                         sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj, carry.analysis, sys.reuse());
   }
   qdaprw("during call to QDLU analysis", "", errmes);
   qdbas1_variables.totalcpuforcompressionsma48a += sys.info.compression_seconds;
@@ -364,21 +346,22 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   const float t2 = cpu_seconds();
   elapsed_stamp e2;
   e2.take();
-  const int32_t mmnz_before = w.mmnz, mmnz1_before = w.mmnz1;
+  const int32_t mmnz_before = sys.mmnz, mmnz1_before = sys.mmnz1;
   mznzbg.lhsnzbig = std::max(mznzbg.lhsnzbig, sys.lhsnz);
   qdaprw("before call to MA48B", "", errmes);
   qd_to_out('t', 0, " [Calling MA48BG.]");
   {
-    const lu_seconds_scope timing(lu_seconds.decomposition);
-    sparse_lu::ma48bg(sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne), sys.keep, sys.controls,
-                      sys.simrw, sys.iww, sys.info, sys.debg, errmes);
+    const lu_seconds_scope timing(sys.lu_seconds.decomposition);
+    sparse_lu::ma48bg(sys.workspace, sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne), sys.keep,
+                      sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes);
   }
-  take_again(sys);
+  sys.take_views();
+  record_factorisation(sys.info);
   qdaprw("during call to MA48B", "", errmes);
   ylnz2.minnz = std::max(ylnz2.minnz, sys.info(4));
   ylnz2.minnz1 = std::max(ylnz2.minnz1, sys.info(4));
   ylnz2.minnz2 = ylnz2.minnz1;
-  if (w.mmnz != mmnz_before || w.mmnz1 != mmnz1_before) report_memory(rq, carry);
+  if (sys.mmnz != mmnz_before || sys.mmnz1 != mmnz1_before) report_memory(rq, carry, sys.run);
   if (sys.info(1) != 0 && reports_failures(rq.caller)) {
     failure_report(rq.caller, "ma48b", sys, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return after_lu::leave;
@@ -403,11 +386,11 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     write_pivot_file(run_files::record.pwkun, c, errmes);
     mzpiv2lh2.piv2lh2valid = false;
   }
-  if (mzrun1.ksint == 1 && firstcalcinsint && run_files::record.flags.savelu) {
+  if (sys.run.ksint == 1 && firstcalcinsint && run_files::record.flags.savelu) {
     const int32_t saveun = run_files::record.saveun;
     lu_file_factors f;
     f.use48 = carry.use48;
-    f.u = mzpf1.uma28;
+    f.u = sys.uma28;
     f.nendog = sys.totrow;
     f.idisp = {0, sys.info(4)};
     f.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
@@ -415,8 +398,8 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     f.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
     f.ikeep1 = sys.keep;
     f.scaleq = sys.scaleq;
-    f.rscal = sys.rscal.first(static_cast<size_t>(kvinc5.dscal));
-    f.cscal = sys.cscal.first(static_cast<size_t>(kvinc5.dscal));
+    f.rscal = sys.rscal.first(static_cast<size_t>(sys.run.dscal));
+    f.cscal = sys.cscal.first(static_cast<size_t>(sys.run.dscal));
     ylwlu(saveun, f, errmes);
     qdiefn(0, saveun, " New LU file is", errmes);
     clseq(saveun, "keep", errmes);
@@ -426,39 +409,42 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
 }
 
 // Step 7: the stored first-pass solution of calculation kmstsl, all its columns.
-void copy_stored_solution() {
-  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
-  const auto mbncol = static_cast<size_t>(kvinc5.mbncol), mmnrow = static_cast<size_t>(kvinc5.mmnrow);
-  const auto& mstsol = kvinc5.mstsol.data();
-  auto& cumcol = kvinc5.cumcol.data();
-  for (size_t j = 0; j <= static_cast<size_t>(kvinc5.nsubto); ++j) {
-    const size_t from = ((static_cast<size_t>(mzrun1.kmstsl) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * mbncol;
+void copy_stored_solution(const pass_system& sys) {
+  const pass_run& run = sys.run;
+  const auto rows = static_cast<size_t>(std::max(sys.totrow, 0));
+  const auto mbncol = static_cast<size_t>(run.mbncol), mmnrow = static_cast<size_t>(run.mmnrow);
+  const std::span<const float> mstsol = run.mstsol;
+  const std::span<float> cumcol = run.cumcol;
+  for (size_t j = 0; j <= static_cast<size_t>(run.nsubto); ++j) {
+    const size_t from = ((static_cast<size_t>(run.kmstsl) - 1) * (static_cast<size_t>(run.mmsbt) + 1) + j) * mbncol;
     std::copy_n(mstsol.begin() + static_cast<std::ptrdiff_t>(from), rows,
                 cumcol.begin() + static_cast<std::ptrdiff_t>(j * mmnrow));
   }
 }
 
 // Step 22: the size of the first solution column against the previous pass.
-void compare_with_previous_pass(const pass_request& rq, pass_carry& carry, std::string& errmes) {
+void compare_with_previous_pass(const pass_request& rq, const pass_system& sys, pass_carry& carry,
+                                std::string& errmes) {
+  const pass_run& run = sys.run;
   float s = 0.0f;
   double squares = 0.0;
-  const auto& cumcol = kvinc5.cumcol.data();
-  for (int32_t i = 0; i < kvinc1.totrow; ++i) {
+  const std::span<const float> cumcol = run.cumcol;
+  for (int32_t i = 0; i < sys.totrow; ++i) {
     const float x = cumcol[static_cast<size_t>(i)];
     s += std::abs(x);
     squares += static_cast<double>(x) * static_cast<double>(x);
   }
   const auto norm = static_cast<float>(std::sqrt(squares));
   if (rq.kstepa > 1 && rq.newtan == 'n') {
-    qd_to_out('t', 0, "\\\\n [After Newton correction number ", i2s(carry.newtcn), " after ", i2s(mzrun1.kstep),
+    qd_to_out('t', 0, "\\\\n [After Newton correction number ", i2s(carry.newtcn), " after ", i2s(run.kstep),
               " Euler steps.]");
     qd_to_out('t', 0, " Sum of absolute values of endogenous variables for Newton correction is ", g0(s),
               ".\\\\n The norm of this Newton correction vector is ", g0(norm), ".\\\\n");
   } else if (rq.kstepa > 1) {
-    const double lo = 0.9998999834060669 * cpdbl2.cpslen, hi = 1.000100016593933 * cpdbl2.cpslen;
-    const bool step_kept = cpdbl3.cpslenpreviousstep >= lo && cpdbl3.cpslenpreviousstep <= hi;
+    const double lo = 0.9998999834060669 * run.cpslen, hi = 1.000100016593933 * run.cpslen;
+    const bool step_kept = run.cpslenpreviousstep >= lo && run.cpslenpreviousstep <= hi;
     const bool varied = s < 0.5f * carry.prevas || s > 2.0f * carry.prevas;
-    if (varied && (!cplog1.cpdoap || (step_kept && !cplog9.cpstatechprevstep))) {
+    if (varied && (!run.cpdoap || (step_kept && !sys.state_changed))) {
       qd_to_out('t', 0,
                 "\\\\n %%WARNING. Variation in endogenous values between this\\\\n   and the previous pass may indicate "
                 "nonconvergence of the solutions.");
@@ -473,42 +459,39 @@ void compare_with_previous_pass(const pass_request& rq, pass_carry& carry, std::
 }
 
 // Step 23: on pass 1, the shocks again for the Newton modes.
-void reread_shocks(const pass_request& rq, std::string_view shock_header, std::string& errmes) {
+void reread_shocks(const pass_request& rq, const pass_run& run, std::string_view shock_header, std::string& errmes) {
   const int32_t swkun = run_files::record.swkun;
   unit_io::rewind(swkun);
   if (rq.newtan != 'u' && rq.newtan != 'c') return;
   step_shocks::read_shock_record_of_run(swkun, shock_header, errmes);
   step_shocks::step_position step;
-  step.kstep = mzrun1.kstep;
+  step.kstep = run.kstep;
   step.kstepa = rq.kstepa;
-  step.nstep = mzrun1.nstep;
-  step.ksint = mzrun1.ksint;
-  step.nsint = mzrun1.nsint;
-  step.kmstsl = mzrun1.kmstsl;
-  step.mstsl = kvinc5.mstsl;
+  step.nstep = run.nstep;
+  step.ksint = run.ksint;
+  step.nsint = run.nsint;
+  step.kmstsl = run.kmstsl;
+  step.mstsl = run.mstsl;
   step.autacc = rq.autacc;
   step.sidone = rq.sidone;
   step.silen = rq.silen;
-  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
-  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
-                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
-                                            std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc)};
-  const auto shock = std::span<float>(kvinc5.shock.data());
-  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, kvinc5.tshock, shock, errmes);
-  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, kvinc5.tshock, shock, errmes);
+  const step_shocks::shocked_variables vars{run.cvcnam, run.cvctp, run.shcomp};
+  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, run.tshock, run.shock, errmes);
+  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, run.tshock, run.shock, errmes);
 }
 
 }  // namespace
 
 void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  auto& w = mzmnz::mzmnz_vars;
+  auto& workspace = mzmnz::mzmnz_vars;
   auto& files = run_files::record;
   tsgemmcpu.totalsgemmcpu = 0.0f;
   const bool firstcalcinsint = rq.kstepa == 1 && mzrun1.kmstsl == 1;
   const bool veryfirststep = firstcalcinsint && rq.ksinta == 1;
   if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
   carry.use48 = true;
+  carry.lu_seconds = {};
 
   for (;;) {
     const std::string_view shock_header = step_shocks::shock_label_of_run();
@@ -539,33 +522,38 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     if (rq.newtan != 'n') carry.newtcn = 0;
     if (rq.autacc && veryfirststep) mzpiv2lh2.piv2lh2valid = false;
 
-    if (rq.kstepa == 1 && mzrun1.kmstsl > 1) {
-      copy_stored_solution();
-      compare_with_previous_pass(rq, carry, errmes);
-      reread_shocks(rq, shock_header, errmes);
+    const pass_run& run = sys.run;
+    if (rq.kstepa == 1 && run.kmstsl > 1) {
+      copy_stored_solution(sys);
+      compare_with_previous_pass(rq, sys, carry, errmes);
+      reread_shocks(rq, run, shock_header, errmes);
       return;
     }
-    if (firstcalcinsint && mzrun1.ksint == 1) incpar(kvinc1.totrow, kvinc5.mbncol, "MBNCOL", errmes);
+    if (firstcalcinsint && run.ksint == 1) incpar(sys.totrow, run.mbncol, "MBNCOL", errmes);
     list_condensed_arguments(errmes);
 
     if (rq.kstepa > 1) {
-      qd_to_out('t', 0, " (There are now ", i2s(w.eqnz), " nonzeros in those parts of");
+      qd_to_out('t', 0, " (There are now ", i2s(sys.lhsnz), " nonzeros in those parts of");
       qd_to_out('t', 0, "     the equations calculated for this step.)\\\\n");
-    } else if (mzrun1.ksint == 1 && (mzrun1.usoebc || (mzrun1.kmstsl == 1 && rq.rustp1 && !rq.rhonew))) {
-      read_equations_file(sys, errmes);
+    } else if (run.ksint == 1 && (run.usoebc || (run.kmstsl == 1 && rq.rustp1 && !rq.rhonew))) {
+      if (read_equations_file(sys, errmes)) {
+        kvinc1.totrow = sys.totrow;
+        kvinc1.totcol = sys.totcol;
+        workspace.eqnz = sys.lhsnz;
+      }
     }
-    pass_message(rq);
+    pass_message(rq, run);
     if (rq.rhonew && firstcalcinsint && rq.rustp1) reload_stored_entries(rq.strhnz, sys, errmes);
 
     rhs_pass rp;
     rp.lhrhdn = rq.lhrhdn;
     rp.rustp1 = rq.rustp1;
-    rp.kstep = mzrun1.kstep;
+    rp.kstep = run.kstep;
     rp.kstepa = rq.kstepa;
-    rp.kmstsl = mzrun1.kmstsl;
-    rp.nstep = mzrun1.nstep;
-    rp.ksint = mzrun1.ksint;
-    rp.nsint = mzrun1.nsint;
+    rp.kmstsl = run.kmstsl;
+    rp.nstep = run.nstep;
+    rp.ksint = run.ksint;
+    rp.nsint = run.nsint;
     rp.newtan = rq.newtan;
     rp.autacc = rq.autacc;
     rp.sidone = rq.sidone;
@@ -573,10 +561,10 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     rp.swkun = files.swkun;
     mzsim1(rp, errmes);
 
-    const sources src = choose_sources(rq, firstcalcinsint);
-    if (src.lhs == lhs_source::caller) take_callers_entries(firstcalcinsint && mzrun1.ksint == 1, sys, errmes);
+    const sources src = choose_sources(rq, firstcalcinsint, sys);
+    if (src.lhs == lhs_source::caller) take_callers_entries(firstcalcinsint && run.ksint == 1, sys, errmes);
     if (src.lhs == lhs_source::assembled) assemble(sys, errmes);
-    if (src.lhs == lhs_source::none && src.lu == lu_source::lu_file) sys.lhsnz = endogenous_entry_count();
+    if (src.lhs == lhs_source::none && src.lu == lu_source::lu_file) sys.lhsnz = endogenous_entry_count(run);
     sys.lhnzor = sys.lhsnz;
 
     if (src.lu == lu_source::pivot_file) {
@@ -590,24 +578,24 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
       if (src.lhs != lhs_source::none) {
         if (rq.ludecomposetranspose) transpose(sys, errmes);
         if (sys.scaleq)
-          sparse_lu::mzsim2(sys.debg, kvinc5.mmnrow, sys.totrow, sys.lhsnz, kvinc5.dsimrw, sys.mmnz, sys.mmnz1,
-                            sys.mmnz2, rq.kstepa, mzrun1.kmstsl, rq.ksinta, kvinc5.dscal, sys.rscal, sys.cscal,
+          sparse_lu::mzsim2(sys.debg, run.mmnrow, sys.totrow, sys.lhsnz, run.dsimrw, sys.mmnz, sys.mmnz1,
+                            sys.mmnz2, rq.kstepa, run.kmstsl, rq.ksinta, run.dscal, sys.rscal, sys.cscal,
                             sys.eqcoef, sys.eqrow, sys.eqcol, sys.simrw, errmes);
         const int64_t twice = 2 * int64_t{sys.lhsnz};
         if (twice > sys.mmnz || twice > sys.mmnz1 || twice > sys.mmnz2)
           stops::stop(here, errmes, "E-MMNZ,1,2/LHSNZ problem", stops::error_class::program);
       }
       if (src.lu == lu_source::lu_file) {
-        if (mzrun1.ksint != 1 || mzrun1.kmstsl != 1)
+        if (run.ksint != 1 || run.kmstsl != 1)
           stops::stop(here, errmes, "E-USELU should not be true", stops::error_class::program);
-        if (!mzrun1.usoebc) stops::stop(here, errmes, "E-Expect USOEBC true for YLRNLU", stops::error_class::program);
+        if (!run.usoebc) stops::stop(here, errmes, "E-Expect USOEBC true for YLRNLU", stops::error_class::program);
         bool made48 = false;
         int32_t lunzf = 0;
         ylrnlu(files.envun, made48, lunzf, errmes);
         if (!made48)
           stops::stop(here, errmes, "E-LU must be done with ma48 to use new quorlan routines", stops::error_class::user);
         if (lunzf > sys.mmnz || lunzf > sys.mmnz1) {
-          grow_for_lu_file(lunzf, rq, carry, errmes);
+          grow_for_lu_file(lunzf, rq, carry, run, errmes);
           continue;
         }
         ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
@@ -620,7 +608,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
         t.ikeep1 = sys.keep;
         t.mmnz48 = sys.mmnz48;
         t.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
-        t.mmtend = kvinc5.dscal;
+        t.mmtend = run.dscal;
         t.name2 = "DSCAL";
         t.rscal = sys.rscal;
         t.cscal = sys.cscal;
@@ -633,15 +621,16 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
           files.flags.luop = false;
         }
       } else if (compute_decomposition(rq, carry, firstcalcinsint, sys, errmes) == after_lu::leave) {
+        carry.lu_seconds = sys.lu_seconds;
         return;
       }
     }
 
-    mzs3c(sys, rq.kstepa, mzrun1.kmstsl, kvinc5.nmstsl, kvinc5.nsubto, kvinc5.mmsbt,
-          std::span<float>(kvinc5.cumcol.data()), kvinc5.mmnrow, std::span<float>(kvinc5.mstsol.data()),
-          kvinc5.mbncol, errmes);
-    compare_with_previous_pass(rq, carry, errmes);
-    if (rq.kstepa == 1) reread_shocks(rq, shock_header, errmes);
+    mzs3c(sys, rq.kstepa, run.kmstsl, run.nmstsl, run.nsubto, run.mmsbt, run.cumcol, run.mmnrow, run.mstsol,
+          run.mbncol, errmes);
+    carry.lu_seconds = sys.lu_seconds;
+    compare_with_previous_pass(rq, sys, carry, errmes);
+    if (rq.kstepa == 1) reread_shocks(rq, run, shock_header, errmes);
     return;
   }
 }

@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "linear_solve/lu_seconds.h"
+#include "sparse_lu/analysis.h"
+
 namespace linear_solve {
 
 // What the caller says about the pass.
@@ -36,10 +39,12 @@ struct pass_request {
 
 // What the caller carries from pass to pass.
 struct pass_carry {
+  sparse_lu::lu_analysis analysis;  // the analysis's work vectors, kept from pass to pass
   bool use48 = true;    // set true: the factors come from the MA48-style routines
   bool scaleq = false;  // scale the equations; follows an LU file that is used
   int32_t newtcn = 0;   // calls since the last pass that was not a Newton correction
   float prevas = 0.0f;  // sum of |solution| of the previous pass; replaced by this pass's
+  lu_seconds_t lu_seconds;  // of this pass: the processor seconds of its decompositions and solves
 };
 
 void mzsim_opt(const pass_request& request, pass_carry& carry, std::string& errmes);

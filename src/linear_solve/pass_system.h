@@ -2,27 +2,64 @@
 // workspace with its capacities, the factors' keep array, the scaling, the work vectors of
 // the solves, the controls and status of the sparse routines and the flags of the run.
 // The driver takes it from the shared records at its entry (pass_system_of_run); the
-// routines below the driver read and write only through it. Its spans view the records'
-// arrays: anything that may grow the workspace (the factorisation, a re-allocation)
-// leaves them stale, and the driver takes them again afterwards.
+// routines below the driver read and write only through it. Its workspace spans come from
+// the workspace object, whose growth hands back fresh ones: after the factorisation,
+// which may grow it, the driver takes them again (take_views).
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
+#include "command_file/sim_settings.h"
+#include "linear_solve/lu_seconds.h"
+#include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
 
 namespace linear_solve {
+
+// The run's records as one pass reads them, taken at the driver's entry (pass_run_of_run):
+// the position in the run (mzrun1), the condensed variables (kvinc1) and the simulation's
+// work arrays (kvinc5), and the step and run states of a complementarity simulation (cpdbl2,
+// cpdbl3, cplog1, cplog4). The spans view the records' arrays, which no step of a pass
+// reallocates.
+struct pass_run {
+  int32_t kstep = 0, nstep = 0, ksint = 0, nsint = 1, kmstsl = 0;
+  bool usoebc = false;  // the simulation starts from existing Equations and BCV files
+  // The condensed variables: per variable its components, endogenous and shocked
+  // components, name and type; whether the program can simulate.
+  int32_t numcvc = 0;
+  bool pgdsim = false;
+  std::span<const int32_t> cvcncp, endcmp, shcomp;
+  std::span<const std::string> cvcnam, cvctp;
+  // The equations matrix of all columns (colptr), the endogenous pointer list (tndlst
+  // entries), the shocks (tshock of them), the cumulative solution columns and the stored
+  // first-pass solutions with their sizes; the multi-step calculations (nmstsl, their steps
+  // mstsl).
+  std::span<int32_t> colptr;
+  std::span<const int32_t> endlst, mstsl;
+  int32_t tndlst = 0, tshock = 0, nmstsl = 0;
+  std::span<float> shock, cumcol, mstsol;
+  int32_t mmnrow = 0, mmncol = 0, mbncol = 0, nsubto = 0, mmsbt = 0, dscal = 0, dsimrw = 0;
+  // Complementarity runs: automatic accuracy's first subinterval, the approximate run, this
+  // and the previous step's length.
+  bool autac0 = false, cpdoap = false;
+  double cpslen = 0.0, cpslenpreviousstep = 0.0;
+};
 
 struct pass_system {
   // Rows (equations) of the condensed system, which is also the order of the left-hand
   // side, and the columns of all condensed components.
   int32_t totrow = 0, totcol = 0;
 
-  // The workspace (mzmnz): values eqcoef(1..mmnz1), row indices eqrow(1..mmnz), column
-  // indices eqcol(1..mmnz2); mmnz48 = min(mmnz, mmnz1) is the length the factors use.
+  // The workspace (mzmnz) and its arrays as it last handed them out: values
+  // eqcoef(1..mmnz1), row indices eqrow(1..mmnz), column indices eqcol(1..mmnz2); mmnz48 =
+  // min(mmnz, mmnz1) is the length the factors use.
+  sparse_lu::lhs_workspace workspace;
   std::span<float> eqcoef;
   std::span<int32_t> eqrow, eqcol;
   int32_t mmnz = 0, mmnz1 = 0, mmnz2 = 0, mmnz48 = 0;
+  // The spans and sizes above from the workspace as it is now.
+  void take_views();
 
   // The left-hand-side entries in use (lhsnz; lhnzor before any transposition) and the
   // positions of the first of them in eqcoef and eqcol (lhscst) and in eqrow (lhsrst).
@@ -49,16 +86,40 @@ struct pass_system {
   std::span<double> itrfdr;
   std::span<int32_t> iww;
 
-  // Settings of the run (mzpf1): iterative refinement, residual warnings, CPU reports.
+  // Settings of the run (mzpf1): iterative refinement, residual warnings, CPU reports, the
+  // pivot threshold.
   bool itref = true, wrnens = true, rcpu = true;
+  float uma28 = 0.0f;
 
   // The debug options, element 0 unused (mzdebg debg).
   std::span<const bool> debg;
+
+  // The pivot-reuse records the analysis reads and leaves for the next (ma48mod, m_ma50flo)
+  // and whether the previous step changed a state (cplog9 cpstatechprevstep).
+  ma48mod::ma48mod_t* saved_order = nullptr;
+  m_ma50flo_t* search = nullptr;
+  bool state_changed = false;
+  sparse_lu::reuse_state reuse() const { return {*saved_order, *search, state_changed}; }
+
+  // The run's records the pass reads.
+  pass_run run;
+
+  // The processor seconds of this system's decompositions and solves.
+  lu_seconds_t lu_seconds;
 };
 
-// The system as the shared records hold it now: sizes from kvinc1, the workspace from
-// mzmnz, keep, scaling and work vectors from kvinc5, settings from mzpf1, the debug
-// options; lhsnz from mzmnz eqnz, the start positions 1, controls from ma48i, use48 true.
+
+pass_run pass_run_of_run();
+
+// The system as the shared records hold it now: sizes and the condensed variables from
+// kvinc1, the workspace from mzmnz, keep, scaling and work vectors from kvinc5, settings
+// from mzpf1, the debug options, the pivot-reuse records, the run (pass_run_of_run); lhsnz from mzmnz eqnz, the start
+// positions 1, controls from ma48i, use48 true.
 pass_system pass_system_of_run();
+
+// A factorisation's figures (info) into the run's records: its blocks' LU entry counts
+// (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu) and of its workspace
+// growths (qdbas1_variables).
+void record_factorisation(const sparse_lu::ma48_info& info);
 
 }  // namespace linear_solve

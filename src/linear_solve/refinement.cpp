@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -52,7 +51,7 @@ void solve48(pass_system& sys, int32_t job, std::span<float> rhs, std::span<floa
   const int32_t n = sys.totrow;
   std::array<float, 3> error{};
   sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.mmnz48, sys.eqcoef, sys.eqrow, sys.keep, sys.controls, rhs,
-                   x, error, sys.simrw, sys.iww, sys.info);
+                   x, error, sys.simrw, sys.iww, sys.info, sys.debg);
   if (sys.info(1) != 0) yliflg(" ", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
 }
 
@@ -65,16 +64,18 @@ void solve28(pass_system& sys, std::span<float> v) {
 void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::string_view cldesc, std::string& errmes) {
   const int32_t n = sys.totrow;
   const bool all = sys.debg[42], any_type = sys.debg[29];
-  if (kvinc1.numcvc < 1 && n != 0)
+  const auto numcvc = static_cast<int32_t>(sys.run.endcmp.size());
+  if (numcvc < 1 && n != 0)
     stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
   int32_t numtested = 0, nwarn = 0;
   bool shown = false;
   const std::string desc(fixed_field::rtrim(cldesc));
-  for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
-    const int32_t count = kvinc1.endcmp(k);
+  for (int32_t k = 1; k <= numcvc; ++k) {
+    const int32_t count = sys.run.endcmp[at(k)];
     if (count > n - numtested)
       stops::stop(stops::routine{rname}, errmes, "E-numTested/N mismatch", stops::error_class::program);
-    const char type = kvinc1.cvctp(k).empty() ? ' ' : kvinc1.cvctp(k)[0];
+    const std::string& cvctp = at(k) < sys.run.cvctp.size() ? sys.run.cvctp[at(k)] : std::string();
+    const char type = cvctp.empty() ? ' ' : cvctp[0];
     for (int32_t i = numtested + 1; i <= numtested + count; ++i) {
       const float v = std::abs(x[at(i)]);
       if (v <= 1.1920929E-07f) continue;

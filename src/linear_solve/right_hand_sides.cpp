@@ -49,18 +49,17 @@ step_shocks::shocked_variables shocked_of_run() {
 
 // The step shocks of calculation kmstsl of nstep steps from the totals just read.
 void split(const rhs_pass& pass, int32_t nstep, int32_t kmstsl, std::string& errmes) {
-  const auto& k5 = kvinc5;
   const step_shocks::step_position step{pass.kstep,
                                         pass.kstepa,
                                         nstep,
                                         pass.ksint,
                                         pass.nsint,
                                         kmstsl,
-                                        std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(k5.nmstsl)),
+                                        std::span<const int32_t>(kvinc5.mstsl).first(static_cast<size_t>(kvinc5.nmstsl)),
                                         pass.autacc,
                                         pass.sidone,
                                         pass.silen};
-  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), shocked_of_run(), k5.tshock, kvinc5.shock.data(),
+  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), shocked_of_run(), kvinc5.tshock, kvinc5.shock.data(),
                       errmes);
 }
 
@@ -138,14 +137,12 @@ void mzsim1(const rhs_pass& pass, std::string& errmes) {
     std::string line;
     qdincs(line, errmes);
   }
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  const auto numcvc = static_cast<size_t>(k1.numcvc);
-  const auto cvcncp = std::span<const int32_t>(k1.cvcncp.data()).first(numcvc);
+  const auto numcvc = static_cast<size_t>(kvinc1.numcvc);
+  const auto cvcncp = std::span<const int32_t>(kvinc1.cvcncp.data()).first(numcvc);
   std::vector<int32_t> nshcol, nindiv;
   try {
     const auto longest =
-        static_cast<size_t>(std::max({1, k5.mmcomp, numcvc ? *std::max_element(cvcncp.begin(), cvcncp.end()) : 1}));
+        static_cast<size_t>(std::max({1, kvinc5.mmcomp, numcvc ? *std::max_element(cvcncp.begin(), cvcncp.end()) : 1}));
     nshcol.resize(longest);
     nindiv.resize(longest);
   } catch (const std::bad_alloc&) {
@@ -153,46 +150,46 @@ void mzsim1(const rhs_pass& pass, std::string& errmes) {
   }
   const std::string_view label = step_shocks::shock_label_of_run();
 
-  auto& w = mzmnz::mzmnz_vars;
-  const column_matrix eq{w.eqcoef.data(), w.eqrow.data(), k5.colptr.data()};
-  const component_lists shocked{std::span<const int32_t>(k1.shcomp.data()).first(numcvc), k5.shlst.data(), k5.tshlst};
-  const auto shenv = std::span<const std::string>(k5.shenv.data());
+  auto& workspace = mzmnz::mzmnz_vars;
+  const column_matrix eq{workspace.eqcoef.data(), workspace.eqrow.data(), kvinc5.colptr.data()};
+  const component_lists shocked{std::span<const int32_t>(kvinc1.shcomp.data()).first(numcvc), kvinc5.shlst.data(), kvinc5.tshlst};
+  const auto shenv = std::span<const std::string>(kvinc5.shenv.data());
   // Result column j of calculation m: cumcol's for m = 1 (the current calculation),
   // else the first-step block of calculation m in mstsol.
   const auto target = [&](int32_t m, int32_t j) {
-    if (m == 1) return std::span<float>(k5.cumcol.data()).subspan(static_cast<size_t>(int64_t{j - 1} * k5.mmnrow));
-    return std::span<float>(k5.mstsol.data())
-        .subspan(static_cast<size_t>((int64_t{m - 1} * (k5.mmsbt + 1) + j - 1) * k5.mbncol));
+    if (m == 1) return std::span<float>(kvinc5.cumcol.data()).subspan(static_cast<size_t>(int64_t{j - 1} * kvinc5.mmnrow));
+    return std::span<float>(kvinc5.mstsol.data())
+        .subspan(static_cast<size_t>((int64_t{m - 1} * (kvinc5.mmsbt + 1) + j - 1) * kvinc5.mbncol));
   };
   const auto build = [&](int32_t m) {
-    const auto shock = std::span<const float>(k5.shock.data()).first(static_cast<size_t>(k5.tshock));
-    if (k5.nsubto < 1) {
-      ylcirh(cvcncp, k1.totrow, shocked, shock, rhs_outputs{}, w.eqcoef.data(), w.eqrow.data(), k5.colptr.data(),
+    const auto shock = std::span<const float>(kvinc5.shock.data()).first(static_cast<size_t>(kvinc5.tshock));
+    if (kvinc5.nsubto < 1) {
+      ylcirh(cvcncp, kvinc1.totrow, shocked, shock, rhs_outputs{}, workspace.eqcoef.data(), workspace.eqrow.data(), kvinc5.colptr.data(),
              target(m, 1), nshcol, nindiv, errmes);
       return;
     }
-    for (int32_t j = 1; j <= k5.nsubto + 1; ++j)
-      mzstrh(shock, eq, k1.totrow, k1.totcol, shenv, k5.mmncol, j, target(m, j), errmes);
+    for (int32_t j = 1; j <= kvinc5.nsubto + 1; ++j)
+      mzstrh(shock, eq, kvinc1.totrow, kvinc1.totcol, shenv, kvinc5.mmncol, j, target(m, j), errmes);
   };
 
   const auto newton = shocked_of_run();
-  const auto shocks = [&] { return std::span<float>(k5.shock.data()); };
+  const auto shocks = [&] { return std::span<float>(kvinc5.shock.data()); };
   const bool first_of_all = pass.kstepa == 1 && pass.kmstsl == 1;
   if (!pass.lhrhdn || (pass.rustp1 && first_of_all)) {
     step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
     if (pass.newtan == 'u' || pass.newtan == 'c') split(pass, pass.nstep, pass.kmstsl, errmes);
-    if (pass.newtan == 'c') step_shocks::mznwsh("add", newton, k5.tshock, shocks(), errmes);
-    if (pass.newtan == 'n') step_shocks::mznwsh("only", newton, k5.tshock, shocks(), errmes);
+    if (pass.newtan == 'c') step_shocks::mznwsh("add", newton, kvinc5.tshock, shocks(), errmes);
+    if (pass.newtan == 'n') step_shocks::mznwsh("only", newton, kvinc5.tshock, shocks(), errmes);
     build(1);
   }
-  if (first_of_all && k5.nmstsl > 1 && (!pass.lhrhdn || pass.rustp1)) {
-    for (int32_t m = 2; m <= std::min(k5.nmstsl, 3); ++m) {
+  if (first_of_all && kvinc5.nmstsl > 1 && (!pass.lhrhdn || pass.rustp1)) {
+    for (int32_t m = 2; m <= std::min(kvinc5.nmstsl, 3); ++m) {
       qdrew(pass.swkun, errmes);
       if (pass.newtan == 'c')
         stops::stop(stops::routine{"MZSIM1"}, errmes, "E-NEWTAN should not be c here", error_class::program);
       if (pass.newtan == 'u') {
         step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
-        split(pass, k5.mstsl[at(m)], m, errmes);
+        split(pass, kvinc5.mstsl[at(m)], m, errmes);
       }
       build(m);
     }

@@ -4,6 +4,7 @@
 // updates that carry the model's data to that state, the extrapolation of the
 // calculations, the chaining of subintervals and the results at the end.
 #include "model_program/simulation_steps.h"
+#include "model_program/lu_seconds_total.h"
 #include "model_program/earlier_run_files.h"
 
 #include <algorithm>
@@ -694,6 +695,7 @@ void solve_step(state& s, std::string& errmes) {
   rq.silen = ls.silen;
   if (r.kstepa == 1 && r.kmstsl > 1) start_from_first_step_pivots(s, false);
   linear_solve::mzsim_opt(rq, s.carry, errmes);
+  lu_seconds.add(s.carry.lu_seconds);
   if (r.kstepa == 1 && r.kmstsl == 1) start_from_first_step_pivots(s, true);
   if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
   errmes.assign(70, ' ');

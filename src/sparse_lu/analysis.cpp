@@ -25,98 +25,78 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::sparse_lu, "ma48mod",
                                     [] { ma48mod::ma48mod_vars.reset(); }};
 
-size_t at(int64_t k) { return static_cast<size_t>(k); }
+// The index k itself as a size: the vectors here hold number k at k.
+size_t ix(int64_t k) { return static_cast<size_t>(k); }
 
-// One diagonal block of the block table.
-struct block_t {
-  int32_t first = 0, order = 0;
-  bool triangular = false;
-  int32_t last() const { return first + order - 1; }
-};
+using analysis_work = sparse_lu::lu_analysis;
+using block_t = sparse_lu::analysis_block;
 
-// Working state of one analysis; every array is 1-based with element 0 unused.
-struct analysis_work {
-  int32_t n = 0;
-  // The distinct rows of column j at rows(colptr(j)) .. rows(colptr(j + 1) - 1) (back to
-  // back, as the transversal takes them), their lengths in lens and the summed values of
-  // their duplicates in vals.
-  std::vector<int32_t> colptr, lens, rows;
-  std::vector<float> vals;
-  std::vector<int32_t> slot_of;  // given entry k -> its list position, 0 when out of range
-  int32_t nz = 0;
-  std::vector<int32_t> matched;  // row -> matched column, 0 when unmatched
-  std::vector<int32_t> order;    // block triangular order: node (row) at each position
-  std::vector<int32_t> starts;   // first position of each block of that order
-  int32_t nstrong = 0;
-  std::vector<block_t> blocks;   // the block table (merged blocks)
-  std::vector<int32_t> pos_of_row, col_at;              // block triangular permutations
-  std::vector<int32_t> final_pos_of_row, final_col_at;  // composed with the block searches
-  // One block in block-local column-start form, kept from block to block.
-  std::vector<int32_t> block_rows, block_starts, block_ip;
-  std::vector<float> block_vals;
+}  // namespace
 
-  // The heap bytes the arrays above hold.
-  int64_t held_bytes() const {
-    using ma50flo_types::held_bytes;
-    return held_bytes(colptr) + held_bytes(lens) + held_bytes(rows) + held_bytes(vals) + held_bytes(slot_of) +
-           held_bytes(matched) + held_bytes(order) + held_bytes(starts) + held_bytes(blocks) +
-           held_bytes(pos_of_row) + held_bytes(col_at) + held_bytes(final_pos_of_row) +
-           held_bytes(final_col_at) + held_bytes(block_rows) + held_bytes(block_starts) + held_bytes(block_ip) +
-           held_bytes(block_vals);
-  }
-};
+int64_t sparse_lu::lu_analysis::held_bytes() const {
+  using ma50flo_types::held_bytes;
+  return held_bytes(colptr) + held_bytes(lens) + held_bytes(rows) + held_bytes(vals) + held_bytes(slot_of) +
+         held_bytes(matched) + held_bytes(order) + held_bytes(starts) + held_bytes(blocks) + held_bytes(pos_of_row) +
+         held_bytes(col_at) + held_bytes(final_pos_of_row) + held_bytes(final_col_at) + held_bytes(block_rows) +
+         held_bytes(block_starts) + held_bytes(block_ip) + held_bytes(block_vals);
+}
+
+namespace {
 
 // The distinct in-range rows of every column, each column's entries taken from
 // the last given to the first; duplicates summed into the first listed.
 void build_column_lists(analysis_work& w, int32_t n, int32_t ne, std::span<const float> a,
                         std::span<const int32_t> irn, std::span<const int32_t> jcn, sparse_lu::ma48_info& info) {
-  std::vector<int32_t> given(at(ne) + 1, 0), next(at(n) + 2, 0), mark(at(n) + 1, 0);
-  w.slot_of.assign(at(ne) + 1, 0);
+  std::vector<int32_t>&given = w.given, &next = w.next, &mark = w.mark, &first = w.first, &listed_at = w.listed_at;
+  given.assign(ix(ne) + 1, 0);
+  next.assign(ix(n) + 2, 0);
+  mark.assign(ix(n) + 1, 0);
+  w.slot_of.assign(ix(ne) + 1, 0);
   auto in_range = [&](int32_t k) {
-    const int32_t r = irn[at(k - 1)], c = jcn[at(k - 1)];
+    const int32_t r = irn[ix(k - 1)], c = jcn[ix(k - 1)];
     return r >= 1 && r <= n && c >= 1 && c <= n;
   };
   for (int32_t k = 1; k <= ne; ++k) {
     if (in_range(k))
-      ++next[at(jcn[at(k - 1)]) + 1];
+      ++next[ix(jcn[ix(k - 1)]) + 1];
     else
       ++info(12);
   }
   next[1] = 1;
-  for (int32_t j = 1; j <= n; ++j) next[at(j) + 1] += next[at(j)];
-  std::vector<int32_t> first(next.begin(), next.end());
+  for (int32_t j = 1; j <= n; ++j) next[ix(j) + 1] += next[ix(j)];
+  first.assign(next.begin(), next.end());
   for (int32_t k = ne; k >= 1; --k)
-    if (in_range(k)) given[at(next[at(jcn[at(k - 1)])]++)] = k;
-  w.colptr.assign(at(n) + 2, 0);
-  w.lens.assign(at(n) + 1, 0);
-  w.rows.assign(at(ne) + 1, 0);
-  w.vals.assign(at(ne) + 1, 0.0f);
-  std::vector<int32_t> listed_at(at(n) + 1, 0);
+    if (in_range(k)) given[ix(next[ix(jcn[ix(k - 1)])]++)] = k;
+  w.colptr.assign(ix(n) + 2, 0);
+  w.lens.assign(ix(n) + 1, 0);
+  w.rows.assign(ix(ne) + 1, 0);
+  w.vals.assign(ix(ne) + 1, 0.0f);
+  listed_at.assign(ix(n) + 1, 0);
   int32_t put = 1;
   for (int32_t j = 1; j <= n; ++j) {
-    w.colptr[at(j)] = put;
-    for (int32_t g = first[at(j)]; g < first[at(j) + 1]; ++g) {
-      const int32_t k = given[at(g)], r = irn[at(k - 1)];
-      if (mark[at(r)] == j) {
+    w.colptr[ix(j)] = put;
+    for (int32_t g = first[ix(j)]; g < first[ix(j) + 1]; ++g) {
+      const int32_t k = given[ix(g)], r = irn[ix(k - 1)];
+      if (mark[ix(r)] == j) {
         ++info(11);
       } else {
-        mark[at(r)] = j;
-        listed_at[at(r)] = put;
-        w.rows[at(put++)] = r;
+        mark[ix(r)] = j;
+        listed_at[ix(r)] = put;
+        w.rows[ix(put++)] = r;
       }
-      w.slot_of[at(k)] = listed_at[at(r)];
-      w.vals[at(listed_at[at(r)])] += a[at(k - 1)];
+      w.slot_of[ix(k)] = listed_at[ix(r)];
+      w.vals[ix(listed_at[ix(r)])] += a[ix(k - 1)];
     }
-    w.lens[at(j)] = put - w.colptr[at(j)];
+    w.lens[ix(j)] = put - w.colptr[ix(j)];
   }
-  w.colptr[at(n) + 1] = put;
+  w.colptr[ix(n) + 1] = put;
   w.nz = put - 1;
 }
 
-// The transversal, reused from ma48mod when allowed and still a transversal of
+// The transversal, reused from the saved one when allowed and still a transversal of
 // this pattern, else found afresh and saved. Returns the structural rank.
-int32_t find_transversal(analysis_work& w, int32_t n, bool& attempt_reuse) {
-  auto& saved = ma48mod::ma48mod_vars.diag_perm;
+int32_t find_transversal(analysis_work& w, int32_t n, ma48mod::ma48mod_t& kept, bool& attempt_reuse) {
+  auto& saved = kept.diag_perm;
   if (attempt_reuse && !saved.empty()) {
     if (mc21_methods::transversal_fits(n, w.rows, w.nz, w.colptr, saved)) {
       qd_output::qd_to_out('t', 0, " Reusing permutations for zero free diagonal");
@@ -126,7 +106,7 @@ int32_t find_transversal(analysis_work& w, int32_t n, bool& attempt_reuse) {
     // The pattern changed under the saved transversal: nothing saved is reused.
     attempt_reuse = false;
   }
-  w.matched.assign(at(n) + 1, 0);
+  w.matched.assign(ix(n) + 1, 0);
   int32_t rank = 0;
   mc21_methods::mc21a_interface(n, w.rows, w.nz, w.colptr, w.lens, w.matched, rank);
   saved = w.matched;
@@ -135,47 +115,47 @@ int32_t find_transversal(analysis_work& w, int32_t n, bool& attempt_reuse) {
 
 // A structurally singular matrix: the unmatched columns to KEEP(M+1 ..) and the unmatched rows to KEEP(1 ..).
 void list_unmatched(const analysis_work& w, int32_t m, int32_t n, const sparse_lu::factor_arrays& f) {
-  std::vector<uint8_t> column_matched(at(n) + 1, 0);
+  std::vector<uint8_t> column_matched(ix(n) + 1, 0);
   for (int32_t r = 1; r <= n; ++r)
-    if (w.matched[at(r)] != 0) column_matched[at(w.matched[at(r)])] = 1;
+    if (w.matched[ix(r)] != 0) column_matched[ix(w.matched[ix(r)])] = 1;
   int32_t k = 0;
   for (int32_t j = 1; j <= n; ++j)
-    if (!column_matched[at(j)]) f.KEEP(m + ++k) = j;
+    if (!column_matched[ix(j)]) f.KEEP(m + ++k) = j;
   k = 0;
   for (int32_t r = 1; r <= n; ++r)
-    if (w.matched[at(r)] == 0) f.KEEP(++k) = r;
+    if (w.matched[ix(r)] == 0) f.KEEP(++k) = r;
 }
 
 // Whether the saved block order still holds this pattern in block upper triangular form.
-bool saved_order_fits(const analysis_work& w, int32_t n) {
-  const auto& s = ma48mod::ma48mod_vars;
-  if (s.strong_perm.size() != at(n) + 1 || s.nblock_save < 1 || s.block_starts.size() != at(s.nblock_save) + 1)
+bool saved_order_fits(analysis_work& w, int32_t n, const ma48mod::ma48mod_t& s) {
+  if (s.strong_perm.size() != ix(n) + 1 || s.nblock_save < 1 || s.block_starts.size() != ix(s.nblock_save) + 1)
     return false;
-  std::vector<int32_t> block_of(at(n) + 1, 0);
+  std::vector<int32_t>& block_of = w.block_of;
+  block_of.assign(ix(n) + 1, 0);
   for (int32_t b = 1; b <= s.nblock_save; ++b) {
-    const int32_t end = b < s.nblock_save ? s.block_starts[at(b) + 1] - 1 : n;
-    if (s.block_starts[at(b)] < 1 || end > n) return false;
-    for (int32_t p = s.block_starts[at(b)]; p <= end; ++p) {
-      const int32_t node = s.strong_perm[at(p)];
-      if (node < 1 || node > n || block_of[at(node)] != 0) return false;
-      block_of[at(node)] = b;
+    const int32_t end = b < s.nblock_save ? s.block_starts[ix(b) + 1] - 1 : n;
+    if (s.block_starts[ix(b)] < 1 || end > n) return false;
+    for (int32_t p = s.block_starts[ix(b)]; p <= end; ++p) {
+      const int32_t node = s.strong_perm[ix(p)];
+      if (node < 1 || node > n || block_of[ix(node)] != 0) return false;
+      block_of[ix(node)] = b;
     }
   }
   for (int32_t k = 1; k <= n; ++k) {
-    const int32_t j = w.matched[at(k)];
-    if (block_of[at(k)] == 0) return false;
-    for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e)
-      if (block_of[at(w.rows[at(e)])] > block_of[at(k)]) return false;
+    const int32_t j = w.matched[ix(k)];
+    if (block_of[ix(k)] == 0) return false;
+    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e)
+      if (block_of[ix(w.rows[ix(e)])] > block_of[ix(k)]) return false;
   }
   return true;
 }
 
-// The block triangular order, reused from ma48mod when allowed and still
+// The block triangular order, reused from the saved one when allowed and still
 // fitting, else found afresh and saved (with empty pivot records, one per block).
-void find_block_order(analysis_work& w, int32_t n, bool& attempt_reuse) {
-  auto& s = ma48mod::ma48mod_vars;
+void find_block_order(analysis_work& w, int32_t n, const sparse_lu::reuse_state& reuse, bool& attempt_reuse) {
+  auto& s = reuse.order;
   if (attempt_reuse && !s.strong_perm.empty()) {
-    if (saved_order_fits(w, n)) {
+    if (saved_order_fits(w, n, s)) {
       qd_output::qd_to_out('t', 0, " Reusing strong connect permutations");
       w.order = s.strong_perm;
       w.starts = s.block_starts;
@@ -185,21 +165,24 @@ void find_block_order(analysis_work& w, int32_t n, bool& attempt_reuse) {
     qd_output::qd_to_out('t', 0, " Failed reusing strong connect permutation: recomputing pivot structure");
     attempt_reuse = false;
   }
-  std::vector<int32_t> node_start(at(n) + 1, 0), node_len(at(n) + 1, 0), iw(3 * at(n) + 1, 0);
+  std::vector<int32_t>&node_start = w.node_start, &node_len = w.node_len, &iw = w.strong_iw;
+  node_start.assign(ix(n) + 1, 0);
+  node_len.assign(ix(n) + 1, 0);
+  iw.assign(3 * ix(n) + 1, 0);
   for (int32_t k = 1; k <= n; ++k) {
-    node_start[at(k)] = w.colptr[at(w.matched[at(k)])];
-    node_len[at(k)] = w.lens[at(w.matched[at(k)])];
+    node_start[ix(k)] = w.colptr[ix(w.matched[ix(k)])];
+    node_len[ix(k)] = w.lens[ix(w.matched[ix(k)])];
   }
-  w.order.assign(at(n) + 1, 0);
-  w.starts.assign(at(n) + 1, 0);
+  w.order.assign(ix(n) + 1, 0);
+  w.starts.assign(ix(n) + 1, 0);
   mc13d(n, w.rows, w.nz, node_start, node_len, w.order, w.starts, w.nstrong, iw);
-  w.starts.resize(at(w.nstrong) + 1);
+  w.starts.resize(ix(w.nstrong) + 1);
   s.strong_perm = w.order;
   s.block_starts = w.starts;
   s.nblock_save = w.nstrong;
-  auto& pivs = ::m_ma50flo.pivs;
+  auto& pivs = reuse.search.pivs;
   pivs.clear();
-  pivs.resize(at(w.nstrong) + 1);
+  pivs.resize(ix(w.nstrong) + 1);
 }
 
 // The block table, runs of blocks of order 1 merged into triangular blocks and
@@ -207,8 +190,8 @@ void find_block_order(analysis_work& w, int32_t n, bool& attempt_reuse) {
 void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
   std::vector<block_t> runs{block_t{}};
   for (int32_t b = 1; b <= w.nstrong; ++b) {
-    const int32_t first = w.starts[at(b)];
-    const int32_t order = (b < w.nstrong ? w.starts[at(b) + 1] : n + 1) - first;
+    const int32_t first = w.starts[ix(b)];
+    const int32_t order = (b < w.nstrong ? w.starts[ix(b) + 1] : n + 1) - first;
     if (order == 1 && runs.size() > 1 && runs.back().triangular)
       ++runs.back().order;
     else
@@ -229,25 +212,25 @@ void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
 // The pivot search of one non-triangular block: its entries in block-local numbering go to the
 // block search; its orders are composed into the final permutations.
 void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl,
-                  const std::array<int32_t, 7>& icntl, const sparse_lu::factor_arrays& f, sparse_lu::ma48_info& info,
-                  std::vector<int32_t>& lindepj, bool& dependent_found) {
-  const block_t& b = w.blocks[at(jb)];
+                  const std::array<int32_t, 7>& icntl, const sparse_lu::factor_arrays& f, m_ma50flo_t& search,
+                  sparse_lu::ma48_info& info, std::vector<int32_t>& lindepj, bool& dependent_found) {
+  const block_t& b = w.blocks[ix(jb)];
   std::vector<int32_t>& brows = w.block_rows;
   std::vector<int32_t>& iq = w.block_starts;
   std::vector<int32_t>& ip = w.block_ip;
   std::vector<float>& bvals = w.block_vals;
   brows.clear();
   bvals.clear();
-  iq.assign(at(b.order) + 1, 0);
-  ip.assign(at(b.order) + 1, 0);
+  iq.assign(ix(b.order) + 1, 0);
+  ip.assign(ix(b.order) + 1, 0);
   for (int32_t c = 1; c <= b.order; ++c) {
-    const int32_t j = w.col_at[at(b.first - 1 + c)];
-    iq[at(c)] = static_cast<int32_t>(brows.size()) + 1;
-    for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e) {
-      const int32_t q = w.pos_of_row[at(w.rows[at(e)])];
+    const int32_t j = w.col_at[ix(b.first - 1 + c)];
+    iq[ix(c)] = static_cast<int32_t>(brows.size()) + 1;
+    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e) {
+      const int32_t q = w.pos_of_row[ix(w.rows[ix(e)])];
       if (q < b.first || q > b.last()) continue;
       brows.push_back(q - b.first + 1);
-      bvals.push_back(w.vals[at(e)]);
+      bvals.push_back(w.vals[ix(e)]);
     }
   }
   const auto bne = static_cast<int32_t>(brows.size());
@@ -263,20 +246,20 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
   if (!lindepj.empty()) dependent = lindepj;
   const int64_t block_bytes = sparse_lu::m_ma50flo::ma48interface(
       b.order, b.order, bne, bne, bvals, brows, iq, cntl, icntl, ip, np, std::span<int32_t>(binfo).subspan(1),
-      brinfo, jb, dependent);
+      brinfo, jb, dependent, search, w.search_vectors, w.search);
   info.work_bytes = std::max(info.work_bytes, w.held_bytes() + block_bytes);
   if (dependent) lindepj = *dependent;
   if (binfo[5] != b.order && !dependent_found) {
     dependent_found = true;
-    for (size_t k = 1; k < lindepj.size(); ++k) lindepj[k] = w.col_at[at(b.first - 1 + lindepj[k])];
+    for (size_t k = 1; k < lindepj.size(); ++k) lindepj[k] = w.col_at[ix(b.first - 1 + lindepj[k])];
   }
   if (binfo[1] == 1 && (info(1) == 0 || info(1) == 4)) info(1) += 2;
   info(5) += binfo[5];
   info.rinfo += brinfo;
   f.KEEP(f.layout.mblock() + 3 * int64_t{jb}) = np;
   for (int32_t r = 1; r <= b.order; ++r) {
-    w.final_pos_of_row[at(w.order[at(b.first - 1 + r)])] = b.first - 1 + ip[at(r)];
-    w.final_col_at[at(b.first - 1 + r)] = w.col_at[at(b.first - 1 + iq[at(r)])];
+    w.final_pos_of_row[ix(w.order[ix(b.first - 1 + r)])] = b.first - 1 + ip[ix(r)];
+    w.final_col_at[ix(b.first - 1 + r)] = w.col_at[ix(b.first - 1 + iq[ix(r)])];
   }
 }
 
@@ -285,9 +268,9 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
 // block triangular order put them, so that row is the node at position k: the column's
 // rows are compared with it, without looking up each row's position.
 int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
-  const int32_t row = w.order[at(k)];
-  for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e)
-    if (w.rows[at(e)] == row) return e;
+  const int32_t row = w.order[ix(k)];
+  for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e)
+    if (w.rows[ix(e)] == row) return e;
   std::string errmes;
   stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Zero on the diagonal of a triangular block",
               stops::error_class::program);
@@ -296,36 +279,37 @@ int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
 // The rearranged pattern under the final permutations: IRN(1 .. NEWNE) by permuted columns, the
 // diagonal-block entries first (a triangular block's diagonal entry heading its column),
 // then the entries above the block diagonal; the pointers in KEEP and the map JCN.
-void rearrange(const analysis_work& w, int32_t ne, const sparse_lu::factor_arrays& f) {
+void rearrange(analysis_work& w, int32_t ne, const sparse_lu::factor_arrays& f) {
   const int32_t n = w.n;
-  std::vector<int32_t> position(at(w.nz) + 1, 0);
-  std::vector<int32_t> block_of_pos(at(n) + 1, 0);
+  std::vector<int32_t>&position = w.position, &block_of_pos = w.block_of_pos;
+  position.assign(ix(w.nz) + 1, 0);
+  block_of_pos.assign(ix(n) + 1, 0);
   for (size_t b = 1; b < w.blocks.size(); ++b)
-    for (int32_t p = w.blocks[b].first; p <= w.blocks[b].last(); ++p) block_of_pos[at(p)] = static_cast<int32_t>(b);
+    for (int32_t p = w.blocks[b].first; p <= w.blocks[b].last(); ++p) block_of_pos[ix(p)] = static_cast<int32_t>(b);
   const int64_t iptrd = f.layout.iptrd(), iptro = f.layout.iptro();
   int32_t put = 1;
   auto place = [&](int32_t e) {
-    position[at(e)] = put;
-    f.IRN(put++) = w.final_pos_of_row[at(w.rows[at(e)])];
+    position[ix(e)] = put;
+    f.IRN(put++) = w.final_pos_of_row[ix(w.rows[ix(e)])];
   };
   for (int32_t k = 1; k <= n; ++k) {
-    const block_t& b = w.blocks[at(block_of_pos[at(k)])];
-    const int32_t j = w.final_col_at[at(k)];
+    const block_t& b = w.blocks[ix(block_of_pos[ix(k)])];
+    const int32_t j = w.final_col_at[ix(k)];
     f.KEEP(iptrd + k) = put;
     const int32_t diag = b.triangular ? diagonal_entry(w, j, k) : 0;
     if (diag != 0) place(diag);
-    for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e) {
-      const int32_t q = w.final_pos_of_row[at(w.rows[at(e)])];
+    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e) {
+      const int32_t q = w.final_pos_of_row[ix(w.rows[ix(e)])];
       if (e != diag && q >= b.first && q <= b.last()) place(e);
     }
   }
   f.KEEP(iptrd + n + 1) = put;
   for (int32_t k = 1; k <= n; ++k) {
-    const block_t& b = w.blocks[at(block_of_pos[at(k)])];
-    const int32_t j = w.final_col_at[at(k)];
+    const block_t& b = w.blocks[ix(block_of_pos[ix(k)])];
+    const int32_t j = w.final_col_at[ix(k)];
     f.KEEP(iptro + k) = put;
-    for (int32_t e = w.colptr[at(j)]; e < w.colptr[at(j) + 1]; ++e) {
-      const int32_t q = w.final_pos_of_row[at(w.rows[at(e)])];
+    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e) {
+      const int32_t q = w.final_pos_of_row[ix(w.rows[ix(e)])];
       if (q > b.last()) {
         std::string errmes;
         stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Entry below the block diagonal",
@@ -335,40 +319,41 @@ void rearrange(const analysis_work& w, int32_t ne, const sparse_lu::factor_array
     }
   }
   f.KEEP(iptro + n + 1) = put;
-  for (int32_t k = 1; k <= ne; ++k) f.JCN(k) = w.slot_of[at(k)] != 0 ? position[at(w.slot_of[at(k)])] : ne;
+  for (int32_t k = 1; k <= ne; ++k) f.JCN(k) = w.slot_of[ix(k)] != 0 ? position[ix(w.slot_of[ix(k)])] : ne;
 }
 
 void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu::factor_arrays& f,
-             const sparse_lu::ma48_controls& controls, sparse_lu::ma48_info& info, std::vector<int32_t>& lindepj) {
-  auto& reuse = ::m_ma50flo.attempt_reuse;
+             const sparse_lu::ma48_controls& controls, sparse_lu::ma48_info& info, std::vector<int32_t>& lindepj,
+             const sparse_lu::reuse_state& state) {
+  auto& reuse = state.search.attempt_reuse;
   const std::array<float, 4> cntl{controls.c(1), controls.c(2), controls.c(3), controls.c(4)};
   const std::array<int32_t, 7> icntl{controls.i(1), controls.i(2), controls.i(3), controls.i(4), controls.i(5),
                                      controls.i(6), controls.i(7)};
   const float tolerance = std::max(controls.c(4), 0.0f);
   w.n = n;
   build_column_lists(w, n, ne, f.a, f.irn, f.jcn, info);
-  info(10) = find_transversal(w, n, reuse);
+  info(10) = find_transversal(w, n, state.order, reuse);
   if (info(10) < n) {
     list_unmatched(w, m, n, f);
     info(1) = -4;
     return;
   }
-  find_block_order(w, n, reuse);
+  find_block_order(w, n, state, reuse);
   build_block_table(w, n, std::max(controls.i(6), 1));
   const auto nb = static_cast<int32_t>(w.blocks.size()) - 1;
-  if (::m_ma50flo.pivs.size() < at(nb) + 1) ::m_ma50flo.pivs.resize(at(nb) + 1);
+  if (state.search.pivs.size() < ix(nb) + 1) state.search.pivs.resize(ix(nb) + 1);
   const int64_t nblock = f.layout.nblock(), mblock = f.layout.mblock();
   for (int32_t jb = 1; jb <= nb; ++jb) {
-    const block_t& b = w.blocks[at(jb)];
+    const block_t& b = w.blocks[ix(jb)];
     f.KEEP(nblock + 3 * int64_t{jb}) = b.order;
     f.KEEP(mblock + 3 * int64_t{jb}) = b.triangular ? -b.order : b.order;
   }
   f.KEEP(f.layout.kblock() + 3) = nb;
-  w.pos_of_row.assign(at(n) + 1, 0);
-  w.col_at.assign(at(n) + 1, 0);
+  w.pos_of_row.assign(ix(n) + 1, 0);
+  w.col_at.assign(ix(n) + 1, 0);
   for (int32_t p = 1; p <= n; ++p) {
-    w.pos_of_row[at(w.order[at(p)])] = p;
-    w.col_at[at(p)] = w.matched[at(w.order[at(p)])];
+    w.pos_of_row[ix(w.order[ix(p)])] = p;
+    w.col_at[ix(p)] = w.matched[ix(w.order[ix(p)])];
   }
   w.final_pos_of_row = w.pos_of_row;
   w.final_col_at = w.col_at;
@@ -378,12 +363,12 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   const bool reuse_before = reuse;
   bool all_reused = true, dependent_found = false;
   for (int32_t jb = nb; jb >= 1; --jb) {
-    const block_t& b = w.blocks[at(jb)];
+    const block_t& b = w.blocks[ix(jb)];
     if (!b.triangular) {
-      search_block(w, jb, cntl, icntl, f, info, lindepj, dependent_found);
+      search_block(w, jb, cntl, icntl, f, state.search, info, lindepj, dependent_found);
     } else {
       for (int32_t k = b.first; k <= b.last(); ++k)
-        if (std::abs(w.vals[at(diagonal_entry(w, w.col_at[at(k)], k))]) > tolerance) ++info(5);
+        if (std::abs(w.vals[ix(diagonal_entry(w, w.col_at[ix(k)], k))]) > tolerance) ++info(5);
     }
     if (!reuse) all_reused = false;
     reuse = reuse_before;
@@ -395,8 +380,8 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   // The final permutations, the rearranged pattern and the warnings.
   info(4) = ne;
   info(3) = std::max(info(3), info(4));
-  for (int32_t p = 1; p <= n; ++p) f.KEEP(m + p) = w.final_col_at[at(p)];
-  for (int32_t r = 1; r <= m; ++r) f.KEEP(r) = w.final_pos_of_row[at(r)];
+  for (int32_t p = 1; p <= n; ++p) f.KEEP(m + p) = w.final_col_at[ix(p)];
+  for (int32_t r = 1; r <= m; ++r) f.KEEP(r) = w.final_pos_of_row[ix(r)];
   rearrange(w, ne, f);
   if (info(11) >= 1) {
     f.JCN(1) = -f.JCN(1);
@@ -417,8 +402,9 @@ namespace ma48mod {
 
 void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std::span<float> a,
                  std::span<int32_t> irn, std::span<int32_t> jcn, std::span<int32_t> keep,
-                 const sparse_lu::ma48_controls& controls, sparse_lu::ma48_info& info, std::vector<int32_t>& lindepj) {
-  if (cplog9.cpstatechprevstep) ::m_ma50flo.attempt_reuse = false;
+                 const sparse_lu::ma48_controls& controls, sparse_lu::ma48_info& info, std::vector<int32_t>& lindepj,
+                 sparse_lu::lu_analysis& work, const sparse_lu::reuse_state& reuse) {
+  if (reuse.state_changed) reuse.search.attempt_reuse = false;
   if (m < 1 || n < 1) {
     info(1) = -1;
     return;
@@ -442,7 +428,7 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-The analysis takes square matrices only",
                 stops::error_class::program);
   const sparse_lu::keep_layout layout{m, n};
-  if (a.size() < at(la) || irn.size() < at(la) || jcn.size() < at(ne) || std::ssize(keep) < layout.needed())
+  if (a.size() < ix(la) || irn.size() < ix(la) || jcn.size() < ix(ne) || std::ssize(keep) < layout.needed())
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Analysis arrays shorter than the sizes given",
                 stops::error_class::program);
   const sparse_lu::factor_arrays f{layout, ne, la, a, irn, jcn, keep};
@@ -455,9 +441,8 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
   info.compression_seconds = 0.0f;
   info.work_bytes = 0;
   try {
-    analysis_work w;
-    analyse(w, m, n, ne, f, controls, info, lindepj);
-    info.work_bytes = std::max(info.work_bytes, w.held_bytes());
+    analyse(work, m, n, ne, f, controls, info, lindepj, reuse);
+    info.work_bytes = std::max(info.work_bytes, work.held_bytes());
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "Allocation would exceed memory limit",
                 stops::error_class::allocation);

@@ -17,7 +17,8 @@ using ma50flo_types::block_vectors;
 
 namespace {
 
-size_t at(int32_t k) { return static_cast<size_t>(k); }
+// The index k itself as a size: the vectors here hold number k at k.
+size_t ix(int32_t k) { return static_cast<size_t>(k); }
 
 // One block in column-start form, the starts 0-based (column j's at j-1).
 struct block_arrays {
@@ -36,12 +37,12 @@ constexpr float zero_bound = 1e-5f;
 void build_iteration(const block_arrays& b, block_vectors& v, sparse_lu::pivot_search_work& w) {
   ma50flo_methods::convert_hsl(v, b.m, b.n, b.ne, b.irn, b.starts, b.a);
   const int32_t nchain = std::max(b.m, b.n);
-  v.used_row.assign(at(b.m) + 1, 0);
-  v.used_col.assign(at(b.n) + 1, 0);
-  w.fill_rows.assign(at(nchain) + 1, 0);
-  w.fill_vals.assign(at(nchain) + 1, 0.0f);
-  w.col_chains.assign(at(nchain) + 1, ma50flo_types::ilinked_list_p{});
-  w.celement_v.assign(at(b.n) + 1, ma50flo_types::ilinked_list{});
+  v.used_row.assign(ix(b.m) + 1, 0);
+  v.used_col.assign(ix(b.n) + 1, 0);
+  w.fill_rows.assign(ix(nchain) + 1, 0);
+  w.fill_vals.assign(ix(nchain) + 1, 0.0f);
+  w.col_chains.assign(ix(nchain) + 1, ma50flo_types::ilinked_list_p{});
+  w.celement_v.assign(ix(b.n) + 1, ma50flo_types::ilinked_list{});
   w.lowest_chain = nchain;
   w.ncol_dense = w.nrow_dense = 0;
   sparse_lu::m_ma50flo::create_col_chains(v, w);
@@ -55,18 +56,18 @@ void build_iteration(const block_arrays& b, block_vectors& v, sparse_lu::pivot_s
 std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t max_col_dense, pivot_save& piv,
                                          int32_t& singular_j, int32_t& nto_sing) {
   const int32_t m = b.m, n = b.n;
-  if (singular_j < 1 || singular_j > n || nto_sing < 0 || nto_sing >= n || piv.jpiv.size() < at(nto_sing) + 1) {
+  if (singular_j < 1 || singular_j > n || nto_sing < 0 || nto_sing >= n || piv.jpiv.size() < ix(nto_sing) + 1) {
     std::string errmes;
     stops::stop(stops::routine{"ma48interface"}, errmes, "E-Zero column or its pivots outside the block",
                 stops::error_class::program);
   }
   // Every turn writes pivots 1 .. nto_sing + 1 at most.
-  if (piv.ipiv.size() < at(n) + 1) piv.ipiv.resize(at(n) + 1, 0);
-  if (piv.jpiv.size() < at(n) + 1) piv.jpiv.resize(at(n) + 1, 0);
-  std::vector<int32_t> cand, others, ip(at(m) + 1), iq(at(n) + 1);
-  std::vector<uint8_t> is_cand(at(n) + 1);
-  cand.reserve(at(nto_sing) + 1);
-  others.reserve(at(n));
+  if (piv.ipiv.size() < ix(n) + 1) piv.ipiv.resize(ix(n) + 1, 0);
+  if (piv.jpiv.size() < ix(n) + 1) piv.jpiv.resize(ix(n) + 1, 0);
+  std::vector<int32_t> cand, others, ip(ix(m) + 1), iq(ix(n) + 1);
+  std::vector<uint8_t> is_cand(ix(n) + 1);
+  cand.reserve(ix(nto_sing) + 1);
+  others.reserve(ix(n));
   for (int32_t it = 0;; ++it) {
     block_vectors v;
     sparse_lu::pivot_search_work w;
@@ -78,32 +79,32 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
     cand.assign(1, singular_j);
     cand.insert(cand.end(), piv.jpiv.begin() + 1, piv.jpiv.begin() + 1 + nto_sing);
     std::fill(is_cand.begin(), is_cand.end(), 0);
-    for (const int32_t c : cand) is_cand[at(c)] = 1;
+    for (const int32_t c : cand) is_cand[ix(c)] = 1;
     others.clear();
     for (int32_t j = 1; j <= n; ++j)
-      if (!is_cand[at(j)]) others.push_back(j);
+      if (!is_cand[ix(j)]) others.push_back(j);
     sparse_lu::m_ma50flo::screen_dense_columns(others.data(), static_cast<int32_t>(others.size()), 0.0f,
                                                m - nto_sing - 1, v, w, ip, iq);
     for (int32_t j = 1; j <= n; ++j)
-      if (!v.used_col[at(j)]) ma50flo_types::merge_col_val_vec(v.col_row_map[at(j)], v.vals[at(j)], v.used_row);
+      if (!v.used_col[ix(j)]) ma50flo_types::merge_col_val_vec(v.col_row_map[ix(j)], v.vals[ix(j)], v.used_row);
     for (int32_t r = 1; r <= m; ++r)
-      if (!v.used_row[at(r)]) ma50flo_types::filter_row_col(v.row_col_map[at(r)], v.used_col);
+      if (!v.used_row[ix(r)]) ma50flo_types::filter_row_col(v.row_col_map[ix(r)], v.used_col);
     // Each candidate scaled to largest magnitude 1; columns that are exactly zero replace
     // the candidates.
     bool changed = false;
     int32_t z = 0;
     for (const int32_t c : cand) {
-      ma50flo_types::rvec_p& val = v.vals[at(c)];
-      const ma50flo_types::ivec_p& col = v.col_row_map[at(c)];
+      ma50flo_types::rvec_p& val = v.vals[ix(c)];
+      const ma50flo_types::ivec_p& col = v.col_row_map[ix(c)];
       val.max_known = false;
       const float mx = ma50flo_methods::get_maxent(col, val);
       if (mx != 0.0f) {
-        for (int32_t k = 0; k < col.vec_len; ++k) val.rvec[at(k)] /= mx;
+        for (int32_t k = 0; k < col.vec_len; ++k) val.rvec[ix(k)] /= mx;
         val.maxent = 1.0f;
         continue;
       }
       ++z;
-      piv.jpiv[at(z)] = c;
+      piv.jpiv[ix(z)] = c;
       singular_j = c;
       nto_sing = z - 1;
       changed = true;
@@ -111,7 +112,7 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
     // Otherwise eliminate the candidates in order; the first that finds no pivot depends
     // on those before it.
     for (int32_t k = 1; !changed && k <= static_cast<int32_t>(cand.size()); ++k) {
-      const int32_t c = cand[at(k - 1)];
+      const int32_t c = cand[ix(k - 1)];
       int32_t r = 0, jp = 0;
       float mx = 0.0f;
       ma50flo_methods::find_piv_row_in_j(c, v, zero_bound, u, r, jp, mx);
@@ -121,8 +122,8 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
         changed = true;
         break;
       }
-      piv.jpiv[at(k)] = c;
-      piv.ipiv[at(k)] = r;
+      piv.jpiv[ix(k)] = c;
+      piv.ipiv[ix(k)] = r;
       sparse_lu::m_ma50flo::apply_pivot(r, c, m - k, 1.1f, v, w, ip, iq);
     }
     if (nto_sing <= it) {
@@ -192,9 +193,10 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
                    std::span<const int32_t> irn, std::vector<int32_t>& iq, std::span<const float> cntl,
                    std::span<const int32_t> /*icntl*/, std::vector<int32_t>& ip, int32_t& np,
                    std::span<int32_t> info, float& rinfo, int32_t iblock,
-                   std::optional<std::vector<int32_t>>& lindepj) {
+                   std::optional<std::vector<int32_t>>& lindepj, m_ma50flo_t& search, block_vectors& v,
+                   pivot_search_work& w) {
   std::string errmes;
-  if (m < 0 || n < 0 || ne < 0 || iq.size() < at(n) + 1 || ip.size() < at(m) + 1 || cntl.size() < 2 ||
+  if (m < 0 || n < 0 || ne < 0 || iq.size() < ix(n) + 1 || ip.size() < ix(m) + 1 || cntl.size() < 2 ||
       info.size() < 7)
     stops::stop(stops::routine{"ma48interface"}, errmes, "E-Block arguments shorter than the block",
                 stops::error_class::program);
@@ -205,11 +207,9 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
     int32_t nnum_sing = 0;
     int64_t work_bytes = 0;
     {
-      block_vectors v;
       ma50flo_methods::convert_hsl(v, m, n, ne, irn, starts, a);
       const int64_t loaded = ma50flo_types::held_bytes(v);
-      pivot_search_work w;
-      ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, w);
+      ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, w, search);
       work_bytes = ma50flo_types::held_bytes(starts) + std::max(loaded, ma50flo_types::held_bytes(v)) +
                    sparse_lu::held_bytes(w);
     }
@@ -221,10 +221,9 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
     if (nnum_sing != 0) info[0] = 1;
     if (nnum_sing <= 0 || lindepj) return work_bytes;
     qd_output::qd_to_out('t', 0, "Found numerical singularity in model. Starting the analysis:");
-    auto& rec = ::m_ma50flo;
     const qd_arith::runtime_fp_scope fp;
-    lindepj = analyse_singularity(block_arrays{m, n, ne, a, irn, starts}, u, rec.lu_max_col_dense,
-                                  rec.pivs[at(iblock)], rec.singular_j, rec.nto_sing);
+    lindepj = analyse_singularity(block_arrays{m, n, ne, a, irn, starts}, u, search.lu_max_col_dense,
+                                  search.pivs[ix(iblock)], search.singular_j, search.nto_sing);
     return work_bytes;
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"ma48interface"}, errmes, "Allocation would exceed memory limit",

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "command_file/sim_settings.h"
+#include "sparse_lu/pivot_search.h"
 #include "sparse_lu/pivot_vectors.h"
 
 namespace sparse_lu::m_ma50flo {
@@ -26,12 +28,16 @@ namespace sparse_lu::m_ma50flo {
 // numerically zero (else 0), info(3) = ne, info(5) the rank estimate, info(7) the rows not
 // pivoted, rinfo = 1.0e7. A zero column while lindepj holds nothing runs the singularity
 // analysis, which fills lindepj with a linearly dependent set of the block's columns and
-// changes the block's saved pivots. la and icntl are not read. Returns the most bytes its
-// work arrays held at the start and at the end of the search.
+// changes the block's saved pivots. la and icntl are not read. The search settings and the
+// block's saved sequence come from `search` (m_ma50flo, handed in by the analysis) and go
+// back to it; v and w are the search's vectors and work state, kept by the caller from
+// block to block. Returns the most bytes its work arrays held at the start and at the end
+// of the search.
 int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t la, std::span<const float> a,
                    std::span<const int32_t> irn, std::vector<int32_t>& iq, std::span<const float> cntl,
                    std::span<const int32_t> icntl, std::vector<int32_t>& ip, int32_t& np, std::span<int32_t> info,
-                   float& rinfo, int32_t iblock, std::optional<std::vector<int32_t>>& lindepj);
+                   float& rinfo, int32_t iblock, std::optional<std::vector<int32_t>>& lindepj, m_ma50flo_t& search,
+                   ma50flo_types::block_vectors& v, pivot_search_work& w);
 
 }  // namespace sparse_lu::m_ma50flo
 

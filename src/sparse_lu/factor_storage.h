@@ -12,6 +12,10 @@
 #include <span>
 #include <string>
 
+namespace mzmnz {
+struct mzmnz_t;
+}
+
 namespace sparse_lu {
 
 // Real and integer controls; ma48i writes the defaults.
@@ -24,16 +28,30 @@ struct ma48_controls {
   int32_t i(int k) const { return icntl[static_cast<size_t>(k - 1)]; }
 };
 
+// The LU entry counts of a factorisation's diagonal blocks (the record mzma48b1 keeps the
+// last one's).
+struct block_entry_counts {
+  int32_t totnzludiag = 0;             // sum of the blocks' LU entry counts
+  int32_t maxnzludiag = 0;             // the largest one
+  int32_t maxnzludiagblocknumber = 0;  // its block
+  int32_t nzbeforelargestnzlu = 0;     // that block's entries before factorisation
+};
+
 // Results of the analysis, factorisation and solve: INFO(1) the status (0 success,
 // positive a warning, negative an error), RINFO the operation count, and the processor
 // seconds an analysis spent compressing its storage (INFO(2) compressions; the analysis of
 // this system keeps each column in storage of its own and makes none), and the most bytes
-// the analysis's own work arrays held at once (outside A, IRN, JCN and KEEP).
+// the analysis's own work arrays held at once (outside A, IRN, JCN and KEEP). Of a
+// factorisation also the processor seconds its workspace growths and its dense matrix
+// multiplies took, and its blocks' LU entry counts.
 struct ma48_info {
   std::array<int32_t, 12> info{};
   float rinfo = 0.0f;
   float compression_seconds = 0.0f;
   int64_t work_bytes = 0;
+  float growth_seconds = 0.0f;
+  float multiply_seconds = 0.0f;
+  block_entry_counts counts;
   int32_t& operator()(int k) { return info[static_cast<size_t>(k - 1)]; }
   int32_t operator()(int k) const { return info[static_cast<size_t>(k - 1)]; }
 };
@@ -82,12 +100,35 @@ struct factor_arrays {
   int32_t& KEEP(int64_t k) const { return keep[static_cast<size_t>(k - 1)]; }
 };
 
-// The arrays of an M x N matrix of NE entries over the left-hand-side workspace (mzmnz)
-// and the caller's KEEP. Stops (class 15300) when M or N is negative, when NE is negative
-// or exceeds the entries the workspace holds (its three arrays) or when KEEP is shorter
-// than the layout needs, before any array is touched.
-factor_arrays workspace_factor_arrays(int32_t m, int32_t n, int32_t ne, std::span<int32_t> keep, std::string& errmes);
-// The views again after the workspace grew (positions keep their values; LA follows).
-void refresh_views(factor_arrays& f);
+// The three arrays of the left-hand-side workspace with their sizes, as one growth left them.
+struct workspace_views {
+  std::span<float> eqcoef;          // eqcoef(1 .. mmnz1)
+  std::span<int32_t> eqrow, eqcol;  // eqrow(1 .. mmnz), eqcol(1 .. mmnz2)
+  int32_t mmnz = 0, mmnz1 = 0, mmnz2 = 0, mmnz48 = 0, minmmnz = 0;
+};
+
+// The left-hand-side workspace (the record mzmnz) as the LU routines use it. Its arrays
+// move when they grow, so views of them come only from here: views() now, and every
+// growth hands back the arrays again; nothing else grows the workspace during an LU.
+class lhs_workspace {
+ public:
+  lhs_workspace() = default;  // no workspace: its views are empty
+  explicit lhs_workspace(mzmnz::mzmnz_t& record) : record_(&record) {}
+
+  workspace_views views() const;
+  // The arrays of an M x N matrix of NE entries over the workspace and the caller's KEEP.
+  // Stops (class 15300) when M or N is negative, when NE is negative or exceeds the
+  // entries the workspace holds (its three arrays) or when KEEP is shorter than the layout
+  // needs, before any array is touched.
+  factor_arrays factor_arrays_of(int32_t m, int32_t n, int32_t ne, std::span<int32_t> keep, std::string& errmes) const;
+  // Grows A and IRN (eqcoef and eqrow) to at least newmin entries keeping every position
+  // (mzmnz::mzsvramnz for the factorisation, trymore as there) and hands back f over the
+  // grown arrays; reallocnotdone as mzsvramnz sets it.
+  [[nodiscard]] factor_arrays grow(const factor_arrays& f, bool trymore, int32_t newmin, bool& reallocnotdone,
+                                   std::string& errmes);
+
+ private:
+  mzmnz::mzmnz_t* record_ = nullptr;
+};
 
 }  // namespace sparse_lu

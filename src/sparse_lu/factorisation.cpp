@@ -10,13 +10,11 @@
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/qdbas1.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "core/table_columns.h"
 #include "files/elapsed_time.h"
 #include "sparse_lu/block_factorisation.h"
-#include "sparse_lu/mzmnz.h"
 
 mzma48b1_t mzma48b1;
 tsgemmcpu_t tsgemmcpu;
@@ -47,9 +45,9 @@ void print_block_time(std::string_view lead, const block_time& t) {
 
 namespace sparse_lu {
 
-void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn, std::span<int32_t> keep,
-            const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw, ma48_info& info,
-            std::span<const bool> debg, std::string& errmes) {
+void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn,
+            std::span<int32_t> keep, const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw,
+            ma48_info& info, std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const stops::routine who{rname};
   auto dbg = [&](int k) { return static_cast<size_t>(k) < debg.size() && debg[static_cast<size_t>(k)]; };
@@ -64,10 +62,15 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   } catch (const std::bad_alloc&) {
     stops::stop(who, errmes, "E-Problem allocating IQB in MA48BG (status 5014)", stops::error_class::allocation);
   }
-  // A and IRN over the workspace with their usable length, taken again after every growth,
+  // A and IRN over the workspace with their usable length, handed back by every growth,
   // which moves them (JCN is the argument).
   factor_arrays ws;
-  refresh_views(ws);
+  {
+    const workspace_views v = workspace.views();
+    ws.la = v.mmnz48;
+    ws.a = v.eqcoef.first(static_cast<size_t>(ws.la));
+    ws.irn = v.eqrow.first(static_cast<size_t>(ws.la));
+  }
 
   // 2. Argument checks.
   if (m < 1 || n < 1) stops::stop(who, errmes, "E-Expect M and N > 0", stops::error_class::program);
@@ -93,6 +96,9 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   info(5) = 0;
   info(6) = 0;
   info.rinfo = 0.0f;
+  info.growth_seconds = 0.0f;
+  info.multiply_seconds = 0.0f;
+  info.counts = {};
   const std::array<float, 4> cntl5{controls.c(1), controls.c(2), controls.c(3), controls.c(4)};
   std::array<int32_t, 7> icntl5{controls.i(1), controls.i(2), 0, controls.i(4), controls.i(5), 0, 0};
   const float tol = std::max(controls.c(4), 0.0f);
@@ -110,8 +116,8 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   int32_t numberreallocates = 0;
   float cpuforreallocates = 0.0f, sgemm_seconds = 0.0f;
   auto finish = [&] {
-    qdbas1_variables.totalcpuforreallocatesma48 += cpuforreallocates;
-    tsgemmcpu.totalsgemmcpu += sgemm_seconds;
+    info.growth_seconds = cpuforreallocates;
+    info.multiply_seconds = sgemm_seconds;
     if (dbg(178) && numberreallocates > 0) {
       qd_to_out('t', 0, " There were ", i2s(numberreallocates),
                 " reallocations of MMNZ etc in MA48BG via routine MZSVRAMNZ.");
@@ -134,7 +140,7 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   const int32_t nb = KEEP(kblock + 3);
   const int32_t newne = KEEP(iptro + n + 1) - 1;
   const int64_t lblock = kblock + 3 * int64_t{nb};
-  auto& stats = mzma48b1;
+  auto& stats = info.counts;
   stats.totnzludiag = 0;
   stats.maxnzludiag = 0;
   stats.maxnzludiagblocknumber = -1;
@@ -143,9 +149,8 @@ void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> j
   bool reallocnotdone = false;
   // Grows A and IRN to at least newmin entries, keeping every position.
   auto grow = [&](bool trymore, int64_t newmin) {
-    mzmnz::mzsvramnz("ma48bg", "fr", trymore, static_cast<int32_t>(std::min<int64_t>(newmin, INT32_MAX)),
-                     reallocnotdone, errmes);
-    refresh_views(ws);
+    ws = workspace.grow(ws, trymore, static_cast<int32_t>(std::min<int64_t>(newmin, INT32_MAX)), reallocnotdone,
+                        errmes);
   };
 
   int32_t j2 = 0;

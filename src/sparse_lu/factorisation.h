@@ -18,12 +18,9 @@
 
 #include "sparse_lu/factor_storage.h"
 
-// Statistics of the last factorisation, for its own reports.
-struct mzma48b1_t {
-  int32_t totnzludiag = 0;             // sum of the blocks' LU entry counts
-  int32_t maxnzludiag = 0;             // the largest one
-  int32_t maxnzludiagblocknumber = 0;  // its block
-  int32_t nzbeforelargestnzlu = 0;     // that block's entries before factorisation
+// Statistics of the last factorisation, for its own reports (its driver's caller copies
+// them from the factorisation's results).
+struct mzma48b1_t : sparse_lu::block_entry_counts {
   void reset() { *this = mzma48b1_t{}; }
 };
 extern mzma48b1_t mzma48b1;
@@ -42,11 +39,11 @@ namespace sparse_lu {
 // factorisation's, 3 is guided by the previous factors; 81 is 1 in the reuse mode and
 // reads 1 on return. w holds at least m entries, iw at least 2m + 2n. On return the
 // factors are in the workspace and KEEP; info(1) 0 success, 2 a block was rank deficient,
-// -3, -6 or -7 (not factorised; -7 also when the reuse mode ran out of space). Adds the
-// growths' processor seconds to qdbas1_variables.totalcpuforreallocatesma48 and the dense
-// multiplies' to tsgemmcpu; writes mzma48b1.
-void ma48bg(int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn, std::span<int32_t> keep,
-            const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw, ma48_info& info,
-            std::span<const bool> debg, std::string& errmes);
+// -3, -6 or -7 (not factorised; -7 also when the reuse mode ran out of space), the
+// growths' and the dense multiplies' processor seconds and the blocks' LU entry counts.
+// The matrix and the factors are in `workspace` (A and IRN), which grows as needed.
+void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn,
+            std::span<int32_t> keep, const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw,
+            ma48_info& info, std::span<const bool> debg, std::string& errmes);
 
 }  // namespace sparse_lu

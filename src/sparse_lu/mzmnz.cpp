@@ -41,12 +41,12 @@ constexpr int64_t int32_top = 2147483647;
 
 std::string i2s(int64_t v) { return std::to_string(v); }
 
-void refresh_sizes(mzmnz_t& m) {
-  m.mmnz = static_cast<int32_t>(m.eqrow.size());
-  m.mmnz1 = static_cast<int32_t>(m.eqcoef.size());
-  m.mmnz2 = static_cast<int32_t>(m.eqcol.size());
-  m.mmnz48 = std::min(m.mmnz, m.mmnz1);
-  m.minmmnz = std::min(m.mmnz48, m.mmnz2);
+void refresh_sizes(mzmnz_t& workspace) {
+  workspace.mmnz = static_cast<int32_t>(workspace.eqrow.size());
+  workspace.mmnz1 = static_cast<int32_t>(workspace.eqcoef.size());
+  workspace.mmnz2 = static_cast<int32_t>(workspace.eqcol.size());
+  workspace.mmnz48 = std::min(workspace.mmnz, workspace.mmnz1);
+  workspace.minmmnz = std::min(workspace.mmnz48, workspace.mmnz2);
 }
 
 void fill(column<float>& c, float value) { std::fill(c.data().begin(), c.data().end(), value); }
@@ -65,32 +65,32 @@ struct parking {
 };
 
 // Allocates every growing array with n entries; on a failure frees what it allocated.
-bool allocate_growing(mzmnz_t& m, const parking& p, int64_t n) {
+bool allocate_growing(mzmnz_t& workspace, const parking& p, int64_t n) {
   bool ok = true;
-  if (p.coef) ok = m.eqcoef.try_allocate(n);
-  if (ok && p.row) ok = m.eqrow.try_allocate(n);
-  if (ok && p.col) ok = m.eqcol.try_allocate(n);
+  if (p.coef) ok = workspace.eqcoef.try_allocate(n);
+  if (ok && p.row) ok = workspace.eqrow.try_allocate(n);
+  if (ok && p.col) ok = workspace.eqcol.try_allocate(n);
   if (!ok) {
-    if (p.coef) m.eqcoef.release();
-    if (p.row) m.eqrow.release();
-    if (p.col) m.eqcol.release();
+    if (p.coef) workspace.eqcoef.release();
+    if (p.row) workspace.eqrow.release();
+    if (p.col) workspace.eqcol.release();
   }
   return ok;
 }
 
-void release_growing(mzmnz_t& m, const parking& p) {
-  if (p.coef) m.eqcoef.release();
-  if (p.row) m.eqrow.release();
-  if (p.col) m.eqcol.release();
+void release_growing(mzmnz_t& workspace, const parking& p) {
+  if (p.coef) workspace.eqcoef.release();
+  if (p.row) workspace.eqrow.release();
+  if (p.col) workspace.eqcol.release();
 }
 
 // Allocates every growing array with max(its old size, settled) entries; on a failure
 // frees what it allocated.
-bool allocate_growing_each(mzmnz_t& m, const parking& p, int64_t settled) {
-  const bool ok = (!p.coef || m.eqcoef.try_allocate(std::max<int64_t>(p.coefdim, settled))) &&
-                  (!p.row || m.eqrow.try_allocate(std::max<int64_t>(p.rowdim, settled))) &&
-                  (!p.col || m.eqcol.try_allocate(std::max<int64_t>(p.coldim, settled)));
-  if (!ok) release_growing(m, p);
+bool allocate_growing_each(mzmnz_t& workspace, const parking& p, int64_t settled) {
+  const bool ok = (!p.coef || workspace.eqcoef.try_allocate(std::max<int64_t>(p.coefdim, settled))) &&
+                  (!p.row || workspace.eqrow.try_allocate(std::max<int64_t>(p.rowdim, settled))) &&
+                  (!p.col || workspace.eqcol.try_allocate(std::max<int64_t>(p.coldim, settled)));
+  if (!ok) release_growing(workspace, p);
   return ok;
 }
 
@@ -99,7 +99,7 @@ bool allocate_growing_each(mzmnz_t& m, const parking& p, int64_t settled) {
 // (the probe at tryvalue, then the rate's settled size), the old contents copied to the
 // front of the new arrays, the rest of a grown eqcoef filled with grown_fill. False, with
 // the arrays as they were, when memory does not hold both.
-bool grow_in_memory(mzmnz_t& m, const parking& p, int64_t tryvalue, bool last, int64_t settled) {
+bool grow_in_memory(mzmnz_t& workspace, const parking& p, int64_t tryvalue, bool last, int64_t settled) {
   // Bytes of the old growing arrays and of the largest new ones (each entry 4 bytes).
   const int64_t arrays = int64_t{p.coef} + int64_t{p.row} + int64_t{p.col};
   const int64_t old_bytes = 4 * ((p.coef ? p.coefdim : 0) + (p.row ? p.rowdim : 0) + (p.col ? p.coldim : 0));
@@ -110,26 +110,26 @@ bool grow_in_memory(mzmnz_t& m, const parking& p, int64_t tryvalue, bool last, i
     return false;
   column<float> coef;
   column<int32_t> row, col;
-  if (p.coef) std::swap(coef, m.eqcoef);
-  if (p.row) std::swap(row, m.eqrow);
-  if (p.col) std::swap(col, m.eqcol);
-  bool ok = allocate_growing(m, p, tryvalue);
+  if (p.coef) std::swap(coef, workspace.eqcoef);
+  if (p.row) std::swap(row, workspace.eqrow);
+  if (p.col) std::swap(col, workspace.eqcol);
+  bool ok = allocate_growing(workspace, p, tryvalue);
   if (ok && !last) {
-    release_growing(m, p);
-    ok = allocate_growing_each(m, p, settled);
+    release_growing(workspace, p);
+    ok = allocate_growing_each(workspace, p, settled);
   }
   if (!ok) {
-    if (p.coef) std::swap(coef, m.eqcoef);
-    if (p.row) std::swap(row, m.eqrow);
-    if (p.col) std::swap(col, m.eqcol);
+    if (p.coef) std::swap(coef, workspace.eqcoef);
+    if (p.row) std::swap(row, workspace.eqrow);
+    if (p.col) std::swap(col, workspace.eqcol);
     return false;
   }
   if (p.coef) {
-    fill(m.eqcoef, grown_fill);
-    m.eqcoef.keep_rows_from(coef.data(), coef.size());
+    fill(workspace.eqcoef, grown_fill);
+    workspace.eqcoef.keep_rows_from(coef.data(), coef.size());
   }
-  if (p.row) m.eqrow.keep_rows_from(row.data(), row.size());
-  if (p.col) m.eqcol.keep_rows_from(col.data(), col.size());
+  if (p.row) workspace.eqrow.keep_rows_from(row.data(), row.size());
+  if (p.col) workspace.eqcol.keep_rows_from(col.data(), col.size());
   return true;
 }
 
@@ -236,20 +236,20 @@ void read_back(int32_t unit, column<T>& c, int32_t expected, std::string_view rn
 
 // Allocates the three arrays at exactly these sizes: a probe (`probe`) frees what it got
 // and answers false on a failure; otherwise a failure stops.
-bool allocate_three(mzmnz_t& m, int64_t n1, int64_t n2, int64_t n3, bool probe, std::string& errmes) {
-  if (!probe && (m.eqrow.allocated() || m.eqcol.allocated() || m.eqcoef.allocated()))
+bool allocate_three(mzmnz_t& workspace, int64_t n1, int64_t n2, int64_t n3, bool probe, std::string& errmes) {
+  if (!probe && (workspace.eqrow.allocated() || workspace.eqcol.allocated() || workspace.eqcoef.allocated()))
     model_tables::allocation_failed("ALLMNZ2", errmes);
-  const bool ok = m.eqrow.try_allocate(n1) && m.eqcol.try_allocate(n3) && m.eqcoef.try_allocate(n2);
+  const bool ok = workspace.eqrow.try_allocate(n1) && workspace.eqcol.try_allocate(n3) && workspace.eqcoef.try_allocate(n2);
   if (ok) return true;
   if (!probe) model_tables::allocation_failed("ALLMNZ2", errmes);
-  m.eqrow.release();
-  m.eqcol.release();
-  m.eqcoef.release();
+  workspace.eqrow.release();
+  workspace.eqcol.release();
+  workspace.eqcoef.release();
   return false;
 }
 
 // The head-room tries of action "e"; false when none worked.
-bool allocate_with_headroom(mzmnz_t& m, int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
+bool allocate_with_headroom(mzmnz_t& workspace, int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
   static constexpr float factors[] = {1.2f, 1.1f, 1.05f};
   auto& intflag = qd_arith::qd_arith_vars.intarithproblem;
   for (int k = 1; k <= 3; ++k) {
@@ -258,16 +258,16 @@ bool allocate_with_headroom(mzmnz_t& m, int32_t n1, int32_t n2, int32_t n3, std:
     const int32_t t1 = qdrintop('*', factor, n1, errmes), t2 = qdrintop('*', factor, n2, errmes),
                   t3 = qdrintop('*', factor, n3, errmes);
     if (intflag) continue;
-    if (!allocate_three(m, t1, t2, t3, true, errmes)) {
+    if (!allocate_three(workspace, t1, t2, t3, true, errmes)) {
       qd_to_out('t', 0, "(ALLMNZ2 - TRY ", i2s(k), " did not work)");
       continue;
     }
-    m.eqrow.release();
-    m.eqcol.release();
-    m.eqcoef.release();
+    workspace.eqrow.release();
+    workspace.eqcol.release();
+    workspace.eqcoef.release();
     const float settled = (1.0f + factor) * 0.5f;
     auto size = [&](int32_t n) { return static_cast<int64_t>(settled * static_cast<float>(n)); };
-    if (!allocate_three(m, size(n1), size(n2), size(n3), true, errmes)) {
+    if (!allocate_three(workspace, size(n1), size(n2), size(n3), true, errmes)) {
       qd_to_out('t', 0, "\\\\n ** Reallocation failed.");
       model_tables::allocation_failed("ALLMNZ2", errmes);
     }
@@ -295,19 +295,19 @@ std::string next_work_file_name() {
 void allmnz2(std::string_view action, int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
   static constexpr std::string_view rname = "ALLMNZ2";
   qd_callinfo::trace_scope trace(rname);
-  auto& m = mzmnz_vars;
+  auto& workspace = mzmnz_vars;
   if (action != "p" && action != "d" && action != "e") model_tables::unexpected_action(rname, errmes);
   if (action != "p") {
-    if (!(m.eqrow.allocated() && m.eqcol.allocated() && m.eqcoef.allocated()))
+    if (!(workspace.eqrow.allocated() && workspace.eqcol.allocated() && workspace.eqcoef.allocated()))
       model_tables::not_allocated(rname, errmes);
-    m.eqrow.release();
-    m.eqcol.release();
-    m.eqcoef.release();
+    workspace.eqrow.release();
+    workspace.eqcol.release();
+    workspace.eqcoef.release();
   }
   if (n1 > n2) stops::stop(stops::routine{rname}, errmes, "E-MMNZ/MMNZ1 problem", stops::error_class::program);
-  if (!(action == "e" && allocate_with_headroom(m, n1, n2, n3, errmes))) allocate_three(m, n1, n2, n3, false, errmes);
-  fill(m.eqcoef, fresh_fill);
-  refresh_sizes(m);
+  if (!(action == "e" && allocate_with_headroom(workspace, n1, n2, n3, errmes))) allocate_three(workspace, n1, n2, n3, false, errmes);
+  fill(workspace.eqcoef, fresh_fill);
+  refresh_sizes(workspace);
 }
 
 void allmnz(std::string_view action, int32_t n1, int32_t n2, std::string& errmes) {
@@ -318,10 +318,10 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
                bool& reallocnotdone, std::string& errmes) {
   static constexpr std::string_view rname = "MZSVRAMNZ";
   qd_callinfo::trace_scope trace(rname);
-  auto& m = mzmnz_vars;
+  auto& workspace = mzmnz_vars;
   reallocnotdone = false;
-  int32_t testval = std::min(m.mmnz, m.mmnz1);
-  if (dowhich == "3") testval = std::min(testval, m.mmnz2);
+  int32_t testval = std::min(workspace.mmnz, workspace.mmnz1);
+  if (dowhich == "3") testval = std::min(testval, workspace.mmnz2);
   else if (dowhich != "fr")
     stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected DOWHICH: " + std::string(dowhich),
                          stops::error_class::program);
@@ -337,8 +337,8 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   // Compression instead of growth, when growing looks hopeless or has happened often.
   if (compression_allowed(caller, 138)) {
     std::string reason;
-    if (m.numtry1fails + m.numtry2fails > 2) reason = "Looks like cannot increase MMNZ etc much more";
-    else if (m.numnwalnz > 3) reason = "Have increased MMNZ etc a few times before";
+    if (workspace.numtry1fails + workspace.numtry2fails > 2) reason = "Looks like cannot increase MMNZ etc much more";
+    else if (workspace.numnwalnz > 3) reason = "Have increased MMNZ etc a few times before";
     if (!reason.empty()) {
       qdbas1_variables.compressma48a = "yes";
       qd_to_out('t', 0, "\\\\n %%INFORMATION. ", reason, ". So, \\\\n     instead of increasing MMNZ etc,\\\\n ",
@@ -359,32 +359,32 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   }
 
   parking p;
-  p.coef = maxtryvalue > m.mmnz1;
-  p.row = maxtryvalue > m.mmnz;
-  p.col = dowhich == "3" && maxtryvalue > m.mmnz2;
-  p.coefdim = m.mmnz1;
-  p.rowdim = m.mmnz;
-  p.coldim = m.mmnz2;
+  p.coef = maxtryvalue > workspace.mmnz1;
+  p.row = maxtryvalue > workspace.mmnz;
+  p.col = dowhich == "3" && maxtryvalue > workspace.mmnz2;
+  p.coefdim = workspace.mmnz1;
+  p.rowdim = workspace.mmnz;
+  p.coldim = workspace.mmnz2;
 
   // The first try in memory where old and new arrays fit together; else the parked tries.
   const std::string rate = rate_word();
   if (const int64_t first = mult.size() > 1 ? static_cast<int64_t>(static_cast<float>(newminvalue) * mult.front())
                                              : int64_t{newminvalue};
       first <= int32_top && first >= newminvalue &&
-      grow_in_memory(m, p, first, mult.size() == 1,
+      grow_in_memory(workspace, p, first, mult.size() == 1,
                      static_cast<int64_t>(static_cast<float>(newminvalue) * settle_factor(rate, mult.front())))) {
-    ++m.numnwalnz;
-    refresh_sizes(m);
+    ++workspace.numnwalnz;
+    refresh_sizes(workspace);
     return;
   }
 
   // Park the growing arrays in the work file and free them.
   const int32_t unit = open_work_file(rname, true, errmes);
   const int32_t mmrlr = record_length("mmrlr", errmes), mmrli = record_length("mmrli", errmes);
-  if (p.coef) wr1r1(unit, m.mmnz1, std::span<const float>(m.eqcoef.data()), 1, m.mmnz1, mmrlr, errmes);
-  if (p.row) wr1i1(unit, m.mmnz, std::span<const int32_t>(m.eqrow.data()), 1, m.mmnz, mmrli, errmes);
-  if (p.col) wr1i1(unit, m.mmnz2, std::span<const int32_t>(m.eqcol.data()), 1, m.mmnz2, mmrli, errmes);
-  release_growing(m, p);
+  if (p.coef) wr1r1(unit, workspace.mmnz1, std::span<const float>(workspace.eqcoef.data()), 1, workspace.mmnz1, mmrlr, errmes);
+  if (p.row) wr1i1(unit, workspace.mmnz, std::span<const int32_t>(workspace.eqrow.data()), 1, workspace.mmnz, mmrli, errmes);
+  if (p.col) wr1i1(unit, workspace.mmnz2, std::span<const int32_t>(workspace.eqcol.data()), 1, workspace.mmnz2, mmrli, errmes);
+  release_growing(workspace, p);
 
   // The tries, largest first; a failure before the last but one moves on, one at the last
   // but one above the minimum starts again with multipliers between it and 1.
@@ -403,22 +403,22 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
     }
     if (k == 1 && !tryingothers) minfailvaluesofar = tryvalue + 1;
     if (tryvalue >= minfailvaluesofar) continue;
-    if (allocate_growing(m, p, tryvalue)) {
+    if (allocate_growing(workspace, p, tryvalue)) {
       if (!last) {
-        release_growing(m, p);
+        release_growing(workspace, p);
         const float r = settle_factor(rate, mult[k - 1]);
-        if (!allocate_growing_each(m, p, static_cast<int64_t>(static_cast<float>(newminvalue) * r))) {
+        if (!allocate_growing_each(workspace, p, static_cast<int64_t>(static_cast<float>(newminvalue) * r))) {
           qd_to_out('t', 0, "\\\\n ** Reallocation failed.");
           model_tables::allocation_failed(rname, errmes);
         }
       }
-      ++m.numnwalnz;
+      ++workspace.numnwalnz;
       break;
     }
     if (last) {
       if (!compression_allowed(caller, 134)) model_tables::allocation_failed(rname, errmes);
-      const bool ok = (!p.coef || m.eqcoef.try_allocate(p.coefdim)) && (!p.row || m.eqrow.try_allocate(p.rowdim)) &&
-                      (!p.col || m.eqcol.try_allocate(p.coldim));
+      const bool ok = (!p.coef || workspace.eqcoef.try_allocate(p.coefdim)) && (!p.row || workspace.eqrow.try_allocate(p.rowdim)) &&
+                      (!p.col || workspace.eqcol.try_allocate(p.coldim));
       if (!ok) model_tables::allocation_failed(rname, errmes);
       qdbas1_variables.compressma48a = "yes";
       qd_to_out('t', 0, "\\\\n %%INFORMATION. Could not increase MMNZ etc because", "     of insufficient memory.\\\\n ",
@@ -437,35 +437,35 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
       continue;
     }
     qd_to_out('t', 0, "(MZSVRAMNZ - TRY ", i2s(static_cast<int64_t>(k)), " did not work)");
-    int32_t* counters[] = {&m.numtry1fails, &m.numtry2fails, &m.numtry3fails};
+    int32_t* counters[] = {&workspace.numtry1fails, &workspace.numtry2fails, &workspace.numtry3fails};
     if (k <= 3) ++*counters[k - 1];
   }
 
   // Restore the parked values into the front of the new arrays.
-  if (p.coef) fill(m.eqcoef, grown_fill);
-  refresh_sizes(m);
+  if (p.coef) fill(workspace.eqcoef, grown_fill);
+  refresh_sizes(workspace);
   qdrew(unit, errmes);
-  if (p.coef) read_back(unit, m.eqcoef, p.coefdim, rname, "E-NHERE1,CoefDimOrig problem", errmes);
-  if (p.row) read_back(unit, m.eqrow, p.rowdim, rname, "E-NHERE2,RowDimOrig problem", errmes);
-  if (p.col) read_back(unit, m.eqcol, p.coldim, rname, "E-NHERE3,ColDimOrig problem", errmes);
+  if (p.coef) read_back(unit, workspace.eqcoef, p.coefdim, rname, "E-NHERE1,CoefDimOrig problem", errmes);
+  if (p.row) read_back(unit, workspace.eqrow, p.rowdim, rname, "E-NHERE2,RowDimOrig problem", errmes);
+  if (p.col) read_back(unit, workspace.eqcol, p.coldim, rname, "E-NHERE3,ColDimOrig problem", errmes);
   close_work_file(unit, errmes);
 }
 
 void mzsvraeqcol(int32_t newvalue, std::string& errmes) {
   static constexpr std::string_view rname = "MZSVRAEQCOL";
   qd_callinfo::trace_scope trace(rname);
-  auto& m = mzmnz_vars;
-  const int32_t dimorig = static_cast<int32_t>(m.eqcol.size());
+  auto& workspace = mzmnz_vars;
+  const int32_t dimorig = static_cast<int32_t>(workspace.eqcol.size());
   if (newvalue < 0 || newvalue > dimorig)
     stops::stop(stops::routine{rname}, errmes, "E-NewValue,DimOrig problem", stops::error_class::program);
   const int32_t unit = open_work_file(rname, false, errmes);
-  wr1i1(unit, newvalue, std::span<const int32_t>(m.eqcol.data()), 1, newvalue, record_length("mmrli", errmes), errmes);
-  m.eqcol.release();
+  wr1i1(unit, newvalue, std::span<const int32_t>(workspace.eqcol.data()), 1, newvalue, record_length("mmrli", errmes), errmes);
+  workspace.eqcol.release();
   qd_to_out('t', 0, "  [MZSVRAEQCOL. Reallocating MMNZ2 from ", i2s(dimorig), " down to ", i2s(newvalue), ".]");
-  if (!m.eqcol.try_allocate(newvalue)) model_tables::allocation_failed(rname, errmes);
-  refresh_sizes(m);
+  if (!workspace.eqcol.try_allocate(newvalue)) model_tables::allocation_failed(rname, errmes);
+  refresh_sizes(workspace);
   qdrew(unit, errmes);
-  read_back(unit, m.eqcol, newvalue, rname, "E-NHERE,NewValue problem", errmes);
+  read_back(unit, workspace.eqcol, newvalue, rname, "E-NHERE,NewValue problem", errmes);
   close_work_file(unit, errmes);
 }
 
@@ -482,23 +482,23 @@ size_t thread_slot(std::string_view rname, int32_t threadnum, std::string& errme
 void all1eqnzth(std::string_view action, int32_t threadnum, int32_t newsize, std::string& errmes) {
   static constexpr std::string_view rname = "ALL1EQNZTH";
   qd_callinfo::trace_scope trace(rname);
-  auto& m = mzmnz_vars;
+  auto& workspace = mzmnz_vars;
   if (action != "p" && action != "d")
     stops::stop_as_given(stops::routine{rname}, errmes, "E-Unexpected ACTION: " + std::string(action),
                          stops::error_class::program);
   const size_t t = thread_slot(rname, threadnum, errmes);
-  auto& row = m.eqrow_th[t];
-  auto& col = m.eqcol_th[t];
-  auto& coef = m.eqcoef_th[t];
+  auto& row = workspace.eqrow_th[t];
+  auto& col = workspace.eqcol_th[t];
+  auto& coef = workspace.eqcoef_th[t];
   if (action == "p") {
     if (row.allocated() || col.allocated() || coef.allocated()) model_tables::allocation_failed(rname, errmes);
     if (!(row.try_allocate(newsize) && col.try_allocate(newsize) && coef.try_allocate(newsize)))
       model_tables::allocation_failed(rname, errmes);
-    m.mmnz_th[t] = newsize;
-    m.eqnz_th[t] = 0;
+    workspace.mmnz_th[t] = newsize;
+    workspace.eqnz_th[t] = 0;
     return;
   }
-  const int32_t keep = m.eqnz_th[t];
+  const int32_t keep = workspace.eqnz_th[t];
   if (newsize < keep)
     stops::stop(stops::routine{rname}, errmes, "E-NewSize below the entries in use", stops::error_class::program);
   if (!(row.allocated() && col.allocated() && coef.allocated())) model_tables::not_allocated(rname, errmes);
@@ -511,7 +511,7 @@ void all1eqnzth(std::string_view action, int32_t threadnum, int32_t newsize, std
   coef.release();
   if (!(row.try_allocate(newsize) && col.try_allocate(newsize) && coef.try_allocate(newsize)))
     model_tables::allocation_failed(rname, errmes);
-  m.mmnz_th[t] = newsize;
+  workspace.mmnz_th[t] = newsize;
   row.keep_rows_from(oldrow, keep);
   col.keep_rows_from(oldcol, keep);
   coef.keep_rows_from(oldcoef, keep);
@@ -524,14 +524,14 @@ void alleqnzth(int32_t newsize, std::string& errmes) {
 void dall1eqnzth(int32_t threadnum, std::string& errmes) {
   static constexpr std::string_view rname = "DALL1EQNZTH";
   qd_callinfo::trace_scope trace(rname);
-  auto& m = mzmnz_vars;
+  auto& workspace = mzmnz_vars;
   const size_t t = thread_slot(rname, threadnum, errmes);
-  if (!(m.eqrow_th[t].allocated() && m.eqcol_th[t].allocated() && m.eqcoef_th[t].allocated()))
+  if (!(workspace.eqrow_th[t].allocated() && workspace.eqcol_th[t].allocated() && workspace.eqcoef_th[t].allocated()))
     model_tables::not_allocated(rname, errmes);
-  m.eqrow_th[t].release();
-  m.eqcol_th[t].release();
-  m.eqcoef_th[t].release();
-  m.mmnz_th[t] = 0;
+  workspace.eqrow_th[t].release();
+  workspace.eqcol_th[t].release();
+  workspace.eqcoef_th[t].release();
+  workspace.mmnz_th[t] = 0;
 }
 
 void dalleqnzth(std::string& errmes) {

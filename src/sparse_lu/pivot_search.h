@@ -6,8 +6,8 @@
 // reported. The results are orders only.
 //
 // m_ma50flo::ma50_flo is the entry: it reads the settings and the block's saved pivot
-// sequence from the record m_ma50flo (command_file/sim_settings.h) and writes them back;
-// below it the work state lives in pivot_search_work.
+// sequence from the record m_ma50flo (command_file/sim_settings.h) that its caller hands
+// in and writes them back; below it the work state lives in pivot_search_work.
 //
 // Indexing as in pivot_vectors.h: ip (rows) and iq (positions) have size count + 1,
 // element 0 unused. Block arrays in column-start form (row numbers, values, column
@@ -135,9 +135,10 @@ void screen_dense_columns(const int32_t* list, int32_t len, float eps, int32_t n
 void search_block(ma50flo_types::block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& ip,
                   std::vector<int32_t>& iq, int32_t& np, int32_t& nnum_sing, float u, pivot_search_work& w);
 // The entry: search_block with the settings and block iblock's saved sequence of the
-// record m_ma50flo, whose pivs must hold the block; the outcome goes back to the record.
+// record m_ma50flo given as rec, whose pivs must hold the block; the outcome goes back to
+// rec.
 void ma50_flo(ma50flo_types::block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& ip,
               std::vector<int32_t>& iq, int32_t& np, int32_t& nnum_sing, int32_t iblock, float u,
-              pivot_search_work& w);
+              pivot_search_work& w, m_ma50flo_t& rec);
 
 }  // namespace sparse_lu::m_ma50flo

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/fortran_format.h"
-#include "core/mzdebg.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/table_columns.h"
@@ -403,7 +402,7 @@ class solve_diagnostics {
 void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<const float> a,
            std::span<const int32_t> irn, std::span<const int32_t> keep, const ma48_controls& controls,
            std::span<float> rhs, std::span<float> x, std::array<float, 3>& error, std::span<float> w,
-           std::span<int32_t> iw, ma48_info& info) {
+           std::span<int32_t> iw, ma48_info& info, std::span<const bool> debg) {
   // 1 .. 3. The column permutation and the arguments.
   const std::vector<int32_t> iqb = column_permutation(n, "MA48C");
   using fortran_format::write_int;
@@ -430,7 +429,6 @@ void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<
   const float ctau = 1000.0f * fd05a(1);
   std::array<int32_t, 7> icntl5{};
   icntl5[4] = controls.i(5);
-  const std::span<const bool> debg(mzdebg::debg);
   const int32_t nr = trans ? n : m, nc = trans ? m : n;
   const auto unr = static_cast<size_t>(nr), unc = static_cast<size_t>(nc);
   // 5. The entry diagnostics.

@@ -31,7 +31,7 @@ namespace sparse_lu {
 void ma48c(int32_t m, int32_t n, bool trans, int32_t job, int32_t la, std::span<const float> a,
            std::span<const int32_t> irn, std::span<const int32_t> keep, const ma48_controls& controls,
            std::span<float> rhs, std::span<float> x, std::array<float, 3>& error, std::span<float> w,
-           std::span<int32_t> iw, ma48_info& info);
+           std::span<int32_t> iw, ma48_info& info, std::span<const bool> debg);
 
 // The block substitution of ma48c for an n x n matrix whose factors form several blocks
 // or a triangular block: a and irn the factor area (length la), aa and irna the ne matrix

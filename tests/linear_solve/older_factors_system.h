@@ -3,9 +3,13 @@
 // refinement then steps y += D^-1 (b - M y), with every step known in advance. The arrays
 // are the system's own; the pass_system views them.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "command_file/kvinc1.h"
 #include "linear_solve/pass_system.h"
 #include "sparse_lu/older_factors.h"
 #include "work_vectors.h"
@@ -57,6 +61,10 @@ struct older_factors_system {
     s.lhsrst = 1;
     s.keep = ikeep;
     s.use48 = false;
+    // The condensed variables as the run's records hold them (their types may be set later).
+    const auto nvc = std::min(static_cast<size_t>(std::max(kvinc1.numcvc, 0)), kvinc1.endcmp.data().size());
+    s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
+    s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(std::min(nvc, kvinc1.cvctp.data().size()));
     work.attach(n, s);
   }
 };

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/lu_records.h"
 #include "../sparse_lu/lu_pipeline.h"
 #include "../support/sage_system.h"
 #include "core/mzdebg.h"
@@ -84,16 +85,22 @@ class SageSolveTest : public SageSystemTest {
     std::span<float> a(w.eqcoef.data().data(), la);
     std::span<int32_t> irn(w.eqrow.data().data(), la), jcn(w.eqcol.data().data(), static_cast<size_t>(ne));
     std::vector<int32_t> lindepj;
-    ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), a, irn, jcn, o.keep, s.controls, s.info, lindepj);
+    sparse_lu::lu_analysis analysis;
+    ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), a, irn, jcn, o.keep, s.controls, s.info, lindepj, analysis,
+                         kopa_test::run_reuse());
     EXPECT_GE(s.info(1), 0) << "analysis";
     std::vector<float> fw(un);
     std::vector<int32_t> fiw(4 * un);
     int32_t job = 1;
-    sparse_lu::ma48bg(n, n, ne, job, jcn, o.keep, s.controls, fw, fiw, s.info, mzdebg::debg, e);
+    auto workspace = kopa_test::run_workspace();
+    sparse_lu::ma48bg(workspace, n, n, ne, job, jcn, o.keep, s.controls, fw, fiw, s.info, mzdebg::debg, e);
     EXPECT_EQ(s.info(1), 0) << "factorisation";
 
     s.totrow = n;
     s.totcol = kvinc1.totcol;
+    const auto nvc = static_cast<size_t>(kvinc1.numcvc);
+    s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
+    s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(nvc);
     s.eqcoef = a;
     s.eqrow = irn;
     s.eqcol = std::span<int32_t>(w.eqcol.data().data(), la);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mzdebg.h"
 #include "../sparse_lu/lu_pipeline.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
@@ -97,7 +98,8 @@ std::vector<float> solve_with(int32_t n, std::span<const float> a, std::span<con
   std::vector<int32_t> iw(static_cast<size_t>(n));
   std::array<float, 3> error{};
   sparse_lu::ma48_info info;
-  sparse_lu::ma48c(n, n, false, 1, static_cast<int32_t>(a.size()), a, irn, keep, controls, b, x, error, w, iw, info);
+  sparse_lu::ma48c(n, n, false, 1, static_cast<int32_t>(a.size()), a, irn, keep, controls, b, x, error, w, iw, info,
+                   mzdebg::debg);
   EXPECT_EQ(info(1), 0);
   return x;
 }

@@ -24,8 +24,8 @@
 #include "header_array/header_array_hooks.h"
 #include "simulation/simulation_arrays.h"
 #include "solution_files/equations_matrix.h"
+#include "sparse_lu/factorisation.h"
 #include "linear_solve/driver_records.h"
-#include "linear_solve/lu_seconds.h"
 #include "linear_solve/pass_driver.h"
 #include "model_tables/mznzbg.h"
 
@@ -206,27 +206,27 @@ TEST_F(PassDriverTest, JohansenPassSolvesTheLinearisedSystem) {
   EXPECT_LT(worst, 1.0);
 }
 
-// Every pass adds the processor time of its decomposition and of its solves; a new run
-// starts from none.
-TEST_F(PassDriverTest, PassesCountTheirLuSeconds) {
+// Every pass hands back the processor time of its decomposition and of its solves, its
+// own only: the caller's carry holds no figure of an earlier pass. The factorisation's
+// statistics reach the run's record through the driver.
+TEST_F(PassDriverTest, PassesHandBackTheirLuSeconds) {
   load(small, true);
   first_pass_counters();
-  double decomposition = lu_seconds.decomposition, solves = lu_seconds.solves;
+  pass_carry carry;
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     reload_equations();
     pass_request rq;
-    pass_carry carry;
+    carry.lu_seconds = {1e6, 1e6};
     const auto r = pass(rq, carry);
     ASSERT_FALSE(r.stopped) << r.text << r.out;
-    EXPECT_GT(lu_seconds.decomposition, decomposition);
-    EXPECT_GT(lu_seconds.solves, solves);
-    decomposition = lu_seconds.decomposition;
-    solves = lu_seconds.solves;
+    EXPECT_GT(carry.lu_seconds.decomposition, 0.0);
+    EXPECT_GT(carry.lu_seconds.solves, 0.0);
+    EXPECT_LT(carry.lu_seconds.decomposition, 1e5);
+    EXPECT_LT(carry.lu_seconds.solves, 1e5);
+    EXPECT_GT(mzma48b1.totnzludiag, 0);
+    mzma48b1.reset();
   }
-  state_registry::reset_all();
-  EXPECT_EQ(lu_seconds.decomposition, 0.0);
-  EXPECT_EQ(lu_seconds.solves, 0.0);
 }
 
 TEST_F(PassDriverTest, FactorisationGrowsASmallWorkspace) {

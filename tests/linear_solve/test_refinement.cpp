@@ -89,7 +89,9 @@ class AccuracyWarnings : public SageSolveTest {
     int32_t column;
     float big, c;
   };
-  kopa_test::outcome solve(const std::vector<coupled>& columns, std::vector<float>& x, bool stop = true) {
+  // With `types_given`, the system carries those variable types instead of the run's.
+  kopa_test::outcome solve(const std::vector<coupled>& columns, std::vector<float>& x, bool stop = true,
+                           const std::vector<std::string>* types_given = nullptr) {
     const int32_t n = kvinc1.totrow;
     std::vector<float> d(static_cast<size_t>(n), 1.0f), rhs(static_cast<size_t>(n), 0.5f);
     std::vector<older_factors_system::entry> m;
@@ -100,6 +102,7 @@ class AccuracyWarnings : public SageSolveTest {
       rhs[static_cast<size_t>(c.column - 1)] = c.big;
     }
     system_ = std::make_unique<older_factors_system>(d, m);
+    if (types_given != nullptr) system_->sys.run.cvctp = *types_given;
     ma28h.maxit = 10;
     x.assign(static_cast<size_t>(n), 0.0f);
     return run_captured([&] {
@@ -149,6 +152,20 @@ TEST_F(AccuracyWarnings, ChangeVariableThatLostFourFigures) {
   EXPECT_EQ(lines_with(r, "[End of iterative refinement accuracy warnings for Cumulative solution]"), 1) << r.out;
   EXPECT_EQ(lines_with(r, "(There was 1 accuracy warning.)"), 1) << r.out;
   EXPECT_EQ(errmes, fixed_field::fit("W-Iterative refinement accuracy warnings", errmes.size()));
+}
+
+// The types come with the system the driver hands over, not from the run's records: the
+// same column under a type the warnings pass over gives none.
+TEST_F(AccuracyWarnings, TypesAreTheSystemsOwn) {
+  load_named();
+  types('c');
+  const std::vector<std::string> other(static_cast<size_t>(kvinc1.numcvc), "x");
+  std::vector<float> x;
+  const auto r = solve({{2, 7.0e4f, 69993.0f}}, x, true, &other);
+  EXPECT_EQ(x[1], 7.0f);
+  EXPECT_EQ(lines_with(r, "ITERATIVE REFINEMENT ACCURACY WARNINGS"), 0) << r.out;
+  const auto own = solve({{2, 7.0e4f, 69993.0f}}, x);
+  EXPECT_EQ(lines_with(own, "[Lose 4 figs.]"), 1) << own.out;
 }
 
 TEST_F(AccuracyWarnings, TwelveWarningsTenShown) {

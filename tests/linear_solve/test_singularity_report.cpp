@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/lu_records.h"
 #include "../support/sage_system.h"
 #include "../support/stops.h"
 #include "command_file/kvinc1.h"
@@ -107,10 +108,12 @@ TEST_F(SingularityReport, NamesWhatTheAnalysisCannotMatch) {
   sparse_lu::ma48i(controls);
   sparse_lu::ma48_info info;
   std::vector<int32_t> lindepj;
+  sparse_lu::lu_analysis analysis;
   ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), std::span<float>(w.eqcoef.data()).first(la),
                        std::span<int32_t>(w.eqrow.data()).first(la),
                        std::span<int32_t>(w.eqcol.data()).first(static_cast<size_t>(ne)),
-                       keep.first(static_cast<size_t>(sparse_lu::keep_layout::allocated(n))), controls, info, lindepj);
+                       keep.first(static_cast<size_t>(sparse_lu::keep_layout::allocated(n))), controls, info, lindepj,
+                       analysis, kopa_test::run_reuse());
   ASSERT_EQ(info(1), -4);
   ASSERT_EQ(info(10), n - 2);
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/lu_records.h"
 #include "../support/sparse_matrices.h"
 #include "core/mzdebg.h"
 #include "sparse_lu/analysis.h"
@@ -33,6 +34,7 @@ struct lu_run {
   sparse_lu::ma48_controls controls;
   sparse_lu::ma48_info info;
   std::vector<int32_t> lindepj;
+  sparse_lu::lu_analysis analysis;
   std::string errmes;
 
   // Loads the matrix into a fresh workspace of `capacity` entries (at least 2 NE).
@@ -56,13 +58,15 @@ struct lu_run {
   size_t la() const { return static_cast<size_t>(mzmnz::mzmnz_vars.mmnz48); }
 
   void analyse() {
-    ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la()), a(), irn(), jcn(), keep, controls, info, lindepj);
+    ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la()), a(), irn(), jcn(), keep, controls, info, lindepj, analysis,
+                         kopa_test::run_reuse());
   }
   // Factorises with `job`; returns the job as it reads afterwards.
   int32_t factorise(int32_t job = 1) {
     std::vector<float> w(static_cast<size_t>(n));
     std::vector<int32_t> iw(4 * static_cast<size_t>(n));
-    sparse_lu::ma48bg(n, n, ne, job, jcn(), keep, controls, w, iw, info, mzdebg::debg, errmes);
+    auto workspace = kopa_test::run_workspace();
+    sparse_lu::ma48bg(workspace, n, n, ne, job, jcn(), keep, controls, w, iw, info, mzdebg::debg, errmes);
     return job;
   }
   void analyse_and_factorise() {
@@ -86,7 +90,7 @@ struct lu_run {
     std::vector<int32_t> iw(static_cast<size_t>(n));
     sparse_lu::ma48_info sinfo;
     sparse_lu::ma48c(n, n, trans, job, static_cast<int32_t>(la()), a(), irn(), keep, controls, s.rhs_after, s.x,
-                     s.error, w, iw, sinfo);
+                     s.error, w, iw, sinfo, mzdebg::debg);
     s.status = sinfo(1);
     return s;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/lu_records.h"
 #include "../support/capture.h"
 #include "../support/sparse_matrices.h"
 #include "../support/stops.h"
@@ -39,6 +40,7 @@ struct analysis {
   std::vector<float> a;
   std::vector<int32_t> irn, jcn, keep, lindepj;
   ma48_info info;
+  sparse_lu::lu_analysis work;
   std::string out;
   keep_layout layout() const { return {n, n}; }
   int32_t K(int64_t k) const { return keep[at(k - 1)]; }
@@ -49,7 +51,10 @@ struct analysis {
   std::vector<int32_t> col_perm() const { return {keep.begin() + n, keep.begin() + 2 * n}; }
 };
 
-analysis analyse(const coo_matrix& m, const ma48_controls& c, int32_t la_less = 0) {
+// With `work` and `reuse` given, the analysis runs on them; else on a work object of its
+// own and the run's reuse records.
+analysis analyse(const coo_matrix& m, const ma48_controls& c, int32_t la_less = 0,
+                 sparse_lu::lu_analysis* work = nullptr, const sparse_lu::reuse_state* reuse = nullptr) {
   analysis r;
   r.n = m.n;
   r.ne = static_cast<int32_t>(m.entries());
@@ -62,7 +67,8 @@ analysis analyse(const coo_matrix& m, const ma48_controls& c, int32_t la_less = 
   std::copy(m.col.begin(), m.col.end(), r.jcn.begin());
   r.keep.assign(at(keep_layout::allocated(m.n)), 0);
   r.out = kopa_test::stdout_of(
-      [&] { ma48mod::ma48a_clean(m.n, m.n, r.ne, 1, la, r.a, r.irn, r.jcn, r.keep, c, r.info, r.lindepj); });
+      [&] { ma48mod::ma48a_clean(m.n, m.n, r.ne, 1, la, r.a, r.irn, r.jcn, r.keep, c, r.info, r.lindepj,
+                                 work != nullptr ? *work : r.work, reuse != nullptr ? *reuse : kopa_test::run_reuse()); });
   return r;
 }
 
@@ -224,8 +230,9 @@ TEST_F(Analysis, RefusedArgumentsChangeOnlyInfo) {
   for (const auto& c : cases) {
     std::vector<float> a(22, 0.0f);
     std::vector<int32_t> irn(22, 7), jcn(11, 7), keep(at(keep_layout::allocated(5)), 9), lindepj;
+    sparse_lu::lu_analysis analysis;
     ma48_info info;
-    ma48mod::ma48a_clean(c.mm, c.mm, c.ne, c.job, 22 - c.la_less, a, irn, jcn, keep, defaults(), info, lindepj);
+    ma48mod::ma48a_clean(c.mm, c.mm, c.ne, c.job, 22 - c.la_less, a, irn, jcn, keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse());
     EXPECT_EQ(info(1), c.status) << c.label;
     if (c.status == -3) {
       EXPECT_EQ(info(3), 22);
@@ -238,6 +245,7 @@ TEST_F(Analysis, RefusedArgumentsChangeOnlyInfo) {
 TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
   std::vector<float> a(22);
   std::vector<int32_t> irn(22), jcn(11), keep(at(keep_layout::allocated(5))), lindepj;
+  sparse_lu::lu_analysis analysis;
   ma48_info info;
   const char* const shorter = "E-Analysis arrays shorter than the sizes given";
   struct case_t {
@@ -247,17 +255,18 @@ TEST_F(Analysis, ArgumentsThatDoNotFitTheirArraysStop) {
   };
   const std::vector<case_t> cases{
       {"LA beyond A", shorter,
-       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj); }},
+       [&] { ma48mod::ma48a_clean(5, 5, 11, 1, 23, a, irn, jcn, keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse()); }},
       {"NE beyond JCN", shorter,
        [&] {
-         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj);
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, std::span(jcn).first(10), keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse());
        }},
       {"short KEEP", shorter,
        [&] {
-         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj);
+         ma48mod::ma48a_clean(5, 5, 11, 1, 22, a, irn, jcn, std::span(keep).first(50), defaults(), info, lindepj, analysis,
+                              kopa_test::run_reuse());
        }},
       {"not square", "E-The analysis takes square matrices only",
-       [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj); }},
+       [&] { ma48mod::ma48a_clean(5, 4, 11, 1, 22, a, irn, jcn, keep, defaults(), info, lindepj, analysis, kopa_test::run_reuse()); }},
   };
   for (const auto& c : cases) {
     const auto r = kopa_test::expect_captured_stop(c.call);
@@ -330,6 +339,61 @@ TEST_F(Analysis, StateChangeInThePreviousStepRefusesReuse) {
   const analysis second = analyse(m, defaults());
   expect_valid(second, m, "after a state change");
   EXPECT_EQ(second.out, "");
+}
+
+// The analysis keeps its saved transversal, block order and pivots in the records its
+// caller hands in, and reads the previous step's state change from there: the run's own
+// records stay as they were.
+TEST_F(Analysis, ReuseStateIsTheOneHandedIn) {
+  const coo_matrix m = sparse_matrices::economic(80, 1);
+  ma48mod::ma48mod_t order;
+  m_ma50flo_t search;
+  sparse_lu::lu_analysis work;
+  const sparse_lu::reuse_state mine{order, search, false};
+  const analysis first = analyse(m, defaults(), 0, &work, &mine);
+  expect_valid(first, m, "first");
+  EXPECT_FALSE(order.diag_perm.empty());
+  EXPECT_FALSE(order.strong_perm.empty());
+  EXPECT_FALSE(search.pivs.empty());
+  EXPECT_TRUE(search.attempt_reuse);
+  EXPECT_TRUE(ma48mod::ma48mod_vars.diag_perm.empty());
+  EXPECT_TRUE(ma48mod::ma48mod_vars.strong_perm.empty());
+  EXPECT_TRUE(m_ma50flo.pivs.empty());
+  EXPECT_FALSE(m_ma50flo.attempt_reuse);
+  // A state change the run's record tells of is not this caller's.
+  cplog9.cpstatechprevstep = true;
+  const analysis second = analyse(m, defaults(), 0, &work, &mine);
+  EXPECT_NE(second.out.find(pivots_reused), std::string::npos) << second.out;
+  EXPECT_EQ(second.keep, first.keep);
+  // The one handed in refuses reuse.
+  cplog9.cpstatechprevstep = false;
+  const sparse_lu::reuse_state changed{order, search, true};
+  const analysis third = analyse(m, defaults(), 0, &work, &changed);
+  EXPECT_EQ(third.out, "");
+  EXPECT_EQ(third.keep, first.keep);
+  EXPECT_TRUE(m_ma50flo.pivs.empty());
+}
+
+// One work object serves analyses of matrices of every size and shape in turn, larger and
+// smaller than the ones before, with the results of a fresh object each time.
+TEST_F(Analysis, OneWorkObjectServesEverySize) {
+  const std::vector<coo_matrix> matrices{sparse_matrices::trade(600, 2), sparse_matrices::economic(40, 1),
+                                         sparse_matrices::power_law(900, 3), known_blocks(),
+                                         sparse_matrices::recursive_dynamic(300, 1)};
+  sparse_lu::lu_analysis work;
+  for (size_t k = 0; k < matrices.size(); ++k) {
+    SCOPED_TRACE(k);
+    fresh();
+    const analysis fresh_work = analyse(matrices[k], defaults());
+    fresh();
+    const auto reuse = kopa_test::run_reuse();
+    const analysis kept = analyse(matrices[k], defaults(), 0, &work, &reuse);
+    expect_valid(kept, matrices[k], "kept work");
+    EXPECT_EQ(kept.keep, fresh_work.keep);
+    EXPECT_EQ(kept.irn, fresh_work.irn);
+    EXPECT_EQ(kept.jcn, fresh_work.jcn);
+    EXPECT_EQ(kept.info.info, fresh_work.info.info);
+  }
 }
 
 TEST_F(Analysis, EntryBelowTheSavedBlockDiagonalRecomputesTheOrder) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/lu_records.h"
 #include "command_file/sim_settings.h"
 #include "lu_fixture.h"
 #include "sparse_lu/block_interface.h"
@@ -111,6 +112,8 @@ class BlockInterface : public LuTest {
   }
 
   std::optional<std::vector<int32_t>> lindepj;
+  ma50flo_types::block_vectors v;
+  sparse_lu::pivot_search_work w;
 
   // One block through the interface with threshold u.
   outcome run(const coo_matrix& b, float u, int32_t iblock = 1) {
@@ -125,7 +128,7 @@ class BlockInterface : public LuTest {
     const std::vector<int32_t> icntl(7, 0);
     o.out = kopa_test::stdout_of([&] {
       sparse_lu::m_ma50flo::ma48interface(n, n, ne, ne, c.value, c.row, o.iq, cntl, icntl, o.ip, o.np, o.info,
-                                          o.rinfo, iblock, lindepj);
+                                          o.rinfo, iblock, lindepj, ::m_ma50flo, v, w);
     });
     return o;
   }
@@ -276,11 +279,13 @@ TEST_F(BlockInterface, ArgumentsShorterThanTheBlockStop) {
   for (const case_t& k : cases) {
     std::vector<int32_t> ip(k.ip), iq(k.iq, 1), info(k.info), icntl(7);
     std::vector<float> cntl(k.cntl, 0.1f);
+    ma50flo_types::block_vectors v;
+    sparse_lu::pivot_search_work w;
     int32_t np = 0;
     float rinfo = 0.0f;
     const auto r = kopa_test::expect_captured_stop([&] {
       sparse_lu::m_ma50flo::ma48interface(2, 2, 2, 2, c.value, c.row, iq, cntl, icntl, ip, np, info, rinfo, 1,
-                                          lindepj);
+                                          lindepj, ::m_ma50flo, v, w);
     });
     EXPECT_EQ(r.exit_code, 4) << k.label;
     EXPECT_NE(r.out.find("E-Block arguments shorter than the block"), std::string::npos) << k.label << r.out;

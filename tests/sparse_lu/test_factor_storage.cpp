@@ -50,12 +50,13 @@ TEST_F(FactorStorage, KeepLayout) {
 }
 
 // A and IRN are the workspace's values and rows: what the routines write through them is
-// in the workspace, and after a growth the views see the longer arrays with every
+// in the workspace, and the growth hands back views of the longer arrays with every
 // position in place.
 TEST_F(FactorStorage, ViewsFollowTheWorkspace) {
   mzmnz::allmnz2("p", 40, 60, 30, errmes);
   std::vector<int32_t> keep(static_cast<size_t>(sparse_lu::keep_layout::allocated(3)));
-  factor_arrays f = sparse_lu::workspace_factor_arrays(3, 3, 20, keep, errmes);
+  sparse_lu::lhs_workspace workspace(mzmnz_vars);
+  const factor_arrays f = workspace.factor_arrays_of(3, 3, 20, keep, errmes);
   EXPECT_EQ(f.la, 40);
   EXPECT_EQ(f.a.size(), 40u);
   EXPECT_EQ(f.irn.size(), 40u);
@@ -71,14 +72,34 @@ TEST_F(FactorStorage, ViewsFollowTheWorkspace) {
   EXPECT_EQ(mzmnz_vars.eqcol(20), 7);
   EXPECT_EQ(keep[static_cast<size_t>(f.layout.kblock() + 2)], 1);
   bool notdone = false;
-  mzmnz::mzsvramnz("ma48bg", "fr", false, 100, notdone, errmes);
-  sparse_lu::refresh_views(f);
-  EXPECT_EQ(f.la, 100);
+  const factor_arrays g = workspace.grow(f, false, 100, notdone, errmes);
+  EXPECT_FALSE(notdone);
+  EXPECT_EQ(g.la, 100);
+  EXPECT_EQ(g.a.data(), mzmnz_vars.eqcoef.data().data());
+  EXPECT_EQ(g.irn.data(), mzmnz_vars.eqrow.data().data());
+  EXPECT_EQ(g.a.size(), 100u);
   for (int k = 1; k <= 40; ++k) {
-    ASSERT_EQ(f.A(k), static_cast<float>(k));
-    ASSERT_EQ(f.IRN(k), -k);
+    ASSERT_EQ(g.A(k), static_cast<float>(k));
+    ASSERT_EQ(g.IRN(k), -k);
   }
-  EXPECT_EQ(f.JCN(20), 7);
+  EXPECT_EQ(g.JCN(20), 7);
+  EXPECT_EQ(g.KEEP(f.layout.kblock() + 3), 1);
+  // The workspace's own views follow it too.
+  const sparse_lu::workspace_views v = workspace.views();
+  EXPECT_EQ(v.mmnz48, 100);
+  EXPECT_EQ(v.eqcoef.data(), g.a.data());
+  EXPECT_EQ(v.eqcol.size(), 30u);
+}
+
+// Without a workspace there are no views, and asking for arrays stops.
+TEST_F(FactorStorage, NoWorkspaceGivesNoViews) {
+  const sparse_lu::lhs_workspace none;
+  EXPECT_TRUE(none.views().eqcoef.empty());
+  EXPECT_EQ(none.views().mmnz48, 0);
+  std::vector<int32_t> keep(32);
+  const auto r = expect_captured_stop([&] { (void)none.factor_arrays_of(3, 3, 1, keep, errmes); });
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_THAT(r.text, HasSubstr("E-No left-hand-side workspace"));
 }
 
 // Sizes given by the caller are checked against the workspace before anything is touched.
@@ -97,12 +118,13 @@ TEST_F(FactorStorage, SizesBeyondTheWorkspaceStop) {
   };
   for (const auto& c : cases) {
     std::vector<int32_t> keep(c.keep);
-    const auto r = expect_captured_stop([&] { sparse_lu::workspace_factor_arrays(c.m, c.n, c.ne, keep, errmes); });
+    const auto r = expect_captured_stop(
+        [&] { (void)sparse_lu::lhs_workspace(mzmnz_vars).factor_arrays_of(c.m, c.n, c.ne, keep, errmes); });
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_THAT(r.text, HasSubstr(c.text));
   }
   std::vector<int32_t> keep(32);
-  const auto f = sparse_lu::workspace_factor_arrays(3, 3, 30, keep, errmes);
+  const auto f = sparse_lu::lhs_workspace(mzmnz_vars).factor_arrays_of(3, 3, 30, keep, errmes);
   EXPECT_EQ(f.jcn.size(), 30u);
 }
 

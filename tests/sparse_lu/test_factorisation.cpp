@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/mzdebg.h"
+#include "core/qdbas1.h"
 #include "lu_fixture.h"
 #include "lu_pipeline.h"
 
@@ -53,7 +54,8 @@ TEST_F(Factorisation, ArgumentStops) {
     std::vector<float> w(10);
     std::vector<int32_t> iw(40);
     const auto r = expect_captured_stop([&] {
-      sparse_lu::ma48bg(c.m, 10, given_ne, job, run.jcn(), run.keep, run.controls, w, iw, run.info, mzdebg::debg,
+      sparse_lu::lhs_workspace workspace(mzmnz::mzmnz_vars);
+      sparse_lu::ma48bg(workspace, c.m, 10, given_ne, job, run.jcn(), run.keep, run.controls, w, iw, run.info, mzdebg::debg,
                         run.errmes);
     });
     EXPECT_EQ(r.exit_code, 4) << c.text;
@@ -268,6 +270,25 @@ TEST_F(Factorisation, SeveralGrowthsGiveTheSameFactors) {
   }
   EXPECT_GE(grew_several, 3);
   EXPECT_GE(resumed, 3);
+}
+
+// The factorisation hands its figures back in INFO: the blocks' LU entry counts and the
+// processor seconds of its growths and dense multiplies; the run's records of them are its
+// caller's to fill.
+TEST_F(Factorisation, FiguresGoToInfoNotToTheRecords) {
+  lu_run run(sparse_matrices::trade(400, 1), 0);
+  qdbas1_variables.increasemmnzratema48 = "slow    ";
+  run_captured([&] { run.analyse_and_factorise(); });
+  ASSERT_EQ(run.info(1), 0);
+  EXPECT_GT(mzmnz::mzmnz_vars.numnwalnz, 0);
+  EXPECT_GT(run.info.counts.totnzludiag, 0);
+  EXPECT_GT(run.info.counts.maxnzludiag, 0);
+  EXPECT_GE(run.info.counts.maxnzludiagblocknumber, 1);
+  EXPECT_GE(run.info.growth_seconds, 0.0f);
+  EXPECT_EQ(mzma48b1.totnzludiag, 0);
+  EXPECT_EQ(mzma48b1.maxnzludiag, 0);
+  EXPECT_EQ(tsgemmcpu.totalsgemmcpu, 0.0f);
+  EXPECT_EQ(qdbas1_variables.totalcpuforreallocatesma48, 0.0f);
 }
 
 // The reuse mode does not grow on a suspension: it asks for a fresh decomposition

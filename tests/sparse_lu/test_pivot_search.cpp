@@ -91,7 +91,7 @@ class PivotSearch : public kopa_test::run_state {
     r.ip.assign(static_cast<size_t>(b.m) + 1, 0);
     r.iq.assign(static_cast<size_t>(b.n) + 1, 0);
     sparse_lu::pivot_search_work w;
-    r.out = kopa_test::stdout_of([&] { search::ma50_flo(v, b.m, b.n, r.ip, r.iq, r.np, r.nnum_sing, iblock, u, w); });
+    r.out = kopa_test::stdout_of([&] { search::ma50_flo(v, b.m, b.n, r.ip, r.iq, r.np, r.nnum_sing, iblock, u, w, ::m_ma50flo); });
     return r;
   }
 
@@ -472,7 +472,7 @@ TEST_F(PivotSearch, ABlockThatDoesNotFitItsArraysStops) {
   std::vector<int32_t> ip(2), iq(2);
   int32_t np = 0, nnum_sing = 0;
   sparse_lu::pivot_search_work w;
-  const auto r = kopa_test::expect_captured_stop([&] { search::ma50_flo(v, 1, 1, ip, iq, np, nnum_sing, 9, 0.1f, w); });
+  const auto r = kopa_test::expect_captured_stop([&] { search::ma50_flo(v, 1, 1, ip, iq, np, nnum_sing, 9, 0.1f, w, ::m_ma50flo); });
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_NE(r.out.find("E-No saved pivot record for this block"), std::string::npos) << r.out;
 }

@@ -91,7 +91,7 @@ TEST_F(Solve, RefusedArgumentsLeaveEverythingAlone) {
     std::array<float, 3> error{4.0f, 5.0f, 6.0f};
     sparse_lu::ma48_info info;
     sparse_lu::ma48c(c.m, 10, false, c.job, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep,
-                     run.controls, rhs, x, error, w, iw, info);
+                     run.controls, rhs, x, error, w, iw, info, mzdebg::debg);
     EXPECT_EQ(info(1), c.status) << c.m << " " << c.job;
     EXPECT_EQ(rhs, std::vector<float>(10, 2.0f));
     EXPECT_EQ(x, std::vector<float>(10, 3.0f));
@@ -117,12 +117,12 @@ TEST_F(Solve, ErrorLinesGoToTheErrorUnitAtPrintLevelOne) {
     std::array<float, 3> error{};
     sparse_lu::ma48_info info;
     sparse_lu::ma48c(0, 10, false, 1, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep, controls, rhs, x,
-                     error, w, iw, info);
+                     error, w, iw, info, mzdebg::debg);
     sparse_lu::ma48c(10, 10, false, 7, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep, controls, rhs,
-                     x, error, w, iw, info);
+                     x, error, w, iw, info, mzdebg::debg);
     controls.i(9) = 0;
     sparse_lu::ma48c(10, 10, false, 2, static_cast<int32_t>(run.la()), run.a(), run.irn(), run.keep, controls, rhs,
-                     x, error, w, iw, info);
+                     x, error, w, iw, info, mzdebg::debg);
     EXPECT_EQ(info(1), -8);
   }
   ASSERT_EQ(unit_io::close(unit, false), 0);
