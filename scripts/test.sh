@@ -12,6 +12,8 @@ python3 scripts/check_failure_contracts.py
 python3 scripts/check_services.py
 # Every failing routine stops through core/stops.h: no stop wrapper of its own.
 python3 scripts/check_stops.py
+# The steps of a run read the run context's records only through its bridge (docs/DESIGN.md).
+python3 scripts/check_records.py
 jobs=$(nproc)
 source scripts/build_env.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOPA_SANITIZE=ON -DKOPA_TESTS=ON -DKOPA_BENCH=ON >/dev/null

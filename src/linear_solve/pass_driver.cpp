@@ -487,7 +487,8 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
   auto& workspace = mzmnz::mzmnz_vars;
   auto& files = run_files::record;
   tsgemmcpu.totalsgemmcpu = 0.0f;
-  const bool firstcalcinsint = rq.kstepa == 1 && mzrun1.kmstsl == 1;
+  const pass_run position = pass_run_of_run();
+  const bool firstcalcinsint = rq.kstepa == 1 && position.kmstsl == 1;
   const bool veryfirststep = firstcalcinsint && rq.ksinta == 1;
   if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
   carry.use48 = true;
@@ -498,7 +499,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     nwnz.nwalnz = false;
 
     // The LU file to be used: made by MA48, and its scaling followed.
-    if (firstcalcinsint && mzrun1.ksint == 1 && files.flags.luop) {
+    if (firstcalcinsint && position.ksint == 1 && files.flags.luop) {
       require_ma48_lu_file(files.envun, errmes);
       const bool scaled = lu_file_is_scaled(files.envun, errmes);
       if (scaled && !carry.scaleq)
@@ -513,7 +514,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     sys.scaleq = carry.scaleq;
     sys.use48 = carry.use48;
     sys.ludecomposetranspose = rq.ludecomposetranspose;
-    if (rq.autacc && mzrun1.ksint > 1 && files.flags.luop) {
+    if (rq.autacc && position.ksint > 1 && files.flags.luop) {
       clseq(files.envun, "keep", errmes);
       files.flags.luop = false;
     }

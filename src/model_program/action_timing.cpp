@@ -76,50 +76,53 @@ std::string description(std::string_view acttp, int32_t igno, std::string_view v
 // The ten longest submatrices: empty slots (time 0) fill first, in slot order; then the
 // slot holding the smallest time is replaced.
 void keep_submatrix_time(int32_t vcno, int32_t eqno, float seconds, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  if (!(seconds > t.minsmtopcputime)) return;
-  if (t.minsmtopcpupos == 0) {
-    if (t.minsmtopcputime != 0.0f) {
+  auto& tables = wnmzcom1::tables;
+  if (!(seconds > tables.minsmtopcputime)) return;
+  if (tables.minsmtopcpupos == 0) {
+    if (tables.minsmtopcputime != 0.0f) {
       errmes = fixed_field::fit("E-Expect MinSMTopCPUTime zero", 70);
       termination::stop(termination::routine{"MZCPU1Act"}, errmes, termination::error_class::program);
     }
-    t.smtopcpuinfo[0] = {vcno, eqno, seconds};
-    t.minsmtopcputime = 0.0f;
-    t.minsmtopcpupos = 2;
+    tables.smtopcpuinfo[0] = {vcno, eqno, seconds};
+    tables.minsmtopcputime = 0.0f;
+    tables.minsmtopcpupos = 2;
     return;
   }
-  t.smtopcpuinfo[static_cast<size_t>(t.minsmtopcpupos - 1)] = {vcno, eqno, seconds};
+  tables.smtopcpuinfo[static_cast<size_t>(tables.minsmtopcpupos - 1)] = {vcno, eqno, seconds};
   size_t low = 0;
-  for (size_t i = 1; i < t.smtopcpuinfo.size(); ++i)
-    if (t.smtopcpuinfo[i].cputime < t.smtopcpuinfo[low].cputime) low = i;
-  t.minsmtopcpupos = static_cast<int32_t>(low) + 1;
-  t.minsmtopcputime = t.smtopcpuinfo[low].cputime;
+  for (size_t i = 1; i < tables.smtopcpuinfo.size(); ++i)
+    if (tables.smtopcpuinfo[i].cputime < tables.smtopcpuinfo[low].cputime) low = i;
+  tables.minsmtopcpupos = static_cast<int32_t>(low) + 1;
+  tables.minsmtopcputime = tables.smtopcpuinfo[low].cputime;
 }
 
 // Statement group of each formula (kind "fm") or equation (kind "eq") number.
 std::vector<int32_t> groups_by_number(std::string_view igtp, int32_t capacity) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<int32_t> g(static_cast<size_t>(std::max(1, capacity)) + 1, 0);
-  for (int32_t j = 1; j <= t.numig; ++j) {
-    const int32_t n = t.igtbn(j);
-    if (std::string_view(t.igtp(j)).substr(0, 2) == igtp && n >= 1 && n < static_cast<int32_t>(g.size())) g[n] = j;
+  for (int32_t j = 1; j <= tables.numig; ++j) {
+    const int32_t n = tables.igtbn(j);
+    if (std::string_view(tables.igtp(j)).substr(0, 2) == igtp && n >= 1 && n < static_cast<int32_t>(g.size())) g[n] = j;
   }
   return g;
 }
 
 // The report of the longest (at most ten) times of a kind, longest first.
 void report(const kind_info& k, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // Each candidate: its stored time and its description.
   std::vector<float*> times;
   if (k.code == "fm") {
-    for (int32_t f = 1; f <= std::min<int64_t>(t.numfm, t.fmcputime.size()); ++f) times.push_back(&t.fmcputime(f));
+    for (int32_t f = 1; f <= std::min<int64_t>(tables.numfm, tables.fmcputime.size()); ++f)
+      times.push_back(&tables.fmcputime(f));
   } else if (k.code == "bs") {
-    for (int32_t v = 1; v <= std::min<int64_t>(t.numvc, t.vcbscputime.size()); ++v) times.push_back(&t.vcbscputime(v));
+    for (int32_t v = 1; v <= std::min<int64_t>(tables.numvc, tables.vcbscputime.size()); ++v)
+      times.push_back(&tables.vcbscputime(v));
   } else if (k.code == "ud") {
-    for (int32_t c = 1; c <= std::min<int64_t>(t.numcs, t.csudcputime.size()); ++c) times.push_back(&t.csudcputime(c));
+    for (int32_t c = 1; c <= std::min<int64_t>(tables.numcs, tables.csudcputime.size()); ++c)
+      times.push_back(&tables.csudcputime(c));
   } else {
-    for (auto& slot : t.smtopcpuinfo) times.push_back(&slot.cputime);
+    for (auto& slot : tables.smtopcpuinfo) times.push_back(&slot.cputime);
   }
   std::vector<std::pair<int32_t, float>> taken;  // candidate number (1-based), time
   for (int step = 0; step < 10; ++step) {
@@ -137,8 +140,8 @@ void report(const kind_info& k, std::string& errmes) {
   if (taken.empty()) return;
   const std::string count = std::to_string(taken.size());
   qd_output::qd_to_out_1('t', 0, "\\\\nLongest " + count + std::string(k.report_heading));
-  const auto formula_groups = groups_by_number("fm", t.mmnfm);
-  const auto equation_groups = groups_by_number("eq", t.mmneq);
+  const auto formula_groups = groups_by_number("fm", tables.mmnfm);
+  const auto equation_groups = groups_by_number("eq", tables.mmneq);
   const auto group_of = [](const std::vector<int32_t>& g, int32_t n) {
     return n >= 1 && n < static_cast<int32_t>(g.size()) ? g[static_cast<size_t>(n)] : 0;
   };
@@ -147,10 +150,10 @@ void report(const kind_info& k, std::string& errmes) {
     if (k.code == "fm") {
       d = description("fm", group_of(formula_groups, n), " ", errmes);
     } else if (k.code == "sm") {
-      const auto& slot = t.smtopcpuinfo[static_cast<size_t>(n - 1)];
-      d = description("sm", group_of(equation_groups, slot.eqno), t.vcnam(slot.vcno), errmes);
+      const auto& slot = tables.smtopcpuinfo[static_cast<size_t>(n - 1)];
+      d = description("sm", group_of(equation_groups, slot.eqno), tables.vcnam(slot.vcno), errmes);
     } else if (k.code == "bs") {
-      d = description("bs", group_of(equation_groups, t.vcbseq(n)), t.vcnam(n), errmes);
+      d = description("bs", group_of(equation_groups, tables.vcbseq(n)), tables.vcnam(n), errmes);
     } else {
       d = description("ud", n, " ", errmes);
     }
@@ -177,22 +180,22 @@ void mzcpu1act(std::string_view acttp, double startcpuvalue, int32_t igno, int32
     report(k, errmes);
     return;
   }
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const float seconds = static_cast<float>(clock_now(k, errmes) - startcpuvalue);
   std::string d;
   if (k.code == "fm") {
-    const int32_t f = t.igtbn(igno);
-    if (f > 0 && f <= t.fmcputime.size()) t.fmcputime(f) = seconds;
+    const int32_t f = tables.igtbn(igno);
+    if (f > 0 && f <= tables.fmcputime.size()) tables.fmcputime(f) = seconds;
     d = description("fm", igno, " ", errmes);
   } else if (k.code == "sm") {
-    d = description("sm", igno, t.vcnam(vcno), errmes);
-    keep_submatrix_time(vcno, t.igtbn(igno), seconds, errmes);
+    d = description("sm", igno, tables.vcnam(vcno), errmes);
+    keep_submatrix_time(vcno, tables.igtbn(igno), seconds, errmes);
   } else if (k.code == "bs") {
-    d = description("bs", igno, t.vcnam(vcno), errmes);
-    if (vcno >= 1 && vcno <= t.vcbscputime.size()) t.vcbscputime(vcno) = seconds;
+    d = description("bs", igno, tables.vcnam(vcno), errmes);
+    if (vcno >= 1 && vcno <= tables.vcbscputime.size()) tables.vcbscputime(vcno) = seconds;
   } else {
-    const int32_t c = t.udlscn(t.igtbn(igno));
-    if (c >= 1 && c <= t.csudcputime.size()) t.csudcputime(c) = seconds;
+    const int32_t c = tables.udlscn(tables.igtbn(igno));
+    if (c >= 1 && c <= tables.csudcputime.size()) tables.csudcputime(c) = seconds;
     d = description("ud", c, " ", errmes);
   }
   print_line(k, seconds, d, errmes);
@@ -202,25 +205,25 @@ void mzcpu1actstring(std::string_view acttp, int32_t igno, std::string_view varn
                      std::string& errmes) {
   (void)errmes;
   qd_callinfo::trace_scope trace("MZCPU1ActString");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::string s;
   if (acttp == "fm") {
-    const int32_t f = t.igtbn(igno);
-    const int32_t c = t.fmlscn(f);
+    const int32_t f = tables.igtbn(igno);
+    const int32_t c = tables.fmlscn(f);
     if (c <= 0) {
-      s = "Formula at line number " + std::to_string(t.iglno(igno));
-    } else if (t.fmtp(f)[0] == 'u') {
-      s = "Formula for " + quoted(t.csnam(c)) + " at line number " + std::to_string(t.iglno(igno));
-    } else if (t.fmtp(f)[0] == 'e') {
-      s = "Formula for " + quoted(t.csnam(c)) + " (introduced in condensation)";
+      s = "Formula at line number " + std::to_string(tables.iglno(igno));
+    } else if (tables.fmtp(f)[0] == 'u') {
+      s = "Formula for " + quoted(tables.csnam(c)) + " at line number " + std::to_string(tables.iglno(igno));
+    } else if (tables.fmtp(f)[0] == 'e') {
+      s = "Formula for " + quoted(tables.csnam(c)) + " (introduced in condensation)";
     } else {
       return;
     }
   } else if (acttp == "sm" || acttp == "bs") {
     s = std::string(acttp == "sm" ? "Submat. Var " : "Bsolve. Var ") + quoted(varname) + " eq " +
-        quoted(t.eqnam(t.igtbn(igno)));
+        quoted(tables.eqnam(tables.igtbn(igno)));
   } else if (acttp == "ud") {
-    s = "Update of Coefficient " + quoted(t.csnam(igno));
+    s = "Update of Coefficient " + quoted(tables.csnam(igno));
   } else {
     return;
   }

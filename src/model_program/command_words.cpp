@@ -47,12 +47,11 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 // Servant start: this run does calculation k of a master's simulation in `folder`: its
 // names in the folder, its Running file, its Command file and LOG file there, no recovery.
 void servant_start(char k, std::string_view folder, std::string& errmes) {
-  auto& cs = command_line_settings;
-  cs.thisslavekmstsl = k - '0';
-  mslave::thisslavekmstsl = cs.thisslavekmstsl;
+  command_line_settings.thisslavekmstsl = k - '0';
+  mslave::thisslavekmstsl = command_line_settings.thisslavekmstsl;
   mslave::isslave = true;
   termination_types::activate_error_handling("IsSlave");
-  cs.thisslaveworkdir = fixed_field::fit(folder, 512);
+  command_line_settings.thisslaveworkdir = fixed_field::fit(folder, 512);
   mslave_methods::servant_own_names(folder, errmes);
   mslave_methods::writeslaverunningfile(errmes);
   std::string tmdate(40, ' ');
@@ -65,8 +64,7 @@ void servant_start(char k, std::string_view folder, std::string& errmes) {
 }
 
 void take_word(const word_fields& w, std::string& errmes) {
-  auto& cs = command_line_settings;
-  auto& mz = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const std::string key(fixed_field::rtrim(w.key));
   const std::string_view value = w.value;
 
@@ -100,17 +98,17 @@ void take_word(const word_fields& w, std::string& errmes) {
     mzbas1::mzbas1_vars.newcmfsetcommandline = true;
     mzbas1::mzbas1_vars.newcmfnamecommandline = fixed_field::fit(value, 512);
   } else if (key == "si") {
-    cs.numsubintcommandline = integer_value(w, "si", errmes);
-    cs.numsubintsetcommandline = true;
+    command_line_settings.numsubintcommandline = integer_value(w, "si", errmes);
+    command_line_settings.numsubintsetcommandline = true;
   } else if (key == "meth") {
-    cs.solutionmethodsetcommandline = true;
-    cs.solutionmethodcommandline = fixed_field::fit(value, 6);
+    command_line_settings.solutionmethodsetcommandline = true;
+    command_line_settings.solutionmethodcommandline = fixed_field::fit(value, 6);
   } else if (key == "shm" || key == "aafllast" || key == "likeserv1" || key == "likeserv2") {
     // accepted, no effect
   } else if (key == "nrp") {
-    cs.request_no_pivot_reuse = true;
+    command_line_settings.request_no_pivot_reuse = true;
   } else if (key == "aa") {
-    cs.automaticaccuracysetcommandline = true;
+    command_line_settings.automaticaccuracysetcommandline = true;
   } else if (key == "ap") {
     const std::string_view v = fixed_field::rtrim(value);
     bool ok = false;
@@ -119,22 +117,22 @@ void take_word(const word_fields& w, std::string& errmes) {
     qdchtr(std::string(value.substr(0, std::max<size_t>(1, v.size()))), ok, r, e);
     if (!ok)
       stops::stop(stops::routine{rname}, errmes, "E-ap string not a positive integer", termination::error_class::user);
-    cs.autaccpercentsetcommandline = true;
-    cs.autaccpercentcommandline = r;
+    command_line_settings.autaccpercentsetcommandline = true;
+    command_line_settings.autaccpercentcommandline = r;
   } else if (key == "af") {
-    cs.autaccfigurescommandline = integer_value(w, "af", errmes);
-    cs.autaccfiguressetcommandline = true;
+    command_line_settings.autaccfigurescommandline = integer_value(w, "af", errmes);
+    command_line_settings.autaccfiguressetcommandline = true;
   } else if (key == "ac") {
-    cs.autacccriterionsetcommandline = true;
-    cs.autacccriterioncommandline = fixed_field::fit(value, 10);
+    command_line_settings.autacccriterionsetcommandline = true;
+    command_line_settings.autacccriterioncommandline = fixed_field::fit(value, 10);
   } else if (key == "minvf") {
-    face(mz.minvfacesetcommandline, mz.minvfaceintcommandline, "MinVFaceInt");
+    face(mzbas1_vars.minvfacesetcommandline, mzbas1_vars.minvfaceintcommandline, "MinVFaceInt");
   } else if (key == "mindf") {
-    face(mz.mindfacesetcommandline, mz.mindfaceintcommandline, "MinDFaceInt");
+    face(mzbas1_vars.mindfacesetcommandline, mzbas1_vars.mindfaceintcommandline, "MinDFaceInt");
   } else if (key == "minoallvf") {
-    face(mz.minoallvfacesetcommandline, mz.minoallvfaceintcommandline, "MinOALLVFaceInt");
+    face(mzbas1_vars.minoallvfacesetcommandline, mzbas1_vars.minoallvfaceintcommandline, "MinOALLVFaceInt");
   } else if (key == "minoalldf") {
-    face(mz.minoalldfacesetcommandline, mz.minoalldfaceintcommandline, "MinOALLDFaceInt");
+    face(mzbas1_vars.minoalldfacesetcommandline, mzbas1_vars.minoalldfaceintcommandline, "MinOALLDFaceInt");
   } else if (key.starts_with("aaflsi")) {
     if (key != "aaflsi" && key != "aaflsia")
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected AAFLSI word:" + key, termination::error_class::user);
@@ -154,21 +152,21 @@ void take_word(const word_fields& w, std::string& errmes) {
     out(" [CSIFLUD set to KSINT=" + std::to_string(vals[0]) + ", KMSTSL=" + std::to_string(vals[1]) +
         " (command line)]");
   } else if (key == "tr") {
-    cs.request_transpose = true;
+    command_line_settings.request_transpose = true;
   } else if (key == "m28") {
-    cs.request_ma28 = true;
+    command_line_settings.request_ma28 = true;
   } else if (key == "nosim") {
-    cs.request_no_simulation = true;
+    command_line_settings.request_no_simulation = true;
   } else if (key == "nps") {
-    cs.request_no_postsim = true;
+    command_line_settings.request_no_postsim = true;
   } else if (key == "udc") {
-    cs.udcsetcommandline = true;
+    command_line_settings.udcsetcommandline = true;
   } else if (key == "steps") {
-    cs.stepssetcommandline = true;
-    cs.stepscommandline = fixed_field::fit(value, 40);
+    command_line_settings.stepssetcommandline = true;
+    command_line_settings.stepscommandline = fixed_field::fit(value, 40);
   } else if (key == "msc") {
-    cs.multistepcalcssetcommandline = true;
-    cs.multistepcalcscommandline = fixed_field::fit(value, 6);
+    command_line_settings.multistepcalcssetcommandline = true;
+    command_line_settings.multistepcalcscommandline = fixed_field::fit(value, 6);
   } else if (key == "deb") {
     const int32_t n = integer_value(w, "deb", errmes);
     if (n < 1 || n > mzdebg::number_of_debug_options)
@@ -196,15 +194,14 @@ void take_word(const word_fields& w, std::string& errmes) {
 }  // namespace
 
 void mz_command_line_words(std::string& errmes) {
-  auto& cl = qdbas1_cmdline;
-  const int32_t n = cl.pgnumotherwordscommandline;
+  const int32_t n = qdbas1_cmdline.pgnumotherwordscommandline;
   if (n == 0) return;
   const auto word_at = [&](int32_t i) {
     const auto idx = static_cast<size_t>(i);
-    return cl.pgotherwordscommandline[idx].substr(
-        0, static_cast<size_t>(std::clamp<int32_t>(cl.lenpgotherwordscmdline[idx], 0, 512)));
+    return qdbas1_cmdline.pgotherwordscommandline[idx].substr(
+        0, static_cast<size_t>(std::clamp<int32_t>(qdbas1_cmdline.lenpgotherwordscmdline[idx], 0, 512)));
   };
-  if (!cl.cmfcml && !lower(word_at(0)).starts_with("-servant"))
+  if (!qdbas1_cmdline.cmfcml && !lower(word_at(0)).starts_with("-servant"))
     stops::stop(stops::routine{rname}, errmes, "E-Options on command line allowed only if also have \"-cmf\"",
                 termination::error_class::user);
 
@@ -230,10 +227,10 @@ void mz_command_line_words(std::string& errmes) {
   for (const auto& w : words)
     if (!w.dash) rest.push_back(w.word);
   for (size_t i = 0; i < rest.size(); ++i) {
-    cl.pgotherwordscommandline[i] = fixed_field::fit(rest[i], 512);
-    cl.lenpgotherwordscmdline[i] = static_cast<int32_t>(rest[i].size());
+    qdbas1_cmdline.pgotherwordscommandline[i] = fixed_field::fit(rest[i], 512);
+    qdbas1_cmdline.lenpgotherwordscmdline[i] = static_cast<int32_t>(rest[i].size());
   }
-  cl.pgnumotherwordscommandline = static_cast<int32_t>(rest.size());
+  qdbas1_cmdline.pgnumotherwordscommandline = static_cast<int32_t>(rest.size());
   const bool servant_ok = mslave::isslave && (rest.empty() || (rest.size() == 2 && rest[0] == "2>"));
   if (!rest.empty() && !servant_ok)
     stops::stop(stops::routine{rname}, errmes, "E-Found unknown options on command line",

@@ -56,17 +56,17 @@ size_t column_of(const simulation_steps::state& s, int32_t v, int32_t c, std::st
 
 // Every component of every complementarity, free.
 std::vector<component> components_of(const simulation_steps::state& s, std::string& errmes) {
-  const auto& cp = kvcomp_tables;
   std::vector<component> all;
-  for (int32_t k = 1; k <= cp.numcp; ++k) {
-    const int32_t v = cp.cpint(1, k), kind = cp.cpint(2, k), r = cp.cpint(3, k);
+  for (int32_t k = 1; k <= kvcomp_tables.numcp; ++k) {
+    const int32_t v = kvcomp_tables.cpint(1, k), kind = kvcomp_tables.cpint(2, k), r = kvcomp_tables.cpint(3, k);
     if (kind != 1 && kind != 2) stops::stop(rn, errmes, "E-Unexpected kind of complementarity bound", error_class::program);
     const auto it = std::find(s.model_variable.begin(), s.model_variable.end(), v);
     if (it == s.model_variable.end())
       stops::stop(rn, errmes, "E-Complementarity variable not in the condensed system", error_class::program);
     const int32_t n = kvinc1.cvcncp(static_cast<int64_t>(it - s.model_variable.begin()) + 1);
     for (int32_t c = 1; c <= n; ++c)
-      all.push_back({k, c, column_of(s, v, c, errmes), column_of(s, r, c, errmes), cp.cpreal(1, k), kind == 1, 'f'});
+      all.push_back(
+          {k, c, column_of(s, v, c, errmes), column_of(s, r, c, errmes), kvcomp_tables.cpreal(1, k), kind == 1, 'f'});
   }
   return all;
 }
@@ -90,8 +90,9 @@ std::string what(const component& c) { return name_of(c.complementarity) + ", co
 // simulation less where the simulation stood at the subinterval's start): the shock w of
 // the whole simulation applied as the steps apply it, linearly in levels for a percentage
 // change.
-double on_path(const simulation_steps::state& s, size_t col, double w, double f, std::string& errmes) {
-  const double at = run_loop_state.sidone + f * run_loop_state.silen;
+double on_path(const simulation_steps::state& s, const run_context& rc, size_t col, double w, double f,
+               std::string& errmes) {
+  const double at = rc.method.sidone + f * rc.method.silen;
   return user_path(s.kind[col], w, at, rn, errmes) - s.simulation[col];
 }
 
@@ -99,13 +100,13 @@ double on_path(const simulation_steps::state& s, size_t col, double w, double f,
 // subinterval), negative when it has left it: a free one, the distance of its level from
 // its bound; one at its bound, how far its released component lies from its own shock
 // path in the direction that holds the bounded one there.
-double inside(const state& cp, const simulation_steps::state& s, const component& c, const std::vector<double>& at,
-              double f, std::string& errmes) {
+double inside(const state& cp, const simulation_steps::state& s, const run_context& rc, const component& c,
+              const std::vector<double>& at, double f, std::string& errmes) {
   if (c.state == 'f') {
     const double d = position_of_level(s, c, c.bound) - at[c.bounded];
     return c.lower ? -d : d;
   }
-  const double dev = at[c.released] - on_path(s, c.released, cp.user_shock[c.released], f, errmes);
+  const double dev = at[c.released] - on_path(s, rc, c.released, cp.user_shock[c.released], f, errmes);
   return c.lower ? dev : -dev;
 }
 
@@ -121,10 +122,9 @@ double tolerance(const simulation_steps::state& s, const component& c) {
 // A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (cpxnap,
 // cpshap, mzcpep).
 void set_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
-  auto& k5 = kvinc5;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
-    k5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    k5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+    kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
   }
   complementarities::mzcpep(errmes);
 }
@@ -132,16 +132,14 @@ void set_run_closure(const std::string& exogenous, const std::string& shocked, s
 }  // namespace
 
 void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
-  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
-  const auto cvcncp = std::span<const int32_t>(k1.cvcncp.data()).first(static_cast<size_t>(numcvc));
+  const int32_t totcol = kvinc1.totcol, numcvc = kvinc1.numcvc;
+  const auto cvcncp = std::span<const int32_t>(kvinc1.cvcncp.data()).first(static_cast<size_t>(numcvc));
   exogenous.assign(static_cast<size_t>(std::max(totcol, 1)), ' ');
   shocked = exogenous;
-  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(static_cast<size_t>(numcvc)),
-                       k5.exlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, exogenous, errmes);
-  pointer_lists::ssltc('y', 'n', std::span<const int32_t>(k1.shcomp.data()).first(static_cast<size_t>(numcvc)),
-                       k5.shlst.data(), cvcncp, totcol, numcvc, k5.mmlist, totcol, 1, shocked, errmes);
+  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(kvinc1.excmp.data()).first(static_cast<size_t>(numcvc)),
+                       kvinc5.exlst.data(), cvcncp, totcol, numcvc, kvinc5.mmlist, totcol, 1, exogenous, errmes);
+  pointer_lists::ssltc('y', 'n', std::span<const int32_t>(kvinc1.shcomp.data()).first(static_cast<size_t>(numcvc)),
+                       kvinc5.shlst.data(), cvcncp, totcol, numcvc, kvinc5.mmlist, totcol, 1, shocked, errmes);
 }
 
 void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
@@ -191,20 +189,12 @@ void take_components(state& cp, const simulation_steps::state& s, std::string& e
 // The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
 void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std::string& errmes) {
-  auto& k5 = kvinc5;
-  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(k5.mmshk, static_cast<int64_t>(k5.shock.size())))
+  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())))
     stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
   shock_work_file::write_shci(run_files::record.swkun, shci, errmes);
-  std::copy(shci.begin(), shci.end(), k5.shock.data().begin());
-  k5.tshock = static_cast<int32_t>(shci.size());
-  simulation_steps::take_closure(s, errmes);
-}
-
-complementarities::calculation_settings run_settings() {
-  auto& ls = run_loop_state;
-  return {kvinc1.method,   kvinc5.nmstsl,     std::span<int32_t>(kvinc5.mstsl), ls.ncalc,
-          ls.extrap,       mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
-          model_counts.pgdods};
+  std::copy(shci.begin(), shci.end(), kvinc5.shock.data().begin());
+  kvinc5.tshock = static_cast<int32_t>(shci.size());
+  simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 
 
@@ -213,14 +203,15 @@ complementarities::calculation_settings run_settings() {
 // the steps of varying length turns into that step's shock: a column on its own shock path
 // keeps the user's shock; a component at its bound is shocked to its bound, a released
 // component back at its own shock path, both within this step.
-std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::state& s, std::string& errmes) {
-  const double a = run_loop_state.silen * cpdbl2.cpslen;
-  const double b = run_loop_state.sidone + cpdbl2.cpsdon * run_loop_state.silen;
+std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::state& s, const run_context& rc,
+                                       std::string& errmes) {
+  const double a = rc.method.silen * cpdbl2.cpslen;
+  const double b = rc.method.sidone + cpdbl2.cpsdon * rc.method.silen;
   const double end = cpdbl2.cpsdon + cpdbl2.cpslen;
   std::vector<double> target(s.kind.size(), std::nan(""));
   for (const component& c : cp.components) {
     if (c.state == 'b') target[c.bounded] = position_of_level(s, c, c.bound);
-    else if (c.moved) target[c.released] = on_path(s, c.released, cp.user_shock[c.released], end, errmes);
+    else if (c.moved) target[c.released] = on_path(s, rc, c.released, cp.user_shock[c.released], end, errmes);
   }
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
@@ -252,15 +243,16 @@ double next_target(double done, int32_t steps) {
 
 // The state changes of a step: each component's new state, reported, and the closure of
 // the run changed from the next step on.
-void change_states(state& cp, simulation_steps::state& s, const std::vector<size_t>& changing, std::string& errmes) {
+void change_states(state& cp, simulation_steps::state& s, const run_context& rc, const std::vector<size_t>& changing,
+                   std::string& errmes) {
   if (changing.empty()) return;
   for (const size_t k : changing) {
     component& c = cp.components[k];
     c.state = c.state == 'b' ? 'f' : 'b';
     if (c.state == 'b') c.moved = true;
-    if (main_settings.cprpsc)
+    if (rc.method.cprpsc)
       out(" [Complementarity " + what(c) + (c.state == 'b' ? ": crosses its " : ": is back within its ") +
-          bound_word(c) + " bound " + real(c.bound) + " in step " + std::to_string(mzrun1.kstepa) +
+          bound_word(c) + " bound " + real(c.bound) + " in step " + std::to_string(rc.position.kstepa) +
           " of the approximate run.]");
   }
   std::string exogenous, shocked;
@@ -271,40 +263,40 @@ void change_states(state& cp, simulation_steps::state& s, const std::vector<size
 
 // A state found at the end of the approximate run (a run without steps of varying length
 // keeps its closure, that of the states it started from, and reports crossings only).
-void report_crossings(state& cp, const simulation_steps::state& s) {
+void report_crossings(state& cp, const simulation_steps::state& s, const run_context& rc) {
   for (component& c : cp.components) {
     // One held at its bound from the start of the run stays there within it.
     if (c.held) continue;
     const char now = beyond(c, level(s, c, s.now)) ? 'b' : 'f';
     if (now == c.state) continue;
     c.state = now;
-    if (main_settings.cprpsc)
+    if (rc.method.cprpsc)
       out(" [Complementarity " + what(c) + (now == 'b' ? ": crosses its " : ": is back within its ") + bound_word(c) +
-          " bound " + real(c.bound) + " in step " + std::to_string(mzrun1.kstepa) + " of the approximate run.]");
+          " bound " + real(c.bound) + " in step " + std::to_string(rc.position.kstepa) + " of the approximate run.]");
   }
 }
 
 // Where the run ends in the current subinterval: the extrapolation's result, or the one
 // calculation's.
-const std::vector<double>& run_end(const simulation_steps::state& s) {
-  return run_loop_state.extrap && !s.subinterval.empty() ? s.subinterval : s.calculation[0];
+const std::vector<double>& run_end(const simulation_steps::state& s, const run_context& rc) {
+  return rc.method.extrap && !s.subinterval.empty() ? s.subinterval : s.calculation[0];
 }
 
 // Each component's state against the results at the end of a run: a free one within its
 // bound, one at its bound with its released variable moved from its own shock the way that
 // holds it there, within the complementarity's tolerances. Warnings, or an error with
 // "complementarity state/bound_error = fatal ;".
-void check_states(const state& cp, const simulation_steps::state& s, std::string& errmes) {
-  const std::vector<double>& end = run_end(s);
+void check_states(const state& cp, const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  const std::vector<double>& end = run_end(s, rc);
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Complementarity run has no result", error_class::program);
   int32_t errors = 0;
   for (const component& c : cp.components) {
     const double v = level(s, c, end);
     std::string problem;
-    if (c.state == 'f' && inside(cp, s, c, end, 1.0, errmes) < -tolerance(s, c)) {
+    if (c.state == 'f' && inside(cp, s, rc, c, end, 1.0, errmes) < -tolerance(s, c)) {
       problem = "not at its bound, but its level " + real(v) + " is beyond it";
     } else if (c.state == 'b') {
-      const double moved = inside(cp, s, c, end, 1.0, errmes);
+      const double moved = inside(cp, s, rc, c, end, 1.0, errmes);
       if (moved < -tolerance(s, c) * std::max(1.0, std::abs(cp.user_shock[c.released])))
         problem = "at its bound, but its released variable moves " + real(c.lower ? moved : -moved) + " the other way";
     }
@@ -322,22 +314,21 @@ void check_states(const state& cp, const simulation_steps::state& s, std::string
 
 }  // namespace
 
-void subinterval_head(state& cp, std::string& errmes) {
+void subinterval_head(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPHEAD");
-  auto& r = mzrun1;
-  auto& ms = main_settings;
+  const auto& method = rc.method;
   // A later subinterval starts from the states the one before left (or, redone, from those
   // it started from): components at their bounds are held there.
   for (component& c : cp.components) c.moved = false;
-  if (r.ksinta > 1) carry_states(cp, run_loop_state.simulation, errmes);
-  const complementarities::approx_request rq{.cpstar = ms.cpstar,
+  if (rc.position.ksinta > 1) carry_states(cp, s, rc, errmes);
+  const complementarities::approx_request rq{.cpstar = method.cpstar,
                                              .cpskac = cplog7.cpskac,
-                                             .dsalls = ms.dsalls,
-                                             .wtalls = ms.wtalls,
-                                             .dolev = ms.dolev,
-                                             .usoebc = r.usoebc,
-                                             .ksinta = r.ksinta};
-  complementarities::calculation_settings settings = run_settings();
+                                             .dsalls = method.dsalls,
+                                             .wtalls = method.wtalls,
+                                             .dolev = method.dolev,
+                                             .usoebc = method.usoebc,
+                                             .ksinta = rc.position.ksinta};
+  complementarities::calculation_settings settings = calculation_settings_of_run();
   complementarities::mzcppr("approx", rq, settings, cp.saved, errmes);
   cplog1.cpdoap = true;
   cplog1.cpdoac = false;
@@ -354,32 +345,31 @@ void subinterval_head(state& cp, std::string& errmes) {
   kvinc5.nsubto = cplog8.cpsubtotonapprox ? mzsubt1.nsubtoac : 0;
 }
 
-void pass_report() {
-  auto& r = mzrun1;
-  if (!cplog2.cpvrsl || r.kstepa <= 1) return;
+void pass_report(run_context& rc) {
+  auto& at = rc.position;
+  if (!cplog2.cpvrsl || at.kstepa <= 1) return;
   out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
       " of the approximate run so far. If do not redo this next step, will have done\\\\n   " + real(cpdbl2.cpstot) +
       " by the end of this next step.");
-  if (cplog1.cpdoap && cpdbl2.cpstot == 1.0 && r.kstepa < r.npassa) {
-    out("\\\\n  [Reducing number of steps from " + std::to_string(r.npassa) + " to " + std::to_string(r.kstepa) +
+  if (cplog1.cpdoap && cpdbl2.cpstot == 1.0 && at.kstepa < at.npassa) {
+    out("\\\\n  [Reducing number of steps from " + std::to_string(at.npassa) + " to " + std::to_string(at.kstepa) +
         ".]\\\\n");
-    r.npassa = r.kstepa;
+    at.npassa = at.kstepa;
   }
 }
 
-bool another_pass() {
-  auto& r = mzrun1;
-  r.npassa = std::max(r.kstep + 1, r.npassa);
+bool another_pass(run_context& rc) {
+  rc.position.npassa = std::max(rc.position.kstep + 1, rc.position.npassa);
   return cpdbl2.cpsdon < 1.0;
 }
 
-void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
+void after_step(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   // The accurate run's first pass has done the writes of the simulation.
   if (cplog1.cpdoac) cplog1a.cpfstpasdoneaccrun = true;
   if (!cplog1.cpdoap) return;
   take_components(cp, s, errmes);
   if (!cplog2.cpvrsl) {
-    report_crossings(cp, s);
+    report_crossings(cp, s, rc);
     return;
   }
   const double from = cpdbl2.cpsdon, length = cpdbl2.cpslen;
@@ -393,22 +383,24 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
     // variable starts off the user's path, which the check of the run's shocked components
     // could not follow back; the run's end decides its state.
     if (c.held) continue;
-    const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
+    const double m0 = inside(cp, s, rc, c, s.before, from, errmes);
+    const double m1 = inside(cp, s, rc, c, s.now, from + length, errmes);
     if (m1 >= -tolerance(s, c)) continue;
     crossing.push_back(k);
     first = std::min(first, m0 > 0.0 ? m0 / (m0 - m1) : 0.0);
   }
   // Redone up to the first crossing (at least the least part of a step allowed).
-  const double part = std::max(first, static_cast<double>(main_settings.cpslmf));
+  const double part = std::max(first, static_cast<double>(rc.method.cpslmf));
   if (!crossing.empty() && cplog5.cprsar && !cp.redoing && part < 1.0 - 1e-9) {
     cp.redo_for.clear();
     for (const size_t k : crossing) {
       const component& c = cp.components[k];
-      const double m0 = inside(cp, s, c, s.before, from, errmes), m1 = inside(cp, s, c, s.now, from + length, errmes);
+      const double m0 = inside(cp, s, rc, c, s.before, from, errmes);
+      const double m1 = inside(cp, s, rc, c, s.now, from + length, errmes);
       if ((m0 > 0.0 ? m0 / (m0 - m1) : 0.0) <= part + 1e-9) cp.redo_for.push_back(k);
     }
     out(" [Complementarity " + what(cp.components[cp.redo_for.front()]) + " leaves its state within step " +
-        std::to_string(mzrun1.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
+        std::to_string(rc.position.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
     simulation_steps::redo_step(s, errmes);
     cp.redoing = true;
     cpdbl3.cpslenpreviousstep = length;
@@ -422,7 +414,7 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
       for (const size_t k : cp.redo_for)
         if (std::find(changing.begin(), changing.end(), k) == changing.end()) changing.push_back(k);
     std::sort(changing.begin(), changing.end());
-    change_states(cp, s, changing, errmes);
+    change_states(cp, s, rc, changing, errmes);
     cp.redoing = false;
     cp.redo_for.clear();
     cpdbl2.cpsdon = cp.target;
@@ -431,10 +423,10 @@ void after_step(state& cp, simulation_steps::state& s, std::string& errmes) {
     cpdbl2.cpslen = cp.target - cpdbl2.cpsdon;
   }
   cpdbl2.cpstot = cp.target;
-  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, shocks_of_next_step(cp, s, errmes), errmes);
+  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, shocks_of_next_step(cp, s, rc, errmes), errmes);
 }
 
-bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& errmes) {
+bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPEND");
   if (!cplog1.cpdoap) return false;
   take_components(cp, s, errmes);
@@ -444,7 +436,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   // and, without steps of varying length (the closure stayed the one the run started in),
   // of every other. Otherwise the run ends in its own.
   for (component& c : cp.components)
-    if (c.held) c.state = held_state(cp, c, s, end, errmes);
+    if (c.held) c.state = held_state(cp, c, s, rc, end, errmes);
     else if (!cplog2.cpvrsl) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
   int32_t at_bound = 0;
   for (const component& c : cp.components) at_bound += c.state == 'b';
@@ -456,7 +448,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   if (cplog7.cpskac) {
     // Its results are the simulation's: the states are checked against them.
     out(" (Not doing the accurate complementarity run: the results are those of the approximate run.)");
-    check_states(cp, s, errmes);
+    check_states(cp, s, rc, errmes);
     return false;
   }
   cplog1.cpdoap = false;
@@ -482,7 +474,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   user_closure_back(cp, s, errmes);
   std::string exogenous, shocked;
   closure_of_states(cp, s, exogenous, shocked, errmes);
-  std::vector<double> shock = subinterval_shocks(cp, s, errmes);
+  std::vector<double> shock = subinterval_shocks(cp, s, rc, errmes);
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
     const double start = level(s, c, std::vector<double>(s.kind.size(), 0.0));
@@ -490,7 +482,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
     shock[c.bounded] = s.kind[c.bounded] == 'p' ? 100.0 * (c.bound / start - 1.0) : c.bound - start;
   }
   const std::string shocked_before = shocked;
-  release_to_path(cp, s, exogenous, shocked, shock, errmes);
+  release_to_path(cp, s, rc, exogenous, shocked, shock, errmes);
   if (shocked != shocked_before) set_run_closure(exogenous, shocked, errmes);
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
@@ -500,17 +492,17 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& 
   cplog9.cpstatechprevstep = true;
 
   // The accurate run: the user's settings, from the start of the subinterval.
-  complementarities::calculation_settings settings = run_settings();
+  complementarities::calculation_settings settings = calculation_settings_of_run();
   complementarities::mzcppr("accurate", {}, settings, cp.saved, errmes);
   kvinc5.nsubto = mzsubt1.nsubtoac;
-  simulation_steps::restart_subinterval(s, errmes);
+  simulation_steps::restart_subinterval(s, run_context_of_run(), errmes);
   return true;
 }
 
-void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::string& errmes) {
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
   if (!cplog1.cpdoac) return;
-  check_states(cp, s, errmes);
+  check_states(cp, s, rc, errmes);
   if (cp.approx_subtotals.empty()) return;
   // The approximate run's subtotals become the subinterval's, sharing out its results.
   s.subtotals.assign(cp.approx_subtotals.size(), simulation_steps::state::subtotal_positions{});

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "model_program/run_context.h"
 #include "simulation/complementarities.h"
 
 namespace simulation_steps {
@@ -78,7 +79,7 @@ struct state {
 // made ready (in a later subinterval the states carried on, then mzcppr "approx", the step
 // lengths of its passes) and the subtotals given to the run that works them out (the
 // approximate run unless "complementarity subtotals = accurate ;").
-void subinterval_head(state& cp, std::string& errmes);
+void subinterval_head(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
 
 // Whether each column is exogenous ('x' or 'n') and shocked ('y' or 'n') in the closure the
 // run's lists hold.
@@ -94,12 +95,12 @@ void closure_of_states(const state& cp, simulation_steps::state& s, std::string&
 
 // At the head of every pass after the first of a run with steps of varying length: the
 // part done and the part the next step reaches, and the number of steps reduced when the
-// next step ends the run.
-void pass_report();
+// next step ends the run (rc's npassa).
+void pass_report(run_context& rc);
 
 // The end-of-pass test of a run with steps of varying length: true while the run is not
-// done (the number of passes shown grows to one more than the passes made).
-bool another_pass();
+// done (the number of passes shown, rc's npassa, grows to one more than the passes made).
+bool another_pass(run_context& rc);
 
 // At the end of every step pass of the approximate run: the bounded components after the
 // step against their bounds and, at a bound, the released components against their own
@@ -109,20 +110,20 @@ bool another_pass();
 // component at its bound exogenous, shocked to it, its released component endogenous),
 // reported with "complementarity report_state_changes". In the accurate run: its first
 // pass is done.
-void after_step(state& cp, simulation_steps::state& s, std::string& errmes);
+void after_step(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
 
 // At the end of the approximate run's calculation: the states it ends in, and the accurate
 // run made ready (its closure and shocks, the data back at the start of the subinterval,
 // mzcppr "accurate"). True when the accurate run follows; without it
 // ("complementarity do_acc_run = no ;") the states are checked against the approximate
 // run's results, which are the simulation's.
-bool end_of_approximate_run(state& cp, simulation_steps::state& s, std::string& errmes);
+bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
 
 // At the end of the accurate run: each component's state checked against the results (a
 // free one within its bound, one at its bound with its released variable moved the way
 // that holds it there), reported as warnings or, with "complementarity state/bound_error =
 // fatal ;", as an error; subtotals worked out in the approximate run become the
 // subinterval's (they share out the approximate run's results).
-void end_of_accurate_run(const state& cp, simulation_steps::state& s, std::string& errmes);
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
 
 }  // namespace complementarity_runs

@@ -42,21 +42,19 @@ void put(Column& c, const std::vector<int32_t>& v, std::string& errmes) {
 
 // The run's lists and shocks set to the user's closure.
 void restore(const user_closure& u, std::string& errmes) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  put(k1.excmp, u.excmp, errmes);
-  put(k1.endcmp, u.endcmp, errmes);
-  put(k1.shcomp, u.shcomp, errmes);
-  put(k5.exlst, u.exlst, errmes);
-  put(k5.endlst, u.endlst, errmes);
-  put(k5.shlst, u.shlst, errmes);
-  k5.texlst = static_cast<int32_t>(u.exlst.size());
-  k5.tndlst = static_cast<int32_t>(u.endlst.size());
-  k5.tshlst = static_cast<int32_t>(u.shlst.size());
-  if (u.shock.size() > k5.shock.data().size())
+  put(kvinc1.excmp, u.excmp, errmes);
+  put(kvinc1.endcmp, u.endcmp, errmes);
+  put(kvinc1.shcomp, u.shcomp, errmes);
+  put(kvinc5.exlst, u.exlst, errmes);
+  put(kvinc5.endlst, u.endlst, errmes);
+  put(kvinc5.shlst, u.shlst, errmes);
+  kvinc5.texlst = static_cast<int32_t>(u.exlst.size());
+  kvinc5.tndlst = static_cast<int32_t>(u.endlst.size());
+  kvinc5.tshlst = static_cast<int32_t>(u.shlst.size());
+  if (u.shock.size() > kvinc5.shock.data().size())
     stops::stop(rn, errmes, "E-User shocks beyond MMSHK", error_class::program);
-  std::copy(u.shock.begin(), u.shock.end(), k5.shock.data().begin());
-  k5.tshock = static_cast<int32_t>(u.shock.size());
+  std::copy(u.shock.begin(), u.shock.end(), kvinc5.shock.data().begin());
+  kvinc5.tshock = static_cast<int32_t>(u.shock.size());
 }
 
 // The columns of the user's shocks, in the order of the shock values.
@@ -100,20 +98,19 @@ double user_path(char kind, double w, double f, const stops::routine& caller, st
 }
 
 void keep_user_closure(state& cp) {
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
   user_closure& u = cp.user;
-  u.excmp = first(k1.excmp, k1.numcvc);
-  u.endcmp = first(k1.endcmp, k1.numcvc);
-  u.shcomp = first(k1.shcomp, k1.numcvc);
-  u.exlst = first(k5.exlst, k5.texlst);
-  u.endlst = first(k5.endlst, k5.tndlst);
-  u.shlst = first(k5.shlst, k5.tshlst);
-  const auto shock = std::span<const float>(k5.shock.data());
-  u.shock.assign(shock.begin(), shock.begin() + std::clamp<int64_t>(k5.tshock, 0, static_cast<int64_t>(shock.size())));
+  u.excmp = first(kvinc1.excmp, kvinc1.numcvc);
+  u.endcmp = first(kvinc1.endcmp, kvinc1.numcvc);
+  u.shcomp = first(kvinc1.shcomp, kvinc1.numcvc);
+  u.exlst = first(kvinc5.exlst, kvinc5.texlst);
+  u.endlst = first(kvinc5.endlst, kvinc5.tndlst);
+  u.shlst = first(kvinc5.shlst, kvinc5.tshlst);
+  const auto shock = std::span<const float>(kvinc5.shock.data());
+  u.shock.assign(shock.begin(),
+                 shock.begin() + std::clamp<int64_t>(kvinc5.tshock, 0, static_cast<int64_t>(shock.size())));
 }
 
-void carry_states(state& cp, simulation_steps::state& s, std::string& errmes) {
+void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCARY");
   if (!s.started || cp.user.excmp.empty())
     stops::stop(rn, errmes, "E-Complementarity states carried before the simulation", error_class::program);
@@ -130,24 +127,23 @@ void carry_states(state& cp, simulation_steps::state& s, std::string& errmes) {
   std::string exogenous, shocked;
   closure_of_states(cp, s, exogenous, shocked, errmes);
   std::vector<double> shock = user_totals(cp, s, errmes);
-  const auto& ls = run_loop_state;
+  const double sidone = rc.method.sidone, silen = rc.method.silen;
   for (const component& c : cp.components) {
     if (!c.held) continue;
     // The steps of the approximate run split a shock as a share of the whole simulation's:
     // the shock that takes the level from its start to the bound over this subinterval.
     const double start = start_level(s, c);
     if (s.kind[c.bounded] != 'p') {
-      if (!(ls.silen > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
-      shock[c.bounded] = (c.bound - start) / ls.silen;
+      if (!(silen > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
+      shock[c.bounded] = (c.bound - start) / silen;
       continue;
     }
     if (!(start > 0.0)) stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
     const double x = 100.0 * (c.bound / start - 1.0);
-    const double d = 100.0 * ls.silen - ls.sidone * x;
+    const double d = 100.0 * silen - sidone * x;
     if (!(d > 0.0)) stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
     shock[c.bounded] = 100.0 * x / d;
   }
-  auto& k5 = kvinc5;
   std::vector<float> shca;
   for (size_t col = 0; col < shocked.size() && col < s.kind.size(); ++col)
     if (shocked[col] == 'y') shca.push_back(static_cast<float>(shock[col]));
@@ -157,50 +153,50 @@ void carry_states(state& cp, simulation_steps::state& s, std::string& errmes) {
                                    {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, u.shock, std::nullopt,
                                     std::span<const float>(shca)},
                                    mzpf1.uma28, errmes);
-    if (shca.size() > k5.shock.data().size())
+    if (shca.size() > kvinc5.shock.data().size())
       stops::stop(rn, errmes, "E-Approximate-run shocks beyond MMSHK", error_class::program);
-    std::copy(shca.begin(), shca.end(), k5.shock.data().begin());
-    k5.tshock = static_cast<int32_t>(shca.size());
+    std::copy(shca.begin(), shca.end(), kvinc5.shock.data().begin());
+    kvinc5.tshock = static_cast<int32_t>(shca.size());
   }
   cpstart.held = any;
   // The closure may differ from the one the last factorisation had.
   cplog9.cpstatechprevstep = true;
-  simulation_steps::take_closure(s, errmes);
+  simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 
 void user_closure_back(state& cp, simulation_steps::state& s, std::string& errmes) {
   // The steps split the shocks in place: the user's totals go back in either way.
   if (cp.user.excmp.empty()) stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
   restore(cp.user, errmes);
-  simulation_steps::take_closure(s, errmes);
+  simulation_steps::take_closure(s, run_context_of_run(), errmes);
   cpstart.held = false;
 }
 
 double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,
-                           const std::vector<double>& at, std::string& errmes) {
+                           const run_context& rc, const std::vector<double>& at, std::string& errmes) {
   const std::vector<double> w = user_totals(cp, s, errmes);
   const size_t r = c.released;
-  return at.at(r) - user_path(s.kind[r], w[r], run_loop_state.sitot, rn, errmes);
+  return at.at(r) - user_path(s.kind[r], w[r], rc.method.sitot, rn, errmes);
 }
 
-char held_state(const state& cp, const component& c, const simulation_steps::state& s, const std::vector<double>& end,
-                std::string& errmes) {
+char held_state(const state& cp, const component& c, const simulation_steps::state& s, const run_context& rc,
+                const std::vector<double>& end, std::string& errmes) {
   std::vector<double> at = s.simulation;
   for (size_t k = 0; k < at.size() && k < end.size(); ++k) at[k] += end[k];
-  const double above = released_above_path(cp, c, s, at, errmes);
+  const double above = released_above_path(cp, c, s, rc, at, errmes);
   const double tol = kvcomp_tables.cpeactol(c.complementarity) * std::max(1.0, std::abs(at.at(c.released)));
   return (c.lower ? above >= -tol : above <= tol) ? 'b' : 'f';
 }
 
-std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const auto nvc = static_cast<size_t>(std::max(k1.numcvc, 0));
-  const step_shocks::shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
-                                            std::span<const std::string>(k1.cvctp.data()).first(nvc),
+std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, const run_context& rc,
+                                       std::string& errmes) {
+  const auto nvc = static_cast<size_t>(std::max(kvinc1.numcvc, 0));
+  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
+                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
                                             std::span<const int32_t>(cp.user.shcomp)};
   std::vector<float> values(std::max<size_t>(cp.user.shock.size(), 1), 0.0f);
   int32_t n = 0;
-  step_shocks::mzcpsi(run_files::record.swkun, vars, values, n, run_loop_state.sidone, run_loop_state.silen, errmes);
+  step_shocks::mzcpsi(run_files::record.swkun, vars, values, n, rc.method.sidone, rc.method.silen, errmes);
   const std::vector<size_t> cols = user_columns(cp.user, s, errmes);
   if (static_cast<size_t>(n) != cols.size())
     stops::stop(rn, errmes, "E-Subinterval shocks differ from the user's", error_class::program);
@@ -209,8 +205,9 @@ std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::
   return shock;
 }
 
-void release_to_path(const state& cp, const simulation_steps::state& s, const std::string& exogenous,
-                     std::string& shocked, std::vector<double>& shock, std::string& errmes) {
+void release_to_path(const state& cp, const simulation_steps::state& s, const run_context& rc,
+                     const std::string& exogenous, std::string& shocked, std::vector<double>& shock,
+                     std::string& errmes) {
   const std::vector<double> w = user_totals(cp, s, errmes);
   for (const component& c : cp.components) {
     // Its released variable has been endogenous in the subinterval (held from its start,
@@ -219,7 +216,7 @@ void release_to_path(const state& cp, const simulation_steps::state& s, const st
     const size_t r = c.released;
     if (exogenous.at(r) != 'x')
       stops::stop(rn, errmes, "E-Complementarity closure not as required", error_class::user);
-    const double z = user_path(s.kind[r], w[r], run_loop_state.sitot, rn, errmes) - s.simulation[r];
+    const double z = user_path(s.kind[r], w[r], rc.method.sitot, rn, errmes) - s.simulation[r];
     shocked.at(r) = 'y';
     shock.at(r) = s.kind[r] == 'p' ? 100.0 * std::expm1(z / 100.0) : z;
   }

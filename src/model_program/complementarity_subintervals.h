@@ -34,7 +34,7 @@ void keep_user_closure(state& cp);
 // start kept (for a redo), the components at their bounds held, and the run's closure
 // (kvinc5 cpxnap, cpshap, then mzcpep) and shocks ("SHCA", kvinc5 shock) made from them;
 // the user's closure when none is held.
-void carry_states(state& cp, simulation_steps::state& s, std::string& errmes);
+void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
 
 // At the end of an approximate run: the run's lists and shocks (which the steps split in
 // place) back to the user's, from which the accurate run's closure and the shock work
@@ -45,24 +45,26 @@ void user_closure_back(state& cp, simulation_steps::state& s, std::string& errme
 // a component held at its bound from the run's start: 'b' while its released variable
 // holds it there, 'f' when the released variable has gone to the other side of the user's
 // path (the bound no longer binds).
-char held_state(const state& cp, const component& c, const simulation_steps::state& s, const std::vector<double>& end,
-                std::string& errmes);
+char held_state(const state& cp, const component& c, const simulation_steps::state& s, const run_context& rc,
+                const std::vector<double>& end, std::string& errmes);
 
-// The user's shocks over the current subinterval (run_loop_state sidone, silen), per
+// The user's shocks over the current subinterval (the context's sidone, silen), per
 // column of the condensed system (0 where there is none).
-std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, std::string& errmes);
+std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, const run_context& rc,
+                                       std::string& errmes);
 
 // In the accurate run's closure (per column 'x'/'n' exogenous and 'y'/'n' shocked, and the
 // shocks): the released variable of a component that ends free after being at its bound
 // in the subinterval (held from its start, or moved there within the approximate run)
 // exogenous and shocked back to the user's path at the end of the subinterval.
-void release_to_path(const state& cp, const simulation_steps::state& s, const std::string& exogenous,
-                     std::string& shocked, std::vector<double>& shock, std::string& errmes);
+void release_to_path(const state& cp, const simulation_steps::state& s, const run_context& rc,
+                     const std::string& exogenous, std::string& shocked, std::vector<double>& shock,
+                     std::string& errmes);
 
 // How far the released variable of c lies, in the state's coordinates, above the user's
 // path at the end of the subinterval when the simulation stands at `at` (from its start).
 double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,
-                           const std::vector<double>& at, std::string& errmes);
+                           const run_context& rc, const std::vector<double>& at, std::string& errmes);
 
 // At the end of a subinterval: one carried on keeps its end states; one that automatic
 // accuracy redoes goes back to the states it started from.

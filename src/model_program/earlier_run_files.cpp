@@ -40,33 +40,33 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 void read_bcv_sets(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZBCVSETS");
-  auto& t = wnmzcom1::tables;
-  auto& k6 = kvinc6::kvinc6_vars;
+  auto& tables = wnmzcom1::tables;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   const int32_t bcvun = run_files::record.bcvun;
-  const existing_bcv_file::file_counts f = existing_bcv_file::mzntb1(bcvun, t.numst, t.numss, errmes);
-  if (f.numstf > t.numst) {
+  const existing_bcv_file::file_counts f = existing_bcv_file::mzntb1(bcvun, tables.numst, tables.numss, errmes);
+  if (f.numstf > tables.numst) {
     wnmzcom1::allst("d", f.numstf, errmes);
-    incpar(f.numstf, t.mmnst, "MMNST", errmes);
+    incpar(f.numstf, tables.mmnst, "MMNST", errmes);
   }
-  if (f.numssf > t.numss) {
+  if (f.numssf > tables.numss) {
     wnmzcom1::allss("d", f.numssf, errmes);
-    t.numss = f.numssf;
-    incpar(t.numss, t.mmnss, "MMNSS", errmes);
+    tables.numss = f.numssf;
+    incpar(tables.numss, tables.mmnss, "MMNSS", errmes);
   }
-  k6.nssmp = f.nssmpf;
-  if (k6.nssmp > k6.dssmp) kvinc6::allssm("d", k6.nssmp, errmes);
-  if (k6.nssmp > k6.dssmp) stops::stop(rn, errmes, "E-NSSMP/DSSMP error", error_class::program);
+  kvinc6_vars.nssmp = f.nssmpf;
+  if (kvinc6_vars.nssmp > kvinc6_vars.dssmp) kvinc6::allssm("d", kvinc6_vars.nssmp, errmes);
+  if (kvinc6_vars.nssmp > kvinc6_vars.dssmp) stops::stop(rn, errmes, "E-NSSMP/DSSMP error", error_class::program);
   std::vector<int32_t> tempszub;
   const int32_t neltf = existing_bcv_file::mzrtb1(bcvun, f.numstf, tempszub, kvinc1.echo1, errmes);
   std::vector<int32_t> ssz, szub;
   for (int32_t s = 1; s <= f.numstf; ++s) {
-    ssz.push_back(t.ssz(s));
-    szub.push_back(t.stszub(s));
+    ssz.push_back(tables.ssz(s));
+    szub.push_back(tables.stszub(s));
   }
   tempszub.resize(ssz.size(), 0);
-  existing_bcv_file::mzszub('e', t.numst, f.numstf, ssz, szub, tempszub, errmes);
-  for (int32_t s = 1; s <= f.numstf; ++s) t.stszub(s) = szub[static_cast<size_t>(s - 1)];
-  if (neltf > t.mmel) kvinc3::allel("d", neltf + 1, errmes);
+  existing_bcv_file::mzszub('e', tables.numst, f.numstf, ssz, szub, tempszub, errmes);
+  for (int32_t s = 1; s <= f.numstf; ++s) tables.stszub(s) = szub[static_cast<size_t>(s - 1)];
+  if (neltf > tables.mmel) kvinc3::allel("d", neltf + 1, errmes);
   existing_bcv_file::mzrtb2(bcvun, kvinc1.echo1, errmes);
   kvinc1.tpstel = neltf;
 }
@@ -96,26 +96,27 @@ void size_from_equations_file(int32_t xmnrow, int32_t xmncol, std::string& errme
 
 void read_bcv_values(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZBCVVALS");
-  auto& rf = run_files::record;
-  bool uwkop = rf.flags.uwkop;
-  coefficient_work_files::mzrwcv('r', 'b', rf.bcvun, rf.bcvfil, mzrun1.ksint, mzrun1.kmstsl, uwkop, false, errmes);
-  clseq(rf.bcvun, "keep", errmes);
-  rf.flags.bcvop = false;
+  auto& run_record = run_files::record;
+  bool uwkop = run_record.flags.uwkop;
+  coefficient_work_files::mzrwcv('r', 'b', run_record.bcvun, run_record.bcvfil, mzrun1.ksint, mzrun1.kmstsl, uwkop,
+                                 false, errmes);
+  clseq(run_record.bcvun, "keep", errmes);
+  run_record.flags.bcvop = false;
 }
 
 void write_new_equations_file(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWREQ");
-  auto& rf = run_files::record;
-  const auto& w = mzmnz::mzmnz_vars;
-  const auto nz = static_cast<size_t>(w.eqnz);
+  auto& run_record = run_files::record;
+  const auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  const auto nz = static_cast<size_t>(mzmnz_vars.eqnz);
   const auto columns = static_cast<size_t>(kvinc1.totcol);
   equations_matrix::matrix m;
   m.nequat = kvinc1.totrow;
-  m.values = std::span<const float>(w.eqcoef.data()).first(nz);
-  m.rows = std::span<const int32_t>(w.eqrow.data()).first(nz);
+  m.values = std::span<const float>(mzmnz_vars.eqcoef.data()).first(nz);
+  m.rows = std::span<const int32_t>(mzmnz_vars.eqrow.data()).first(nz);
   m.colptr = std::span<const int32_t>(kvinc5.colptr.data()).first(columns);
-  equations_matrix::write_equations_file(rf.eqsun, qdbas1_variables.programeqfilewritetype, m, errmes);
-  rf.flags.kpeqs = true;
+  equations_matrix::write_equations_file(run_record.eqsun, qdbas1_variables.programeqfilewritetype, m, errmes);
+  run_record.flags.kpeqs = true;
 }
 
 }  // namespace earlier_run_files

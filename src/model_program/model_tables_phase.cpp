@@ -52,52 +52,51 @@ int32_t size_of(int64_t n, std::string& errmes) {
 
 // The string-constant pools of the interpreter-style statements.
 void allocate_string_pools(int32_t mxgsstr, std::string& errmes) {
-  auto& p = wnmzcom1::tables;
-  model_tables::alloc_once(rname, errmes, p.dimgschconst, p.gschconst);
-  model_tables::alloc_once(rname, errmes, p.dimlengschconst, p.lengschconst);
-  p.mmgsstr = std::max(1, mxgsstr);
-  model_tables::alloc_once(rname, errmes, p.mmgsstr, p.gsstrlen);
-  model_tables::alloc_once(rname, errmes, p.mmgsstr, p.gsstrstartpos);
-  model_tables::alloc_once(rname, errmes, p.dimgsstrwork, p.gsstrwork);
+  auto& tables = wnmzcom1::tables;
+  model_tables::alloc_once(rname, errmes, tables.dimgschconst, tables.gschconst);
+  model_tables::alloc_once(rname, errmes, tables.dimlengschconst, tables.lengschconst);
+  tables.mmgsstr = std::max(1, mxgsstr);
+  model_tables::alloc_once(rname, errmes, tables.mmgsstr, tables.gsstrlen);
+  model_tables::alloc_once(rname, errmes, tables.mmgsstr, tables.gsstrstartpos);
+  model_tables::alloc_once(rname, errmes, tables.dimgsstrwork, tables.gsstrwork);
 }
 
 // Step 4: a model without equations runs its data job in low memory unless the Command
 // file says otherwise.
 void data_job_memory(std::string& errmes) {
-  const auto& c = model_counts;
-  auto& b = mzbas1::mzbas1_vars;
-  if (c.numeq == 0) mzrun1.wrcli = mzrun1.wrsvi = mzrun1.wrcdi = mzrun1.wrsmz = false;
-  if (c.numeq == 0 && c.numvc == 0) {
-    b.datamaniplowmem = true;
-    cmpyn("data job low memory", b.datamaniplowmem, "Using low memory for data jobs",
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  if (model_counts.numeq == 0) mzrun1.wrcli = mzrun1.wrsvi = mzrun1.wrcdi = mzrun1.wrsmz = false;
+  if (model_counts.numeq == 0 && model_counts.numvc == 0) {
+    mzbas1_vars.datamaniplowmem = true;
+    cmpyn("data job low memory", mzbas1_vars.datamaniplowmem, "Using low memory for data jobs",
           "Not using low memory for data jobs", errmes);
-    b.datamanipminmem = mzdebg::debg[mzdebg::minimum_memory_data];
+    mzbas1_vars.datamanipminmem = mzdebg::debg[mzdebg::minimum_memory_data];
   } else {
-    b.datamaniplowmem = false;
-    b.datamanipminmem = false;
+    mzbas1_vars.datamaniplowmem = false;
+    mzbas1_vars.datamanipminmem = false;
   }
 }
 
 // Step 5: every table in its fixed order.
 void allocate_tables(std::string& errmes) {
-  auto& c = model_counts;
-  const auto& r = option_phase_results;
-  const model_table_sizes s = model_sizes(c, r.nexig, r.nexst, r.nexss, r.nexwr, r.nexds, r.nexfl, r.nextr,
-                                          mzdebg::debg[mzdebg::exact_table_sizes]);
-  auto& t = wnmzcom1::tables;
+  const model_table_sizes s =
+      model_sizes(model_counts, option_phase_results.nexig, option_phase_results.nexst, option_phase_results.nexss,
+                  option_phase_results.nexwr, option_phase_results.nexds, option_phase_results.nexfl,
+                  option_phase_results.nextr, mzdebg::debg[mzdebg::exact_table_sizes]);
+  auto& tables = wnmzcom1::tables;
   kvinc1_alloc::allcmv(s.allcmv, errmes);
   wnmzcom1::allig(s.allig, errmes);
   wnmzcom1::allfm(s.allfm, errmes);
   kvinc5_alloc::allin(s.allin, errmes);
   wnmzcom1::allrig(s.allrig, errmes);
   wnmzcom1::allst("p", s.allst, errmes);
-  mzbas1::mzantermssetexp(t.mmnst, errmes);
-  mzbas1::mzanumsetsingleton(t.mmnst, errmes);
+  mzbas1::mzantermssetexp(tables.mmnst, errmes);
+  mzbas1::mzanumsetsingleton(tables.mmnst, errmes);
   wnmzcom1::allss("p", s.allss, errmes);
   wnmzcom1::allcs(s.allcs, errmes);
   // A generated program keeps the position of every coefficient in its own storage.
   if (mzbas1::mzbas1_vars.istgprog)
-    model_tables::alloc_once(rname, errmes, std::max(t.mmncs, 0), wnmzcom1::tables.cspos);
+    model_tables::alloc_once(rname, errmes, std::max(tables.mmncs, 0), wnmzcom1::tables.cspos);
   wnmzcom1::allcss(s.allcss, errmes);
   wnmzcom1::mzalwr(s.mzalwr, errmes);
   wnmzcom1::alltr(s.alltr, errmes);
@@ -118,86 +117,85 @@ void allocate_tables(std::string& errmes) {
 
 // The counts the filling routines read from the tables' own records.
 void set_table_counts() {
-  const auto& c = model_counts;
-  auto& t = wnmzcom1::tables;
-  t.numig = c.numig;
-  t.tcsrig = c.tcsrig;
-  t.numfm = c.numfm;
-  t.numcs = c.numcs;
-  t.ncsstn = c.ncsstn;
-  t.numst = c.numst;
-  t.numss = c.numss;
-  t.numfl = c.numfl;
-  t.numrd = c.numrd;
-  t.numwr = c.numwr;
-  t.numds = c.numds;
-  t.numtr = c.numtr;
-  t.numvc = c.pgdoeq ? c.numvc : 0;
-  t.numeq = c.pgdoeq ? c.numeq : 0;
-  t.nvcstn = c.pgdoeq ? c.nvcstn : 0;
-  t.neqstn = c.pgdoeq ? c.neqstn : 0;
-  t.tcsmvc = c.tcsmvc;
-  t.topeqoccinfo = c.pgdoeq ? c.topeqoccinfo : 0;
-  t.topvcoccinfo = c.pgdoeq ? c.topvcoccinfo : 0;
-  kvinc5.numin = c.numin;
-  kvinc1.numcvc = c.numcvc;
-  kvinc1.numbvc = c.numbvc;
-  kvcomp_tables.numcp = c.numcp;
+  auto& tables = wnmzcom1::tables;
+  tables.numig = model_counts.numig;
+  tables.tcsrig = model_counts.tcsrig;
+  tables.numfm = model_counts.numfm;
+  tables.numcs = model_counts.numcs;
+  tables.ncsstn = model_counts.ncsstn;
+  tables.numst = model_counts.numst;
+  tables.numss = model_counts.numss;
+  tables.numfl = model_counts.numfl;
+  tables.numrd = model_counts.numrd;
+  tables.numwr = model_counts.numwr;
+  tables.numds = model_counts.numds;
+  tables.numtr = model_counts.numtr;
+  tables.numvc = model_counts.pgdoeq ? model_counts.numvc : 0;
+  tables.numeq = model_counts.pgdoeq ? model_counts.numeq : 0;
+  tables.nvcstn = model_counts.pgdoeq ? model_counts.nvcstn : 0;
+  tables.neqstn = model_counts.pgdoeq ? model_counts.neqstn : 0;
+  tables.tcsmvc = model_counts.tcsmvc;
+  tables.topeqoccinfo = model_counts.pgdoeq ? model_counts.topeqoccinfo : 0;
+  tables.topvcoccinfo = model_counts.pgdoeq ? model_counts.topvcoccinfo : 0;
+  kvinc5.numin = model_counts.numin;
+  kvinc1.numcvc = model_counts.numcvc;
+  kvinc1.numbvc = model_counts.numbvc;
+  kvcomp_tables.numcp = model_counts.numcp;
 }
 
 // Step 11: the program flags must agree with each other.
 void check_program_flags(std::string& errmes) {
-  const auto& c = model_counts;
-  if (c.lowmem) {
+  if (model_counts.lowmem) {
     if (kvinc1.runtcs)
       stops::stop(stops::routine{rname}, errmes, "E-LOWMEM and RUNTSS incompatible", termination::error_class::user);
     stops::stop(stops::routine{rname}, errmes, "E-Program flag inconsistency", termination::error_class::program);
   }
-  if (c.pgdoeq && (c.ndewk || c.ucshm || c.pgdost || !c.pcshm || !c.skpsmd))
+  if (model_counts.pgdoeq &&
+      (model_counts.ndewk || model_counts.ucshm || model_counts.pgdost || !model_counts.pcshm || !model_counts.skpsmd))
     stops::stop(stops::routine{rname}, errmes, "E-Program flag inconsistency", termination::error_class::program);
 }
 
 // Step 14: the update table.
 void read_updates(int32_t axtun, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::vector<int32_t> pgcn(20, 0);
   std::string lname(70, ' ');
   getimc(axtun, "PGCN", pgcn, 20, 1, 13, 1, lname, errmes);
   const int32_t numud = pgcn[10];
   table_file_reads::check_count(rname, "the number of updates (PGCN)", numud, INT32_MAX, errmes);
   wnmzcom1::allud(std::max(1, numud), errmes);
-  t.numud = numud;
+  tables.numud = numud;
   int32_t total = 0;
   if (numud > 0) {
-    table_file_reads::read_rows(rname, axtun, "UDTP", t.udtp, numud, errmes);
-    table_file_reads::read_rows(rname, axtun, "UDLC", t.udlscn, numud, errmes);
-    table_file_reads::read_rows(rname, axtun, "UDNC", t.udncvi, numud, errmes);
-    table_file_reads::read_rows(rname, axtun, "UDCP", t.udcvip, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDTP", tables.udtp, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDLC", tables.udlscn, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDNC", tables.udncvi, numud, errmes);
+    table_file_reads::read_rows(rname, axtun, "UDCP", tables.udcvip, numud, errmes);
     total = wnmzcom1::udcvi_total(rname, errmes);
   }
   wnmzcom1::alludcvi(std::max(1, total), errmes);
-  if (total > 0) table_file_reads::read_rows(rname, axtun, "UDCV", t.udcvi, total, errmes);
+  if (total > 0) table_file_reads::read_rows(rname, axtun, "UDCV", tables.udcvi, total, errmes);
 }
 
 // Step 16: the mapping table, and the post-simulation flag of each mapping from its
 // statement.
 void read_mappings(int32_t axtun, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t nummf = table_file_reads::read_int(axtun, "NOMF", errmes);
   table_file_reads::check_count(rname, "the number of mappings (NOMF)", nummf, INT32_MAX, errmes);
   wnmzcom1::mzallmf("p", std::max(1, nummf), errmes);
-  t.nummf = nummf;
+  tables.nummf = nummf;
   if (nummf > 0) {
-    table_file_reads::read_rows(rname, axtun, "MFDM", t.mfdomain, nummf, errmes);
-    table_file_reads::read_rows(rname, axtun, "MFCD", t.mfcodomain, nummf, errmes);
-    table_file_reads::read_rows(rname, axtun, "MFGT", t.mfneededformzorkv, nummf, errmes);
-    for (int32_t ig = 1; ig <= t.numig; ++ig) {
-      if (t.igtp(ig) != "mf") continue;
-      const int32_t mf = t.igtbn(ig);
+    table_file_reads::read_rows(rname, axtun, "MFDM", tables.mfdomain, nummf, errmes);
+    table_file_reads::read_rows(rname, axtun, "MFCD", tables.mfcodomain, nummf, errmes);
+    table_file_reads::read_rows(rname, axtun, "MFGT", tables.mfneededformzorkv, nummf, errmes);
+    for (int32_t ig = 1; ig <= tables.numig; ++ig) {
+      if (tables.igtp(ig) != "mf") continue;
+      const int32_t mf = tables.igtbn(ig);
       if (mf < 1 || mf > nummf)
         table_file_reads::inconsistent(
             rname, "mapping statement " + std::to_string(ig) + " names mapping " + std::to_string(mf) + ".", errmes);
-      t.mfpostsim.set(mf, t.igpostsim(ig));
+      tables.mfpostsim.set(mf, tables.igpostsim(ig));
     }
   }
   wnmzcom1::mzallmfval("p", 1, errmes);
@@ -251,20 +249,20 @@ void mz_model_tables_phase(std::string& errmes) {
   mz_size_and_fill_tables(errmes);
   // The model's tables now say which logical files are read: the others' files are
   // written by the run and leave the list of files it reads.
-  const auto& t = wnmzcom1::tables;
-  for (int32_t i = 1; i <= t.numfl; ++i)
-    if (fixed_field::rtrim(t.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(t.fllnam(i)));
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t i = 1; i <= tables.numfl; ++i)
+    if (fixed_field::rtrim(tables.fltyp(i)) != "old") run_inputs::remove_role(logical_file_role(tables.fllnam(i)));
 
   mz_setup_phase(errmes);
 }
 
 void mz_size_and_fill_tables(std::string& errmes) {
-  auto& c = model_counts;
   const int32_t axtun = mz_auxiliary_units.axtun;
   auto& debg = mzdebg::debg;
 
-  allocate_string_pools(c.mxkvstr, errmes);
-  if (c.ucshm) stops::stop(stops::routine{rname}, errmes, "E-Expect UCSHM false", termination::error_class::program);
+  allocate_string_pools(model_counts.mxkvstr, errmes);
+  if (model_counts.ucshm)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect UCSHM false", termination::error_class::program);
   data_job_memory(errmes);
   allocate_tables(errmes);
   set_table_counts();
@@ -274,7 +272,8 @@ void mz_size_and_fill_tables(std::string& errmes) {
   if (debg[mzdebg::stop_after_tables])
     stops::stop(stops::routine{rname}, errmes, "E-Error because DEBG(260) is set", termination::error_class::user);
 
-  if (!debg[mzdebg::skip_date_check]) mzcaxd("mz", c.datexs, c.datext, axtun, this_model().datepg, errmes);
+  if (!debg[mzdebg::skip_date_check])
+    mzcaxd("mz", model_counts.datexs, model_counts.datext, axtun, this_model().datepg, errmes);
   out("When MERIX was run, QDDIR=\\\\b\"" + std::string(this_model().generation_qddir) + "\"");
 
   const int32_t copr = table_file_reads::read_int(axtun, "COPR", errmes);
@@ -293,22 +292,24 @@ void mz_size_and_fill_tables(std::string& errmes) {
   kvinc1_alloc::alcsvr(std::max(1, tpcsvr), errmes);
 
   read_updates(axtun, errmes);
-  mzrxt1(axtun, "mz", c.datext, c.pgdoeq, c.numucs, errmes);
+  mzrxt1(axtun, "mz", model_counts.datext, model_counts.pgdoeq, model_counts.numucs, errmes);
   read_mappings(axtun, errmes);
 
   // Step 17: converted integer sums and the evaluation stacks of the model's formulas.
   wnmzcom1::tables.haveconvertediinstosums = table_file_reads::read_text(axtun, "CITS", 1, errmes)[0] == 'y';
   if (table_file_reads::read_text(axtun, "SVFM", 1, errmes)[0] == 'y') {
-    kvinc1b::allril(std::max(1, c.mxkvrs), std::max(1, c.mxkvis), std::max(1, c.mxkvlg), errmes);
-    kvinc1b::alloir(std::max(1, c.mxkvop), std::max(1, c.mxkvin), std::max(1, c.mxkvrc), std::max(1, c.mxkvic),
-                    errmes);
+    kvinc1b::allril(std::max(1, model_counts.mxkvrs), std::max(1, model_counts.mxkvis),
+                    std::max(1, model_counts.mxkvlg), errmes);
+    kvinc1b::alloir(std::max(1, model_counts.mxkvop), std::max(1, model_counts.mxkvin),
+                    std::max(1, model_counts.mxkvrc), std::max(1, model_counts.mxkvic), errmes);
   }
   wnmzcom1::tables.maxdimptrtgprog = table_file_reads::read_int(axtun, "MXDP", errmes);
 
-  if (c.pgdoeq || c.pgdost) mzrxt2(axtun, "mz", c.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
+  if (model_counts.pgdoeq || model_counts.pgdost)
+    mzrxt2(axtun, "mz", model_counts.pgdoeq, kvinc1.pgdsim, d1cpin, errmes);
 
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
-  if (c.numcp > 0) complementarities::mzcpbt(main_settings.iscmdf, errmes);
+  if (model_counts.numcp > 0) complementarities::mzcpbt(main_settings.iscmdf, errmes);
   if (!kvinc1.runtcs)
     stops::stop(stops::routine{rname}, errmes, "E-Expect RUNTCS to be true", termination::error_class::program);
 }

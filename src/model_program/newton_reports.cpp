@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
@@ -31,10 +30,9 @@ std::string equation_name(int32_t r, std::string& errmes) {
 }
 
 // The stage of the current pass, as the heading names it.
-std::string stage() {
-  const auto& r = mzrun1;
+std::string stage(const run_context::position_t& r) {
   if (newtrptlog.rnwtpasend) return "after the simulation";
-  if (r.kstepa == 1 && r.kmstsl == 1) {
+  if (r.first_step()) {
     return r.ksint == 1 ? "at the start of the simulation" : "at the start of subinterval " + std::to_string(r.ksint);
   }
   std::string s = "at pass " + std::to_string(r.kstepa) + " of the " + std::to_string(r.npassa) + "-pass calculation";
@@ -45,22 +43,19 @@ std::string stage() {
 }  // namespace
 
 bool any_reports() {
-  const auto& f = newtrptlog;
-  return delnewtl.delnewtl && (f.rnwterrinit || f.rnwterrsubint || f.rnwterrend || f.rnwterrall);
+  return delnewtl.delnewtl &&
+         (newtrptlog.rnwterrinit || newtrptlog.rnwterrsubint || newtrptlog.rnwterrend || newtrptlog.rnwterrall);
 }
 
-bool reports_on_pass() {
-  const auto& r = mzrun1;
-  const auto& f = newtrptlog;
+bool reports_on_pass(const run_context::position_t& r) {
   if (!delnewtl.delnewtl) return false;
-  const bool first_step = r.kstepa == 1 && r.kmstsl == 1;
-  return (first_step && ((r.ksint == 1 && f.rnwterrinit) || (r.ksint > 1 && f.rnwterrsubint))) ||
-         (f.rnwterrend && f.rnwtpasend) || f.rnwterrall;
+  return (r.first_step() && ((r.ksint == 1 && newtrptlog.rnwterrinit) || (r.ksint > 1 && newtrptlog.rnwterrsubint))) ||
+         (newtrptlog.rnwterrend && newtrptlog.rnwtpasend) || newtrptlog.rnwterrall;
 }
 
-void report(std::span<const float> errors, std::string& errmes) {
+void report(const run_context::position_t& at, std::span<const float> errors, std::string& errmes) {
   const float threshold = newtr.nwtres;
-  say("\\\\n Newton errors " + stage() + ":");
+  say("\\\\n Newton errors " + stage(at) + ":");
   if (threshold > 0.0f) say("  (Only equations whose Newton error exceeds " + word(threshold) + " in size.)");
   int32_t shown = 0, worst = 0;
   float largest = 0.0f;

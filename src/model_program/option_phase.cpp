@@ -65,9 +65,6 @@ void refuse_newcmf_over_original(std::string& errmes) {
 
 void mz_option_phase(std::string& errmes) {
   auto& debg = mzdebg::debg;
-  auto& ms = main_settings;
-  auto& cs = command_line_settings;
-  auto& res = option_phase_results;
   const std::string_view prognv = this_model().prognv;
   const std::string_view caller = this_model().caller;
 
@@ -78,11 +75,11 @@ void mz_option_phase(std::string& errmes) {
       out(" ** [Now using Release 10 reuse of pivots strategy.] **");
   }
 
-  mzcop(caller, ms, prognv, errmes);
+  mzcop(caller, main_settings, prognv, errmes);
 
-  if (ms.iscmdf) {
+  if (main_settings.iscmdf) {
     mzbas1::mzbas1_vars.origcmfname = qdbas1_cmdline.cmdfil;
-    clseq(ms.cmdfun, "keep", errmes);
+    clseq(main_settings.cmdfun, "keep", errmes);
     refuse_newcmf_over_original(errmes);
     std::string newname(512, ' ');
     mzrwcmf(rtrim_copy(qdbas1_cmdline.cmdfil), newname, errmes);
@@ -92,11 +89,11 @@ void mz_option_phase(std::string& errmes) {
     termination::qdwrn("in", 1);
   }
 
-  if (ms.usenwt) newtl.nwtask = true;
+  if (main_settings.usenwt) newtl.nwtask = true;
 
-  qdrpt(res.isrpt, res.rptun, errmes);
+  qdrpt(option_phase_results.isrpt, option_phase_results.rptun, errmes);
   qdcm::qdalcm('p', 1, 1, errmes);
-  if (ms.iscmdf) {
+  if (main_settings.iscmdf) {
     mzrcmf(true, errmes);
     qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
     mzrcmf(false, errmes);
@@ -107,32 +104,33 @@ void mz_option_phase(std::string& errmes) {
     float rmbyte = 0.0f;
     qdhmem("at the start", rmbyte, errmes);
   }
-  mzcexs(ms.iscmdf, res.nexfl, res.nexst, res.nexss, res.nexwr, res.nexds, res.nexig, res.nextr, debg, errmes);
+  mzcexs(main_settings.iscmdf, option_phase_results.nexfl, option_phase_results.nexst, option_phase_results.nexss,
+         option_phase_results.nexwr, option_phase_results.nexds, option_phase_results.nexig, option_phase_results.nextr,
+         debg, errmes);
 
-  auto& au = mz_auxiliary_units;
-  mzoaxf(caller, mzbas1::mzbas1_vars.axsfil, mzbas1::mzbas1_vars.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, ms.iscmdf,
-         errmes);
-  mzipnv(caller, prognv, mz_auxiliary_units.axtun, res.informativeprognv, errmes);
-  if (ms.iscmdf) mzopcf(caller, ms, prognv, errmes);
+  mzoaxf(caller, mzbas1::mzbas1_vars.axsfil, mzbas1::mzbas1_vars.axtfil, mz_auxiliary_units.axsun,
+         mz_auxiliary_units.axtun, mz_auxiliary_units.axsop, mz_auxiliary_units.axtop, main_settings.iscmdf, errmes);
+  mzipnv(caller, prognv, mz_auxiliary_units.axtun, option_phase_results.informativeprognv, errmes);
+  if (main_settings.iscmdf) mzopcf(caller, main_settings, prognv, errmes);
 
   // The command line wins over the Command file.
-  if (cs.request_transpose) {
-    ms.ludecomposetranspose = true;
+  if (command_line_settings.request_transpose) {
+    main_settings.ludecomposetranspose = true;
     out("[Will LU decompose transpose (command line)]");
   }
-  if (cs.request_no_pivot_reuse) {
+  if (command_line_settings.request_no_pivot_reuse) {
     mzpf1.rupiv = false;
     out("[Will not reuse pivots (command line)]");
   }
-  if (cs.request_ma28) {
-    ms.use48 = false;
+  if (command_line_settings.request_ma28) {
+    main_settings.use48 = false;
     out("[Will use MA28 (command line)]");
   }
-  if (cs.request_no_simulation) {
-    ms.tnsm = true;
+  if (command_line_settings.request_no_simulation) {
+    main_settings.tnsm = true;
     out("[Not doing a simulation (command line)]");
   }
-  if (ms.ludecomposetranspose && !ms.use48) {
+  if (main_settings.ludecomposetranspose && !main_settings.use48) {
     out("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
     stops::stop(stops::routine{rname}, errmes, "E-Cannot LU decomp tranpose if using MA28",
                 termination::error_class::user);
@@ -144,30 +142,31 @@ void mz_option_phase(std::string& errmes) {
 
   // The form of the Solution, Environment (LU) and Equations files: header arrays, or
   // under debug option 184 the older sequential binary form.
-  auto& qb = qdbas1_variables;
-  qb.programslfilewritetype = mzdebg::debg[mzdebg::older_file_format] ? "4b" : "ha";
-  qb.programenvfilewritetype = qb.programeqfilewritetype = qb.programslfilewritetype;
+  qdbas1_variables.programslfilewritetype = mzdebg::debg[mzdebg::older_file_format] ? "4b" : "ha";
+  qdbas1_variables.programenvfilewritetype = qdbas1_variables.programeqfilewritetype =
+      qdbas1_variables.programslfilewritetype;
 
   if (mslave::isslave) {
     // A servant does none of the writes the first pass of an accurate complementarity run
     // catches up on: they are its master's.
     cplog1a.cpfstpasdoneaccrun = true;
-    if (ms.dsalls) {
-      ms.dsalls = false;
+    if (main_settings.dsalls) {
+      main_settings.dsalls = false;
       out("\\\\n [This servant program will not do Displays at all steps\\\\n   though the master program will do so for "
           "steps it carries out.]");
-      out(ms.wtalls ? " [However this program will do writes to the terminal\\\\n  for all steps it carries out.]\\\\n"
-                    : " ");
+      out(main_settings.wtalls
+              ? " [However this program will do writes to the terminal\\\\n  for all steps it carries out.]\\\\n"
+              : " ");
     }
   }
   // A servant of a model with complementarities does the approximate run as its master
   // does, so that it starts the accurate run, whose calculations it shares, in the same
   // closure.
-  res.pgdocp = ms.cpalsc;
-  res.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
+  option_phase_results.pgdocp = main_settings.cpalsc;
+  option_phase_results.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
 
-  qdsrnd(mz_auxiliary_units.axtun, ms.randst, errmes);
-  qdcpu(res.start_cpu, errmes);
+  qdsrnd(mz_auxiliary_units.axtun, main_settings.randst, errmes);
+  qdcpu(option_phase_results.start_cpu, errmes);
 
   mz_model_tables_phase(errmes);
 }

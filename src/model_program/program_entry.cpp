@@ -57,11 +57,11 @@ void mz_program_start(std::string& errmes) {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     run_inputs::add("program", ec ? std::string("/proc/self/exe") : exe.string());
   }
-  auto& mz = mzbas1::mzbas1_vars;
-  mz.istgprog = true;
-  mz.isvantre = false;
-  mz.axsfil = fixed_field::fit(this_model().auxiliary_root, 512);
-  mz.axtfil = mz.axsfil;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  mzbas1_vars.istgprog = true;
+  mzbas1_vars.isvantre = false;
+  mzbas1_vars.axsfil = fixed_field::fit(this_model().auxiliary_root, 512);
+  mzbas1_vars.axtfil = mzbas1_vars.axsfil;
 
   qdbas1_cmdline.pgmaxotherwordscommandline = word_table_size;
   qdstrt(this_model().prognv, this_model().years, true, false, this_model().progkind,

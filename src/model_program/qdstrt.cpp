@@ -107,11 +107,11 @@ void qdstrt(std::string_view prognv, std::string_view years, bool showyears, boo
   qdtlog(prognv, errmes);
   qdpcml(progkind, errmes);
 
-  const auto& cl = qdbas1_cmdline;
   if (alwaysbasic) {
-    const bool cml = cl.pgnuminfiles > 0 || cl.pgnumoutfiles > 0 || cl.pgnumotherwordscommandline > 0;
+    const bool cml = qdbas1_cmdline.pgnuminfiles > 0 || qdbas1_cmdline.pgnumoutfiles > 0 ||
+                     qdbas1_cmdline.pgnumotherwordscommandline > 0;
     qdcbop(prognv, cml, cml, errmes);
-  } else if (cl.sticml || cl.logcml || cl.loncml) {
+  } else if (qdbas1_cmdline.sticml || qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) {
     qdcbop(prognv, true, true, errmes);
   }
 

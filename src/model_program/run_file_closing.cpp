@@ -71,15 +71,14 @@ void describe_solution_file(std::string& errmes) {
   if (!isrpt) return;
   const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', rptun, text); };
   const auto yes_no = [](bool b) { return std::string(b ? "yes " : "no "); };
-  const auto& k5 = kvinc5;
   line("Cumulative solutions = yes ");
   line("Individual solutions = no ");
-  line("Subtotal solutions = " + yes_no(k5.nsubto != 0));
+  line("Subtotal solutions = " + yes_no(kvinc5.nsubto != 0));
   line("Levels solutions = " + yes_no(main_settings.dolev));
   line("Levels STLV = yes ");
-  line("Number multistep solutions = " + std::to_string(k5.nmstsl));
-  for (int32_t k = 1; k <= k5.nmstsl && k <= static_cast<int32_t>(k5.mstsl.size()); ++k)
-    line("Solution steps " + std::to_string(k) + " = " + std::to_string(k5.mstsl[static_cast<size_t>(k - 1)]));
+  line("Number multistep solutions = " + std::to_string(kvinc5.nmstsl));
+  for (int32_t k = 1; k <= kvinc5.nmstsl && k <= static_cast<int32_t>(kvinc5.mstsl.size()); ++k)
+    line("Solution steps " + std::to_string(k) + " = " + std::to_string(kvinc5.mstsl[static_cast<size_t>(k - 1)]));
   line("Number subintervals = " + std::to_string(mzrun1.nsint));
   line("Solution method = " + std::string(fixed_field::rtrim(kvinc1.method)));
   line("Automatic accuracy = " + yes_no(mzrcw1.autacc));
@@ -89,165 +88,168 @@ void describe_solution_file(std::string& errmes) {
 // The summary of where the inputs came from.
 void command_file_summary(settling& s) {
   std::string& errmes = s.errmes();
-  const auto& cl = qdbas1_cmdline;
   if (!s.e()) {
     std::string full(512, ' ');
-    if (qdbas1_variables.currentdirectoryknown) qdflpn(qdbas1_variables.currentdirectory, cl.cmdfil, full, errmes);
-    else full = cl.cmdfil;
+    if (qdbas1_variables.currentdirectoryknown)
+      qdflpn(qdbas1_variables.currentdirectory, qdbas1_cmdline.cmdfil, full, errmes);
+    else
+      full = qdbas1_cmdline.cmdfil;
     if (!fixed_field::starts_with_e(errmes)) {
       out("\\\\n (Inputs have been taken from the Command file\\\\b \"" + fixed_field::rtrim_copy(full) + "\")");
-      const auto& mz = mzbas1::mzbas1_vars;
-      if (mz.newcmffilewritten)
+      const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+      if (mzbas1_vars.newcmffilewritten)
         out(" [This Command file was produced by inserting command-line parameter values    into the original "
             "Command file\\\\b \"" +
-            fixed_field::rtrim_copy(mz.origcmfname) + "\".]");
+            fixed_field::rtrim_copy(mzbas1_vars.origcmfname) + "\".]");
       if (!fixed_field::starts_with_e(errmes)) return;
     }
   }
   out(" ");
   out("Inputs have been taken from the Command file");
-  out(fixed_field::rtrim_copy(cl.cmdfil));
+  out(fixed_field::rtrim_copy(qdbas1_cmdline.cmdfil));
 }
 
 }  // namespace
 
 void mzcmf(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCMF");
-  auto& au = mz_auxiliary_units;
-  auto& rf = run_files::record;
-  auto& f = rf.flags;
+  auto& run_record = run_files::record;
+  auto& flags = run_record.flags;
   settling s(errmes);
-  s.close(au.axsop, au.axsun, "keep");
-  s.close(au.axtop, au.axtun, "keep");
-  s.close(f.cwkop, rf.cwkun, "delete", true);
-  s.close(rf.rdtop, rf.rdtun, "delete");
+  s.close(mz_auxiliary_units.axsop, mz_auxiliary_units.axsun, "keep");
+  s.close(mz_auxiliary_units.axtop, mz_auxiliary_units.axtun, "keep");
+  s.close(flags.cwkop, run_record.cwkun, "delete", true);
+  s.close(run_record.rdtop, run_record.rdtun, "delete");
   // The assertion-failure file is kept only when values were written to it.
-  s.close(rf.assertfailopen, mzbas1::mzbas1_vars.assertfailunit,
+  s.close(run_record.assertfailopen, mzbas1::mzbas1_vars.assertfailunit,
           mzbas1::mzbas1_vars.numheadassertfailwritten > 0 ? "keep" : "delete");
-  s.close(f.dwkop, rf.dwkun, "delete", true);
-  if (f.eqsop) {
+  s.close(flags.dwkop, run_record.dwkun, "delete", true);
+  if (flags.eqsop) {
     if (mzrun1.usoebc) {
-      s.close(f.eqsop, rf.eqsun, "keep");
-    } else if (f.kpeqs) {
+      s.close(flags.eqsop, run_record.eqsun, "keep");
+    } else if (flags.kpeqs) {
       if (mzdebg::debg[mzdebg::equations_file_disposal] == 0) {
-        qdiefn(0, rf.eqsun, "New Equations file is", errmes);
-        s.close(f.eqsop, rf.eqsun, "keep");
+        qdiefn(0, run_record.eqsun, "New Equations file is", errmes);
+        s.close(flags.eqsop, run_record.eqsun, "keep");
       } else if (mzdebg::debg[mzdebg::equations_file_disposal] > 0) {
-        qdiefn(0, rf.eqsun, "Deleted new Equations file", errmes);
-        s.close(f.eqsop, rf.eqsun, "delete");
+        qdiefn(0, run_record.eqsun, "Deleted new Equations file", errmes);
+        s.close(flags.eqsop, run_record.eqsun, "delete");
       } else {
-        f.eqsop = false;
+        flags.eqsop = false;
       }
     } else if (!s.e()) {
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-EQS should be kept", termination::error_class::program);
     } else {
-      s.close(f.eqsop, rf.eqsun, "delete");
+      s.close(flags.eqsop, run_record.eqsun, "delete");
       out("(Incomplete new Equations file has been deleted.)");
     }
   }
-  if (f.bcvop) {
+  if (flags.bcvop) {
     if (mzrun1.usoebc) {
       bool stays = true;  // the flag stays set
-      s.close(stays, rf.bcvun, "keep");
+      s.close(stays, run_record.bcvun, "keep");
     } else {
-      f.bcvop = false;
+      flags.bcvop = false;
       if (!s.e())
         stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-BCVOP should not be true if USOEBC is false",
                     termination::error_class::program);
     }
   }
-  if (f.slnop && (kvinc1.pgdsim || model_counts.pgdoud)) {
+  if (flags.slnop && (kvinc1.pgdsim || model_counts.pgdoud)) {
     if (mzpf1.abtsim) {
-      s.close(f.slnop, rf.slnun, "delete");
-    } else if (f.kpsln) {
-      qdiefn(0, rf.slnun, "Solution file is", errmes);
-      qdfnrp("Solution file", rf.slnun, errmes);
+      s.close(flags.slnop, run_record.slnun, "delete");
+    } else if (flags.kpsln) {
+      qdiefn(0, run_record.slnun, "Solution file is", errmes);
+      qdfnrp("Solution file", run_record.slnun, errmes);
       describe_solution_file(errmes);
       if (fixed_field::rtrim(qdbas1_variables.programslfilewritetype) == "ha") {
-        clnwhf(rf.slnun, "keep", errmes);
-        f.slnop = false;
+        clnwhf(run_record.slnun, "keep", errmes);
+        flags.slnop = false;
         s.note();
       } else {
-        s.close(f.slnop, rf.slnun, "keep");
+        s.close(flags.slnop, run_record.slnun, "keep");
       }
     } else if (s.e()) {
-      s.close(f.slnop, rf.slnun, "delete");
+      s.close(flags.slnop, run_record.slnun, "delete");
     } else {
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SLN should be kept", termination::error_class::program);
     }
   }
-  if (rf.dumpcuvallsteps) {
-    clnwhf(rf.dumpcuvallstepsunit, "keep", errmes);
+  if (run_record.dumpcuvallsteps) {
+    clnwhf(run_record.dumpcuvallstepsunit, "keep", errmes);
     s.note();
   }
-  s.close_work(f.swkop, rf.swkun);
-  s.close_work(f.pwkop, rf.pwkun);
-  exs_file::close_exs(au.exsun, au.exsop, errmes);
+  s.close_work(flags.swkop, run_record.swkun);
+  s.close_work(flags.pwkop, run_record.pwkun);
+  exs_file::close_exs(mz_auxiliary_units.exsun, mz_auxiliary_units.exsop, errmes);
   s.note();
-  if (f.slxop) {
-    if (f.kpslx) {
-      qdiefn(0, rf.slxun, "Extrapolation accuracy file is", errmes);
-      qdfnrp("XAC file", rf.slxun, errmes);
-      s.close(f.slxop, rf.slxun, "keep");
+  if (flags.slxop) {
+    if (flags.kpslx) {
+      qdiefn(0, run_record.slxun, "Extrapolation accuracy file is", errmes);
+      qdfnrp("XAC file", run_record.slxun, errmes);
+      s.close(flags.slxop, run_record.slxun, "keep");
     } else {
       if (!mzpf1.abtsim && !s.e())
         stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SLX should be kept", termination::error_class::program);
-      s.close(f.slxop, rf.slxun, "delete");
+      s.close(flags.slxop, run_record.slxun, "delete");
     }
   }
-  if (rf.slcop) {
-    if (rf.kpslc && !rf.delnewslc) {
-      qdiefn(0, rf.slcun, "SLC file is", errmes);
-      qdfnrp("SLC file", rf.slcun, errmes);
-      s.close(rf.slcop, rf.slcun, "keep");
+  if (run_record.slcop) {
+    if (run_record.kpslc && !run_record.delnewslc) {
+      qdiefn(0, run_record.slcun, "SLC file is", errmes);
+      qdfnrp("SLC file", run_record.slcun, errmes);
+      s.close(run_record.slcop, run_record.slcun, "keep");
     } else {
-      s.close_work(rf.slcop, rf.slcun);
+      s.close_work(run_record.slcop, run_record.slcun);
     }
   }
-  if (f.dspop) {
-    qdiefn(0, rf.dspun, "Display file is", errmes);
-    s.close(f.dspop, rf.dspun, "keep");
+  if (flags.dspop) {
+    qdiefn(0, run_record.dspun, "Display file is", errmes);
+    s.close(flags.dspop, run_record.dspun, "keep");
   }
-  s.close_work(f.iwkop, rf.iwkun);
-  s.close(f.ewkop, rf.ewkun, "delete");
-  s.close_work(f.uwkop, rf.uwun);
-  s.close_work(f.sbtop, rf.sbtun);
-  s.close(f.pnsop, rf.pnsun, "delete");
-  s.close_work(f.ensop, rf.ensun);
-  s.close(rf.e2kop, rf.e2kun, "delete");
-  s.close(f.luop, rf.envun, "keep");
+  s.close_work(flags.iwkop, run_record.iwkun);
+  s.close(flags.ewkop, run_record.ewkun, "delete");
+  s.close_work(flags.uwkop, run_record.uwun);
+  s.close_work(flags.sbtop, run_record.sbtun);
+  s.close(flags.pnsop, run_record.pnsun, "delete");
+  s.close_work(flags.ensop, run_record.ensun);
+  s.close(run_record.e2kop, run_record.e2kun, "delete");
+  s.close(flags.luop, run_record.envun, "keep");
   // The new LU file is written and closed by the first pass: still to be written, it is
   // incomplete.
-  if (f.savelu) {
+  if (flags.savelu) {
     if (!s.e())
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SAVELU should be false", termination::error_class::program);
-    s.close(f.savelu, rf.saveun, "delete");
+    s.close(flags.savelu, run_record.saveun, "delete");
     out("(Incomplete new LU file has been deleted.)");
   }
   // The work files of memory sharing, each when in use and open.
-  auto& m = mzmemwf;
-  for (auto [use, op, unit] : {std::tuple{m.usefgawk, &m.fgawkop, m.fgawkun}, {m.usemvwk, &m.mvwkop, m.mvwkun},
-                               {m.usesol1wk, &m.sol1wkop, m.sol1wkun}, {m.usemstsolwk, &m.mstsolwkop, m.mstsolwkun},
-                               {m.usesimwk, &m.simwkop, m.simwkun}})
+  for (auto [use, op, unit] : {std::tuple{mzmemwf.usefgawk, &mzmemwf.fgawkop, mzmemwf.fgawkun},
+                               {mzmemwf.usemvwk, &mzmemwf.mvwkop, mzmemwf.mvwkun},
+                               {mzmemwf.usesol1wk, &mzmemwf.sol1wkop, mzmemwf.sol1wkun},
+                               {mzmemwf.usemstsolwk, &mzmemwf.mstsolwkop, mzmemwf.mstsolwkun},
+                               {mzmemwf.usesimwk, &mzmemwf.simwkop, mzmemwf.simwkun}})
     if (use) s.close_work(*op, unit);
   // The CND work file, closed since the Solution file's top was written: deleted when the
   // work files are, and no close has failed; kept untouched when the work files are kept.
-  if (m.iscndwkfil && s.keeps_work_files()) {
-    termination_types::complete_output(std::filesystem::absolute(std::string(fixed_field::rtrim(m.cndwkfil))).string());
-  } else if (m.iscndwkfil && !s.e()) {
-    const std::string name(fixed_field::rtrim(m.cndwkfil));
+  if (mzmemwf.iscndwkfil && s.keeps_work_files()) {
+    termination_types::complete_output(
+        std::filesystem::absolute(std::string(fixed_field::rtrim(mzmemwf.cndwkfil))).string());
+  } else if (mzmemwf.iscndwkfil && !s.e()) {
+    const std::string name(fixed_field::rtrim(mzmemwf.cndwkfil));
     int32_t unit = 0;
     qduni2("new", unit, "CNDWKU", errmes);
     bool opened = false;
     opflpn(unit, name, "old", "header", opened, errmes);
     s.close(opened, unit, "delete");
     qdunit("end", unit, errmes);
-    m.iscndwkfil = false;
+    mzmemwf.iscndwkfil = false;
     termination_types::complete_output(std::filesystem::absolute(name).string());
   }
-  s.close_work(rf.cstsop, rf.cstsun);
+  s.close_work(run_record.cstsop, run_record.cstsun);
   // The AAL file of automatic accuracy is complete.
-  if (rf.doaal && !s.e())
-    termination_types::complete_output(std::filesystem::absolute(std::string(fixed_field::rtrim(rf.aalfil))).string());
+  if (run_record.doaal && !s.e())
+    termination_types::complete_output(
+        std::filesystem::absolute(std::string(fixed_field::rtrim(run_record.aalfil))).string());
   if (main_settings.iscmdf) command_file_summary(s);
 }

@@ -40,6 +40,7 @@
 #include "model_program/model_setup.h"
 #include "model_program/newton_reports.h"
 #include "model_program/main_program_state.h"
+#include "model_program/run_context.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
 #include "model_tables/kvinc6.h"
@@ -132,16 +133,14 @@ bool gragg_or_midpt(std::string_view method) {
 void allocate_work_arrays(const model_tables::mzapr2_results& r2, const model_tables::mzapr3_results& r3,
                           bool doeqmd, std::string& errmes) {
   const bool pgdsim = kvinc1.pgdsim, doshck = model_run_flags.doshck, doclos = model_run_flags.doclos;
-  auto& k5 = kvinc5;
-  const auto& w = mzmemwf;
   // n when the condition holds, else 1; never below 1.
   const auto size_if = [](bool holds, int64_t n) {
     return static_cast<int32_t>(holds ? std::clamp<int64_t>(n, 1, INT32_MAX) : 1);
   };
   if (doeqmd) {
-    k5.mmcomp = std::max(1, r2.xmcomp);
+    kvinc5.mmcomp = std::max(1, r2.xmcomp);
     kvinc5_alloc::allmnr(size_if(true, int64_t{r2.xmnrow} + 1), errmes);
-    kvinc5_alloc::all_newterr(k5.newterr_dim, errmes);
+    kvinc5_alloc::all_newterr(kvinc5.newterr_dim, errmes);
     kvinc5_alloc::allmnc(size_if(true, int64_t{r2.xmncol} + 1), errmes);
   }
   if (pgdsim || doshck || doclos) kvinc5_alloc::allmli(size_if(true, int64_t{r2.xmncol} + 1), errmes);
@@ -151,41 +150,41 @@ void allocate_work_arrays(const model_tables::mzapr2_results& r2, const model_ta
   if (kvinc1.runtcs) {
     simres0_alloc::allsmr(1, errmes);
     kvinc5_alloc::allbnc(size_if(pgdsim || doshck, int64_t{r3.xbncol} + 1), errmes);
-    const int32_t mb = k5.mbncol;
-    kvinc5_alloc::all_sol1(size_if(pgdsim && !w.usesol1wk, mb), errmes);
-    kvinc5_alloc::all_lstsol(size_if(pgdsim && !w.usesol1wk && gragg, mb), errmes);
-    kvinc5_alloc::all_mstsol(size_if(pgdsim && !w.usemstsolwk, mb), errmes);
+    const int32_t mb = kvinc5.mbncol;
+    kvinc5_alloc::all_sol1(size_if(pgdsim && !mzmemwf.usesol1wk, mb), errmes);
+    kvinc5_alloc::all_lstsol(size_if(pgdsim && !mzmemwf.usesol1wk && gragg, mb), errmes);
+    kvinc5_alloc::all_mstsol(size_if(pgdsim && !mzmemwf.usemstsolwk, mb), errmes);
     kvinc5_alloc::all_levres(size_if(pgdsim, mb), errmes);
-    kvinc5_alloc::allsrw(size_if(pgdsim && !w.nzshm, 5 * int64_t{r2.xmnrow}), errmes);
+    kvinc5_alloc::allsrw(size_if(pgdsim && !mzmemwf.nzshm, 5 * int64_t{r2.xmnrow}), errmes);
     if (pgdsim && (gragg || cplog1.cpdoap)) kvinc8::allcow("d", size_if(true, r3.xrcow), errmes);
   }
   // The convergence monitor and the accuracy grading serve subintervals and automatic accuracy.
   const bool graded = pgdsim && (mzrun1.nsint > 1 || cplog4.autac0);
-  kvinc5_alloc::allfga(size_if(graded && !w.usefgawk, k5.mbncol), errmes);
-  kvinc5_alloc::allmv(size_if(graded, k5.mbncol), errmes);
+  kvinc5_alloc::allfga(size_if(graded && !mzmemwf.usefgawk, kvinc5.mbncol), errmes);
+  kvinc5_alloc::allmv(size_if(graded, kvinc5.mbncol), errmes);
   kvinc5_alloc::alldatnfga(size_if(graded, static_cast<int32_t>(r3.tpucm)), errmes);
-  kvinc5_alloc::all_sim1(size_if(pgdsim && !w.nzshm, k5.mmnrow), errmes);
-  kvinc5_alloc::all_scal(size_if(pgdsim && run_files::record.accuracy.scaleq && !w.nzshm, k5.mmnrow), errmes);
+  kvinc5_alloc::all_sim1(size_if(pgdsim && !mzmemwf.nzshm, kvinc5.mmnrow), errmes);
+  kvinc5_alloc::all_scal(size_if(pgdsim && run_files::record.accuracy.scaleq && !mzmemwf.nzshm, kvinc5.mmnrow), errmes);
 }
 
 }  // namespace
 
 void mz_end_of_preliminary_pass(std::string& errmes) {
-  const auto& c = model_counts;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   model_tables::mzapr1(kvinc1.prelim, kvinc1.didpre, errmes);
   // The model report (with equations or a closure).
-  const bool doeqmd = c.pgdoeq || model_run_flags.doclos || mzrun1.wrsvi;
+  const bool doeqmd = model_counts.pgdoeq || model_run_flags.doclos || mzrun1.wrsvi;
   model_tables::mzapr2_results r2;
   model_tables::mzapr2(this_model().caller, doeqmd, kvinc1.pgdsim, r2, errmes);
   model_tables::mzapr3_results r3;
-  model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, c.ucshm, r2.xmnrow, r3, errmes);
+  model_tables::mzapr3(this_model().caller, kvinc1.didpre, kvinc1.runtcs, doeqmd, model_counts.ucshm, r2.xmnrow, r3,
+                       errmes);
   wnmzcom1::tables.totucmem = r3.tpucm;
   wnmzcom1::setupvcwkst(errmes);
   kvinc7.ducmemudx = std::max<int64_t>(1, r3.tpucm) + 1;
   kvinc5.tbcol = r3.xbncol;
   // The components of every variable; the kept variables of a simulation.
-  if (c.pgdoeq) condensed_layout::count_variable_components(errmes);
+  if (model_counts.pgdoeq) condensed_layout::count_variable_components(errmes);
   if (kvinc1.pgdsim) condensed_layout::list_kept_variables(errmes);
   kvinc5.tlval = 0;
   if (kvinc1.pgdsim && main_settings.dolev) {
@@ -197,7 +196,7 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   if (kvinc1.dopre) {
     model_tables::mzmem1_counts m1;
     m1.doshck = model_run_flags.doshck;
-    m1.doeq = c.pgdoeq;
+    m1.doeq = model_counts.pgdoeq;
     m1.doeqmd = doeqmd;
     m1.scaleq = run_files::record.accuracy.scaleq;
     m1.tlval = kvinc5.tlval;
@@ -218,41 +217,41 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
     m1.autacc = mzrcw1.autacc;
     m1.nmstsl = kvinc5.nmstsl;
     model_tables::mzmem1(this_model().caller, m1, errmes);
-    const auto& ox = option_phase_results;
     model_tables::mzmem2_counts m2;
-    m2.doeq = c.pgdoeq;
+    m2.doeq = model_counts.pgdoeq;
     m2.pgdsim = kvinc1.pgdsim;
-    m2.tcsmvc = c.tcsmvc;
-    m2.xnumig = int64_t{t.numig} + ox.nexig;
-    m2.xcsrig = int64_t{c.tcsrig} + 2 * int64_t{ox.nexst} + ox.nexwr + ox.nexds;
-    m2.xnumst = int64_t{t.numst} + ox.nexst;
-    m2.xnumss = int64_t{t.numss} + ox.nexss;
-    m2.numcs = t.numcs;
-    m2.ncsstn = c.ncsstn;
-    m2.xnumwr = int64_t{t.numwr} + ox.nexwr;
-    m2.numrd = c.numrd;
-    m2.xnumfl = int64_t{t.numfl} + ox.nexfl + 3;
-    m2.numvc = c.numvc;
-    m2.nvcstn = c.nvcstn;
-    m2.numeq = c.numeq;
-    m2.neqstn = c.neqstn;
-    m2.numcvc = c.numcvc;
-    m2.numbvc = c.numbvc;
-    m2.xcvcsn = c.xcvcsn;
-    m2.xbvcsn = c.xbvcsn;
-    m2.dmmtog = t.dmmtog;
-    m2.mxkvrs = c.mxkvrs;
-    m2.mxkvis = c.mxkvis;
-    m2.mxkvlg = c.mxkvlg;
-    m2.mxkvop = c.mxkvop;
-    m2.mxkvin = c.mxkvin;
-    m2.mxkvrc = c.mxkvrc;
-    m2.mxkvic = c.mxkvic;
+    m2.tcsmvc = model_counts.tcsmvc;
+    m2.xnumig = int64_t{tables.numig} + option_phase_results.nexig;
+    m2.xcsrig = int64_t{model_counts.tcsrig} + 2 * int64_t{option_phase_results.nexst} + option_phase_results.nexwr +
+                option_phase_results.nexds;
+    m2.xnumst = int64_t{tables.numst} + option_phase_results.nexst;
+    m2.xnumss = int64_t{tables.numss} + option_phase_results.nexss;
+    m2.numcs = tables.numcs;
+    m2.ncsstn = model_counts.ncsstn;
+    m2.xnumwr = int64_t{tables.numwr} + option_phase_results.nexwr;
+    m2.numrd = model_counts.numrd;
+    m2.xnumfl = int64_t{tables.numfl} + option_phase_results.nexfl + 3;
+    m2.numvc = model_counts.numvc;
+    m2.nvcstn = model_counts.nvcstn;
+    m2.numeq = model_counts.numeq;
+    m2.neqstn = model_counts.neqstn;
+    m2.numcvc = model_counts.numcvc;
+    m2.numbvc = model_counts.numbvc;
+    m2.xcvcsn = model_counts.xcvcsn;
+    m2.xbvcsn = model_counts.xbvcsn;
+    m2.dmmtog = tables.dmmtog;
+    m2.mxkvrs = model_counts.mxkvrs;
+    m2.mxkvis = model_counts.mxkvis;
+    m2.mxkvlg = model_counts.mxkvlg;
+    m2.mxkvop = model_counts.mxkvop;
+    m2.mxkvin = model_counts.mxkvin;
+    m2.mxkvrc = model_counts.mxkvrc;
+    m2.mxkvic = model_counts.mxkvic;
     model_tables::mzmem2(this_model().caller, m2, errmes);
   }
   allocate_work_arrays(r2, r3, doeqmd, errmes);
   // A run that solves equations lays its condensed system out once, before the first step.
-  if (c.pgdoeq) {
+  if (model_counts.pgdoeq) {
     condensed_layout::lay_out(errmes);
     condensed_layout::list_condensed_variables(errmes);
     run_loop_state.szendn = true;
@@ -272,11 +271,11 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   model_tables::mztmem_counts mt = memory_counts();
   // Otherwise the workspace's first allocation has one entry in each array until a
   // simulation sizes it; the report gives those sizes as the current ones.
-  auto& lhs = mzmnz::mzmnz_vars;
-  if (!lhs.eqrow.allocated()) mzmnz::allmnz2("p", 1, 1, 1, errmes);
-  mt.mmnz = lhs.mmnz;
-  mt.mmnz1 = lhs.mmnz1;
-  mt.mmnz2 = lhs.mmnz2;
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  if (!mzmnz_vars.eqrow.allocated()) mzmnz::allmnz2("p", 1, 1, 1, errmes);
+  mt.mmnz = mzmnz_vars.mmnz;
+  mt.mmnz1 = mzmnz_vars.mmnz1;
+  mt.mmnz2 = mzmnz_vars.mmnz2;
   mt.mmnzbig = mt.mmnz1big = mt.mmnz2big = 1;
   mt.lhsnzbig = 1;
   if (mzrun1.usoebc) {
@@ -297,39 +296,40 @@ namespace {
 // --- One pass ---
 
 void pass_head() {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
   // A Newton correction pass keeps the number of the Euler step it follows.
-  ls.newton_correction = ls.newton_left > 0;
-  if (ls.newton_correction) --ls.newton_left;
-  else ++r.kstep;
+  run_loop_state.newton_correction = run_loop_state.newton_left > 0;
+  if (run_loop_state.newton_correction)
+    --run_loop_state.newton_left;
+  else
+    ++mzrun1.kstep;
   psimmod1.postsimpass1 = psimmod1.postsimpass2 = psimmod1.postsimpass3 = false;
-  ls.args.caivdone = false;
-  kvinc1.prelim = r.kstep == 0;
-  ++r.kstepa;
-  auto& t = wnmzcom1::tables;
-  for (int64_t c = 1; c <= std::min<int64_t>(t.numcs, t.csrangecheckedthisstep.size()); ++c)
-    t.csrangecheckedthisstep(c) = 'n';
+  run_loop_state.args.caivdone = false;
+  kvinc1.prelim = mzrun1.kstep == 0;
+  ++mzrun1.kstepa;
+  auto& tables = wnmzcom1::tables;
+  for (int64_t c = 1; c <= std::min<int64_t>(tables.numcs, tables.csrangecheckedthisstep.size()); ++c)
+    tables.csrangecheckedthisstep(c) = 'n';
 }
 
 // Debug option 141: the set tables of the first step.
 void list_set_tables() {
-  const auto& t = wnmzcom1::tables;
-  out(" NUMST=" + std::to_string(t.numst) + " NUMSS=" + std::to_string(t.numss) + " TPSTEL=" +
-      std::to_string(kvinc1.tpstel) + " NSSMP=" + std::to_string(kvinc6::kvinc6_vars.nssmp));
-  for (int32_t s = 1; s <= t.numst; ++s) {
-    if (t.stelst(s)[0] != 'k') continue;
-    out(" Set " + std::to_string(s) + " " + fixed_field::rtrim_copy(t.stnam(s)) + " STADD=" +
-        std::to_string(t.stadd(s)));
-    for (int32_t e = 1; e <= t.ssz(s); ++e)
-      out("   " + std::to_string(e) + " " + fixed_field::rtrim_copy(t.stel(int64_t{t.stadd(s)} + e - 1)));
+  const auto& tables = wnmzcom1::tables;
+  out(" NUMST=" + std::to_string(tables.numst) + " NUMSS=" + std::to_string(tables.numss) +
+      " TPSTEL=" + std::to_string(kvinc1.tpstel) + " NSSMP=" + std::to_string(kvinc6::kvinc6_vars.nssmp));
+  for (int32_t s = 1; s <= tables.numst; ++s) {
+    if (tables.stelst(s)[0] != 'k') continue;
+    out(" Set " + std::to_string(s) + " " + fixed_field::rtrim_copy(tables.stnam(s)) +
+        " STADD=" + std::to_string(tables.stadd(s)));
+    for (int32_t e = 1; e <= tables.ssz(s); ++e)
+      out("   " + std::to_string(e) + " " + fixed_field::rtrim_copy(tables.stel(int64_t{tables.stadd(s)} + e - 1)));
   }
-  for (int32_t k = 1; k <= t.numss; ++k) {
-    out("Subset mapping from " + fixed_field::rtrim_copy(t.stnam(t.ssltsn(k))) + " to " +
-        fixed_field::rtrim_copy(t.stnam(t.ssbgsn(k))));
-    std::string line = "This is subset mapping " + std::to_string(k) + " starting at " + std::to_string(t.ssmpst(k)) + ":";
-    const int64_t start = t.ssmpst(k);
-    const int32_t n = t.ssz(t.ssltsn(k));
+  for (int32_t k = 1; k <= tables.numss; ++k) {
+    out("Subset mapping from " + fixed_field::rtrim_copy(tables.stnam(tables.ssltsn(k))) + " to " +
+        fixed_field::rtrim_copy(tables.stnam(tables.ssbgsn(k))));
+    std::string line =
+        "This is subset mapping " + std::to_string(k) + " starting at " + std::to_string(tables.ssmpst(k)) + ":";
+    const int64_t start = tables.ssmpst(k);
+    const int32_t n = tables.ssz(tables.ssltsn(k));
     for (int32_t e = 0; e < n && start >= 1 && start + e <= kvinc6::kvinc6_vars.ssmp.size(); ++e)
       line += " " + std::to_string(kvinc6::kvinc6_vars.ssmp(start + e));
     out(line);
@@ -337,46 +337,46 @@ void list_set_tables() {
 }
 
 // The per-statement flags of the pass (mzrftd), unless the previous pass's choice stands.
-void choose_statements(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  auto& rf = run_files::record;
-  const bool prelim = kvinc1.prelim;
-  if (kvinc1.isextp) return;
-  const bool udc_pass = (r.udcpas && rf.wrudc) || psimmod1.postsimpass1;
-  if (!udc_pass && !prelim && r.kstepa != 1 && ls.doig_keep) return;
-  if (r.kstepa == 1 && mzrun1.usoebc) return;
-  if (!rf.slcop && !rf.wrcvl) ls.alluc1 = ls.alluc1 && model_run_flags.isfnlv;
-  ls.alluc2 = rf.wrudc && r.udcpas;
-  const auto& c = model_counts;
+void choose_statements(const run_context& rc, std::string& errmes) {
+  const auto& at = rc.position;
+  auto& loops = run_loop_state;
+  const auto& files = run_files::record;
+  const bool prelim = at.prelim;
+  if (at.isextp) return;
+  const bool udc_pass = (at.udcpas && files.wrudc) || at.postsimpass1;
+  if (!udc_pass && !prelim && at.kstepa != 1 && loops.doig_keep) return;
+  if (at.kstepa == 1 && rc.method.usoebc) return;
+  if (!files.slcop && !files.wrcvl) loops.alluc1 = loops.alluc1 && model_run_flags.isfnlv;
+  loops.alluc2 = files.wrudc && at.udcpas;
+  const auto& counts = model_counts;
   statement_flags::pass_settings p;
   // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
   // pass, which builds sets and subsets only from what they need.
   p.doalli = mzdebg::debg[mzdebg::do_all_reads_formulas] != 0 && !prelim;
   p.axtun = mz_auxiliary_units.axtun;
   p.inrtst = mzrcw2.inrtst;
-  p.kstep = r.kstep;
-  p.kmstsl = r.kmstsl;
-  p.ksint = r.ksint;
-  p.dowr = c.pgdowr;
-  p.dods = c.pgdods;
-  p.doas = c.pgdoas;
-  p.wtalls = main_settings.wtalls;
-  p.dsalls = main_settings.dsalls;
-  p.pgdsim = kvinc1.pgdsim;
-  p.doeq = c.pgdoeq;
-  p.numigo = c.numigo;
-  p.dodso = c.dodso;
-  p.dowro = c.dowro;
-  p.doaso = c.doaso;
-  p.alluc1 = ls.alluc1;
-  p.alluc2 = ls.alluc2;
-  p.numucs = c.numucs;
+  p.kstep = at.kstep;
+  p.kmstsl = at.kmstsl;
+  p.ksint = at.ksint;
+  p.dowr = counts.pgdowr;
+  p.dods = counts.pgdods;
+  p.doas = counts.pgdoas;
+  p.wtalls = rc.method.wtalls;
+  p.dsalls = rc.method.dsalls;
+  p.pgdsim = rc.method.pgdsim;
+  p.doeq = counts.pgdoeq;
+  p.numigo = counts.numigo;
+  p.dodso = counts.dodso;
+  p.dowro = counts.dowro;
+  p.doaso = counts.doaso;
+  p.alluc1 = loops.alluc1;
+  p.alluc2 = loops.alluc2;
+  p.numucs = counts.numucs;
   p.slcasc = true;
-  p.dolev = main_settings.dolev;
+  p.dolev = rc.method.dolev;
   statement_flags::mzrftd(p, errmes);
-  if (!prelim && r.kstepa != 1)
-    ls.doig_keep = option_phase_results.pgdocp || (!main_settings.usenwt && !newtrptlog.rnwterrend);
+  if (!prelim && at.kstepa != 1)
+    loops.doig_keep = option_phase_results.pgdocp || (!rc.method.usenwt && !newtrptlog.rnwterrend);
 }
 
 // The extra actions of the Command file, read back from the EXS file.
@@ -396,43 +396,40 @@ void run_extra_actions(std::string& errmes) {
 }
 
 // The model's statements, then the extra actions of the Command file.
-void run_statements(std::string& errmes) {
+void run_statements(const run_context& rc, std::string& errmes) {
   constexpr std::string_view trace_name = "read_formula_write";
-  auto& ls = run_loop_state;
-  auto& r = mzrun1;
   qd_callinfo::callinfo_push(trace_name);
-  auto& a = ls.args;
-  a.ksinta = r.ksinta;
-  a.kmstsl = r.kmstsl;
-  a.kstepa = r.kstepa;
-  a.autacc = mzrcw1.autacc;
-  a.silen = ls.silen;
-  a.minsil = run_files::record.accuracy.minsil;
-  a.minsfl = run_files::record.accuracy.minsfl;
-  a.udrtst = mzrcw2.udrtst;
-  a.inrtst = mzrcw2.inrtst;
-  a.sertab = main_settings.sertab;
-  a.doud = model_run_flags.doud;
-  a.fstpas = r.fstpas;
-  for (const auto routine : run_services.statements) routine(a, errmes);
+  auto& args = run_loop_state.args;
+  args.ksinta = rc.position.ksinta;
+  args.kmstsl = rc.position.kmstsl;
+  args.kstepa = rc.position.kstepa;
+  args.autacc = rc.method.autacc;
+  args.silen = rc.method.silen;
+  args.minsil = run_files::record.accuracy.minsil;
+  args.minsfl = run_files::record.accuracy.minsfl;
+  args.udrtst = mzrcw2.udrtst;
+  args.inrtst = mzrcw2.inrtst;
+  args.sertab = main_settings.sertab;
+  args.doud = model_run_flags.doud;
+  args.fstpas = rc.pass.fstpas;
+  for (const auto routine : run_services.statements) routine(args, errmes);
   run_extra_actions(errmes);
-  if (model_counts.pgdoeq && r.fstpas && !ls.szendn)
+  if (rc.method.doeq && rc.pass.fstpas && !run_loop_state.szendn)
     stops::stop(stops::routine{rname}, errmes, "E-Expect SZENDN  true", termination::error_class::program);
   qd_callinfo::callinfo_pop(trace_name);
 }
 
 // One instalment of the coefficient-value file acttp at this pass; cpdoac: the accurate
 // complementarity run is in progress (it writes no second copy of the SLC file).
-void write_values_file(std::string_view acttp, std::string_view stssact, std::string& errmes,
+void write_values_file(const run_context& rc, std::string_view acttp, std::string_view stssact, std::string& errmes,
                        bool cpdoac = cplog1.cpdoac) {
-  const auto& r = mzrun1;
   coefficient_values_file::write_request rq{.cpdoac = cpdoac};
   rq.stssact = stssact;
   rq.acttp = acttp;
-  rq.kmstsl = r.kmstsl;
+  rq.kmstsl = rc.position.kmstsl;
   rq.numucs = model_counts.numucs;
-  rq.echo1 = kvinc1.echo1;
-  rq.fstpas = r.fstpas;
+  rq.echo1 = rc.pass.echo1;
+  rq.fstpas = rc.pass.fstpas;
   rq.numcp = model_counts.numcp;
   rq.slcasc = true;
   rq.dopostsimpass1 = psimmod1.dopostsimpass1;
@@ -443,44 +440,43 @@ void write_values_file(std::string_view acttp, std::string_view stssact, std::st
 // Post-simulation pass 1 (no post-simulation statements follow it): the SLC file gets its
 // sets block and is closed, the UDC file the values at the final data and is closed, the
 // AVC file its description and then the averages of the SLC and UDC values.
-void write_post_simulation_values(std::string& errmes) {
-  const auto& rf = run_files::record;
-  const auto& ps = psimmod1;
-  if (!rf.wrslc && !rf.wrcvl && !rf.wrudc) return;
+void write_post_simulation_values(const run_context& rc, std::string& errmes) {
+  const auto& files = run_files::record;
+  if (!files.wrslc && !files.wrcvl && !files.wrudc) return;
   // After the accurate run of a model with complementarities the SLC file the approximate
   // run wrote is completed too (else it would lack its sets block).
-  if (rf.wrslc)
-    write_values_file("slc", !ps.dopostsimpass1 ? "all" : (ps.dopostsimpass3 ? "none" : "juststss"), errmes, false);
-  const std::string_view udc_sets = ps.dopostsimpass2 ? "notstss" : "all";
-  if (rf.wrudc) write_values_file("udc", udc_sets, errmes);
-  if (rf.wrslc && rf.wrudc && rf.wravc) write_values_file("avc", udc_sets, errmes);
-  if (rf.wravc && !ps.dopostsimpass3)
-    coefficient_values_file::mzwavc(rf.udcfil, rf.avcun, rf.slcfil, model_counts.numucs, errmes);
+  if (files.wrslc)
+    write_values_file(rc, "slc", !psimmod1.dopostsimpass1 ? "all" : (psimmod1.dopostsimpass3 ? "none" : "juststss"),
+                      errmes, false);
+  const std::string_view udc_sets = psimmod1.dopostsimpass2 ? "notstss" : "all";
+  if (files.wrudc) write_values_file(rc, "udc", udc_sets, errmes);
+  if (files.wrslc && files.wrudc && files.wravc) write_values_file(rc, "avc", udc_sets, errmes);
+  if (files.wravc && !psimmod1.dopostsimpass3)
+    coefficient_values_file::mzwavc(files.udcfil, files.avcun, files.slcfil, model_counts.numucs, errmes);
 }
 
 // What happens after the statements: the pass's data files closed, the reports, the
 // coefficient-value files, the range test.
-void pass_tail(std::string& errmes) {
-  auto& ls = run_loop_state;
-  auto& r = mzrun1;
-  auto& rf = run_files::record;
-  run_services.mzcdf('c', true, r.ksint, errmes);
+void pass_tail(const run_context& rc, std::string& errmes) {
+  const auto& loops = run_loop_state;
+  const auto& files = run_files::record;
+  run_services.mzcdf('c', true, rc.position.ksint, errmes);
   if (mzrun1.rcpueachact) action_timing::mzcpu1act("fm", 0.0, -1, 0, errmes);
   float now = 0.0f;
   qdcpu(now, errmes);
   if (mzpf1.rcpu) {
-    out("[CPU for reads, formulas etc is " + f12_2(now - ls.statements_cpu) + " seconds.]");
-    qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", ls.statements_start[0],
-             ls.statements_start[1], ls.statements_start[2], errmes);
+    out("[CPU for reads, formulas etc is " + f12_2(now - loops.statements_cpu) + " seconds.]");
+    qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", loops.statements_start[0],
+             loops.statements_start[1], loops.statements_start[2], errmes);
   }
-  if ((rf.wrslc || rf.wrcvl || rf.wrudc) && r.fstpas && r.ksinta == 1)
-    write_values_file("slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
-  if (rf.dumpcuvallsteps) mzdcuvalls("cs", errmes);
-  if (psimmod1.postsimpass1) write_post_simulation_values(errmes);
+  if ((files.wrslc || files.wrcvl || files.wrudc) && rc.pass.fstpas && rc.position.ksinta == 1)
+    write_values_file(rc, "slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
+  if (files.dumpcuvallsteps) mzdcuvalls("cs", errmes);
+  if (rc.position.postsimpass1) write_post_simulation_values(rc, errmes);
   // The extra pass for updated coefficient values: the values computed from the updated
   // data to the calculation's temporary UDC file.
-  if (rf.wrudc && r.udcpas) write_values_file("udctmp", "all", errmes);
-  if (!ls.args.ovok) {
+  if (files.wrudc && rc.position.udcpas) write_values_file(rc, "udctmp", "all", errmes);
+  if (!loops.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
     stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);
   }
@@ -488,57 +484,90 @@ void pass_tail(std::string& errmes) {
 
 // The subtotals' cumulative solutions at the end of the previous subinterval carried on to
 // the PNS file (zero columns before the first), when it is open.
-void carry_end_solutions(std::string& errmes) {
+void carry_end_solutions(const run_context& rc, std::string& errmes) {
   // The approximate complementarity run that works the subtotals out does all of them.
   if (option_phase_results.pgdocp && cplog1.cpdoap && cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0 &&
       kvinc5.nsubto != mzsubt1.nsubtoac)
     stops::stop(stops::routine{rname}, errmes, "E-Expect NSUBTO=NSUBTOAC here", termination::error_class::program);
-  const auto& rf = run_files::record;
-  if (!rf.flags.pnsop) return;
-  auto& k5 = kvinc5;
-  mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, k5.nsubto,
-         mzrcw1.autacc, false, mzrun1.ksint, errmes);
+  const auto& files = run_files::record;
+  if (!files.flags.pnsop) return;
+  mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), files.ensun, files.pnsun, files.flags.ensop, files.flags.pnsop,
+         rc.system.tbcol, rc.system.nsubto, rc.method.autacc, false, rc.position.ksint, errmes);
+}
+// What the head of a pass decides from where the run is: its first pass of the run, the
+// later passes, zero coefficients kept, echo, right-hand sides formed; and for a pass that
+// runs statements (not the extrapolation, nor the second calculation of a simulation with
+// one multi-step calculation) the file versions it reads and writes, step 1 of calculation
+// 1, and whether it computes the coefficient values itself.
+run_context::pass_t pass_settings(const run_context& rc) {
+  const auto& at = rc.position;
+  const auto& method = rc.method;
+  run_context::pass_t pass = rc.pass;
+  pass.ctrthr = at.ksint != 1 || at.kstepa > 1;
+  pass.fstpas = at.ksint == 1 && at.first_step();
+  if (at.kstepa == 1) pass.kzc = method.kzc1;
+  else if (at.kstepa > 1) pass.kzc = method.kzc2;
+  // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
+  // echoes its first step).
+  if (at.prelim) pass.echo1 = true;
+  else if (!method.pgdsim) pass.echo1 = method.echall;
+  else pass.echo1 = method.echall || (at.ksinta == 1 && at.first_step());
+  pass.fmrhsc = !((method.usoebc && at.ksint == 1) || (method.svef && at.first_step() && at.ksint == 1) ||
+                  mzdebg::debg[mzdebg::clear_fmrhsc] || !method.pgdsim);
+  if (at.isextp || (method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2)) return pass;
+  if (at.kstepa == 1 || at.prelim) {
+    pass.calc1 = at.first_step();
+    pass.rdfsno = at.ksint == 1 ? 1 : (at.ksint % 2) + 8;
+  } else {
+    pass.calc1 = false;
+    pass.rdfsno = (at.kstepa % 2) + 3;
+  }
+  pass.wrfsno = (at.first_step() && !method.usoebc) ? 1 : 0;
+  // The first pass of a later calculation takes its solution from calculation 1; a run
+  // from the files of an earlier run reads its sets and first values from them.
+  const bool later_calculation = at.kstepa == 1 && at.kmstsl > 1;
+  const bool from_earlier_run = method.usoebc && (at.prelim || (at.first_step() && at.ksinta == 1));
+  pass.docbc = !later_calculation && !from_earlier_run;
+  return pass;
 }
 
-// One pass, from after its head to the end-of-pass test.
-void one_pass(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  const auto& ms = main_settings;
-  const bool prelim = kvinc1.prelim;
-  servant_loops::pass_start(errmes);
-  // A servant told to stop by its master ends its simulation here.
-  if (servant_loops::ended()) return;
-  if (r.kstepa == 1 && ls.repmastservelapsed && !mslave::isslave) qdielaps(ls.step1_start[0], ls.step1_start[1], ls.step1_start[2], errmes);
-  if (prelim) {
-    if (!mzrun1.usoebc) run_services.mzbpre(errmes);
-    kvinc4_pools::allchcsmem("p", 1, errmes);
-    psimmod2_pools::allchcsmemps("p", 1, errmes);
-    kvinc6::allssm("p", 1, errmes);
-    kvinc8::allcow("p", 1, errmes);
-  }
-  // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
-  if (ls.ewk_rewind && (prelim || (r.kstepa == 1 && r.kmstsl == 1)) && run_files::record.flags.ewkop)
-    qdrew(run_files::record.ewkun, errmes);
-  if (!prelim && !(r.kstepa == 1 && r.kmstsl == 1)) ls.ewk_rewind = false;
+// The kinds of pass, by what follows the head.
+enum class pass_kind {
+  extrapolation,        // the calculations' results combined
+  without_statements,   // the second calculation of a simulation with one multi-step calculation
+  later_calculation,    // pass 1 of calculation 2 or 3: its step solved with calculation 1's
+  earlier_run_files,    // sets (pass 0) and first values read from the files of an earlier run
+  statements,           // the model's statements
+};
 
-  // Heading.
+pass_kind kind_of_pass(const run_context& rc) {
+  const auto& at = rc.position;
+  if (at.isextp) return pass_kind::extrapolation;
+  if (rc.method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2) return pass_kind::without_statements;
+  if (at.kstepa == 1 && at.kmstsl > 1) return pass_kind::later_calculation;
+  if (!rc.pass.docbc) return pass_kind::earlier_run_files;
+  return pass_kind::statements;
+}
+
+// The heading of a pass (and with debug option 240 its time).
+void pass_heading(const run_context& rc, std::string& errmes) {
+  const auto& at = rc.position;
   std::string debug_tail;
-  if (prelim) {
+  if (at.prelim) {
     out("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
     debug_tail = " -- starting PRELIMINARY PASS [mzkvcod3]";
-  } else if (!kvinc1.isextp && r.kmstsl <= kvinc5.nmstsl) {
-    if (!kvinc1.pgdsim) {
+  } else if (!at.isextp && at.kmstsl <= rc.system.nmstsl) {
+    if (!rc.method.pgdsim) {
       out("\\\\n --->  Beginning the reads, formulas (etc).");
       debug_tail = " -- starting READs & FORMULAs [mzkvcod3]";
     } else {
-      std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(r.kstepa) + " of " +
-                            std::to_string(r.npassa) + "-pass calculation";
-      if (r.nsint > 1) {
-        heading += ", subinterval " + std::to_string(r.ksint) + ".";
+      std::string heading = "\\\\n --->  Beginning pass number " + std::to_string(at.kstepa) + " of " +
+                            std::to_string(at.npassa) + "-pass calculation";
+      if (at.nsint > 1) {
+        heading += ", subinterval " + std::to_string(at.ksint) + ".";
       } else {
         heading += ".";
-        if (ms.usenwt) heading += " [This is actual Euler step number " + std::to_string(r.kstep) + ".]";
+        if (rc.method.usenwt) heading += " [This is actual Euler step number " + std::to_string(at.kstep) + ".]";
       }
       out(heading);
       debug_tail = " -- starting A PASS [mzkvcod3]";
@@ -549,128 +578,64 @@ void one_pass(std::string& errmes) {
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + debug_tail);
   }
-  start_clock(ls.pass_cpu, ls.pass_start, errmes);
+}
 
-  if (r.ksint == 1) {
-    r.ctrthr = r.kstepa > 1;
-    r.fstpas = r.kstepa == 1 && r.kmstsl == 1;
-  } else {
-    r.ctrthr = true;
-    r.fstpas = false;
+// The extrapolation pass.
+void extrapolation_pass(const run_context& rc, std::string& errmes) {
+  out("\\\\n ---> Beginning the extrapolation.");
+  if (mzdebg::debg[mzdebg::pass_start_times]) {
+    std::string tmdate(40, ' ');
+    qdtdc(tmdate, errmes);
+    out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
   }
-  if (mzdebg::debg[mzdebg::list_set_tables] && r.fstpas) list_set_tables();
-  // The state changes of complementarities move on a step; Newton's method decides the pass.
-  if (r.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
-  cplog9.cpstatechthisstep = false;
-  complementarity_runs::pass_report();
-  // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
-  // many corrections follow it.
-  if (model_counts.pgdoeq && ls.newton_correction) {
-    ls.newtan = 'n';
-  } else if (model_counts.pgdoeq) {
-    const auto np = newton_setup::mznewt(kvinc1.isextp, model_counts.pgdoeq, ms.usenwt, r.kstepa, r.npassa,
-                                         kvinc1.method, r.kmstsl, kvinc5.nmstsl, prelim, kvinc1.pgdsim, errmes);
-    ls.newtan = np.newtan;
-    ls.newton_left = np.newtca;
-  }
+  servant_loops::before_extrapolation(run_loop_state.simulation, errmes);
+  simulation_steps::extrapolate(run_loop_state.simulation, rc, errmes);
+}
 
-  // Updated values become current from step 2 on.
-  if ((r.kstepa > 1 || r.ksint > 1) && !prelim) {
-    run_services.mzutcall(errmes);
-    simulation_steps::updated_values_current(ls.simulation);
-  }
-  // The Newton variable is in the equations' system with Newton's method and on a pass
-  // that reports the Newton errors.
-  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
-    wnmzcom1::tables.smnd.set(delnewtl.delnewti, ms.usenwt || newton_reports::reports_on_pass() ? "y" : "n");
-  if (r.kstepa == 1) kvinc1.kzc = ms.kzc1;
-  else if (r.kstepa > 1) kvinc1.kzc = ms.kzc2;
-  // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
-  // echoes its first step).
-  if (prelim) kvinc1.echo1 = true;
-  else if (!kvinc1.pgdsim) kvinc1.echo1 = model_run_flags.echall;
-  else kvinc1.echo1 = model_run_flags.echall || (r.ksinta == 1 && r.kstepa == 1 && r.kmstsl == 1);
-  // Pass 0 and the first step draw the same random numbers.
-  if (prelim || r.fstpas) {
-    auto& seed = origseedvalues();
-    if (seed) rt_random::model_generator().put_seed(*seed);
-  }
-  kvinc1.fmrhsc = !((mzrun1.usoebc && r.ksint == 1) || (ms.svef && r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1) ||
-                    mzdebg::debg[mzdebg::clear_fmrhsc] || !kvinc1.pgdsim);
-  if (kvinc5.nsubto > 0 && mzrun1.usoebc)
-    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
-                termination::error_class::program);
-  if (kvinc5.nsubto > 0 && ms.usenwt)
-    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
-                termination::error_class::program);
-  qdsefo(kvinc1.echo1, errmes);
+// The end of the preliminary pass. Set sizes are known now: the closure and shocks of a
+// simulation are read over the condensed system, the top of the Solution file is written
+// and the steps made ready, each in a context taken again, since the set-up fills the
+// records. True when the run simulates.
+bool end_of_preliminary_pass(std::string& errmes) {
+  mz_end_of_preliminary_pass(errmes);
+  const run_context set_up = run_context_of_run();
+  if (!set_up.method.simulating()) return false;
+  simulation_closure::set_closure_and_shocks(set_up, errmes);
+  simulation_steps::start_simulation(run_loop_state.simulation, run_context_of_run(), errmes);
+  return true;
+}
 
-  // Passes without statements: the extrapolation, and the second calculation of a
-  // simulation with one multi-step calculation. Before them the subtotals' solutions at the
-  // end of the previous subinterval are carried on.
-  if ((kvinc1.isextp || (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2)) && !prelim) carry_end_solutions(errmes);
-  if (kvinc1.isextp) {
-    out("\\\\n ---> Beginning the extrapolation.");
-    if (mzdebg::debg[mzdebg::pass_start_times]) {
-      std::string tmdate(40, ' ');
-      qdtdc(tmdate, errmes);
-      out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
-    }
-    servant_loops::before_extrapolation(ls.simulation, errmes);
-    simulation_steps::extrapolate(ls.simulation, errmes);
+// A pass of a run from the files of an earlier run: the sets (pass 0) and then the values
+// (step 1) from the BCV file, running only the extra actions and the pass tail.
+void earlier_run_pass(const run_context& rc, std::string& errmes) {
+  if (!rc.method.didpre) earlier_run_files::read_bcv_sets(errmes);
+  if (rc.position.prelim) {
+    end_of_preliminary_pass(errmes);
     return;
   }
-  if (simulating() && kvinc5.nmstsl == 1 && r.kmstsl == 2) return;
+  earlier_run_files::read_bcv_values(errmes);
+  run_extra_actions(errmes);
+  pass_tail(rc, errmes);
+  if (rc.method.simulating()) simulation_steps::solve_step(run_loop_state.simulation, rc, errmes);
+}
 
-  // File sequence numbers of the pass.
-  if (r.kstepa == 1 || prelim) {
-    r.calc1 = r.kstepa == 1 && r.kmstsl == 1;
-    r.rdfsno = r.ksint == 1 ? 1 : (r.ksint % 2) + 8;
-  } else {
-    r.calc1 = false;
-    r.rdfsno = (r.kstepa % 2) + 3;
-  }
-  r.wrfsno = (r.kstepa == 1 && r.kmstsl == 1 && !mzrun1.usoebc) ? 1 : 0;
-  qdseha(kvinc1.echo1 ? "on" : "off", errmes);
-  if (r.kstepa == 1 && r.kmstsl > 1) {
-    kvinc1.docbc = false;
-    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
-    return;
-  }
-  // A run from the files of an earlier run takes its sets (pass 0) and then its values
-  // (step 1) from the BCV file, running only the extra actions and the pass tail.
-  if (mzrun1.usoebc && (prelim || (r.kstepa == 1 && r.kmstsl == 1 && r.ksinta == 1))) {
-    kvinc1.docbc = false;
-    if (!kvinc1.didpre) earlier_run_files::read_bcv_sets(errmes);
-    if (prelim) {
-      mz_end_of_preliminary_pass(errmes);
-      if (simulating()) {
-        simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
-        simulation_steps::start_simulation(ls.simulation, errmes);
-      }
-      return;
-    }
-    earlier_run_files::read_bcv_values(errmes);
-    run_extra_actions(errmes);
-    pass_tail(errmes);
-    if (simulating()) simulation_steps::solve_step(ls.simulation, errmes);
-    return;
-  }
-  kvinc1.docbc = true;
-  r.fstpas = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
-  ls.alluc1 = r.fstpas;
-  choose_statements(errmes);
-
+// A pass over the model's statements; a step pass of a simulation then solves its step,
+// the preliminary pass ends the set-up.
+void statements_pass(const run_context& rc, std::string& errmes) {
+  auto& loops = run_loop_state;
+  const bool prelim = rc.position.prelim;
+  loops.alluc1 = rc.pass.fstpas;
+  choose_statements(rc, errmes);
   std::string tempch(4, ' ');
   posfil(mz_auxiliary_units.axsun, "BCBC", tempch, errmes);
-  start_clock(ls.statements_cpu, ls.statements_start, errmes);
+  start_clock(loops.statements_cpu, loops.statements_start, errmes);
   if (mzrun1.rcpueachact) {
-    auto& f = wnmzcom1::tables.fmcputime;
-    std::fill(f.data().begin(), f.data().end(), 0.0f);
+    auto& times = wnmzcom1::tables.fmcputime;
+    std::fill(times.data().begin(), times.data().end(), 0.0f);
   }
   kvinc1.zdzval = kvinc1.ndzval = 0.0f;
   // The last write to a new file before the simulation (its answers are not read later).
-  if (r.fstpas && (model_counts.pgdoeq || model_run_flags.doclos)) {
+  if (rc.pass.fstpas && (rc.method.doeq || model_run_flags.doclos)) {
     std::string shactp(2, ' ');
     int32_t shacno = 0;
     bool noxssw = false;
@@ -678,57 +643,133 @@ void one_pass(std::string& errmes) {
     statement_flags::mzlssw(model_counts.numigo, model_run_flags.isfnlv, shactp, shacno, noxssw);
   }
   // A servant's preliminary pass runs no statements: its sets are its master's (set file).
-  if (!(prelim && mslave::isslave && simulating())) run_statements(errmes);
-  pass_tail(errmes);
+  if (!(prelim && mslave::isslave && rc.method.simulating())) run_statements(rc, errmes);
+  pass_tail(rc, errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
-    if (simulating() && !r.udcpas && !psimmod1.postsimpass1) {
-      simulation_steps::solve_step(ls.simulation, errmes);
-      complementarity_runs::after_step(ls.complementarity, ls.simulation, errmes);
+    if (rc.method.simulating() && !rc.position.udcpas && !rc.position.postsimpass1) {
+      simulation_steps::solve_step(loops.simulation, rc, errmes);
+      complementarity_runs::after_step(loops.complementarity, loops.simulation, rc, errmes);
     }
     return;
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
-  mz_end_of_preliminary_pass(errmes);
-  // Set sizes are known now: the closure and shocks of a simulation are read over the
-  // condensed system, the top of the Solution file is written and the steps made ready.
-  if (simulating()) {
-    simulation_closure::set_closure_and_shocks(kvinc1.totrow, errmes);
-    simulation_steps::start_simulation(ls.simulation, errmes);
-    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(ls.complementarity);
+  if (end_of_preliminary_pass(errmes)) {
+    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(loops.complementarity);
     servant_loops::after_preliminary_pass(errmes);
+  }
+}
+
+// One pass, from after its head to the end-of-pass test: the pass's settings decided from
+// the context rc and put back for the statements, then the work of its kind.
+void one_pass(run_context& rc, std::string& errmes) {
+  const auto& at = rc.position;
+  const auto& method = rc.method;
+  auto& loops = run_loop_state;
+  const bool prelim = at.prelim;
+  servant_loops::pass_start(errmes);
+  // A servant told to stop by its master ends its simulation here.
+  if (servant_loops::ended()) return;
+  if (at.kstepa == 1 && loops.repmastservelapsed && !mslave::isslave)
+    qdielaps(loops.step1_start[0], loops.step1_start[1], loops.step1_start[2], errmes);
+  if (prelim) {
+    if (!method.usoebc) run_services.mzbpre(errmes);
+    kvinc4_pools::allchcsmem("p", 1, errmes);
+    psimmod2_pools::allchcsmemps("p", 1, errmes);
+    kvinc6::allssm("p", 1, errmes);
+    kvinc8::allcow("p", 1, errmes);
+  }
+  // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
+  if (loops.ewk_rewind && (prelim || at.first_step()) && run_files::record.flags.ewkop)
+    qdrew(run_files::record.ewkun, errmes);
+  if (!prelim && !at.first_step()) loops.ewk_rewind = false;
+  pass_heading(rc, errmes);
+  start_clock(loops.pass_cpu, loops.pass_start, errmes);
+
+  rc.pass = pass_settings(rc);
+  if (mzdebg::debg[mzdebg::list_set_tables] && rc.pass.fstpas) list_set_tables();
+  // The state changes of complementarities move on a step; Newton's method decides the pass.
+  if (at.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
+  cplog9.cpstatechthisstep = false;
+  complementarity_runs::pass_report(rc);
+  // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
+  // many corrections follow it.
+  if (method.doeq && at.newton_correction) {
+    rc.position.newtan = 'n';
+  } else if (method.doeq) {
+    const auto np = newton_setup::mznewt(at.isextp, method.doeq, method.usenwt, at.kstepa, rc.position.npassa,
+                                         method.name, at.kmstsl, rc.system.nmstsl, prelim, method.pgdsim, errmes);
+    rc.position.newtan = np.newtan;
+    rc.position.newton_left = np.newtca;
+  }
+  // Updated values become current from step 2 on.
+  if ((at.kstepa > 1 || at.ksint > 1) && !prelim) {
+    run_services.mzutcall(errmes);
+    simulation_steps::updated_values_current(loops.simulation);
+  }
+  // The Newton variable is in the equations' system with Newton's method and on a pass
+  // that reports the Newton errors.
+  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, method.usenwt || newton_reports::reports_on_pass(at) ? "y" : "n");
+  // From here on the statements and the routines below read the pass's settings.
+  put_back(rc);
+  // Pass 0 and the first step draw the same random numbers.
+  if (prelim || rc.pass.fstpas) {
+    auto& seed = origseedvalues();
+    if (seed) rt_random::model_generator().put_seed(*seed);
+  }
+  if (rc.system.nsubto > 0 && method.usoebc)
+    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
+                termination::error_class::program);
+  if (rc.system.nsubto > 0 && method.usenwt)
+    stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
+                termination::error_class::program);
+  qdsefo(rc.pass.echo1, errmes);
+
+  // Before the passes without statements the subtotals' solutions at the end of the
+  // previous subinterval are carried on.
+  const pass_kind kind = kind_of_pass(rc);
+  if ((kind == pass_kind::extrapolation || kind == pass_kind::without_statements) && !prelim)
+    carry_end_solutions(rc, errmes);
+  if (kind != pass_kind::extrapolation && kind != pass_kind::without_statements)
+    qdseha(rc.pass.echo1 ? "on" : "off", errmes);
+  switch (kind) {
+    case pass_kind::extrapolation: extrapolation_pass(rc, errmes); break;
+    case pass_kind::without_statements: break;
+    case pass_kind::later_calculation:
+      if (method.simulating()) simulation_steps::solve_step(loops.simulation, rc, errmes);
+      break;
+    case pass_kind::earlier_run_files: earlier_run_pass(rc, errmes); break;
+    case pass_kind::statements: statements_pass(rc, errmes); break;
   }
 }
 
 }  // namespace
 
 void mz_setup_before_loops(std::string& errmes) {
-  auto& ms = main_settings;
-  auto& ls = run_loop_state;
   run_files::mzntds(errmes);
-  auto& st = mzstmnz;
-  mzsnz(this_model().caller, ms.use48, st.stmnz, st.stmnz1, st.stmnz2, errmes);
+  mzsnz(this_model().caller, main_settings.use48, mzstmnz.stmnz, mzstmnz.stmnz1, mzstmnz.stmnz2, errmes);
   mzirwa(errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // Every variable of a model with equations takes part in its equations' system.
   if (model_counts.pgdoeq)
-    for (int64_t k = 1; k <= std::min<int64_t>(t.numvc, t.smnd.size()); ++k) t.smnd.set(k, "y");
-  for (int64_t k = 1; k <= std::min<int64_t>(t.numrd, t.rdtxor.size()); ++k) t.rdtxor.set(k, " ");
+    for (int64_t k = 1; k <= std::min<int64_t>(tables.numvc, tables.smnd.size()); ++k) tables.smnd.set(k, "y");
+  for (int64_t k = 1; k <= std::min<int64_t>(tables.numrd, tables.rdtxor.size()); ++k) tables.rdtxor.set(k, " ");
   qdseha("off", errmes);
-  qdtlg(ms.tlogop, ms.kptlog, errmes);
+  qdtlg(main_settings.tlogop, main_settings.kptlog, errmes);
   qdseha("on", errmes);
-  ls.ncalc = kvinc5.nmstsl + 1;
+  run_loop_state.ncalc = kvinc5.nmstsl + 1;
   if (!model_counts.pgdoeq || !kvinc1.pgdsim) {
-    ls.ncalc = 1;
-    ls.extrap = false;
+    run_loop_state.ncalc = 1;
+    run_loop_state.extrap = false;
   }
-  if (mzrun1.nsint > 1 && (ms.tssl != 'n' || ms.tsup != 'n')) {
+  if (mzrun1.nsint > 1 && (main_settings.tssl != 'n' || main_settings.tsup != 'n')) {
     out("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
     qdmanref::manreftt("qdd3.7.7.1", "[See section 7.7.1 of QDD-3.]", errmes);
     stops::stop(stops::routine{rname}, errmes, "E-SSL/SUP incompatible with more than one subinterval",
                 termination::error_class::user);
   }
-  if (kvinc5.nmstsl == 1) ms.tssl = ms.tsup = 'n';
+  if (kvinc5.nmstsl == 1) main_settings.tssl = main_settings.tsup = 'n';
 }
 
 namespace {
@@ -737,80 +778,82 @@ namespace {
 // automatic accuracy the number of subintervals (one more unless this one ends the
 // simulation).
 void subinterval_head(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  ++r.ksint;
-  if ((mzrcw1.autacc || r.nsint > 1) && !cplog1.cpdoap) {
+  ++mzrun1.ksint;
+  if ((mzrcw1.autacc || mzrun1.nsint > 1) && !cplog1.cpdoap) {
     // The solution settings give subintervals and automatic accuracy only to a simulation.
     if (!simulating())
       stops::stop(stops::routine{rname}, errmes, "E-Subintervals without a simulation",
                   termination::error_class::program);
-    out("\\\\n +++>  Beginning subinterval number " + std::to_string(r.ksint) + ".");
+    out("\\\\n +++>  Beginning subinterval number " + std::to_string(mzrun1.ksint) + ".");
   }
   if (!mzrcw1.autacc) {
-    ls.sidone = static_cast<double>(r.ksint - 1) / r.nsint;
-    ls.silen = 1.0 / r.nsint;
-    ls.sitot = r.ksint < r.nsint ? static_cast<double>(r.ksint) / r.nsint : 1.0;
-    ls.ewk_rewind = false;
+    run_loop_state.sidone = static_cast<double>(mzrun1.ksint - 1) / mzrun1.nsint;
+    run_loop_state.silen = 1.0 / mzrun1.nsint;
+    run_loop_state.sitot = mzrun1.ksint < mzrun1.nsint ? static_cast<double>(mzrun1.ksint) / mzrun1.nsint : 1.0;
+    run_loop_state.ewk_rewind = false;
   } else {
-    ls.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (r.ksint == 1 && main_settings.svef));
+    run_loop_state.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (mzrun1.ksint == 1 && main_settings.svef));
   }
-  ++r.ksinta;
+  ++mzrun1.ksinta;
   servant_loops::servant_subinterval(errmes);
   if (mzrcw1.autacc) {
     // The single-precision constant 0.9999995, compared in double precision.
-    if (ls.sitot >= static_cast<double>(0.9999995f)) {
-      ls.sitot = 1.0;
-      r.nsint = r.ksint;
+    if (run_loop_state.sitot >= static_cast<double>(0.9999995f)) {
+      run_loop_state.sitot = 1.0;
+      mzrun1.nsint = mzrun1.ksint;
     } else {
-      r.nsint = r.ksint + 1;
+      mzrun1.nsint = mzrun1.ksint + 1;
     }
   }
-  if (option_phase_results.pgdocp && simulating()) complementarity_runs::subinterval_head(ls.complementarity, errmes);
+  if (option_phase_results.pgdocp && simulating())
+    complementarity_runs::subinterval_head(run_loop_state.complementarity, run_loop_state.simulation,
+                                           run_context_of_run(), errmes);
 }
 
 // The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
 // has one per step, Gragg's method one more; the extrapolation and the second calculation
 // of a simulation with one multi-step calculation have one pass without statements).
 void calculation(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  start_clock(ls.calculation_cpu, ls.calculation_start, errmes);
+  start_clock(run_loop_state.calculation_cpu, run_loop_state.calculation_start, errmes);
   kvinc1.isextp = false;
-  r.npass = 1;
+  mzrun1.npass = 1;
   if (simulating()) {
-    if (ls.extrap && r.kmstsl == ls.ncalc) {
+    if (run_loop_state.extrap && mzrun1.kmstsl == run_loop_state.ncalc) {
       kvinc1.isextp = true;
-    } else if (!(kvinc5.nmstsl == 1 && r.kmstsl == 2)) {
-      r.nstep = kvinc5.mstsl[static_cast<size_t>(r.kmstsl - 1)];
-      r.npass = r.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
+    } else if (!(kvinc5.nmstsl == 1 && mzrun1.kmstsl == 2)) {
+      mzrun1.nstep = kvinc5.mstsl[static_cast<size_t>(mzrun1.kmstsl - 1)];
+      mzrun1.npass = mzrun1.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
     }
   }
   // The accurate complementarity run has no preliminary pass of its own.
-  r.kstepa = (r.kmstsl == 1 && r.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
-  r.npassa = r.npass;
-  r.kstep = r.kstepa;
-  r.udcpas = false;
-  ls.extra_pass_done = false;
-  ls.newton_left = 0;
+  mzrun1.kstepa = (mzrun1.kmstsl == 1 && mzrun1.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
+  mzrun1.npassa = mzrun1.npass;
+  mzrun1.kstep = mzrun1.kstepa;
+  mzrun1.udcpas = false;
+  run_loop_state.extra_pass_done = false;
+  run_loop_state.newton_left = 0;
   // A master passes over the calculations its servants do.
-  if (!servant_loops::does_calculation(r.kmstsl)) return;
+  if (!servant_loops::does_calculation(mzrun1.kmstsl)) return;
   for (;;) {
     pass_head();
-    one_pass(errmes);
-    if (servant_loops::ended() || servant_loops::ends_calculation_early(r.kmstsl, r.kstepa)) return;
+    run_context rc = run_context_of_run();
+    one_pass(rc, errmes);
+    if (servant_loops::ended() || servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa)) return;
     // Steps of varying length go on until the run is done.
-    if ((cplog2.cpvrsl ? complementarity_runs::another_pass() : r.kstep < r.npass) || ls.newton_left > 0) {
-      r.udcpas = false;
+    run_context after = run_context_of_run();
+    const bool more_steps = cplog2.cpvrsl ? complementarity_runs::another_pass(after) : mzrun1.kstep < mzrun1.npass;
+    put_back(after);
+    if (more_steps || run_loop_state.newton_left > 0) {
+      mzrun1.udcpas = false;
       continue;
     }
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
     // approximate complementarity run, whose data the accurate run replaces).
-    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !ls.extra_pass_done &&
+    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !run_loop_state.extra_pass_done &&
         !(cplog1.cpdoap && !cplog7.cpskac)) {
       out(std::string(extra_pass_heading));
-      r.udcpas = true;
-      ls.extra_pass_done = true;
+      mzrun1.udcpas = true;
+      run_loop_state.extra_pass_done = true;
       continue;
     }
     break;
@@ -819,24 +862,26 @@ void calculation(std::string& errmes) {
   const bool multi_step = simulating() && !kvinc1.isextp;
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
-    if (r.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(r.kmstsl)) {
-      simulation_steps::end_of_calculation(ls.simulation, errmes);
-      if (servant_loops::servant_finished(ls.simulation, errmes)) return;
+    if (mzrun1.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(mzrun1.kmstsl)) {
+      simulation_steps::end_of_calculation(run_loop_state.simulation, run_context_of_run(), errmes);
+      if (servant_loops::servant_finished(run_loop_state.simulation, errmes)) return;
     }
-    if (ls.repmastservelapsed && !mslave::isslave)
+    if (run_loop_state.repmastservelapsed && !mslave::isslave)
       qdrelaps(mslave_roles.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "
                                      : "Elapsed time to do after-first-LU-decomp part ",
-               " of this " + std::to_string(r.npass) + "-pass calculation is:", " ", " ", ls.step1_start[0],
-               ls.step1_start[1], ls.step1_start[2], errmes);
+               " of this " + std::to_string(mzrun1.npass) + "-pass calculation is:", " ", " ",
+               run_loop_state.step1_start[0], run_loop_state.step1_start[1], run_loop_state.step1_start[2], errmes);
   }
   float now = 0.0f;
   qdcpu(now, errmes);
   if (!kvinc1.isextp && mzpf1.rcpu && kvinc1.pgdsim) {
-    const int32_t steps = r.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[r.kmstsl - 1] : 0;
-    out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " + f12_2(now - ls.calculation_cpu) +
-        " seconds.]");
+    const int32_t steps =
+        mzrun1.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[mzrun1.kmstsl - 1] : 0;
+    out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " +
+        f12_2(now - run_loop_state.calculation_cpu) + " seconds.]");
     qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
-             ls.calculation_start[0], ls.calculation_start[1], ls.calculation_start[2], errmes);
+             run_loop_state.calculation_start[0], run_loop_state.calculation_start[1],
+             run_loop_state.calculation_start[2], errmes);
   }
 }
 
@@ -846,12 +891,11 @@ void calculation(std::string& errmes) {
 // The end of the run finds the calculation state as the last calculation left it.
 void post_simulation_pass(std::string& errmes) {
   if (!run_files::record.wrudc || psimmod1.dopostsim || !psimmod1.dopostsimpass1) return;
-  auto& r = mzrun1;
   const bool isextp = kvinc1.isextp;
-  const int32_t rdfsno = r.rdfsno, wrfsno = r.wrfsno;
+  const int32_t rdfsno = mzrun1.rdfsno, wrfsno = mzrun1.wrfsno;
   out(std::string(extra_pass_heading));
   kvinc1.isextp = false;
-  r.kstepa = std::max(r.kstepa, 1);
+  mzrun1.kstepa = std::max(mzrun1.kstepa, 1);
   // The simulation's files are complete: an assertion the final data break (a Johansen
   // solution's linearisation error, say) warns instead of stopping the run and losing them.
   char& doasch = mzbas1::mzbas1_vars.doasch;
@@ -859,26 +903,25 @@ void post_simulation_pass(std::string& errmes) {
   if (doasch == 'y') doasch = 'w';
   pass_head();
   psimmod1.postsimpass1 = true;
-  one_pass(errmes);
+  run_context rc = run_context_of_run();
+  one_pass(rc, errmes);
   psimmod1.postsimpass1 = false;
   doasch = asserting;
   run_loop_state.newton_left = 0;
   kvinc1.isextp = isextp;
-  r.rdfsno = rdfsno;
-  r.wrfsno = wrfsno;
+  mzrun1.rdfsno = rdfsno;
+  mzrun1.wrfsno = wrfsno;
 }
 
 }  // namespace
 
 void mz_calculation_loops(std::string& errmes) {
-  auto& r = mzrun1;
-  auto& ls = run_loop_state;
-  r.ksinta = 0;
-  r.ksint = 0;
-  ls.doig_keep = false;
+  mzrun1.ksinta = 0;
+  mzrun1.ksint = 0;
+  run_loop_state.doig_keep = false;
   if (mzrcw1.autacc) {
-    ls.sidone = 0.0;
-    ls.silen = ls.sitot = 1.0 / r.nsint;
+    run_loop_state.sidone = 0.0;
+    run_loop_state.silen = run_loop_state.sitot = 1.0 / mzrun1.nsint;
   }
   // Every subinterval of a simulation starts from the updated data of the one before.
   for (;;) {
@@ -887,29 +930,35 @@ void mz_calculation_loops(std::string& errmes) {
     std::array<int32_t, 3> subinterval_start{};
     start_clock(subinterval_cpu, subinterval_start, errmes);
     const int32_t warnings_before = ylwens.nwens;
-    for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
+    for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended(); ++mzrun1.kmstsl)
+      calculation(errmes);
     if (!simulating() || servant_loops::ended()) break;
     // A model with complementarities does the subinterval again as the accurate run.
-    if (complementarity_runs::end_of_approximate_run(ls.complementarity, ls.simulation, errmes)) {
-      for (r.kmstsl = 1; r.kmstsl <= ls.ncalc && !servant_loops::ended(); ++r.kmstsl) calculation(errmes);
+    if (complementarity_runs::end_of_approximate_run(run_loop_state.complementarity, run_loop_state.simulation,
+                                                     run_context_of_run(), errmes)) {
+      for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended(); ++mzrun1.kmstsl)
+        calculation(errmes);
       if (servant_loops::ended()) break;
-      complementarity_runs::end_of_accurate_run(ls.complementarity, ls.simulation, errmes);
+      complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation,
+                                                run_context_of_run(), errmes);
     }
-    const bool accepted = simulation_steps::end_of_subinterval(ls.simulation, errmes);
-    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(ls.complementarity, accepted);
-    if (accepted) ls.nwensalloksubint += ylwens.nwens - warnings_before;
-    if (accepted && r.ksint >= r.nsint) break;
+    const bool accepted = simulation_steps::end_of_subinterval(run_loop_state.simulation, run_context_of_run(), errmes);
+    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
+    if (accepted) run_loop_state.nwensalloksubint += ylwens.nwens - warnings_before;
+    if (accepted && mzrun1.ksint >= mzrun1.nsint) break;
     if (mzrcw1.autacc) {
       // The next subinterval goes on from this one, as long as it (the rest of the
       // simulation at most); one not accurate enough is redone from its start, shorter.
-      if (accepted) ls.sidone = ls.sitot;
-      else ls.silen = simulation_steps::redone_length(ls.silen);
-      ls.sitot = std::min(1.0, ls.sidone + ls.silen);
-      ls.silen = ls.sitot - ls.sidone;
+      if (accepted)
+        run_loop_state.sidone = run_loop_state.sitot;
+      else
+        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen);
+      run_loop_state.sitot = std::min(1.0, run_loop_state.sidone + run_loop_state.silen);
+      run_loop_state.silen = run_loop_state.sitot - run_loop_state.sidone;
     }
   }
   if (simulating() && !servant_loops::ended()) {
-    simulation_steps::end_of_simulation(ls.simulation, errmes);
+    simulation_steps::end_of_simulation(run_loop_state.simulation, run_context_of_run(), errmes);
     post_simulation_pass(errmes);
   }
 }
@@ -919,28 +968,28 @@ namespace {
 // The sparse-matrix advice of a simulation, the run report, the memory total, the
 // convergence problems of the subintervals, the warning summary and the accuracy of the run.
 void end_of_run_reports(std::string& errmes) {
-  const auto& ms = main_settings;
-  const auto& w = mzmnz::mzmnz_vars;
-  const auto& qb = qdbas1_variables;
-  if (qb.pgknowscputimes && qb.totalcpuforcompressionsma48a > 150.0f) {
-    out("\\\\n Total CPU time for compressions in MA48A was about " + f12_2(qb.totalcpuforcompressionsma48a) +
+  const auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  if (qdbas1_variables.pgknowscputimes && qdbas1_variables.totalcpuforcompressionsma48a > 150.0f) {
+    out("\\\\n Total CPU time for compressions in MA48A was about " +
+        f12_2(qdbas1_variables.totalcpuforcompressionsma48a) +
         " seconds.\\\\n  You might like to consider not allowing compressions\\\\n   (though larger values of MMNZ may "
         "then be needed).");
     qdmanref::manreftt("qdd5.5.2.1", "[See section 5.2.1 of QDD-5.]", errmes);
   }
   // The sparse-matrix advice of a simulation, the run report and the memory total.
   if (kvinc1.pgdsim) {
-    if (!ms.use48) ylnz2.minnz2 = ylnz2.minnz1;
+    if (!main_settings.use48) ylnz2.minnz2 = ylnz2.minnz1;
     out("\\\\n (Minimum values for successful completion seem to be:\\\\n   MMNZ=" + std::to_string(ylnz2.minnz) +
         ", MMNZ1=" + std::to_string(ylnz2.minnz1) + ", MMNZ2=" + std::to_string(ylnz2.minnz2) + ".)");
-    if (fixed_field::rtrim(qb.compressma48a) != "no")
+    if (fixed_field::rtrim(qdbas1_variables.compressma48a) != "no")
       out("  (But if you reset these parameters,\\\\n    ideally set them a few percent higher.)");
-    if (w.numnwalnz > 0) {
-      out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " + std::to_string(w.numnwalnz) +
-          " times. This may have\\\\n    slowed down this run considerably.");
-      if (qb.pgknowscputimes && (qb.totalcpuforreallocatesma48 > 200.0f ||
-                                 (mzdebg::debg[mzdebg::reallocation_times] && qb.totalcpuforreallocatesma48 > 0.0f)))
-        out("  These reallocations added about " + f12_2(qb.totalcpuforreallocatesma48) +
+    if (mzmnz_vars.numnwalnz > 0) {
+      out("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " +
+          std::to_string(mzmnz_vars.numnwalnz) + " times. This may have\\\\n    slowed down this run considerably.");
+      if (qdbas1_variables.pgknowscputimes &&
+          (qdbas1_variables.totalcpuforreallocatesma48 > 200.0f ||
+           (mzdebg::debg[mzdebg::reallocation_times] && qdbas1_variables.totalcpuforreallocatesma48 > 0.0f)))
+        out("  These reallocations added about " + f12_2(qdbas1_variables.totalcpuforreallocatesma48) +
             " seconds to\\\\n   the total CPU time for this run.");
       out("  We strongly suggest that you include an appropriate\\\\n    statement of the form \"start with mmnz = "
           "<value> ;\"\\\\n      in your Command file.");
@@ -948,24 +997,24 @@ void end_of_run_reports(std::string& errmes) {
       out("  [Be guided by the minimum values shown just above.]");
     }
   }
-  if (kvinc1.pgdsim || ms.svef) {
-    const auto& o = option_phase_results;
-    if (o.isrpt) {
-      const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', o.rptun, text); };
+  if (kvinc1.pgdsim || main_settings.svef) {
+    if (option_phase_results.isrpt) {
+      const auto line = [&](const std::string& text) { qd_output::qd_to_out('f', option_phase_results.rptun, text); };
       line("MINNZ = " + std::to_string(ylnz2.minnz));
       line("MINNZ1 = " + std::to_string(ylnz2.minnz1));
       line("MINNZ2 = " + std::to_string(ylnz2.minnz2));
-      line("NUMNWALNZ = " + std::to_string(w.numnwalnz));
+      line("NUMNWALNZ = " + std::to_string(mzmnz_vars.numnwalnz));
       line("MMNZUSE = " + std::to_string(mznzbg.mmnzbig));
       line("MMNZ1USE = " + std::to_string(mznzbg.mmnz1big));
       line("MMNZ2USE = " + std::to_string(mznzbg.mmnz2big));
-      if (qb.pgknowscputimes)
-        line("TotalCPUForReallocatesMA48 = " + std::to_string(static_cast<int64_t>(qb.totalcpuforreallocatesma48)));
+      if (qdbas1_variables.pgknowscputimes)
+        line("TotalCPUForReallocatesMA48 = " +
+             std::to_string(static_cast<int64_t>(qdbas1_variables.totalcpuforreallocatesma48)));
     }
     model_tables::mztmem_counts mt = memory_counts();
-    mt.mmnz = w.mmnz;
-    mt.mmnz1 = w.mmnz1;
-    mt.mmnz2 = w.mmnz2;
+    mt.mmnz = mzmnz_vars.mmnz;
+    mt.mmnz1 = mzmnz_vars.mmnz1;
+    mt.mmnz2 = mzmnz_vars.mmnz2;
     mt.mmnzbig = mznzbg.mmnzbig;
     mt.mmnz1big = mznzbg.mmnz1big;
     mt.mmnz2big = mznzbg.mmnz2big;
@@ -979,9 +1028,8 @@ void end_of_run_reports(std::string& errmes) {
   }
   // The convergence problems of the subintervals.
   if (mzrcw1.autacc || mzrun1.nsint > 1) {
-    auto& k5 = kvinc5;
     if (mzmemwf.usemvwk) kvinc5_memory::mzarmv(true, errmes);
-    mzwmve(kvinc1.numbvc, kvinc1.bvcncp, k5.tbcol, k5.mvsint, errmes);
+    mzwmve(kvinc1.numbvc, kvinc1.bvcncp, kvinc5.tbcol, kvinc5.mvsint, errmes);
     if (mzmemwf.usemvwk) kvinc5_memory::mzwdmv(errmes);
     if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
   }
@@ -994,17 +1042,18 @@ void end_of_run_reports(std::string& errmes) {
 }  // namespace
 
 void mz_end_of_run(std::string& errmes) {
-  auto& ls = run_loop_state;
-  qdcpu(ls.cpu_run_end, errmes);
-  if (mzpf1.rcpu) out(" [Total CPU is " + f12_2(ls.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
+  qdcpu(run_loop_state.cpu_run_end, errmes);
+  if (mzpf1.rcpu)
+    out(" [Total CPU is " + f12_2(run_loop_state.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
   run_services.mzcdfe(kvinc1.isextp, errmes);
   // A servant's advice, memory total and summaries are its master's to give.
   if (!mslave::isslave) end_of_run_reports(errmes);
   // The largest residual ratio of the simulation (a NaN gives way to the next ratio).
   if (kvinc1.pgdsim) {
-    const auto& b = mzbas1::mzbas1_vars;
+    const auto& mzbas1_vars = mzbas1::mzbas1_vars;
     const auto larger = [](float a, float x) { return (x > a || std::isnan(a)) ? x : a; };
-    const float m = larger(larger(b.maxresidrat1wholesim, b.maxresidrat2wholesim), b.maxresidrat3wholesim);
+    const float m = larger(larger(mzbas1_vars.maxresidrat1wholesim, mzbas1_vars.maxresidrat2wholesim),
+                           mzbas1_vars.maxresidrat3wholesim);
     out((mslave::isslave ? "\\\\n Maximum residual ratio from this servant is "
                          : "\\\\n Maximum residual ratio across whole simulation is ") +
         std::string(m_str::str_from_re(m).view()) + "\\\\n");
@@ -1038,10 +1087,10 @@ void mz_end_of_run(std::string& errmes) {
       out(" [Suppress the associated fatal error.]");
     else stops::stop(stops::routine{rname}, errmes, "E-Shock/Solution check problem", stops::error_class::program);
   }
-  if (mslave::isslave && ls.repmastservelapsed) {
-    const auto& qb = qdbas1_variables;
-    qdrelaps("Elapsed time for servant to do this", fixed_field::fit(" " + std::to_string(mzrun1.npass) + "-pass calculation is:", 80),
-             " ", " ", qb.runstartyear, qb.runstartdayno, qb.runstartsecondsno, errmes);
+  if (mslave::isslave && run_loop_state.repmastservelapsed) {
+    qdrelaps("Elapsed time for servant to do this",
+             fixed_field::fit(" " + std::to_string(mzrun1.npass) + "-pass calculation is:", 80), " ", " ",
+             qdbas1_variables.runstartyear, qdbas1_variables.runstartdayno, qdbas1_variables.runstartsecondsno, errmes);
   }
   termination::qdstop(errmes);
 }

@@ -48,135 +48,130 @@ void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 // Step 1: the extra statements, checked and added to the tables, their actions in the
 // EXS file.
 void extra_statements(std::string& errmes) {
-  auto& c = model_counts;
-  auto& au = mz_auxiliary_units;
-  auto& rf = model_run_flags;
-  auto& t = wnmzcom1::tables;
-  au.exsop = false;
-  rf.exsuse = false;
+  auto& tables = wnmzcom1::tables;
+  mz_auxiliary_units.exsop = false;
+  model_run_flags.exsuse = false;
   if (!main_settings.iscmdf) return;
   // The scratch folder is a new folder of the run's own under the temporary folder (never
   // a name a user's folder may bear); a minimum-memory data job needs it at once, any
   // other run makes it when a coefficient first goes there.
   if (mzbas1::mzbas1_vars.datamanipminmem) coefficient_scratch::make_scratch_folder(errmes);
-  mzpeac(au.exsun, au.exsop, rf.exsuse, c.allexs, true, c.el2un, errmes);
+  mzpeac(mz_auxiliary_units.exsun, mz_auxiliary_units.exsop, model_run_flags.exsuse, model_counts.allexs, true,
+         model_counts.el2un, errmes);
   // The subset-map entries in use: up to the end mark of the last map, none while the
   // maps are not placed (an end mark below 1).
-  const int64_t end_mark = t.ssmpst(int64_t{t.numss} + 1);
+  const int64_t end_mark = tables.ssmpst(int64_t{tables.numss} + 1);
   kvinc6::kvinc6_vars.nssmp = end_mark >= 1 ? end_mark - 1 : 0;
   // No statement updates a file declared by an extra statement.
-  for (int32_t f = c.numflo + 1; f <= t.numfl; ++f) t.fludst.set(f, "n");
+  for (int32_t f = model_counts.numflo + 1; f <= tables.numfl; ++f) tables.fludst.set(f, "n");
 }
 
 // Step 2 (debug option 81): counts and capacities of the tables extra statements grow.
 void report_capacities() {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const auto pair = [](std::string_view name, int32_t n, int32_t mm) {
     return "[NUM" + std::string(name) + "=" + std::to_string(n) + ", MMN" + std::string(name) + "=" +
            std::to_string(mm) + "]";
   };
-  out("\\\\n " + pair("ST", t.numst, t.mmnst));
-  out(" " + pair("SS", t.numss, t.mmnss));
-  out(" " + pair("IG", t.numig, t.mmnig));
-  out(" " + pair("FL", t.numfl, t.mmnfl));
-  out(" " + pair("WR", t.numwr, t.mmnwr));
-  out(" " + pair("TR", t.numtr, t.mmntr) + "\\\\n");
+  out("\\\\n " + pair("ST", tables.numst, tables.mmnst));
+  out(" " + pair("SS", tables.numss, tables.mmnss));
+  out(" " + pair("IG", tables.numig, tables.mmnig));
+  out(" " + pair("FL", tables.numfl, tables.mmnfl));
+  out(" " + pair("WR", tables.numwr, tables.mmnwr));
+  out(" " + pair("TR", tables.numtr, tables.mmntr) + "\\\\n");
 }
 
 // Step 4: what this run does, from what the model can do and the user's choices.
 void derive_action_flags(std::string& errmes) {
-  auto& c = model_counts;
-  auto& ms = main_settings;
-  auto& rf = model_run_flags;
-  const auto& t = wnmzcom1::tables;
   bool pgdsim = kvinc1.pgdsim;
-  mzpop(c.pgdoeq, c.pgdods, c.pgdowr, pgdsim, c.pgdoud, c.pgdoas, option_phase_results.pgdocp ? 1 : 0, ms.tneq,
-        ms.tnds, ms.tnwr, ms.tnsm, ms.tnud, ms.tnas, ms.ceaa, rf.doud, rf.echall, ms.svef, t.numds, t.numwr, t.numtr,
-        c.numdso, c.numwro, c.numas, c.numaso, c.ndspg, c.nwrpg, c.naspg, errmes);
+  mzpop(model_counts.pgdoeq, model_counts.pgdods, model_counts.pgdowr, pgdsim, model_counts.pgdoud, model_counts.pgdoas,
+        option_phase_results.pgdocp ? 1 : 0, main_settings.tneq, main_settings.tnds, main_settings.tnwr,
+        main_settings.tnsm, main_settings.tnud, main_settings.tnas, main_settings.ceaa, model_run_flags.doud,
+        model_run_flags.echall, main_settings.svef, wnmzcom1::tables.numds, wnmzcom1::tables.numwr,
+        wnmzcom1::tables.numtr, model_counts.numdso, model_counts.numwro, model_counts.numas, model_counts.numaso,
+        model_counts.ndspg, model_counts.nwrpg, model_counts.naspg, errmes);
   // A servant writes none of the model's data files and does no displays: its master
   // writes and displays them.
-  if (mslave::isslave) c.pgdowr = c.pgdods = false;
-  mzrun1.dowr = c.pgdowr;
+  if (mslave::isslave) model_counts.pgdowr = model_counts.pgdods = false;
+  mzrun1.dowr = model_counts.pgdowr;
 }
 
 // Step 7: the subtotal statements, counted for every run (none without a simulation).
 void subtotals(std::string& errmes) {
-  auto& k5 = kvinc5;
-  run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, k5.nsubto, errmes);
+  run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, kvinc5.nsubto, errmes);
   // With complementarities the approximate solution may be one more subtotal.
   cpch2.cpch2 = ' ';
   if (kvinc1.pgdsim && option_phase_results.pgdocp && cplog8.cpsubtotonapprox &&
       main_settings.cpapproxassubtotset != 'n') {
     if (main_settings.cpapproxassubtotset != ' ') {
       cpch2.cpch2 = main_settings.cpapproxassubtotset;
-    } else if (k5.nsubto > 0 && main_settings.cpalsc) {
+    } else if (kvinc5.nsubto > 0 && main_settings.cpalsc) {
       cpch2.cpch2 = 'f';
       out("\\\\n (Approximate solution will be first subtotal.)");
     }
   }
-  if (cpch2.cpch2 != ' ') ++k5.nsubto;
-  k5.mmsbt = k5.nsubto;
-  mzsubt1.nsubtoac = k5.nsubto;
+  if (cpch2.cpch2 != ' ') ++kvinc5.nsubto;
+  kvinc5.mmsbt = kvinc5.nsubto;
+  mzsubt1.nsubtoac = kvinc5.nsubto;
 }
 
 // Step 8: the per-action CPU times.
 void cpu_time_tables(std::string& errmes) {
   if (!mzrun1.rcpueachact) return;
-  auto& t = wnmzcom1::tables;
-  model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmnfm), t.fmcputime);
-  model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmnvc), t.vcbscputime);
-  model_tables::alloc_once("MZPROG", errmes, std::max(0, t.mmncs), t.csudcputime);
+  auto& tables = wnmzcom1::tables;
+  model_tables::alloc_once("MZPROG", errmes, std::max(0, tables.mmnfm), tables.fmcputime);
+  model_tables::alloc_once("MZPROG", errmes, std::max(0, tables.mmnvc), tables.vcbscputime);
+  model_tables::alloc_once("MZPROG", errmes, std::max(0, tables.mmncs), tables.csudcputime);
 }
 
 // Step 9: no pages of what the run does not do.
 void page_counts() {
-  auto& c = model_counts;
-  if (!c.pgdoeq) c.neqpg = 0;
-  if (!c.pgdods) c.ndspg = 0;
-  if (!c.pgdowr) c.nwrpg = 0;
-  if (!c.pgdoas) c.naspg = 0;
+  if (!model_counts.pgdoeq) model_counts.neqpg = 0;
+  if (!model_counts.pgdods) model_counts.ndspg = 0;
+  if (!model_counts.pgdowr) model_counts.nwrpg = 0;
+  if (!model_counts.pgdoas) model_counts.naspg = 0;
 }
 
 // Step 10: the banner and what this run can do.
 void banner(std::string& errmes) {
-  const auto& c = model_counts;
   const std::string plus(50, '+');
-  out("\\\\n" + plus + "\\\\n This program was written by the QUORLAN program MERIX \\\\n as described in the Information file\\\\n '" +
-      std::string(fixed_field::rtrim(c.inffil)) + "'");
+  out("\\\\n" + plus +
+      "\\\\n This program was written by the QUORLAN program MERIX \\\\n as described in the Information file\\\\n '" +
+      std::string(fixed_field::rtrim(model_counts.inffil)) + "'");
   out("\\\\n This run of the MERIX-generated program");
-  wncdpd(0, c.neqpg, c.tnumce, c.numeq, c.ndspg, c.nwrpg, c.naspg, wnmzcom1::tables.numtr, c.skpsmd, kvinc1.pgdsim,
+  wncdpd(0, model_counts.neqpg, model_counts.tnumce, model_counts.numeq, model_counts.ndspg, model_counts.nwrpg,
+         model_counts.naspg, wnmzcom1::tables.numtr, model_counts.skpsmd, kvinc1.pgdsim,
          !model_run_flags.doclos && !mzrun1.wrsvi, errmes);
   out("\\\\n" + plus);
 }
 
 // Step 12: the run's own files and settings.
 void open_run_files(std::string& errmes) {
-  const auto& c = model_counts;
-  const auto& cl = command_line_settings;
   run_file_set::request rq;
-  rq.pgdoeq = c.pgdoeq;
-  rq.pgdods = c.pgdods;
+  rq.pgdoeq = model_counts.pgdoeq;
+  rq.pgdods = model_counts.pgdods;
   rq.pgdsim = kvinc1.pgdsim;
   rq.pgdocp = option_phase_results.pgdocp;
   rq.prognv = this_model().prognv;
   rq.dsppw = mzdspi.dsppw;
   rq.axtun = mz_auxiliary_units.axtun;
-  rq.thisslavekmstsl = cl.thisslavekmstsl;
-  rq.command_line.automaticaccuracy = cl.automaticaccuracysetcommandline;
-  rq.command_line.figuresset = cl.autaccfiguressetcommandline;
-  rq.command_line.figures = cl.autaccfigurescommandline;
-  rq.command_line.percentset = cl.autaccpercentsetcommandline;
-  rq.command_line.percent = cl.autaccpercentcommandline;
-  rq.command_line.criterionset = cl.autacccriterionsetcommandline;
-  rq.command_line.criterion = cl.autacccriterioncommandline;
-  rq.pgdms = c.pgdsim;
+  rq.thisslavekmstsl = command_line_settings.thisslavekmstsl;
+  rq.command_line.automaticaccuracy = command_line_settings.automaticaccuracysetcommandline;
+  rq.command_line.figuresset = command_line_settings.autaccfiguressetcommandline;
+  rq.command_line.figures = command_line_settings.autaccfigurescommandline;
+  rq.command_line.percentset = command_line_settings.autaccpercentsetcommandline;
+  rq.command_line.percent = command_line_settings.autaccpercentcommandline;
+  rq.command_line.criterionset = command_line_settings.autacccriterionsetcommandline;
+  rq.command_line.criterion = command_line_settings.autacccriterioncommandline;
+  rq.pgdms = model_counts.pgdsim;
   std::string prname(8, ' ');
   qdprn(prname);
   rq.prname = prname;
-  rq.solution = {cl.solutionmethodsetcommandline, cl.solutionmethodcommandline, cl.stepssetcommandline,
-                 cl.stepscommandline, cl.multistepcalcssetcommandline, cl.multistepcalcscommandline,
-                 cl.numsubintsetcommandline, cl.numsubintcommandline};
-  rq.udcset = cl.udcsetcommandline;
+  rq.solution = {command_line_settings.solutionmethodsetcommandline, command_line_settings.solutionmethodcommandline,
+                 command_line_settings.stepssetcommandline,          command_line_settings.stepscommandline,
+                 command_line_settings.multistepcalcssetcommandline, command_line_settings.multistepcalcscommandline,
+                 command_line_settings.numsubintsetcommandline,      command_line_settings.numsubintcommandline};
+  rq.udcset = command_line_settings.udcsetcommandline;
   run_file_set::response res;
   run_file_set::mzondf(rq, res, errmes);
   model_counts.pgdoeq = res.pgdoeq;
@@ -186,17 +181,16 @@ void open_run_files(std::string& errmes) {
 // Step 20: the Newton variable "$del_Newton" of a model with equations; without it Newton's
 // method cannot be used, and no Newton errors are reported.
 void newton_variable(std::string& errmes) {
-  auto& d = delnewtl;
-  d = delnewtl_t{};
-  const auto& t = wnmzcom1::tables;
-  if (model_counts.pgdoeq && t.numvc > 0) {
+  delnewtl = delnewtl_t{};
+  const auto& tables = wnmzcom1::tables;
+  if (model_counts.pgdoeq && tables.numvc > 0) {
     bool found = false;
-    gicfd("$del_Newton", static_cast<int32_t>(t.vcnam.data().size()), t.vcnam.data(), 1, t.numvc, found,
-          d.delnewti, errmes);
-    d.delnewtl = found;
-    if (!found) d.delnewti = -1;
+    gicfd("$del_Newton", static_cast<int32_t>(tables.vcnam.data().size()), tables.vcnam.data(), 1, tables.numvc, found,
+          delnewtl.delnewti, errmes);
+    delnewtl.delnewtl = found;
+    if (!found) delnewtl.delnewti = -1;
   }
-  if (!d.delnewtl && main_settings.usenwt) {
+  if (!delnewtl.delnewtl && main_settings.usenwt) {
     out("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT when you "
         "ran MERIX?");
     qdmanref::manreftt("qdd3.7.5", "[See section 7.5 of QDD-3.]", errmes);
@@ -205,36 +199,36 @@ void newton_variable(std::string& errmes) {
   // The Newton errors after the simulation are reported at its end, not on a
   // post-simulation pass (this program runs none): planning one would leave the SLC file
   // written without its sets and never kept.
-  if (!d.delnewtl) newtrptlog = newtrptlog_t{};
+  if (!delnewtl.delnewtl) newtrptlog = newtrptlog_t{};
 }
 
 // Step 13: post-simulation statements run only in simulations.
 void postsim_choices(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  auto& ps = psimmod1;
-  ps.pgdopostsim = false;
-  for (int32_t g = 1; g <= t.numig; ++g)
-    if (t.igpostsim(g)[0] == 'y') ps.pgdopostsim = true;
+  const auto& tables = wnmzcom1::tables;
+  psimmod1.pgdopostsim = false;
+  for (int32_t g = 1; g <= tables.numig; ++g)
+    if (tables.igpostsim(g)[0] == 'y') psimmod1.pgdopostsim = true;
   const auto ignored = [&](std::string_view why, std::string_view status) {
     out("\\\\n %%WARNING. \\\\n    " + std::string(why) + " so the postsim\\\\n     statements will be ignored.");
     termination::qdwrn("in", 1);
     errmes = fixed_field::fit(status, 70);
-    ps.pgdopostsim = false;
+    psimmod1.pgdopostsim = false;
   };
-  if (ps.pgdopostsim && model_counts.pgdsim && !kvinc1.pgdsim)
+  if (psimmod1.pgdopostsim && model_counts.pgdsim && !kvinc1.pgdsim)
     ignored("Are not doing a simulation", "W-Postsim actions will be ignored (not doing sim)");
-  else if (ps.pgdopostsim && !model_counts.pgdsim)
+  else if (psimmod1.pgdopostsim && !model_counts.pgdsim)
     ignored("There are no EQUATIONs or UPDATEs", "W-Postsim actions will be ignored (no Eq etc)");
-  ps.dopostsim = ps.pgdopostsim && !mzclospluszeros.solnisclosurepluszeros && !mzanalpolclosure.analysepolclosure;
-  if (kvinc1.pgdsim && ps.pgdopostsim && !model_run_flags.doud) {
+  psimmod1.dopostsim =
+      psimmod1.pgdopostsim && !mzclospluszeros.solnisclosurepluszeros && !mzanalpolclosure.analysepolclosure;
+  if (kvinc1.pgdsim && psimmod1.pgdopostsim && !model_run_flags.doud) {
     out("\\\\n %% Cannot do postsim statements since you are not writing updated data.  [Remove \"nud = yes ;\" "
         "from your Command file if it is there.]");
     stops::stop(stops::routine{rname}, errmes, "E-Must do updated data for postsim statements",
                 termination::error_class::user);
   }
-  if (ps.pgdopostsim && mzrun1.usoebc) {
+  if (psimmod1.pgdopostsim && mzrun1.usoebc) {
     bool postsim_sets = false;
-    for (int32_t k = 1; k <= t.numst; ++k) postsim_sets = postsim_sets || t.stpostsim(k)[0] == 'y';
+    for (int32_t k = 1; k <= tables.numst; ++k) postsim_sets = postsim_sets || tables.stpostsim(k)[0] == 'y';
     if (postsim_sets) {
       out("\\\\n %% Sorry, you cannot start from Equations and BCV files\\\\n   since there are postsim sets in the "
           "model.\\\\n");
@@ -246,14 +240,15 @@ void postsim_choices(std::string& errmes) {
     main_settings.nopostsimprocessing = true;
     out("[Postsim processing suppressed (from command line)]");
   }
-  if (main_settings.nopostsimprocessing) ps.dopostsim = false;
-  else if (ps.dopostsim) ps.dopostsimpass1 = ps.dopostsimpass2 = ps.dopostsimpass3 = true;
+  if (main_settings.nopostsimprocessing)
+    psimmod1.dopostsim = false;
+  else if (psimmod1.dopostsim)
+    psimmod1.dopostsimpass1 = psimmod1.dopostsimpass2 = psimmod1.dopostsimpass3 = true;
 }
 
 // Step 14: a run that does no simulation is no master.
 void servant_choices() {
-  auto& m = mslave_roles;
-  if (!m.ismaster) return;
+  if (!mslave_roles.ismaster) return;
   if (!kvinc1.pgdsim)
     out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation.  "
         "[Will not be a master.]");
@@ -265,30 +260,29 @@ void servant_choices() {
         "a master.]");
   else
     return;  // a master of servants: the simulation set-up, which stops earlier
-  m.ismaster = false;
+  mslave_roles.ismaster = false;
 }
 
 }  // namespace
 
 void mz_setup_phase(std::string& errmes) {
-  auto& c = model_counts;
-  auto& rf = model_run_flags;
   // The fixed elements of the table file into the set-element work file, the echo of
   // header-array reads on again.
-  set_elements::mzrfe(mz_auxiliary_units.axtun, c.el2un, errmes);
+  set_elements::mzrfe(mz_auxiliary_units.axtun, model_counts.el2un, errmes);
   std::string e(70, ' ');
   qdseha("on", e);
 
   extra_statements(errmes);
   if (mzdebg::debg[mzdebg::report_capacities]) report_capacities();
-  set_elements::mztem(c.el2un, errmes);
+  set_elements::mztem(model_counts.el2un, errmes);
   derive_action_flags(errmes);
   set_elements::copy_stelstorig();
   set_elements::mzmels(errmes);
 
   // Step 6: closure and shocks, read from the Command file by a simulation.
-  rf.doclos = rf.doshck = false;
-  if (main_settings.iscmdf && kvinc1.pgdsim) closure_statements::mzclos(rf.doclos, rf.doshck, rf.isfnlv, errmes);
+  model_run_flags.doclos = model_run_flags.doshck = false;
+  if (main_settings.iscmdf && kvinc1.pgdsim)
+    closure_statements::mzclos(model_run_flags.doclos, model_run_flags.doshck, model_run_flags.isfnlv, errmes);
   subtotals(errmes);
   cpu_time_tables(errmes);
   page_counts();
@@ -322,10 +316,8 @@ void mz_setup_phase(std::string& errmes) {
   }
   // Step 18: automatic accuracy and what it cannot go with (simulations only).
   if (mzrcw1.autacc) {
-    const auto& c = model_counts;
-    const auto& ms = main_settings;
-    solution_method::mzcaa(ms.usenwt, c.lowmem, kvinc1.scshm, c.ndewk, c.ucshm, model_run_flags.doud, ms.tsup,
-                           ms.tssl, errmes);
+    solution_method::mzcaa(main_settings.usenwt, model_counts.lowmem, kvinc1.scshm, model_counts.ndewk,
+                           model_counts.ucshm, model_run_flags.doud, main_settings.tsup, main_settings.tssl, errmes);
   }
   // Step 19: levels results and complementarities need a simulation.
   if (!kvinc1.pgdsim) {

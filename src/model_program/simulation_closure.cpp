@@ -35,16 +35,16 @@ const stops::routine rn{"MZCLSH"};
 using condensed_variables = variable_selection::variable_columns;
 
 condensed_variables condensed(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   condensed_variables c;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    if (t.vcstat(v)[0] != 'c') continue;
-    c.names.push_back(t.vcnam(v));
-    c.levels.push_back(t.vclev(v) > 0 ? t.vclevc(v) : std::string());
-    c.sizes.push_back(t.ncp(v));
-    const int32_t n = t.vcnind(v);
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    if (tables.vcstat(v)[0] != 'c') continue;
+    c.names.push_back(tables.vcnam(v));
+    c.levels.push_back(tables.vclev(v) > 0 ? tables.vclevc(v) : std::string());
+    c.sizes.push_back(tables.ncp(v));
+    const int32_t n = tables.vcnind(v);
     c.nind.push_back(n);
-    for (int32_t k = 0; k < n; ++k) c.sets.push_back(t.vcstn(t.vcstnp(v) + k));
+    for (int32_t k = 0; k < n; ++k) c.sets.push_back(tables.vcstn(tables.vcstnp(v) + k));
   }
   if (static_cast<int32_t>(c.names.size()) != kvinc1.numcvc)
     stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", stops::error_class::program);
@@ -67,8 +67,8 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
                      std::string& errmes) {
   const int32_t nsubto = mzsubt1.nsubtoac;
   if (nsubto <= 0) return;
-  const auto& rf = run_files::record;
-  if (!rf.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
+  const auto& run_record = run_files::record;
+  if (!run_record.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
   const int32_t ncol = std::accumulate(vars.vectle.begin(), vars.vectle.begin() + vars.nvar, 0);
   const int32_t mmcomp = std::max(1, *std::max_element(vars.vectle.begin(), vars.vectle.begin() + vars.nvar));
   std::vector<int32_t> newcom(static_cast<size_t>(vars.nvar)), newlis(static_cast<size_t>(std::max(ncol, 1))),
@@ -78,7 +78,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
     // The approximate complementarity solution as the first or the last subtotal: all the
     // shocks, worked out in the approximate run.
     if ((cpch2.cpch2 == 'f' && k == 1) || (cpch2.cpch2 == 'l' && k == nsubto)) {
-      step_shocks::write_subtotal(rf.sbtun, k, "Approximate complementarity solution", cs.shcomp,
+      step_shocks::write_subtotal(run_record.sbtun, k, "Approximate complementarity solution", cs.shcomp,
                                   std::span<const int32_t>(cs.shlst).first(static_cast<size_t>(cs.tshlst)), errmes);
       continue;
     }
@@ -87,48 +87,46 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
     cmf_variable_lists::cmchss("shocked", "subtotal", '?', vars, ncol, "MMLIST", cs.shcomp, cs.tshlst,
                                cs.shlst, {}, 0, {}, newcom, nnewls, newlis, totalc, 80, bset, sset, mmcomp, "MMCOMP",
                                comps, !vars.vcnind.empty(), !vars.vcnind.empty(), sbtdes, !vars.cvclvn.empty(), errmes);
-    step_shocks::write_subtotal(rf.sbtun, k, sbtdes, newcom,
+    step_shocks::write_subtotal(run_record.sbtun, k, sbtdes, newcom,
                                 std::span<const int32_t>(newlis).first(static_cast<size_t>(nnewls)), errmes);
   }
 }
 
 }  // namespace
 
-void set_closure_and_shocks(int32_t numeq, std::string& errmes) {
+void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  const auto& rf = run_files::record;
+  const auto& run_record = run_files::record;
   // The sets block follows after the simulation (postsim sets are known only then), except
   // in an analyse-closure run, whose Solution file is complete now.
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
   // A servant's closure and shocks are its master's: read back from the master's shock
   // work file (its subtotals are on the master's subtotals work file).
   if (mslave::isslave) {
-    if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
-    shock_work_file::mzresl(rf.swkun, mzpf1.uma28, errmes);
-    solution_top::mzssim(analyse ? "all" : "notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+    if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
+    shock_work_file::mzresl(run_record.swkun, mzpf1.uma28, errmes);
+    solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     return;
   }
   const condensed_variables vars = condensed(errmes);
-  const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), numeq, errmes);
-  keep(cs.excmp, k1.excmp, k1.mmncvc, "MMNCVC", errmes);
-  keep(cs.endcmp, k1.endcmp, k1.mmncvc, "MMNCVC", errmes);
-  keep(cs.shcomp, k1.shcomp, k1.mmncvc, "MMNCVC", errmes);
-  keep(cs.exlst, k5.exlst, k5.mmlist, "MMLIST", errmes);
-  keep(cs.endlst, k5.endlst, k5.mmlist, "MMLIST", errmes);
-  keep(cs.shlst, k5.shlst, k5.mmlist, "MMLIST", errmes);
-  keep(cs.shock, k5.shock, k5.mmshk, "MMSHK", errmes);
-  k5.texlst = cs.texlst;
-  k5.tndlst = cs.tndlst;
-  k5.tshlst = cs.tshlst;
-  k5.tshock = cs.tshock;
+  const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), rc.system.totrow, errmes);
+  keep(cs.excmp, kvinc1.excmp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.endcmp, kvinc1.endcmp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.shcomp, kvinc1.shcomp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.exlst, kvinc5.exlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.endlst, kvinc5.endlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.shlst, kvinc5.shlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.shock, kvinc5.shock, kvinc5.mmshk, "MMSHK", errmes);
+  kvinc5.texlst = cs.texlst;
+  kvinc5.tndlst = cs.tndlst;
+  kvinc5.tshlst = cs.tshlst;
+  kvinc5.tshock = cs.tshock;
   write_subtotals(vars.list(), cs, errmes);
-  if (!rf.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
-  shock_work_file::write_closure(rf.swkun, k1.numcvc,
-                                 {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt},
-                                 mzpf1.uma28, errmes);
-  solution_top::mzssim(analyse ? "all" : "notstss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+  if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
+  shock_work_file::write_closure(
+      run_record.swkun, kvinc1.numcvc,
+      {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt}, mzpf1.uma28, errmes);
+  solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
 }
 
 }  // namespace simulation_closure

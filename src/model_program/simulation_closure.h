@@ -7,9 +7,12 @@
 #pragma once
 #include <string>
 
+#include "model_program/run_context.h"
+
 namespace simulation_closure {
 
-// numeq: the rows of the condensed system (its endogenous components must be as many).
-void set_closure_and_shocks(int32_t numeq, std::string& errmes);
+// The condensed system's rows (rc.system.totrow) are as many as its endogenous components
+// must be.
+void set_closure_and_shocks(const run_context& rc, std::string& errmes);
 
 }  // namespace simulation_closure

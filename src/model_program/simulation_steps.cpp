@@ -59,9 +59,6 @@ using stops::error_class;
 
 size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 
-std::string method() { return std::string(fixed_field::rtrim(kvinc1.method)); }
-bool midpoint_method() { return method() == "gragg" || method() == "midpt"; }
-bool gragg() { return method() == "gragg"; }
 
 // A step's change of a column in the state's coordinates: 100 ln(1 + v/100) for a
 // percentage change, the change itself otherwise; and back.
@@ -113,35 +110,36 @@ position from_simulation_start(const state& s) {
 
 // Newton errors of the pass (a model with the Newton variable): computed with Newton's
 // method and on a pass that reports them, zero otherwise; reported on such a pass.
-void newton_errors_of_pass(const state& s, std::string& errmes) {
+void newton_errors_of_pass(const state& s, const run_context& rc, std::string& errmes) {
   if (!delnewtl.delnewtl) return;
   auto errors = std::span<float>(kvinc5.newterr.data());
   std::fill(errors.begin(), errors.end(), 0.0f);
   // The base point: the data of the first step of the simulation (also when its matrix
   // comes from an earlier run's Equations file).
-  const auto& r = mzrun1;
-  const bool first_step = r.kstepa == 1 && r.kmstsl == 1 && r.ksint == 1;
-  if (first_step && (main_settings.usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
-  const bool reporting = newton_reports::reports_on_pass();
-  if (!main_settings.usenwt && !reporting) return;
+  const bool first_step = rc.position.first_step() && rc.position.ksint == 1;
+  const bool usenwt = rc.method.usenwt;
+  if (first_step && (usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
+  const bool reporting = newton_reports::reports_on_pass(rc.position);
+  if (!usenwt && !reporting) return;
   newton_errors_at(from_simulation_start(s), errmes);
-  if (reporting) newton_reports::report(errors.first(equation_rows()), errmes);
+  if (reporting) newton_reports::report(rc.position, errors.first(equation_rows()), errmes);
 }
 
 // The model's linearised equations at the current data into the left-hand-side
 // workspace, all columns, sorted into column order (kvinc5 colptr), eqnz entries; the
 // workspace grows to four times the entries when it holds less than twice them (the
 // driver needs room for its copy and for the factors' fill).
-void load_equations(std::string& errmes) {
-  auto& w = mzmnz::mzmnz_vars;
+void load_equations(const run_context& rc, std::string& errmes) {
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
   const auto& m = routines(errmes);
   const auto fill = [&] {
     int64_t count = 0;
-    m.linearised_equations(w.eqrow.data(), w.eqcol.data(), w.eqcoef.data(), newton_terms(), count, errmes);
+    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(),
+                           count, errmes);
     return count;
   };
   int64_t count = fill();
-  const int64_t room = std::min({w.mmnz, w.mmnz1, w.mmnz2});
+  const int64_t room = std::min({mzmnz_vars.mmnz, mzmnz_vars.mmnz1, mzmnz_vars.mmnz2});
   if (2 * count > room) {
     const int64_t want = std::max<int64_t>({4 * count, mzstmnz.stmnz, mzstmnz.stmnz1});
     if (want > INT32_MAX) stops::stop(rn, errmes, "E-Too many nonzeros in the equations", error_class::user);
@@ -150,26 +148,11 @@ void load_equations(std::string& errmes) {
     count = fill();
   }
   const auto nz = static_cast<int32_t>(count);
-  sparse_lu::mc20a(kvinc1.totcol, nz, w.eqcoef.data(), w.eqrow.data(), kvinc5.colptr.data(), w.eqcol.data(), 0,
-                   errmes);
-  kvinc5.colptr(kvinc1.totcol + 1) = nz + 1;
-  w.eqnz = nz;
-}
-
-// Where the current pass is, for the split of the shocks.
-step_shocks::step_position position_of_pass() {
-  const auto& r = mzrun1;
-  const auto& k5 = kvinc5;
-  return {r.kstep,
-          r.kstepa,
-          r.nstep,
-          r.ksint,
-          r.nsint,
-          r.kmstsl,
-          std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(k5.nmstsl)),
-          mzrcw1.autacc,
-          run_loop_state.sidone,
-          run_loop_state.silen};
+  const int32_t totcol = rc.system.totcol;
+  sparse_lu::mc20a(totcol, nz, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), kvinc5.colptr.data(),
+                   mzmnz_vars.eqcol.data(), 0, errmes);
+  kvinc5.colptr(totcol + 1) = nz + 1;
+  mzmnz_vars.eqnz = nz;
 }
 
 // The state's entries beyond the condensed columns: the components of the backsolved
@@ -177,26 +160,25 @@ step_shocks::step_position position_of_pass() {
 // state (its condensed columns or its backsolved entries) and the state index of every
 // kept value in the order of the kept variables.
 void lay_out_kept_values(state& s, std::string& errmes) {
-  const auto& k1 = kvinc1;
   s.kept_first.clear();
   s.kept.clear();
-  for (int32_t k = 1; k <= k1.numbvc; ++k) {
+  for (int32_t k = 1; k <= kvinc1.numbvc; ++k) {
     int32_t cv = 0;
-    for (int32_t j = 1; j <= k1.numcvc && cv == 0; ++j)
-      if (fixed_field::rtrim(k1.cvcnam(j)) == fixed_field::rtrim(k1.bvcnam(k))) cv = j;
-    const int32_t ncp = k1.bvcncp(k);
+    for (int32_t j = 1; j <= kvinc1.numcvc && cv == 0; ++j)
+      if (fixed_field::rtrim(kvinc1.cvcnam(j)) == fixed_field::rtrim(kvinc1.bvcnam(k))) cv = j;
+    const int32_t ncp = kvinc1.bvcncp(k);
     if (cv != 0) {
       s.kept_first.push_back(static_cast<size_t>(s.first_column[at(cv)]));
     } else {
       s.kept_first.push_back(s.kind.size());
-      const char kind = k1.bvctp(k)[0] == 'p' ? 'p' : 'c';
+      const char kind = kvinc1.bvctp(k)[0] == 'p' ? 'p' : 'c';
       for (int32_t c = 1; c <= ncp; ++c) s.kind.push_back(kind);
     }
     for (int32_t c = 0; c < ncp; ++c) s.kept.push_back(s.kept_first.back() + static_cast<size_t>(c));
   }
   if (static_cast<int32_t>(s.kept.size()) != kvinc5.tbcol)
     stops::stop(rn, errmes, "E-Kept values differ from TBCOL", error_class::program);
-  if (s.kind.size() > static_cast<size_t>(k1.totcol) && this_model().simulation.backsolve == nullptr)
+  if (s.kind.size() > static_cast<size_t>(kvinc1.totcol) && this_model().simulation.backsolve == nullptr)
     stops::stop(rn, errmes, "E-Model has no backsolve routine", error_class::program);
 }
 
@@ -297,16 +279,17 @@ std::vector<float> retained_results(const state& s, std::string& errmes) {
 // The extrapolation part of the Extrapolation Accuracy file for this subinterval: per
 // XAC-retained component its name and the results over the subinterval of each
 // calculation and of the extrapolation.
-void write_accuracy_part(const state& s, std::span<const double> weights, std::string& errmes) {
-  const auto& rf = run_files::record;
-  if (!rf.flags.slxop) return;
-  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', rf.slxun, text); };
+void write_accuracy_part(const state& s, const run_context& rc, std::span<const double> weights,
+                         std::string& errmes) {
+  const auto& run_record = run_files::record;
+  if (!run_record.flags.slxop) return;
+  const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', run_record.slxun, text); };
   line("");
-  if (mzrun1.nsint > 1) line(" Subinterval " + std::to_string(mzrun1.ksint) + ".");
+  if (rc.position.nsint > 1) line(" Subinterval " + std::to_string(rc.position.ksint) + ".");
   std::string head = " Component";
   head.resize(30, ' ');
   for (size_t i = 0; i < weights.size(); ++i)
-    head += fixed_field::fit(std::to_string(kvinc5.mstsl[i]) + "-step", 16);
+    head += fixed_field::fit(std::to_string(rc.system.mstsl[i]) + "-step", 16);
   line(head + "extrapolated");
   // The kept variable and component of every column, for the names.
   std::vector<std::string> name(s.kind.size());
@@ -340,11 +323,11 @@ void write_subtotals(const state& s, int32_t unit, std::string_view form, std::s
 // The levels values of the variables with levels, from their levels coefficients as the
 // first step finds them.
 void take_pre_levels(state& s, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
     const int32_t v = s.model_variable[at(k)];
-    if (v > t.vclev.size() || t.vclev(v) < 1) continue;
-    const coefficient_views c = coefficient_values::current(t.vclev(v), "MZSTEP", errmes);
+    if (v > tables.vclev.size() || tables.vclev(v) < 1) continue;
+    const coefficient_views c = coefficient_values::current(tables.vclev(v), "MZSTEP", errmes);
     const int32_t n = kvinc1.cvcncp(k);
     if (static_cast<int32_t>(c.cvrp.size()) < n)
       stops::stop(rn, errmes, "E-Levels values shorter than the variable", error_class::program);
@@ -372,10 +355,10 @@ void write_levels(const state& s, int32_t unit, std::string_view form, std::stri
 
 // The updated values of every coefficient the simulation updates, one after another.
 std::vector<float> updated_data_values(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<float> out;
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.csiufm(c) != 'y') continue;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.csiufm(c) != 'y') continue;
     coefficient_views v;
     mzutp4(c, v, errmes);
     out.insert(out.end(), v.cvrp.begin(), v.cvrp.end());
@@ -388,8 +371,8 @@ std::vector<float> updated_data_values(std::string& errmes) {
 // value carries 6; accuracy_grading::agreeing_figures): the endogenous results, and the
 // updated data at the two extrapolated states (the data are updated to the two-longest
 // state, then to the extrapolated one, which they keep).
-void count_agreeing_figures(state& s, std::span<const int32_t> steps, std::string& errmes) {
-  const std::vector<double> two = richardson_weights(steps.subspan(1), midpoint_method() ? 2 : 1);
+void count_agreeing_figures(state& s, std::span<const int32_t> steps, int power, std::string& errmes) {
+  const std::vector<double> two = richardson_weights(steps.subspan(1), power);
   position f(s.subinterval.size(), 0.0);
   for (size_t c = 0; c < f.size(); ++c) f[c] = two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c];
   s.vnpfig.assign(accuracy_grading::maxfig + 1, 0);
@@ -411,13 +394,14 @@ void count_agreeing_figures(state& s, std::span<const int32_t> steps, std::strin
 
 // The accuracy grading of the variables' results and of the updated data ("endint" of the
 // subinterval, "end" of the simulation); nothing without three calculations.
-void grade(const state& s, std::string_view when, std::string& errmes) {
-  if (kvinc5.nmstsl != 3) return;
+void grade(const state& s, const run_context& rc, std::string_view when, std::string& errmes) {
+  if (rc.system.nmstsl != 3) return;
   const bool end = when == "end";
   const std::vector<int32_t>& v = end ? s.vnpfig_simulation : s.vnpfig;
   const std::vector<int32_t>& d = end ? s.dnpfig_simulation : s.dnpfig;
   if (v.empty() || d.empty()) return;
-  mzface(when, 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, d, v, errmes);
+  mzface(when, 'b', rc.system.nmstsl, rc.method.autacc, rc.position.ksint, rc.position.nsint, accuracy_grading::maxfig,
+         d, v, errmes);
 }
 
 void say(const std::string& text) { qd_output::qd_to_out_1('t', 0, text); }
@@ -430,10 +414,10 @@ std::string one_decimal(double v) {
 
 // The accuracy summaries of the simulation's counts (of its one subinterval, or overall),
 // up to the 6 figures a single-precision value carries.
-void fill_accuracy_summaries(const state& s, std::string& errmes) {
+void fill_accuracy_summaries(const state& s, const run_context& rc, std::string& errmes) {
   int32_t machf = 6;
   qdbnf1("machf", machf, errmes);
-  const char type = mzrun1.nsint > 1 ? 'o' : '1';
+  const char type = rc.position.nsint > 1 ? 'o' : '1';
   if (!s.vnpfig_simulation.empty()) qdaccsum::fill_summary('v', type, machf, s.vnpfig_simulation, errmes);
   if (!s.dnpfig_simulation.empty()) qdaccsum::fill_summary('d', type, machf, s.dnpfig_simulation, errmes);
 }
@@ -443,8 +427,8 @@ void fill_accuracy_summaries(const state& s, std::string& errmes) {
 // at least the accuracy percent agree to the accuracy figures. One that is not, at the
 // minimum subinterval length, is carried on when the settings say so and stops the run
 // otherwise.
-bool accurate_enough(const state& s, std::string& errmes) {
-  const auto& a = run_files::record.accuracy;
+bool accurate_enough(const state& s, const run_context& rc, std::string& errmes) {
+  const auto& accuracy = run_files::record.accuracy;
   struct kind {
     char letter;
     const std::vector<int32_t>& counts;
@@ -453,43 +437,43 @@ bool accurate_enough(const state& s, std::string& errmes) {
   const kind kinds[] = {{'d', s.dnpfig, "updated data values"}, {'s', s.vnpfig, "variable results"}};
   bool ok = true;
   for (const kind& k : kinds) {
-    if (a.acctst != 'b' && a.acctst != k.letter) continue;
-    const double pc = accuracy_grading::percent_agreeing(k.counts, a.accfig);
-    const bool enough = pc >= static_cast<double>(a.accpc);
-    say(" (" + one_decimal(pc) + " per cent of the " + k.what + " agree to at least " + std::to_string(a.accfig) +
-        " figures; " + one_decimal(a.accpc) + " per cent are needed.)");
+    if (accuracy.acctst != 'b' && accuracy.acctst != k.letter) continue;
+    const double pc = accuracy_grading::percent_agreeing(k.counts, accuracy.accfig);
+    const bool enough = pc >= static_cast<double>(accuracy.accpc);
+    say(" (" + one_decimal(pc) + " per cent of the " + k.what + " agree to at least " +
+        std::to_string(accuracy.accfig) + " figures; " + one_decimal(accuracy.accpc) + " per cent are needed.)");
     ok = ok && enough;
   }
-  const std::string k = std::to_string(mzrun1.ksint);
+  const std::string k = std::to_string(rc.position.ksint);
+  const double silen = rc.method.silen;
   if (ok) {
     say(" (Subinterval number " + k + " is accurate enough.)");
     return true;
   }
   say("\\\\n %% Subinterval number " + k + " is not accurate enough.");
-  if (a.minsil >= static_cast<float>(run_loop_state.silen)) {
-    if (a.minsfl == 'c') {
+  if (accuracy.minsil >= static_cast<float>(silen)) {
+    if (accuracy.minsfl == 'c') {
       say("(But continuing since subinterval length is minimum.)");
       return true;
     }
-    say(" %% Its length " + std::string(m_str::str_from_re(static_cast<float>(run_loop_state.silen)).view()) +
+    say(" %% Its length " + std::string(m_str::str_from_re(static_cast<float>(silen)).view()) +
         " is not above the minimum subinterval length, so it cannot be redone shorter.");
     stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
   }
   say(" (Will redo this subinterval.)");
-  const double next = redone_length(run_loop_state.silen);
+  const double next = redone_length(silen);
   say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(next)).view()) + " of the simulation, " +
-      (next > run_loop_state.silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
+      (next > silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
   return false;
 }
 
 // The cumulative solutions of the total and of each subtotal, every kept component, on
 // the ENS file at the end of the subinterval; carried on to the PNS file at once when
 // automatic accuracy has accepted the subinterval.
-void keep_end_solutions(const state& s, bool accepted, std::string& errmes) {
-  const auto& rf = run_files::record;
-  if (!rf.flags.ensop) return;
-  auto& k5 = kvinc5;
-  const size_t tbcol = static_cast<size_t>(k5.tbcol);
+void keep_end_solutions(const state& s, const run_context& rc, bool accepted, std::string& errmes) {
+  const auto& run_record = run_files::record;
+  if (!run_record.flags.ensop) return;
+  const size_t tbcol = static_cast<size_t>(kvinc5.tbcol);
   const std::vector<double> total = in_kept_order(s, results(s));
   if (total.size() != tbcol) stops::stop(rn, errmes, "E-Kept values differ from the columns", error_class::program);
   std::vector<float> columns(total.begin(), total.end());
@@ -498,38 +482,38 @@ void keep_end_solutions(const state& s, bool accepted, std::string& errmes) {
     columns.insert(columns.end(), r.begin(), r.end());
   }
   const auto nsubto = static_cast<int32_t>(s.subtotals.size());
-  subtotal_records::write_ens(rf.ensun, rf.flags.ensop, mzrun1.ksint, k5.tbcol, nsubto, k5.tbcol, columns, errmes);
-  if (mzrcw1.autacc && accepted && rf.flags.pnsop)
-    mzceps(k5.mbncol, k5.pndsol.data(), rf.ensun, rf.pnsun, rf.flags.ensop, rf.flags.pnsop, k5.tbcol, nsubto, true, true,
-           mzrun1.ksint, errmes);
+  const int32_t ksint = rc.position.ksint;
+  subtotal_records::write_ens(run_record.ensun, run_record.flags.ensop, ksint, kvinc5.tbcol, nsubto, kvinc5.tbcol,
+                              columns, errmes);
+  if (rc.method.autacc && accepted && run_record.flags.pnsop)
+    mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), run_record.ensun, run_record.pnsun, run_record.flags.ensop,
+           run_record.flags.pnsop, kvinc5.tbcol, nsubto, true, true, ksint, errmes);
 }
 
 }  // namespace
 
-void start_simulation(state& s, std::string& errmes) {
+void start_simulation(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZSTART");
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   s.reset();
-  const int32_t numcvc = k1.numcvc;
+  const int32_t numcvc = rc.system.numcvc;
   // The columns and their kinds.
   int32_t col = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
     s.first_column.push_back(col);
-    const char kind = k1.cvctp(k)[0] == 'p' ? 'p' : 'c';
-    for (int32_t c = 1; c <= k1.cvcncp(k); ++c, ++col) s.kind.push_back(kind);
+    const char kind = kvinc1.cvctp(k)[0] == 'p' ? 'p' : 'c';
+    for (int32_t c = 1; c <= rc.closure.cvcncp[at(k)]; ++c, ++col) s.kind.push_back(kind);
   }
   lay_out_kept_values(s, errmes);
   // The model variable of each condensed variable.
-  for (int32_t v = 1; v <= t.numvc; ++v)
-    if (t.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
+  for (int32_t v = 1; v <= tables.numvc; ++v)
+    if (tables.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
   if (static_cast<int32_t>(s.model_variable.size()) != numcvc)
     stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", error_class::program);
-  take_closure(s, errmes);
+  take_closure(s, rc, errmes);
   const position zero(s.kind.size(), 0.0);
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
-  s.subtotals.assign(static_cast<size_t>(std::max(k5.nsubto, 0)), state::subtotal_positions{});
+  s.subtotals.assign(static_cast<size_t>(std::max(rc.system.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
   s.carry.scaleq = run_files::record.accuracy.scaleq;
   s.pre_levels.assign(s.kind.size(), std::nan(""));
@@ -537,37 +521,36 @@ void start_simulation(state& s, std::string& errmes) {
   s.started = true;
 }
 
-void take_closure(state& s, std::string& errmes) {
-  const auto& k1 = kvinc1;
-  const auto& k5 = kvinc5;
-  const int32_t totcol = k1.totcol, numcvc = k1.numcvc;
+void take_closure(state& s, const run_context& rc, std::string& errmes) {
+  const auto& closure = rc.closure;
+  const int32_t totcol = rc.system.totcol, numcvc = rc.system.numcvc;
   // Whether each column is exogenous, and the row of the solution of an endogenous one.
   std::string status(static_cast<size_t>(std::max(totcol, 1)), ' ');
-  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(k1.excmp.data()).first(at(numcvc + 1)), k5.exlst.data(),
-        std::span<const int32_t>(k1.cvcncp.data()).first(at(numcvc + 1)), totcol, numcvc, k5.mmlist, totcol, 1, status,
-        errmes);
+  pointer_lists::ssltc('x', 'n', closure.excmp, closure.exlst, closure.cvcncp, totcol, numcvc, closure.mmlist, totcol, 1,
+                       status, errmes);
   s.solution_row.clear();
   int32_t row = 0;
   for (int32_t c = 0; c < totcol; ++c) s.solution_row.push_back(status[static_cast<size_t>(c)] == 'x' ? 0 : ++row);
-  if (row != k1.totrow) stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
+  if (row != rc.system.totrow)
+    stops::stop(rn, errmes, "E-Endogenous columns differ from the rows", error_class::program);
   // The backsolved entries follow the condensed columns: the model's backsolve gives them.
   s.solution_row.resize(s.kind.size(), -1);
   // The columns of the shock values, in the order of the shock vector.
   s.shocked_column.clear();
   size_t listed = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
-    const int32_t n = k1.shcomp(k), ncp = k1.cvcncp(k);
+    const int32_t n = closure.shcomp[at(k)], ncp = closure.cvcncp[at(k)];
     for (int32_t c = 1; c <= n; ++c) {
-      const int32_t comp = n == ncp ? c : k5.shlst(static_cast<int64_t>(++listed));
+      const int32_t comp = n == ncp ? c : closure.shlst[listed++];
       s.shocked_column.push_back(s.first_column[at(k)] + comp - 1);
     }
   }
-  if (static_cast<int32_t>(s.shocked_column.size()) != k5.tshock)
+  if (static_cast<int32_t>(s.shocked_column.size()) != closure.tshock)
     stops::stop(rn, errmes, "E-Shocked components differ from the shocks", error_class::program);
-  s.total_shock.assign(k5.shock.data().begin(), k5.shock.data().begin() + k5.tshock);
+  s.total_shock.assign(closure.shock.begin(), closure.shock.end());
 }
 
-void restart_subinterval(state& s, std::string& errmes) {
+void restart_subinterval(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRESTRT");
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
   // The updated values at the start of the subinterval; the first pass of the first
@@ -578,7 +561,7 @@ void restart_subinterval(state& s, std::string& errmes) {
   s.current = s.now = s.before = s.subinterval = zero;
   for (auto& c : s.calculation) c.clear();
   // The subtotals keep what the subintervals before added up.
-  const size_t nsubto = static_cast<size_t>(std::max(kvinc5.nsubto, 0));
+  const size_t nsubto = static_cast<size_t>(std::max(rc.system.nsubto, 0));
   if (s.subtotals.size() != nsubto) {
     s.subtotals.assign(nsubto, state::subtotal_positions{});
     for (auto& sub : s.subtotals) sub.simulation = zero;
@@ -590,7 +573,7 @@ void restart_subinterval(state& s, std::string& errmes) {
   const double scaleq = s.carry.scaleq;
   s.carry = linear_solve::pass_carry{};
   s.carry.scaleq = scaleq;
-  take_closure(s, errmes);
+  take_closure(s, rc, errmes);
 }
 
 namespace {
@@ -601,17 +584,17 @@ namespace {
 // starts from the same data, not from those the one before it left moved back by the
 // updates.
 void start_from_subinterval_data(state& s, bool keep, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   if (coefficient_services.mzctp == nullptr)
     stops::stop(rn, errmes, "E-Coefficient storage not available", error_class::program);
   if (keep) {
-    s.start_reals.assign(static_cast<size_t>(std::max(t.numcs, 0)), {});
+    s.start_reals.assign(static_cast<size_t>(std::max(tables.numcs, 0)), {});
     s.start_doubles.assign(s.start_reals.size(), {});
-  } else if (s.start_reals.size() != static_cast<size_t>(std::max(t.numcs, 0))) {
+  } else if (s.start_reals.size() != static_cast<size_t>(std::max(tables.numcs, 0))) {
     stops::stop(rn, errmes, "E-Subinterval start values not kept", error_class::program);
   }
-  for (int32_t c = 1; c <= t.numcs; ++c) {
-    if (t.csiufm(c) != 'y') continue;
+  for (int32_t c = 1; c <= tables.numcs; ++c) {
+    if (tables.csiufm(c) != 'y') continue;
     coefficient_views v;
     coefficient_services.mzctp(c, v, errmes);
     auto& reals = s.start_reals[at(c)];
@@ -649,73 +632,63 @@ void updated_values_current(state& s) {
   if (s.started) s.current = s.updated;
 }
 
-void solve_step(state& s, std::string& errmes) {
+void solve_step(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZSTEP");
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
-  const auto& r = mzrun1;
-  const auto& ls = run_loop_state;
-  if (r.kstepa == 1) {
-    start_from_subinterval_data(s, r.kmstsl == 1, errmes);
+  const auto& at_pass = rc.position;
+  const auto& method = rc.method;
+  if (at_pass.kstepa == 1) {
+    start_from_subinterval_data(s, at_pass.kmstsl == 1, errmes);
     std::fill(s.now.begin(), s.now.end(), 0.0);
     s.before = s.now;
     for (auto& sub : s.subtotals) sub.now = sub.before = s.now;
   }
-  if (r.fstpas) take_pre_levels(s, errmes);
+  if (rc.pass.fstpas) take_pre_levels(s, errmes);
   // Pass 1 of calculations 2 and 3 takes its solution from the first pass of calculation
   // 1, which solved the first steps of all calculations with one factorisation.
   // The status columns of the step and its shocks (xshock), before the driver fills the
   // solution columns.
   step_shocks::step_request sr;
   sr.swkun = run_files::record.swkun;
-  sr.newtan = run_loop_state.newtan;
+  sr.newtan = at_pass.newtan;
   sr.fmrhsc = true;
-  step_shocks::mzprs_of_run(sr, position_of_pass(), errmes);
+  step_shocks::mzprs_of_run(sr, rc.step_position(), errmes);
   for (const auto& [from, to] : s.subtotal_moves)
     for (size_t k = 1; k <= s.subtotals.size(); ++k) {
       auto& status = kvinc5.shenv.data();
-      const size_t at_k = k * static_cast<size_t>(kvinc5.mmncol);
+      const size_t at_k = k * static_cast<size_t>(rc.system.mmncol);
       if (status[at_k + from][0] == 's') status[at_k + to] = "s";
     }
   // The first step of a run from an earlier run's files takes its matrix from that run's
   // Equations file (read by the driver); a run that saves one writes it at its first step.
-  const bool from_equations_file = r.usoebc && r.kstepa == 1 && r.ksint == 1;
-  const bool equations_of_pass = !(r.kstepa == 1 && r.kmstsl > 1);
-  if (equations_of_pass) newton_errors_of_pass(s, errmes);
-  if (equations_of_pass && !from_equations_file) load_equations(errmes);
-  if (r.fstpas && main_settings.svef && !r.usoebc) earlier_run_files::write_new_equations_file(errmes);
-  linear_solve::pass_request rq;
-  rq.caller = this_model().caller;
-  rq.ludecomposetranspose = main_settings.ludecomposetranspose;
-  rq.newtan = run_loop_state.newtan;
-  rq.kstepa = r.kstepa;
-  rq.npassa = r.npassa;
-  rq.ksinta = r.ksinta;
-  rq.autacc = mzrcw1.autacc;
-  rq.sidone = ls.sidone;
-  rq.silen = ls.silen;
-  if (r.kstepa == 1 && r.kmstsl > 1) start_from_first_step_pivots(s, false);
-  linear_solve::mzsim_opt(rq, s.carry, errmes);
+  const bool from_equations_file = method.usoebc && at_pass.kstepa == 1 && at_pass.ksint == 1;
+  const bool later_calculation = at_pass.kstepa == 1 && at_pass.kmstsl > 1;
+  if (!later_calculation) newton_errors_of_pass(s, rc, errmes);
+  if (!later_calculation && !from_equations_file) load_equations(rc, errmes);
+  if (rc.pass.fstpas && method.svef && !method.usoebc) earlier_run_files::write_new_equations_file(errmes);
+  if (later_calculation) start_from_first_step_pivots(s, false);
+  linear_solve::mzsim_opt(rc.pass_request(this_model().caller), s.carry, errmes);
   lu_seconds.add(s.carry.lu_seconds);
-  if (r.kstepa == 1 && r.kmstsl == 1) start_from_first_step_pivots(s, true);
+  if (at_pass.first_step()) start_from_first_step_pivots(s, true);
   if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
   errmes.assign(70, ' ');
 
   // The step shocks of the exogenous columns, as the status columns of the step placed them.
-  const size_t totcol = static_cast<size_t>(kvinc1.totcol);
+  const size_t totcol = static_cast<size_t>(rc.system.totcol);
   std::vector<double> exogenous(totcol, 0.0);
   for (size_t c = 0; c < totcol; ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
 
-  const bool midpoint = midpoint_method();
+  const bool midpoint = method.midpoint();
   // Johansen's method (one calculation of one step, one subinterval): its results are the
   // linear solution itself.
-  const bool johansen =
-      kvinc5.nmstsl == 1 && r.nstep == 1 && r.nsint == 1 && !mzrcw1.autacc && !main_settings.usenwt && !cplog2.cpvrsl;
+  const bool johansen = rc.system.nmstsl == 1 && at_pass.nstep == 1 && at_pass.nsint == 1 && !method.autacc &&
+                        !method.usenwt && !method.cpvrsl;
   // The Newton variable switches the Newton errors into a pass; it moves no data.
-  if (main_settings.usenwt && delnewtl.delnewtl) {
+  if (method.usenwt && delnewtl.delnewtl) {
     const auto k = newton_column(s);
     if (k < exogenous.size()) exogenous[k] = 0.0;
   }
-  const bool smoothing = gragg() && r.kstepa == r.nstep + 1;
+  const bool smoothing = method.gragg() && at_pass.kstepa == at_pass.nstep + 1;
   const auto& cumcol = kvinc5.cumcol.data();
   const std::vector<double> backsolved = backsolved_step(s, cumcol, nullptr, errmes);
   position next(s.now.size(), 0.0);
@@ -727,7 +700,7 @@ void solve_step(state& s, std::string& errmes) {
     }
     const double y = row > 0 ? cumcol[at(row)] : backsolved[c - totcol];
     if (johansen) next[c] = logged(s.kind[c], y);
-    else if (!midpoint || r.kstepa == 1) next[c] = s.now[c] + y;
+    else if (!midpoint || at_pass.kstepa == 1) next[c] = s.now[c] + y;
     else if (!smoothing) next[c] = s.before[c] + 2.0 * y;
     else next[c] = 0.5 * (s.now[c] + s.before[c] + y);
   }
@@ -737,8 +710,9 @@ void solve_step(state& s, std::string& errmes) {
   // and only their own shocks.
   for (size_t k = 0; k < s.subtotals.size(); ++k) {
     auto& sub = s.subtotals[k];
-    const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(kvinc5.mmnrow));
-    const auto status = std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(kvinc5.mmncol));
+    const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(rc.system.mmnrow));
+    const auto status =
+        std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(rc.system.mmncol));
     const std::vector<double> own_backsolved = backsolved_step(s, column, &status, errmes);
     position step(sub.now.size(), 0.0);
     for (size_t c = 0; c < step.size(); ++c) {
@@ -752,7 +726,7 @@ void solve_step(state& s, std::string& errmes) {
       // Johansen's results are the total's log change: each subtotal takes its share.
       const double total = row > 0 ? cumcol[at(row)] : backsolved[c - totcol];
       if (johansen) step[c] = total != 0.0 ? y * logged(s.kind[c], total) / total : y;
-      else if (!midpoint || r.kstepa == 1) step[c] = sub.now[c] + y;
+      else if (!midpoint || at_pass.kstepa == 1) step[c] = sub.now[c] + y;
       else if (!smoothing) step[c] = sub.before[c] + 2.0 * y;
       else step[c] = 0.5 * (sub.now[c] + sub.before[c] + y);
     }
@@ -760,7 +734,7 @@ void solve_step(state& s, std::string& errmes) {
     sub.now = step;
   }
   update_to(s, s.now, errmes);
-  run_services.mzcdf('u', true, r.ksint, errmes);
+  run_services.mzcdf('u', true, at_pass.ksint, errmes);
 }
 
 void redo_step(state& s, std::string& errmes) {
@@ -769,9 +743,8 @@ void redo_step(state& s, std::string& errmes) {
   update_to(s, s.now, errmes);
 }
 
-void end_of_calculation(state& s, std::string& errmes) {
-  const int32_t k = mzrun1.kmstsl;
-  auto& k5 = kvinc5;
+void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
+  const int32_t k = rc.position.kmstsl;
   if (k < 1 || k > static_cast<int32_t>(s.calculation.size()))
     stops::stop(rn, errmes, "E-Calculation out of range", error_class::program);
   s.calculation[at(k)] = s.now;
@@ -779,25 +752,26 @@ void end_of_calculation(state& s, std::string& errmes) {
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
   const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
-  int32_t n = k5.tbcol;
+  int32_t n = kvinc5.tbcol;
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
-  const int64_t first = (int64_t{k} - 1) * (k5.mmsbt + 1) * k5.dim1_mstsol;
-  if (k5.dim1_mstsol < k5.tbcol || first + k5.tbcol > static_cast<int64_t>(k5.mstsol.size()))
+  const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
+  if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
     stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
   for (size_t p = 0; p < s.kept.size(); ++p)
-    k5.mstsol.data()[static_cast<size_t>(first) + p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(k5.tbcol, debg123, errmes);
+    kvinc5.mstsol.data()[static_cast<size_t>(first) + p] =
+        static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
   if (!(delnewtl.delnewtl && newtrptlog.rnwterrend))
-    shock_check::mzcshs("endmstsl", run_files::record.swkun, k, mzrun1.ksint, false, run_loop_state.sidone,
-                        run_loop_state.silen, errmes);
+    shock_check::mzcshs("endmstsl", run_files::record.swkun, k, rc.position.ksint, false, rc.method.sidone,
+                        rc.method.silen, errmes);
 }
 
-void extrapolate(state& s, std::string& errmes) {
+void extrapolate(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZEXTRAP");
-  const auto& k5 = kvinc5;
-  const auto steps = std::span<const int32_t>(k5.mstsl).first(static_cast<size_t>(std::min(k5.nmstsl, 3)));
-  const std::vector<double> w = richardson_weights(steps, midpoint_method() ? 2 : 1);
+  const auto steps = rc.system.mstsl.first(std::min<size_t>(rc.system.mstsl.size(), 3));
+  const int power = rc.method.midpoint() ? 2 : 1;
+  const std::vector<double> w = richardson_weights(steps, power);
   position e(s.now.size(), 0.0);
   for (size_t i = 0; i < w.size(); ++i)
     for (size_t c = 0; c < e.size(); ++c) e[c] += w[i] * s.calculation[i][c];
@@ -807,21 +781,21 @@ void extrapolate(state& s, std::string& errmes) {
     for (size_t i = 0; i < w.size(); ++i)
       for (size_t c = 0; c < e.size(); ++c) sub.subinterval[c] += w[i] * sub.calculation[i][c];
   }
-  write_accuracy_part(s, w, errmes);
+  write_accuracy_part(s, rc, w, errmes);
   // The extrapolated data are made from the data at the start of the subinterval.
   start_from_subinterval_data(s, false, errmes);
   // The counts leave the data updated to the extrapolated state.
-  if (steps.size() == 3) count_agreeing_figures(s, steps, errmes);
+  if (steps.size() == 3) count_agreeing_figures(s, steps, power, errmes);
   else update_to(s, e, errmes);
 }
 
-bool end_of_subinterval(state& s, std::string& errmes) {
-  if (!run_loop_state.extrap) {
+bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes) {
+  if (!rc.method.extrap) {
     s.subinterval = s.calculation[0];
     for (auto& sub : s.subtotals) sub.subinterval = sub.calculation[0];
   }
-  grade(s, "endint", errmes);
-  const bool accepted = !mzrcw1.autacc || accurate_enough(s, errmes);
+  grade(s, rc, "endint", errmes);
+  const bool accepted = !rc.method.autacc || accurate_enough(s, rc, errmes);
   if (accepted) {
     for (auto& sub : s.subtotals)
       for (size_t c = 0; c < sub.simulation.size(); ++c) sub.simulation[c] += sub.subinterval[c];
@@ -841,8 +815,8 @@ bool end_of_subinterval(state& s, std::string& errmes) {
     // Redone from its start: the data go back there.
     update_to(s, position(s.simulation.size(), 0.0), errmes);
   }
-  keep_end_solutions(s, accepted, errmes);
-  run_services.mzcdf('e', accepted, mzrun1.ksint, errmes);
+  keep_end_solutions(s, rc, accepted, errmes);
+  run_services.mzcdf('e', accepted, rc.position.ksint, errmes);
   return accepted;
 }
 
@@ -850,47 +824,47 @@ double redone_length(double silen) {
   return std::max(silen / 2.0, static_cast<double>(run_files::record.accuracy.minsil));
 }
 
-void end_of_simulation(state& s, std::string& errmes) {
+void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZENDSIM");
-  auto& rf = run_files::record;
-  auto& k5 = kvinc5;
-  grade(s, "end", errmes);
+  auto& run_record = run_files::record;
+  grade(s, rc, "end", errmes);
   // The Newton errors after the simulation, at the final data.
   if (delnewtl.delnewtl && newtrptlog.rnwterrend) {
     newtrptlog.rnwtpasend = true;
     newton_errors_at(s.simulation, errmes);
-    newton_reports::report(std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
+    newton_reports::report(rc.position, std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
     newtrptlog.rnwtpasend = false;
   }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));
-  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(k5.endsol.size()))
+  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(kvinc5.endsol.size()))
     stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
-  for (size_t c = 0; c < all.size(); ++c) k5.endsol.data()[c] = static_cast<float>(all[c]);
-  const auto& t = wnmzcom1::tables;
+  for (size_t c = 0; c < all.size(); ++c) kvinc5.endsol.data()[c] = static_cast<float>(all[c]);
+  const auto& tables = wnmzcom1::tables;
   std::vector<float> simres(1, 0.0f);
-  mzetsp(t.numvc, t.vcstat, t.vcwkst, std::span<const float>(k5.endsol.data()).first(all.size()), simres, errmes);
-  if (rf.flags.slnop) {
-    solution_top::mzssim("juststss", false, main_settings.tssl, 0, mzrcw1.autacc, errmes);
+  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span<const float>(kvinc5.endsol.data()).first(all.size()),
+         simres, errmes);
+  if (run_record.flags.slnop) {
+    solution_top::mzssim("juststss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     const std::vector<float> cums = retained_results(s, errmes);
     const std::string form = record_groups::form_of("MZENDSIM", qdbas1_variables.programslfilewritetype,
                                                     "E-Unexpected WriteType:", errmes);
-    record_groups::put_reals_in("MZENDSIM", form, rf.slnun, "CUMS", cums,
+    record_groups::put_reals_in("MZENDSIM", form, run_record.slnun, "CUMS", cums,
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
-    if (!s.subtotals.empty()) write_subtotals(s, rf.slnun, form, errmes);
-    if (main_settings.dolev) write_levels(s, rf.slnun, form, errmes);
-    if (run_loop_state.extrap) {
-      fill_accuracy_summaries(s, errmes);
-      qdwiacs("w", rf.slnun, 0, errmes);
+    if (!s.subtotals.empty()) write_subtotals(s, run_record.slnun, form, errmes);
+    if (rc.method.dolev) write_levels(s, run_record.slnun, form, errmes);
+    if (rc.method.extrap) {
+      fill_accuracy_summaries(s, rc, errmes);
+      qdwiacs("w", run_record.slnun, 0, errmes);
     }
-    rf.flags.kpsln = true;
+    run_record.flags.kpsln = true;
     // An automatic homogeneity simulation checks its results now that the file holds them.
     if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
-      homogeneity_test::mzthsim(rf.slnun, rf.flags.slnop, errmes);
+      homogeneity_test::mzthsim(run_record.slnun, run_record.flags.slnop, errmes);
       if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
     }
   }
-  if (rf.flags.slxop) rf.flags.kpslx = true;
+  if (run_record.flags.slxop) run_record.flags.kpslx = true;
   updated_data_files::write_updated_data(errmes);
 }
 

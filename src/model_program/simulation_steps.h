@@ -3,8 +3,9 @@
 // with the step's results taken, the model's updates of the step, the results of each
 // multi-step calculation kept, the extrapolation from them, the subintervals chained, and
 // the simulation's results and updated data written at its end. The run sequence owns the
-// loops and calls these at their places; the counters of the pass are those of mzrun1,
-// kvinc1 and run_loop_state. The arithmetic is described in docs/simulation_steps.md.
+// loops and calls these at their places, each with the run context of the call (where the
+// run is, the method, the system's sizes and the closure). The arithmetic is described in
+// docs/simulation_steps.md.
 // Every routine here stops on failure.
 #pragma once
 #include <array>
@@ -15,6 +16,7 @@
 
 #include "command_file/sim_settings.h"
 #include "linear_solve/pass_driver.h"
+#include "model_program/run_context.h"
 
 namespace simulation_steps {
 
@@ -90,18 +92,16 @@ struct state {
 
 // Once, at the end of the preliminary pass of a simulation, after the work arrays are
 // allocated and the closure and shocks are set.
-void start_simulation(state& s, std::string& errmes);
+void start_simulation(state& s, const run_context& rc, std::string& errmes);
 
-// The closure of the steps from the run's lists (kvinc1 excmp, shcomp; kvinc5 exlst,
-// shlst, shock): the solution row of every endogenous column and the columns of the shock
+// The closure of the steps from the context's lists (rc.closure): the solution row of every endogenous column and the columns of the shock
 // values with their totals. Part of start_simulation; again when the closure changes.
-void take_closure(state& s, std::string& errmes);
+void take_closure(state& s, const run_context& rc, std::string& errmes);
 
-// The current subinterval done again from its start, in the closure the run's lists hold
-// now: the model's data updated back to the subinterval's start (they become current at
+// The current subinterval done again from its start, in the closure of the context's lists: the model's data updated back to the subinterval's start (they become current at
 // the next pass, whose current values are those of the start), the calculations' states
 // cleared and the pass driver's carry dropped.
-void restart_subinterval(state& s, std::string& errmes);
+void restart_subinterval(state& s, const run_context& rc, std::string& errmes);
 
 // At every pass of a simulation, where the updated values become current (mzutcall).
 void updated_values_current(state& s);
@@ -110,7 +110,7 @@ void updated_values_current(state& s);
 // the extra actions; on the first pass of calculations 2 and 3, which run no statements,
 // at its end): the step's linear system solved, its results, the updated values of the
 // step, and the calculation's state carried forward.
-void solve_step(state& s, std::string& errmes);
+void solve_step(state& s, const run_context& rc, std::string& errmes);
 
 // The step just solved dropped: the calculation's state (and the subtotals') back at the
 // start of the step, and the model's data updated back there, so that the next pass does
@@ -118,10 +118,10 @@ void solve_step(state& s, std::string& errmes);
 void redo_step(state& s, std::string& errmes);
 
 // At the end of a multi-step calculation (not the extrapolation): its results kept.
-void end_of_calculation(state& s, std::string& errmes);
+void end_of_calculation(state& s, const run_context& rc, std::string& errmes);
 
 // The extrapolation pass: the results (and the updated data) combined from the calculations.
-void extrapolate(state& s, std::string& errmes);
+void extrapolate(state& s, const run_context& rc, std::string& errmes);
 
 // At the end of a subinterval: with automatic accuracy it is judged; one accurate enough
 // (or any without automatic accuracy) has its result added to the simulation's and the
@@ -129,7 +129,7 @@ void extrapolate(state& s, std::string& errmes);
 // taken back to its start, to be redone shorter. The cumulative solutions go to the ENS
 // file (and, when carried on under automatic accuracy, to the PNS file). True when the
 // subinterval is carried on.
-bool end_of_subinterval(state& s, std::string& errmes);
+bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes);
 
 // The length of the subinterval that redoes one of length `silen` that was not accurate
 // enough: half of it, but not below the minimum subinterval length.
@@ -137,7 +137,7 @@ double redone_length(double silen);
 
 // After the last subinterval: the simulation's results on the Solution file and the
 // updated data files written.
-void end_of_simulation(state& s, std::string& errmes);
+void end_of_simulation(state& s, const run_context& rc, std::string& errmes);
 
 // The results so far, per column: the percentage change (or the change) of every
 // component over the whole simulation.

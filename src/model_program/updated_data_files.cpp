@@ -37,10 +37,11 @@ bool same_header(std::string_view a, std::string_view b) {
 
 // The coefficient with updated values that a READ takes from header h of file f, 0 none.
 int32_t updated_read(int32_t f, std::string_view h) {
-  const auto& t = wnmzcom1::tables;
-  for (int32_t r = 1; r <= t.numrd; ++r)
-    if (t.rdfln(r) == f && same_header(t.rdhd(r), h) && t.rdcsn(r) >= 1 && t.csiufm(t.rdcsn(r)) == 'y')
-      return t.rdcsn(r);
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t r = 1; r <= tables.numrd; ++r)
+    if (tables.rdfln(r) == f && same_header(tables.rdhd(r), h) && tables.rdcsn(r) >= 1 &&
+        tables.csiufm(tables.rdcsn(r)) == 'y')
+      return tables.rdcsn(r);
   return 0;
 }
 
@@ -56,8 +57,8 @@ int32_t open_unit(std::string_view name, std::string_view status, std::string_vi
 }
 
 void write_file(int32_t f, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const std::string original(fixed_field::rtrim(t.afn(1, f))), updated(fixed_field::rtrim(t.afn(2, f)));
+  const auto& tables = wnmzcom1::tables;
+  const std::string original(fixed_field::rtrim(tables.afn(1, f))), updated(fixed_field::rtrim(tables.afn(2, f)));
   const int32_t in = open_unit(original, "old", "original data file", errmes);
   const int32_t out = open_unit(updated, "wro", "updated data file", errmes);
   bool endok = false;
@@ -96,10 +97,10 @@ void write_file(int32_t f, std::string& errmes) {
 // The READs from file f in the order they run: the k-th array of a text data file is the
 // one the k-th of them reads.
 std::vector<int32_t> reads_from(int32_t f) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<int32_t> reads;
-  for (int32_t r = 1; r <= t.numrd; ++r)
-    if (t.rdfln(r) == f) reads.push_back(r);
+  for (int32_t r = 1; r <= tables.numrd; ++r)
+    if (tables.rdfln(r) == f) reads.push_back(r);
   return reads;
 }
 
@@ -118,31 +119,32 @@ struct read_array {
 };
 
 read_array read_array_of(int32_t read, const text_data::hmd_fields& h) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   read_array a;
-  a.csno = read == 0 ? 0 : t.rdcsn(read);
+  a.csno = read == 0 ? 0 : tables.rdcsn(read);
   if (a.csno < 1) return a;
   std::vector<int64_t> file, coefficient;
   for (int32_t i = 0; i < h.numdim; ++i)
     if (h.dimsz[static_cast<size_t>(i)] != 1) file.push_back(h.dimsz[static_cast<size_t>(i)]);
-  for (int32_t j = 1; j <= t.csnind(a.csno); ++j)
-    if (t.csdim(j, a.csno) != 1) coefficient.push_back(t.csdim(j, a.csno));
+  for (int32_t j = 1; j <= tables.csnind(a.csno); ++j)
+    if (tables.csdim(j, a.csno) != 1) coefficient.push_back(tables.csdim(j, a.csno));
   a.whole = file == coefficient;
-  a.same_shape = h.numdim == t.csnind(a.csno);
+  a.same_shape = h.numdim == tables.csnind(a.csno);
   for (int32_t j = 1; a.same_shape && j <= h.numdim; ++j)
-    a.same_shape = h.dimsz[static_cast<size_t>(j - 1)] == t.csdim(j, a.csno);
+    a.same_shape = h.dimsz[static_cast<size_t>(j - 1)] == tables.csdim(j, a.csno);
   return a;
 }
 
 // Whether the array takes the updated values of its coefficient. A READ of part of an
 // updated coefficient stops: its updated values do not fit the array.
 bool takes_updated_values(int32_t read, const read_array& a, const text_data::hmd_fields& h, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  if (a.csno < 1 || t.csiufm(a.csno) != 'y' || t.csmpdm(a.csno) > 0) return false;
+  const auto& tables = wnmzcom1::tables;
+  if (a.csno < 1 || tables.csiufm(a.csno) != 'y' || tables.csmpdm(a.csno) > 0) return false;
   if (a.whole && h.dattp == 'r') return true;
-  qd_output::qd_to_out_1('t', 0, "\\n %% Coefficient '" + std::string(fixed_field::rtrim(t.csnam(a.csno))) +
-                                     "' is read from part of an array of the text data file '" +
-                                     std::string(fixed_field::rtrim(t.afn(1, t.rdfln(read)))) + "'.");
+  qd_output::qd_to_out_1('t', 0,
+                         "\\n %% Coefficient '" + std::string(fixed_field::rtrim(tables.csnam(a.csno))) +
+                             "' is read from part of an array of the text data file '" +
+                             std::string(fixed_field::rtrim(tables.afn(1, tables.rdfln(read)))) + "'.");
   stops::stop(rn, errmes, "E-Cannot update part of a text array", error_class::user);
 }
 
@@ -150,7 +152,7 @@ bool takes_updated_values(int32_t read, const read_array& a, const text_data::hm
 // the values v, labelled by the sets of coefficient csno when it is given.
 void write_text_array(int32_t out, const text_data::hmd_fields& h, const text_data::text_array& v, int32_t csno,
                       std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   text_data::text_request q;
   q.acttp = "w";
   q.actun = out;
@@ -161,7 +163,7 @@ void write_text_array(int32_t out, const text_data::hmd_fields& h, const text_da
   q.dftopt = std::string(fixed_field::rtrim(h.dftopt));
   qdbnf1("mxrecl", q.mcprow, errmes);
   q.neltx = mzrun1.neltx;
-  const std::string csname = csno >= 1 ? std::string(fixed_field::rtrim(t.csnam(csno))) : std::string();
+  const std::string csname = csno >= 1 ? std::string(fixed_field::rtrim(tables.csnam(csno))) : std::string();
   if (csno >= 1) {
     // The sets of the coefficient label the array (for a mapping: its domain).
     q.usesei = true;
@@ -188,8 +190,8 @@ void write_text_array(int32_t out, const text_data::hmd_fields& h, const text_da
 // The updated version of text data file f: every array of the original in its order,
 // those of coefficients with updated values by those values, the others as they are.
 void write_text_file(int32_t f, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const std::string original(fixed_field::rtrim(t.afn(1, f))), updated(fixed_field::rtrim(t.afn(2, f)));
+  const auto& tables = wnmzcom1::tables;
+  const std::string original(fixed_field::rtrim(tables.afn(1, f))), updated(fixed_field::rtrim(tables.afn(2, f)));
   int32_t in = open_unit(original, "old", "original data file", errmes, "formatted");
   int32_t out = open_unit(updated, "wro", "updated data file", errmes, "formatted");
   const std::vector<int32_t> reads = reads_from(f);
@@ -219,7 +221,7 @@ void write_text_file(int32_t f, std::string& errmes) {
       r.writeupdatedvalues = true;
       r.writeto = "arr-gaps";
       r.outarray = reals;
-      r.numsstouse = t.numss;
+      r.numsstouse = tables.numss;
       value_mover::mzwcvva(r, errmes);
     }
     // An array in the coefficient's own dimensions is labelled by its elements.
@@ -237,9 +239,9 @@ void write_text_file(int32_t f, std::string& errmes) {
 // read from it (their updated values where they are updated), in the order of its READs
 // (which is the order of the arrays of a text data file).
 void write_file_from_tables(int32_t f, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const std::string updated(fixed_field::rtrim(t.afn(2, f)));
-  const bool text = t.flfm(f)[0] == 't';
+  const auto& tables = wnmzcom1::tables;
+  const std::string updated(fixed_field::rtrim(tables.afn(2, f)));
+  const bool text = tables.flfm(f)[0] == 't';
   const int32_t out = open_unit(updated, "wro", "updated data file", errmes, text ? "formatted" : "header");
   if (!text) {
     bool endok = false;
@@ -247,14 +249,14 @@ void write_file_from_tables(int32_t f, std::string& errmes) {
     if (!endok) stops::stop(rn, errmes, "E-ENDSEQ failed", error_class::user);
   }
   // Set elements are read only from header-array files.
-  for (int32_t s = 1; s <= t.numst && !text; ++s)
-    if (t.stelfn(s) == f && !fixed_field::is_blank(t.stelhd(s)))
-      mzwse('h', out, s, fixed_field::fit(t.stelhd(s), 4), fixed_field::fit(t.stlb(s), 70), errmes);
-  for (int32_t r = 1; r <= t.numrd; ++r) {
-    const int32_t csno = t.rdcsn(r);
-    if (t.rdfln(r) != f || csno < 1) continue;
-    const std::string header = fixed_field::fit(t.rdhd(r), 4);
-    if (t.csmpdm(csno) > 0) {
+  for (int32_t s = 1; s <= tables.numst && !text; ++s)
+    if (tables.stelfn(s) == f && !fixed_field::is_blank(tables.stelhd(s)))
+      mzwse('h', out, s, fixed_field::fit(tables.stelhd(s), 4), fixed_field::fit(tables.stlb(s), 70), errmes);
+  for (int32_t r = 1; r <= tables.numrd; ++r) {
+    const int32_t csno = tables.rdcsn(r);
+    if (tables.rdfln(r) != f || csno < 1) continue;
+    const std::string header = fixed_field::fit(tables.rdhd(r), 4);
+    if (tables.csmpdm(csno) > 0) {
       mapping_write w;
       w.flno = f;
       w.thisheader = header;
@@ -262,14 +264,14 @@ void write_file_from_tables(int32_t f, std::string& errmes) {
       w.fullargsetno[0] = w.argsetno[0] = wnmzcom1::cs_arg_set(csno, 1);
       w.fndlnm = true;
       w.actun = out;
-      w.numsstouse = t.numss;
+      w.numsstouse = tables.numss;
       mzwmap(w, errmes);
       continue;
     }
     value_mover::move_request m;
     m.csvctp = "cs";
     m.csvcno = csno;
-    m.writeupdatedvalues = t.csiufm(csno) == 'y';
+    m.writeupdatedvalues = tables.csiufm(csno) == 'y';
     m.writeto = text ? "txt" : "har";
     m.thiswrun = out;
     m.headin = header;
@@ -286,12 +288,14 @@ void write_file_from_tables(int32_t f, std::string& errmes) {
 
 void write_updated_data(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZUDWR");
-  const auto& t = wnmzcom1::tables;
-  for (int32_t f = 1; f <= t.numfl; ++f) {
-    if (!t.flsm(f) || fixed_field::rtrim(t.fltyp(f)) != "old" || t.fludst(f)[0] != 'y') continue;
-    if (fixed_field::is_blank(t.afn(2, f))) continue;
-    if (fixed_field::is_blank(t.afn(1, f))) write_file_from_tables(f, errmes);
-    else if (t.flfm(f)[0] == 't') write_text_file(f, errmes);
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t f = 1; f <= tables.numfl; ++f) {
+    if (!tables.flsm(f) || fixed_field::rtrim(tables.fltyp(f)) != "old" || tables.fludst(f)[0] != 'y') continue;
+    if (fixed_field::is_blank(tables.afn(2, f))) continue;
+    if (fixed_field::is_blank(tables.afn(1, f)))
+      write_file_from_tables(f, errmes);
+    else if (tables.flfm(f)[0] == 't')
+      write_text_file(f, errmes);
     else write_file(f, errmes);
   }
 }

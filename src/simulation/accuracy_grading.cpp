@@ -140,16 +140,16 @@ void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autac
     acctoolow = judged && dataface < 4;
   }
 
-  const auto& mz = mzbas1::mzbas1_vars;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const bool end = when == "end";
   const face_minimum minimums[] = {
-      {mz.minvfacesetcommandline, mz.minvfaceintcommandline, varface, "VarFaceNo", "MinVFaceIntCommandLine",
-       "E-VarFaceNo less than MinVFaceIntCommandLine"},
-      {mz.mindfacesetcommandline, mz.mindfaceintcommandline, dataface, "DataFaceNo", "MinDFaceIntCommandLine",
-       "E-DataFaceNo less than MinDFaceIntCommandLine"},
-      {end && mz.minoallvfacesetcommandline, mz.minoallvfaceintcommandline, varface, "VarFaceNo",
+      {mzbas1_vars.minvfacesetcommandline, mzbas1_vars.minvfaceintcommandline, varface, "VarFaceNo",
+       "MinVFaceIntCommandLine", "E-VarFaceNo less than MinVFaceIntCommandLine"},
+      {mzbas1_vars.mindfacesetcommandline, mzbas1_vars.mindfaceintcommandline, dataface, "DataFaceNo",
+       "MinDFaceIntCommandLine", "E-DataFaceNo less than MinDFaceIntCommandLine"},
+      {end && mzbas1_vars.minoallvfacesetcommandline, mzbas1_vars.minoallvfaceintcommandline, varface, "VarFaceNo",
        "MinOALLVFaceIntCommandLine", "E-VarFaceNo less than MinOALLVFaceIntCommandLine"},
-      {end && mz.minoalldfacesetcommandline, mz.minoalldfaceintcommandline, dataface, "DataFaceNo",
+      {end && mzbas1_vars.minoalldfacesetcommandline, mzbas1_vars.minoalldfaceintcommandline, dataface, "DataFaceNo",
        "MinOALLDFaceIntCommandLine", "E-DataFaceNo less than MinOALLDFaceIntCommandLine"},
   };
   for (const auto& m : minimums) check_minimum(m, errmes);

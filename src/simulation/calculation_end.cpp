@@ -25,10 +25,10 @@ bool within(int64_t first, int64_t n, size_t size) { return first >= 1 && first 
 
 // The model variable of kept variable kept: the kept-th of status 'c' or 'b'; 0 when none.
 int32_t variable_of_kept(int32_t kept) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t seen = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v)
-    if (has_values(t.vcstat(v)[0]) && ++seen == kept) return v;
+  for (int32_t v = 1; v <= tables.numvc; ++v)
+    if (has_values(tables.vcstat(v)[0]) && ++seen == kept) return v;
   return 0;
 }
 
@@ -38,7 +38,7 @@ void mzetsp(int32_t numvc, const model_tables::text_column& vcstat, const model_
             std::span<const float> endsol, std::span<float> simres, std::string& errmes) {
   constexpr stops::routine rname{"MZETSP"};
   const qd_callinfo::trace_scope trace("MZETSP");
-  const auto& mz = mzbas1::mzbas1_vars;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   int32_t endsolstart = 1, simresstart = 1;
   for (int32_t v = 1; v <= numvc; ++v) {
     const char s = vcstat(v)[0];
@@ -50,7 +50,7 @@ void mzetsp(int32_t numvc, const model_tables::text_column& vcstat, const model_
     if (has_values(s)) {
       if (!within(endsolstart, size, endsol.size()))
         stops::stop(rname, errmes, "E-ENDSOL shorter than the variables", stops::error_class::program);
-      if (mz.istgprog) {
+      if (mzbas1_vars.istgprog) {
         mz1datcv("mz", "vc", v, endsol, endsolstart, errmes);
       } else {
         if (!within(simresstart, size, simres.size()))
@@ -58,7 +58,7 @@ void mzetsp(int32_t numvc, const model_tables::text_column& vcstat, const model_
         std::copy_n(endsol.begin() + (endsolstart - 1), size, simres.begin() + (simresstart - 1));
       }
       endsolstart += size;
-    } else if (mz.isvantre) {
+    } else if (mzbas1_vars.isvantre) {
       if (!within(simresstart, size, simres.size()))
         stops::stop(rname, errmes, "E-SIMRES shorter than the variables", stops::error_class::program);
       std::fill_n(simres.begin() + (simresstart - 1), size, 0.0f);

@@ -89,7 +89,6 @@ struct tolerance_defaults {
 // names, or as the run's default of its kind.
 void take_statement(const tolerance_kind& kind, int32_t n, std::vector<set_flags>& flags, tolerance_defaults& d,
                     std::string& errmes) {
-  auto& cp = kvcomp_tables;
   std::string word;
   int32_t nextp = 0;
   cmgnwc(word, n, 1, nextp, 3, errmes);
@@ -128,8 +127,8 @@ void take_statement(const tolerance_kind& kind, int32_t n, std::vector<set_flags
   f.variable = f.variable || kind.variable;
   f.both = both;
   if (k > 0) {
-    if (kind.expression) cp.cpeactol(k) = value;
-    if (kind.variable) cp.cpbactol(k) = value;
+    if (kind.expression) kvcomp_tables.cpeactol(k) = value;
+    if (kind.variable) kvcomp_tables.cpbactol(k) = value;
   } else {
     (both ? d.both : kind.expression ? d.expression : d.variable) = value;
   }
@@ -231,10 +230,9 @@ void accurate_run(calculation_settings& s, const cppr_saved& saved) {
 
 void mzcpbt(bool iscmdf, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCPBT");
-  auto& cp = kvcomp_tables;
-  const int32_t numcp = cp.numcp;
+  const int32_t numcp = kvcomp_tables.numcp;
   if (!iscmdf) {
-    for (int32_t k = 1; k <= numcp; ++k) cp.cpeactol(k) = cp.cpbactol(k) = default_tolerance;
+    for (int32_t k = 1; k <= numcp; ++k) kvcomp_tables.cpeactol(k) = kvcomp_tables.cpbactol(k) = default_tolerance;
     return;
   }
   std::vector<set_flags> flags = flag_table(numcp, errmes);
@@ -253,8 +251,8 @@ void mzcpbt(bool iscmdf, std::string& errmes) {
   const float expression = both ? d.both : d.expression, variable = both ? d.both : d.variable;
   for (int32_t k = 1; k <= numcp; ++k) {
     const set_flags& f = flags[static_cast<size_t>(k)];
-    if (!f.expression) cp.cpeactol(k) = expression;
-    if (!f.variable) cp.cpbactol(k) = variable;
+    if (!f.expression) kvcomp_tables.cpeactol(k) = expression;
+    if (!f.variable) kvcomp_tables.cpbactol(k) = variable;
   }
 }
 
@@ -273,16 +271,15 @@ void states_to_lists(std::string_view cpxnap, std::string_view cpshap, std::span
 }
 
 void mzcpep(std::string& errmes) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  const auto n = static_cast<int64_t>(k1.numcvc);
-  const auto m = static_cast<int64_t>(k5.mmlist);
-  closure_lists lists{prefix(k1.excmp, n, errmes),  prefix(k1.endcmp, n, errmes), prefix(k1.shcomp, n, errmes),
-                      prefix(k5.exlst, m, errmes),  prefix(k5.endlst, m, errmes), prefix(k5.shlst, m, errmes)};
-  states_to_lists(joined(k5.cpxnap), joined(k5.cpshap), prefix(k1.cvcncp, n, errmes), lists, errmes);
-  k5.texlst = lists.texlst;
-  k5.tndlst = lists.tndlst;
-  k5.tshlst = lists.tshlst;
+  const auto n = static_cast<int64_t>(kvinc1.numcvc);
+  const auto m = static_cast<int64_t>(kvinc5.mmlist);
+  closure_lists lists{prefix(kvinc1.excmp, n, errmes),  prefix(kvinc1.endcmp, n, errmes),
+                      prefix(kvinc1.shcomp, n, errmes), prefix(kvinc5.exlst, m, errmes),
+                      prefix(kvinc5.endlst, m, errmes), prefix(kvinc5.shlst, m, errmes)};
+  states_to_lists(joined(kvinc5.cpxnap), joined(kvinc5.cpshap), prefix(kvinc1.cvcncp, n, errmes), lists, errmes);
+  kvinc5.texlst = lists.texlst;
+  kvinc5.tndlst = lists.tndlst;
+  kvinc5.tshlst = lists.tshlst;
 }
 
 void mzcppr(std::string_view which, const approx_request& request, calculation_settings& s, cppr_saved& saved,

@@ -41,15 +41,15 @@ auto span_of(Column& c) {
 }
 
 object_table variables() {
-  auto& t = wnmzcom1::tables;
-  return {t.numvc, span_of(t.vcnind), span_of(t.vcstn), span_of(t.vcpgch), span_of(t.vcstat),
-          span_of(t.ncp), span_of(t.colbf)};
+  auto& tables = wnmzcom1::tables;
+  return {tables.numvc,           span_of(tables.vcnind), span_of(tables.vcstn), span_of(tables.vcpgch),
+          span_of(tables.vcstat), span_of(tables.ncp),    span_of(tables.colbf)};
 }
 
 object_table equations() {
-  auto& t = wnmzcom1::tables;
-  return {t.numeq, span_of(t.eqnind), span_of(t.eqstn), span_of(t.eqpgch), span_of(t.eqstat),
-          span_of(t.neq), span_of(t.rowbf)};
+  auto& tables = wnmzcom1::tables;
+  return {tables.numeq,           span_of(tables.eqnind), span_of(tables.eqstn), span_of(tables.eqpgch),
+          span_of(tables.eqstat), span_of(tables.neq),    span_of(tables.rowbf)};
 }
 
 }  // namespace
@@ -124,28 +124,26 @@ void mzcvc(char action, int32_t numvc, std::span<const std::string> vcnam, std::
 }
 
 void count_variable_components(std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  mzobsz(t.numvc, span_of(t.vcnind), span_of(t.vcstn), span_of(t.vcpgch), span_of(t.ssz), span_of(t.ncp), errmes);
+  auto& tables = wnmzcom1::tables;
+  mzobsz(tables.numvc, span_of(tables.vcnind), span_of(tables.vcstn), span_of(tables.vcpgch), span_of(tables.ssz),
+         span_of(tables.ncp), errmes);
 }
 
 void lay_out(std::string& errmes) {
-  auto& k = kvinc1;
-  mzpreq(variables(), equations(), span_of(wnmzcom1::tables.ssz), kvinc5.mmncol, kvinc5.mmnrow, k.totcol, k.totrow,
-         errmes);
+  mzpreq(variables(), equations(), span_of(wnmzcom1::tables.ssz), kvinc5.mmncol, kvinc5.mmnrow, kvinc1.totcol,
+         kvinc1.totrow, errmes);
 }
 
 void list_condensed_variables(std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& k = kvinc1;
-  mzcvc('c', t.numvc, span_of(t.vcnam), span_of(t.ncp), span_of(t.vcstat), k.numcvc, span_of(k.cvcnam),
-        span_of(k.cvcncp), errmes);
+  auto& tables = wnmzcom1::tables;
+  mzcvc('c', tables.numvc, span_of(tables.vcnam), span_of(tables.ncp), span_of(tables.vcstat), kvinc1.numcvc,
+        span_of(kvinc1.cvcnam), span_of(kvinc1.cvcncp), errmes);
 }
 
 void list_kept_variables(std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  auto& k = kvinc1;
-  mzcvc('b', t.numvc, span_of(t.vcnam), span_of(t.ncp), span_of(t.vcstat), k.numbvc, span_of(k.bvcnam),
-        span_of(k.bvcncp), errmes);
+  auto& tables = wnmzcom1::tables;
+  mzcvc('b', tables.numvc, span_of(tables.vcnam), span_of(tables.ncp), span_of(tables.vcstat), kvinc1.numbvc,
+        span_of(kvinc1.bvcnam), span_of(kvinc1.bvcncp), errmes);
 }
 
 }  // namespace condensed_layout

@@ -117,16 +117,16 @@ struct kept_variable {
 
 // The kept variables in variable order, with the endogenous components of each.
 std::vector<kept_variable> kept_variables(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<kept_variable> kept;
   int32_t kc = 0;
   int64_t slot = 0, solpos = 0, levpos = 0, lstpos = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    const char status = t.vcstat(v)[0];
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
+    const char status = tables.vcstat(v)[0];
     if (status != 'b' && status != 'c') continue;
     kept_variable k;
     k.v = v;
-    k.ncp = t.ncp(v);
+    k.ncp = tables.ncp(v);
     k.slot = slot;
     k.solpos = solpos;
     k.levpos = levpos;
@@ -154,7 +154,7 @@ std::vector<kept_variable> kept_variables(std::string& errmes) {
     }
     slot += k.nend;
     solpos += k.ncp;
-    if (t.vclev(v) != 0) levpos += k.ncp;
+    if (tables.vclev(v) != 0) levpos += k.ncp;
     kept.push_back(std::move(k));
   }
   return kept;
@@ -298,21 +298,21 @@ void compare_with_programs(const test_files& f, std::string& errmes) {
 
 void mzthsim(int32_t slnun, bool& slnop, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::string e = std::string(70, ' ');
   const test_kind& kind = kind_of(mzbas1::mzbas1_vars.autohomosimtodo, e);
   const auto moves = [&](int32_t v) {
-    const char type = t.vcvpqtype(v)[0];
+    const char type = tables.vcvpqtype(v)[0];
     return type == kind.moves1 || type == kind.moves2;
   };
-  const auto has_levels = [&](int32_t v) { return t.vclev(v) != 0; };
+  const auto has_levels = [&](int32_t v) { return tables.vclev(v) != 0; };
 
   // 1. Variables with meaningful results.
   const std::vector<kept_variable> kept = kept_variables(e);
   int32_t meaningful = 0;
   for (const auto& k : kept) {
-    const char tp = t.vctp(k.v)[0];
-    if (t.vcvpqtype(k.v)[0] != 'u' && (tp == 'p' || (tp == 'c' && has_levels(k.v)))) ++meaningful;
+    const char tp = tables.vctp(k.v)[0];
+    if (tables.vcvpqtype(k.v)[0] != 'u' && (tp == 'p' || (tp == 'c' && has_levels(k.v)))) ++meaningful;
   }
   if (meaningful == 0) {
     qd_to_out('t', 0,
@@ -330,8 +330,8 @@ void mzthsim(int32_t slnun, bool& slnop, std::string& errmes) {
   model_tables::alloc_once(routine_name, e, std::max<int64_t>(totbvcendog, 1), expendvalue);
   largest_error pc, ch;
   for (const auto& k : kept) {
-    const char tp = t.vctp(k.v)[0];
-    if (t.vcvpqtype(k.v)[0] == 'u' || k.nend == 0) continue;
+    const char tp = tables.vctp(k.v)[0];
+    if (tables.vcvpqtype(k.v)[0] == 'u' || k.nend == 0) continue;
     if (tp == 'p') {
       const float expected = moves(k.v) ? 1.0f : 0.0f;
       for (int32_t i = 1; i <= k.nend; ++i) expendvalue(k.slot + i) = expected;
@@ -363,7 +363,7 @@ void mzthsim(int32_t slnun, bool& slnop, std::string& errmes) {
   // 5. Variables whose type is not specified.
   bool unspecified = false;
   for (const auto& k : kept) {
-    if (t.vcvpqtype(k.v)[0] != 'u') continue;
+    if (tables.vcvpqtype(k.v)[0] != 'u') continue;
     if (!unspecified) {
       unspecified = true;
       qd_to_out('t', 0, "\\\\n %%WARNING. Some variables have Value/Price/Quant \\\\n   type not specified. List follows.");

@@ -175,14 +175,13 @@ void write_identity_headers(int32_t unit, std::string_view writetype, std::strin
 }
 
 void write_program_headers(int32_t unit, std::string& errmes) {
-  const auto& b = qdbas1_variables;
   const header_echo_off quiet;
   const auto known = [](bool is_known, const std::string& text) {
     return is_known ? fixed_field::fit(text, 2048) : std::string("<not known>");
   };
-  putcsha(known(b.programfullpathnameknown, b.programfullpathname), unit, "PGNM",
+  putcsha(known(qdbas1_variables.programfullpathnameknown, qdbas1_variables.programfullpathname), unit, "PGNM",
           "Full path name of program which wrote this file", 128, errmes);
-  putcsha(known(b.currentdirectoryknown, b.currentdirectory), unit, "WDIR",
+  putcsha(known(qdbas1_variables.currentdirectoryknown, qdbas1_variables.currentdirectory), unit, "WDIR",
           "Working directory when this file was written", 128, errmes);
   // The header holds 10 pieces of 128 characters; the rest of a longer command line is left
   // off, and the terminal says so, rather than the header writer refusing the whole file.

@@ -148,10 +148,10 @@ bool valid_length(float v) { return v > 0.0f; }
 }  // namespace
 
 void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errmes) {
-  auto& a = run_files::record.accuracy;
+  auto& accuracy = run_files::record.accuracy;
   bool& autacc = mzrcw1.autacc;
   char& udrtst = mzrcw2.udrtst;
-  cmpyn("scale equations", a.scaleq, "The equations will be scaled before solving",
+  cmpyn("scale equations", accuracy.scaleq, "The equations will be scaled before solving",
         "The equations will not be scaled before solving", errmes);
   if (cl.automaticaccuracy) {
     out("[Doing automatic accuracy (command line)]");
@@ -164,35 +164,35 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
     // Figures.
     bool given = cl.figuresset;
     if (given) {
-      a.accfig = cl.figures;
-      out("[Automatic accuracy figures set to " + std::to_string(a.accfig) + " (command line).]");
+      accuracy.accfig = cl.figures;
+      out("[Automatic accuracy figures set to " + std::to_string(accuracy.accfig) + " (command line).]");
     } else {
-      given = read_int("accuracy figures =", 4, a.accfig, errmes);
+      given = read_int("accuracy figures =", 4, accuracy.accfig, errmes);
     }
     int32_t machf = 0;
     qdbnf1("machf", machf, errmes);
-    if (given && (a.accfig < 1 || a.accfig > machf)) {
+    if (given && (accuracy.accfig < 1 || accuracy.accfig > machf)) {
       out("\\\\n %% Accuracy figures must be between 1 and " + std::to_string(machf));
       stops::stop_as_given(rname, errmes, "E-Unexpected Accuracy figures", termination::error_class::user);
     }
-    out(given ? "(Accuracy figures set at " + std::to_string(a.accfig) + ".)"
-              : "(Using default accuracy figures value of " + std::to_string(a.accfig) + ".)");
+    out(given ? "(Accuracy figures set at " + std::to_string(accuracy.accfig) + ".)"
+              : "(Using default accuracy figures value of " + std::to_string(accuracy.accfig) + ".)");
     // Percent.
     given = cl.percentset;
     if (given) {
-      a.accpc = cl.percent;
-      out("[Automatic accuracy percent set to " + real_text(a.accpc) + " (command line).]");
+      accuracy.accpc = cl.percent;
+      out("[Automatic accuracy percent set to " + real_text(accuracy.accpc) + " (command line).]");
     } else {
-      given = read_real("accuracy percent =", 4, a.accpc, errmes);
+      given = read_real("accuracy percent =", 4, accuracy.accpc, errmes);
     }
-    if (!valid_percent(a.accpc)) {
+    if (!valid_percent(accuracy.accpc)) {
       if (!given)
         stops::stop_as_given(rname, errmes, "E-Unexpected accuracy percent", termination::error_class::program);
       out("\\\\n %% Accuracy percent must be positive and not more than 100.");
       stops::stop_as_given(rname, errmes, "E-Unexpected Accuracy percent", termination::error_class::user);
     }
-    out(given ? "(Accuracy percent set at " + real_text(a.accpc) + ".)"
-              : "(Using default accuracy percent value of " + real_text(a.accpc) + ".)");
+    out(given ? "(Accuracy percent set at " + real_text(accuracy.accpc) + ".)"
+              : "(Using default accuracy percent value of " + real_text(accuracy.accpc) + ".)");
     // Criterion.
     std::string word;
     if (cl.criterionset) {
@@ -205,33 +205,33 @@ void read_simulation_accuracy(const accuracy_command_line& cl, std::string& errm
     if (word.empty()) {
       out("(Using default accuracy criterion DATA.)");
     } else if (const choice* c = find_choice(criterion_choices, word)) {
-      a.acctst = c->letter;
+      accuracy.acctst = c->letter;
       out(std::string(c->echo));
     } else {
       out(" %% Unexpected accuracy criterion - expect data', 'solution' or 'both.");
       stops::stop_as_given(rname, errmes, "E-Unexpected accuracy criterion", termination::error_class::user);
     }
     // Minimum subinterval length.
-    if (read_real("minimum subinterval length =", 5, a.minsil, errmes)) {
-      if (!valid_length(a.minsil)) {
+    if (read_real("minimum subinterval length =", 5, accuracy.minsil, errmes)) {
+      if (!valid_length(accuracy.minsil)) {
         out("\\\\n %% Minimum subinterval length must be positive.");
         stops::stop_as_given(rname, errmes, "E-Unexpected Min subinterval length", termination::error_class::user);
       }
-      out("(Minimum subinterval length set at " + real_text(a.minsil) + ".)");
+      out("(Minimum subinterval length set at " + real_text(accuracy.minsil) + ".)");
     } else {
-      if (!valid_length(a.minsil)) {
+      if (!valid_length(accuracy.minsil)) {
         out("\\\\n %% Min subinterval length must be positive.");
         stops::stop_as_given(rname, errmes, "E-Unexpected Min subinterval length", termination::error_class::program);
       }
-      out("(Using default minimum subinterval length of " + real_text(a.minsil) + ".)");
+      out("(Using default minimum subinterval length of " + real_text(accuracy.minsil) + ".)");
     }
     // What happens when it fails.
     word = lower_word("minimum subinterval fails =", 5, errmes);
     if (word.empty()) {
-      a.minsfl = 's';
+      accuracy.minsfl = 's';
       out("(Will STOP - the default - if minimum subinterval length fails.)");
     } else if (const choice* c = find_choice(fails_choices, word)) {
-      a.minsfl = c->letter;
+      accuracy.minsfl = c->letter;
       out(std::string(c->echo));
     } else {
       out(" %% Unexpected \"minimum subinterval fails =\" value - expect 'stop' or 'continue.");
@@ -273,39 +273,42 @@ namespace {
 
 // Units taken on entry, in this order, with their descriptions.
 void take_units(std::string& errmes) {
-  auto& r = run_files::record;
+  auto& run_record = run_files::record;
   const std::pair<const char*, int32_t*> units[] = {
-      {"EQSUN ", &r.eqsun}, {"DSPUN ", &r.dspun}, {"BCVUN ", &r.bcvun}, {"CWKUN ", &r.cwkun}, {"SWKUN ", &r.swkun},
-      {"PWKUN ", &r.pwkun}, {"SLNUN ", &r.slnun}, {"DWKUN ", &r.dwkun}, {"IWKUN ", &r.iwkun}, {"SLXUN ", &r.slxun},
-      {"EWKUN ", &r.ewkun}, {"UWUN  ", &r.uwun},  {"ENVUN ", &r.envun}, {"SHUN  ", &r.shun},  {"UXUN1 ", &r.uxun1},
-      {"UXUN2 ", &r.uxun2}, {"UXUN3 ", &r.uxun3}, {"UXUN4 ", &r.uxun4}, {"RDTUN ", &r.rdtun}, {"E2KUN ", &r.e2kun},
-      {"PNSUN ", &r.pnsun}, {"ENSUN ", &r.ensun}, {"SBTUN ", &r.sbtun}};
+      {"EQSUN ", &run_record.eqsun}, {"DSPUN ", &run_record.dspun}, {"BCVUN ", &run_record.bcvun},
+      {"CWKUN ", &run_record.cwkun}, {"SWKUN ", &run_record.swkun}, {"PWKUN ", &run_record.pwkun},
+      {"SLNUN ", &run_record.slnun}, {"DWKUN ", &run_record.dwkun}, {"IWKUN ", &run_record.iwkun},
+      {"SLXUN ", &run_record.slxun}, {"EWKUN ", &run_record.ewkun}, {"UWUN  ", &run_record.uwun},
+      {"ENVUN ", &run_record.envun}, {"SHUN  ", &run_record.shun},  {"UXUN1 ", &run_record.uxun1},
+      {"UXUN2 ", &run_record.uxun2}, {"UXUN3 ", &run_record.uxun3}, {"UXUN4 ", &run_record.uxun4},
+      {"RDTUN ", &run_record.rdtun}, {"E2KUN ", &run_record.e2kun}, {"PNSUN ", &run_record.pnsun},
+      {"ENSUN ", &run_record.ensun}, {"SBTUN ", &run_record.sbtun}};
   for (const auto& [desc, unit] : units) qduni2("new", *unit, desc, errmes);
-  r.smdun = r.stpun = -1;
+  run_record.smdun = run_record.stpun = -1;
 }
 
 // "CVL file =": the file named, or with the value yes the Command file's root; ".cvl" is
 // appended. Opened new, with its time stamp, form and blanks headers.
 // In a simulation the statement is ignored, and the unit of the SLC file (doslc) is taken.
 void open_cvl_file(bool pgdsim, bool doslc, std::string& errmes) {
-  auto& r = run_files::record;
+  auto& run_record = run_files::record;
   const std::optional<std::string> value = word_value("CVL file =", 4, errmes);
-  r.wrcvl = value.has_value();
-  if (r.wrcvl && pgdsim) {
+  run_record.wrcvl = value.has_value();
+  if (run_record.wrcvl && pgdsim) {
     out("\\n Ignoring request to write CVL file since are doing simulation.\\n");
-    r.wrcvl = false;
+    run_record.wrcvl = false;
   }
-  if (doslc && r.wrcvl)
+  if (doslc && run_record.wrcvl)
     stops::stop_as_given(rname, errmes, "E-DOSLC/WRCVL problem", termination::error_class::program);
-  if (doslc) qduni2("new", r.slcun, "SLCUN ", errmes);
-  if (!r.wrcvl) return;
+  if (doslc) qduni2("new", run_record.slcun, "SLCUN ", errmes);
+  if (!run_record.wrcvl) return;
   std::string name = *value;
   if (name.size() == 3) {
     bool yes = false;
     iccheq(name, "yes", yes, errmes);
     if (yes) name = "<cmf>";
   }
-  qduni2("new", r.slcun, "CVLUN ", errmes);
+  qduni2("new", run_record.slcun, "CVLUN ", errmes);
   out("\\\\n (Will write CVL file)");
   mzecmf(name, errmes);
   name = std::string(rtrim(name));
@@ -315,18 +318,18 @@ void open_cvl_file(bool pgdsim, bool doslc, std::string& errmes) {
     if (ends_cvl) name.resize(name.size() - 4);
   }
   name += ".cvl";
-  r.cvlfil = fixed_field::fit(name, 512);
+  run_record.cvlfil = fixed_field::fit(name, 512);
   refuse_run_file("MZONDF", "CVL file", name, errmes);
   bool opened = false;
-  opflpn(r.slcun, name, "new", "header", opened, errmes);
+  opflpn(run_record.slcun, name, "new", "header", opened, errmes);
   if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open CVL file", termination::error_class::user);
   std::string tmdate(40, ' ');
   qdtdc(tmdate, errmes);
-  wrtmdt(r.slcun, "unformatted", tmdate, "XXTD", "when CVL file created", errmes);
+  wrtmdt(run_record.slcun, "unformatted", tmdate, "XXTD", "when CVL file created", errmes);
   std::string form = "ha";
-  qdflwt("wr", r.slcun, form, errmes);
+  qdflwt("wr", run_record.slcun, form, errmes);
   int32_t blanks = 4;
-  qdflnb("wr", r.slcun, blanks, errmes);
+  qdflnb("wr", run_record.slcun, blanks, errmes);
 }
 
 // A file name given by a statement: "<cmf>" replaced by the Command file's root and the
@@ -365,7 +368,7 @@ std::string given_or_root_name(const naming& n, bool cmrtok, std::string_view cm
 }
 
 void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_view cmroot, std::string& errmes) {
-  auto& r = run_files::record;
+  auto& run_record = run_files::record;
   std::string name;
   if (iscmdf) {
     name = given_or_root_name({"Display", "display file =", "", ".dis", "root name as the Command file"}, cmrtok,
@@ -373,28 +376,28 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
     run_files::refuse_display_name(name, errmes);
     int32_t acrecl = 0;
     bool opened = false;
-    opsfpn(r.dspun, name, "new", "formatted", rq.dsppw, acrecl, opened, errmes);
+    opsfpn(run_record.dspun, name, "new", "formatted", rq.dsppw, acrecl, opened, errmes);
     if (!opened) stops::stop_as_given(rname, errmes, "E-Display file not opened", termination::error_class::user);
-    r.dspfil = fixed_field::fit(name, 512);
-    qdiefn(0, r.dspun, "Display file is", errmes);
+    run_record.dspfil = fixed_field::fit(name, 512);
+    qdiefn(0, run_record.dspun, "Display file is", errmes);
   } else {
     out(" Name of the Display file \\\\n ------------------------");
     int32_t acrecl = 0, lusnam = 0;
     bool opened = false;
     std::string used(512, ' ');
-    opsfl(r.dspun, false, "", "new", "formatted", false, "", false, "", rq.dsppw, acrecl, used, lusnam, true, opened,
-          errmes);
+    opsfl(run_record.dspun, false, "", "new", "formatted", false, "", false, "", rq.dsppw, acrecl, used, lusnam, true,
+          opened, errmes);
     if (!opened) stops::stop_as_given(rname, errmes, "E-Display file not opened", termination::error_class::user);
-    r.dspfil = fixed_field::fit(rtrim(used), 512);
+    run_record.dspfil = fixed_field::fit(rtrim(used), 512);
   }
-  r.flags.dspop = true;
-  r.ldspf = std::max(fixed_field::len_trim(r.dspfil), 1);
-  r.flags.kpdsp = true;
-  qd_output::qd_to_out('f', r.dspun, "This Display file is ", rtrim(r.dspfil));
-  wrcref(r.dspun, rq.prognv, "print", errmes);
-  int32_t un = r.dspun;
+  run_record.flags.dspop = true;
+  run_record.ldspf = std::max(fixed_field::len_trim(run_record.dspfil), 1);
+  run_record.flags.kpdsp = true;
+  qd_output::qd_to_out('f', run_record.dspun, "This Display file is ", rtrim(run_record.dspfil));
+  wrcref(run_record.dspun, rq.prognv, "print", errmes);
+  int32_t un = run_record.dspun;
   qdunit("w" + std::to_string(rq.dsppw), un, errmes);
-  qdfnrp("display file", r.dspun, errmes);
+  qdfnrp("display file", run_record.dspun, errmes);
   ++niouf.nioufl;
 }
 
@@ -402,7 +405,7 @@ void open_display_file(const request& rq, bool iscmdf, bool cmrtok, std::string_
 // file's root + ".rdt" when it is known, else a temporary name; up to 30 attempts.
 void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::string_view sln_root,
                    std::string& errmes) {
-  auto& r = run_files::record;
+  auto& run_record = run_files::record;
   std::string local(70, ' ');
   qdsefo(false, local);
   bool opened = false;
@@ -414,20 +417,20 @@ void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::strin
     name = std::string(rtrim(name));
     run_files::refuse_own_file_name("MZONDF", "RDT file", name, errmes);
     std::string e(70, ' ');
-    opflpn(r.rdtun, name, "new", "header", opened, e);
-    if (opened) r.rdtfil = fixed_field::fit(name, 512);
+    opflpn(run_record.rdtun, name, "new", "header", opened, e);
+    if (opened) run_record.rdtfil = fixed_field::fit(name, 512);
   }
   if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open RDT file", termination::error_class::user);
-  r.rdtop = true;
+  run_record.rdtop = true;
 }
 
 void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
-  auto& r = run_files::record;
-  auto& b = mzbas1::mzbas1_vars;
-  qduni2("new", b.assertfailunit, "ASFLUN", errmes);
-  std::string root(rtrim(r.rdtfil));
+  auto& run_record = run_files::record;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  qduni2("new", mzbas1_vars.assertfailunit, "ASFLUN", errmes);
+  std::string root(rtrim(run_record.rdtfil));
   if (root.size() >= 4 && root.substr(root.size() - 4) == ".rdt") root.resize(root.size() - 4);
-  if (root.empty()) root = r.rdtfil.substr(0, 1);
+  if (root.empty()) root = run_record.rdtfil.substr(0, 1);
   std::string tail = "-assert-arith-fail";
   if (mslave::isslave) {
     if (thisslavekmstsl != 2 && thisslavekmstsl != 3)
@@ -437,20 +440,20 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   tail += ".har";
   root.resize(std::min(root.size(), 508 - tail.size()));
   const std::string name = root + tail;
-  b.assertfailfilename = fixed_field::fit(name, 512);
+  mzbas1_vars.assertfailfilename = fixed_field::fit(name, 512);
   run_files::refuse_own_file_name("MZONDF", "assertion-failure file", name, errmes);
   bool opened = false;
-  opflpn(b.assertfailunit, name, "new", "header", opened, errmes);
+  opflpn(mzbas1_vars.assertfailunit, name, "new", "header", opened, errmes);
   if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open Assert Fail file", termination::error_class::user);
-  r.assertfailopen = true;
+  run_record.assertfailopen = true;
 }
 
 // The DumpCUV file of debug option 248 (not in a servant): named from the Solution file's
 // root in a simulation, else from the Command file's name without ".cmf".
 void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errmes) {
-  auto& r = run_files::record;
-  r.dumpcuvallsteps = mzdebg::debg[mzdebg::dump_cuv] != 0;
-  if (!r.dumpcuvallsteps || !iscmdf || mslave::isslave) return;
+  auto& run_record = run_files::record;
+  run_record.dumpcuvallsteps = mzdebg::debg[mzdebg::dump_cuv] != 0;
+  if (!run_record.dumpcuvallsteps || !iscmdf || mslave::isslave) return;
   std::string root(sln_root);
   if (root.empty()) {
     root = std::string(rtrim(qdbas1_cmdline.cmdfil));
@@ -461,11 +464,11 @@ void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errm
     }
   }
   const std::string name = root + "-DumpCUV.har";
-  r.dumpcuvallstepsfile = fixed_field::fit(name, 512);
-  qduni2("new", r.dumpcuvallstepsunit, "DCUVAS", errmes);
+  run_record.dumpcuvallstepsfile = fixed_field::fit(name, 512);
+  qduni2("new", run_record.dumpcuvallstepsunit, "DCUVAS", errmes);
   run_files::refuse_own_file_name("MZONDF", "DumpCUV file", name, errmes);
   bool opened = false;
-  opflpn(r.dumpcuvallstepsunit, name, "new", "header", opened, errmes);
+  opflpn(run_record.dumpcuvallstepsunit, name, "new", "header", opened, errmes);
   if (!opened)
     stops::stop_as_given(rname, errmes, "E-Unable to open DumpCUVAllSteps file", termination::error_class::user);
 }
@@ -489,20 +492,19 @@ void open_new_header_file(int32_t unit, std::string_view what, const std::string
 
 // The echo of the model's identity.
 void echo_model_identity() {
-  const auto& k1 = kvinc1;
-  out(" (Model is '" + std::string(rtrim(k1.model)) + "'.   Version number is " + std::to_string(k1.vers) + ".)");
-  if (!rtrim(k1.modid).empty()) out(" (Model identifier is\\\\b '" + std::string(rtrim(k1.modid)) + "'.)");
+  out(" (Model is '" + std::string(rtrim(kvinc1.model)) + "'.   Version number is " + std::to_string(kvinc1.vers) +
+      ".)");
+  if (!rtrim(kvinc1.modid).empty()) out(" (Model identifier is\\\\b '" + std::string(rtrim(kvinc1.modid)) + "'.)");
 }
 
 // The model's identity written later on the files that carry it: "model =", "version ="
 // and "identifier =" (the rest of that statement, at most 60 characters), echoed.
 void read_model_identity(std::string& errmes) {
-  auto& k1 = kvinc1;
   const std::optional<std::string> model = word_value("model =", 3, errmes);
-  k1.model = fixed_field::fit(model.value_or(""), 8);
-  k1.vers = 1;
-  read_int("version =", 3, k1.vers, errmes);
-  k1.modid = std::string(60, ' ');
+  kvinc1.model = fixed_field::fit(model.value_or(""), 8);
+  kvinc1.vers = 1;
+  read_int("version =", 3, kvinc1.vers, errmes);
+  kvinc1.modid = std::string(60, ' ');
   int32_t number = 0;
   cmgnck("identifier =", number, errmes);
   if (number > 0) {
@@ -512,7 +514,7 @@ void read_model_identity(std::string& errmes) {
     rest = rtrim(rest);
     if (rest.ends_with(";")) rest.remove_suffix(1);
     if (rest.ends_with(" ")) rest.remove_suffix(1);
-    k1.modid = fixed_field::fit(rest.substr(0, 60), 60);
+    kvinc1.modid = fixed_field::fit(rest.substr(0, 60), 60);
   }
   echo_model_identity();
 }
@@ -529,14 +531,13 @@ void open_old_header_file(int32_t unit, const std::string& name, std::string_vie
 
 // The model's identity as an existing file records it (header MODL), echoed.
 void read_model_identity_of(int32_t unit, std::string& errmes) {
-  auto& k1 = kvinc1;
   std::string model(8, ' '), modid(60, ' ');
   int32_t vers = 1;
   rmodel(unit, false, "  ", model, vers, modid, errmes);
   if (fixed_field::starts_with_e(errmes)) stops::stop_as_given(rname, errmes, errmes, termination::error_class::user);
-  k1.model = fixed_field::fit(model, 8);
-  k1.vers = vers;
-  k1.modid = fixed_field::fit(modid, 60);
+  kvinc1.model = fixed_field::fit(model, 8);
+  kvinc1.vers = vers;
+  kvinc1.modid = fixed_field::fit(modid, 60);
   echo_model_identity();
 }
 
@@ -544,36 +545,36 @@ void read_model_identity_of(int32_t unit, std::string& errmes) {
 // ("use equations file <name> ;") and its SLC file, used as the Base Coefficient Values
 // file ("use slc file <name> ;", by default the Equations file's name).
 void use_earlier_run_files(const std::string& eqname, std::string& errmes) {
-  auto& r = run_files::record;
-  auto& f = r.flags;
+  auto& run_record = run_files::record;
+  auto& flags = run_record.flags;
   const std::string eqroot = named_file(eqname, ".eq4", errmes);
   // Opened as an unformatted file: a header-array file is recognised and opened as one, a
   // file of the older sequential binary form is read by its records.
   bool opened = false;
-  r.eqsfil.assign(512, ' ');
-  opflps(r.eqsun, "old", "unformatted", eqroot, ".eq4", r.eqsfil, opened, errmes);
+  run_record.eqsfil.assign(512, ' ');
+  opflps(run_record.eqsun, "old", "unformatted", eqroot, ".eq4", run_record.eqsfil, opened, errmes);
   if (!opened) stops::stop_as_given(rname, errmes, "E-Could not open Equations file", termination::error_class::user);
-  f.eqsop = true;
-  qdiefn(0, r.eqsun, "Using existing Equations file", errmes);
+  flags.eqsop = true;
+  qdiefn(0, run_record.eqsun, "Using existing Equations file", errmes);
   if (word_value("use bcv file", 4, errmes)) {
     out("%% Sorry, \"use bcv file\" no longer supported.\\\\n   It was replaced in Release 10 by \"use slc file\".");
     stops::stop_as_given(rname, errmes, "E-Use BCV file no longer supported", termination::error_class::user);
   }
   const std::optional<std::string> slc = word_value("use slc file", 4, errmes);
   const std::string slcroot = slc ? named_file(*slc, ".slc", errmes) : eqroot;
-  open_old_header_file(r.bcvun, slcroot, ".slc", "E-Could not open existing SLC file", r.bcvfil, errmes);
-  f.bcvop = true;
+  open_old_header_file(run_record.bcvun, slcroot, ".slc", "E-Could not open existing SLC file", run_record.bcvfil,
+                       errmes);
+  flags.bcvop = true;
   mzrun1.usoebc = true;
-  qdiefn(0, r.bcvun, "Using existing SLC file", errmes);
+  qdiefn(0, run_record.bcvun, "Using existing SLC file", errmes);
 }
 
 // The Equations file of a model with equations: an existing one to start from, or a new
 // one to save ("equations file ="), with its opening headers; then the model's identity.
 void equations_file(const request& rq, response& res, std::string& errmes) {
-  auto& r = run_files::record;
-  auto& f = r.flags;
-  auto& ms = main_settings;
-  ms.svef = false;
+  auto& run_record = run_files::record;
+  auto& flags = run_record.flags;
+  main_settings.svef = false;
   if (std::optional<std::string> value = word_value("use equations file", 4, errmes)) {
     if (!rq.pgdms) {
       out("\\\\n %% This program is not capable of doing simulations\\\\n (perhaps because there are no UPDATE "
@@ -581,7 +582,7 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
       stops::stop_as_given(rname, errmes, "E-Cannot do sim so cannot use Eq file", termination::error_class::user);
     }
     use_earlier_run_files(*value, errmes);
-    read_model_identity_of(r.eqsun, errmes);
+    read_model_identity_of(run_record.eqsun, errmes);
     // A run that starts from an earlier run's Equations file writes none of its own.
     int32_t number = 0;
     cmgnck("equations file =", number, errmes);
@@ -594,31 +595,31 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
   }
   if (!mslave::isslave) {
     if (std::optional<std::string> value = word_value("equations file =", 4, errmes)) {
-      ms.svef = true;
+      main_settings.svef = true;
       const std::string root = named_file(*value, ".eq4", errmes);
-      open_new_header_file(r.eqsun, "Equations file", root, ".eq4", "E-Could not open Equations file", r.eqsfil,
-                           errmes, rtrim(qdbas1_variables.programeqfilewritetype));
-      f.eqsop = true;
-      qdiefn(0, r.eqsun, "New Equations file is", errmes);
-      qdfnrp("equations file", r.eqsun, errmes);
+      open_new_header_file(run_record.eqsun, "Equations file", root, ".eq4", "E-Could not open Equations file",
+                           run_record.eqsfil, errmes, rtrim(qdbas1_variables.programeqfilewritetype));
+      flags.eqsop = true;
+      qdiefn(0, run_record.eqsun, "New Equations file is", errmes);
+      qdfnrp("equations file", run_record.eqsun, errmes);
     }
   }
-  if (!ms.svef && !rq.pgdsim && !ms.usenwt && !newtrptlog.rnwterrinit) res.pgdoeq = false;
+  if (!main_settings.svef && !rq.pgdsim && !main_settings.usenwt && !newtrptlog.rnwterrinit) res.pgdoeq = false;
   read_model_identity(errmes);
-  if (!ms.svef) return;
-  std::string root(rtrim(r.eqsfil));
+  if (!main_settings.svef) return;
+  std::string root(rtrim(run_record.eqsfil));
   root.resize(root.size() >= 4 ? root.size() - 4 : 0);
   if (root.empty()) stops::stop_as_given(rname, errmes, "E-EWK length error", termination::error_class::program);
-  r.ewkfil = fixed_field::fit(root + ".ewk", 512);
+  run_record.ewkfil = fixed_field::fit(root + ".ewk", 512);
   // The opening headers of the new Equations file.
   const std::string writetype(rtrim(qdbas1_variables.programeqfilewritetype));
   if (writetype == "4b") {
-    wrcref(r.eqsun, rq.prognv, "unformatted", errmes);
+    wrcref(run_record.eqsun, rq.prognv, "unformatted", errmes);
   } else {
-    wrcref(r.eqsun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(r.eqsun, "eq4", rq.prognv, {}, "", errmes);
+    wrcref(run_record.eqsun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(run_record.eqsun, "eq4", rq.prognv, {}, "", errmes);
   }
-  opening_headers::write_identity_headers(r.eqsun, writetype, "Equations", rq.prname, false, errmes);
+  opening_headers::write_identity_headers(run_record.eqsun, writetype, "Equations", rq.prname, false, errmes);
 }
 
 // The Solution file's name names the run's other files too (the SLC, RDT and work files,
@@ -654,7 +655,7 @@ void refuse_solution_name(std::string_view name, std::string& errmes) {
 // headers; returns its root (the name without ".sl4") and the time of its creation.
 std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroot, std::string& tmdate,
                           std::string& errmes) {
-  auto& r = run_files::record;
+  auto& run_record = run_files::record;
   // A servant's Solution file and the work files named from it lie in its work folder.
   const std::string name =
       mslave::isslave
@@ -663,27 +664,26 @@ std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroo
                                errmes);
   refuse_solution_name(name, errmes);
   const std::string writetype(rtrim(qdbas1_variables.programslfilewritetype));
-  open_new_header_file(r.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file", r.slnfil, errmes,
-                       writetype);
-  qdiefn(0, r.slnun, "Solution file is", errmes);
-  r.flags.slnop = true;
-  std::string root(rtrim(r.slnfil));
+  open_new_header_file(run_record.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file",
+                       run_record.slnfil, errmes, writetype);
+  qdiefn(0, run_record.slnun, "Solution file is", errmes);
+  run_record.flags.slnop = true;
+  std::string root(rtrim(run_record.slnfil));
   root.resize(root.size() - 4);
   // The opening headers.
-  const auto& k5 = kvinc5;
   if (writetype == "4b") {
-    wrcref(r.slnun, rq.prognv, "unformatted", errmes);
+    wrcref(run_record.slnun, rq.prognv, "unformatted", errmes);
   } else {
-    wrcref(r.slnun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(r.slnun, "sl4", rq.prognv,
-                           std::span<const int32_t>(k5.mstsl.data(), static_cast<size_t>(k5.nmstsl)),
+    wrcref(run_record.slnun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(run_record.slnun, "sl4", rq.prognv,
+                           std::span<const int32_t>(kvinc5.mstsl.data(), static_cast<size_t>(kvinc5.nmstsl)),
                            kvinc1.method, errmes);
   }
   tmdate.assign(40, ' ');
   qdtdc(tmdate, errmes);
-  wrtmdt(r.slnun, "unformatted", tmdate, "XXTD", "when SL4 and SLC files created", errmes);
-  opening_headers::write_identity_headers(r.slnun, writetype, "Solution", rq.prname, true, errmes);
-  opening_headers::write_program_headers(r.slnun, errmes);
+  wrtmdt(run_record.slnun, "unformatted", tmdate, "XXTD", "when SL4 and SLC files created", errmes);
+  opening_headers::write_identity_headers(run_record.slnun, writetype, "Solution", rq.prname, true, errmes);
+  opening_headers::write_program_headers(run_record.slnun, errmes);
   return root;
 }
 
@@ -692,21 +692,21 @@ std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroo
 // information and its time stamp, form and blanks headers.
 void simulation_value_files(const request& rq, bool iscmdf, const std::string& root, const std::string& tmdate,
                             std::string& errmes) {
-  auto& r = run_files::record;
-  r.wrslc = true;
-  r.wrudc = r.wravc = false;
+  auto& run_record = run_files::record;
+  run_record.wrslc = true;
+  run_record.wrudc = run_record.wravc = false;
   if (iscmdf) {
-    bool keep = !r.delnewslc;
+    bool keep = !run_record.delnewslc;
     cmpyn("slc file", keep, "Will produce SLC file", "Will not produce SLC file", errmes);
-    r.delnewslc = !keep;
+    run_record.delnewslc = !keep;
     if (rq.udcset) {
       out("[Will produce UDC file (command line).]");
-      r.wrudc = true;
+      run_record.wrudc = true;
     } else {
-      cmpyn("udc file", r.wrudc, "Will produce UDC file", "Will not produce UDC file", errmes);
+      cmpyn("udc file", run_record.wrudc, "Will produce UDC file", "Will not produce UDC file", errmes);
     }
-    cmpyn("avc file", r.wravc, "Will produce AVC file", "Will not produce AVC file", errmes);
-    if (r.wravc && !r.wrudc) {
+    cmpyn("avc file", run_record.wravc, "Will produce AVC file", "Will not produce AVC file", errmes);
+    if (run_record.wravc && !run_record.wrudc) {
       out("\\\\n %% Can only write AVC file if producing both SLC and UDC files.\\\\n");
       stops::stop_as_given(rname, errmes, "E-AVC/SLC/UDC problem", termination::error_class::user);
     }
@@ -716,7 +716,7 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
   const std::string slc = root + ".slc";
   if (mzrun1.usoebc) {
     bool same = false;
-    iccheq(rtrim(r.bcvfil), slc, same, errmes);
+    iccheq(rtrim(run_record.bcvfil), slc, same, errmes);
     if (same) {
       out("\\\\n %% You are using an old SLC file which has the same name\\\\n   as the one you are about to create. "
           "Please change \\\\n          one of these names.");
@@ -728,27 +728,29 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
     // gave it as an existing file and writes none of its own.
     const std::string given(rtrim(mslave::thisslaveslcinfofile));
     bool opened = false;
-    opflpn(r.slcun, given, "old", "header", opened, errmes);
+    opflpn(run_record.slcun, given, "old", "header", opened, errmes);
     if (!opened)
       stops::stop_as_given(rname, errmes, "E-Could not open existing SlaveSLCFile", termination::error_class::program);
-    r.slcfil = fixed_field::fit(given, 512);
-    r.slcop = false;
+    run_record.slcfil = fixed_field::fit(given, 512);
+    run_record.slcop = false;
   } else {
-    open_new_header_file(r.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", r.slcfil, errmes);
-    r.slcop = true;
-    wrcref(r.slcun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
+    open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil, errmes);
+    run_record.slcop = true;
+    wrcref(run_record.slcun, rq.prognv, "header", errmes);
+    opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
   }
   // UDC and AVC.
-  if (r.wrudc) {
-    qduni2("new", r.udcun, "UDCUN ", errmes);
-    open_new_header_file(r.udcun, "UDC file", root, ".udc", "E-Unable to open UDC file", r.udcfil, errmes);
-    wrcref(r.udcun, rq.prognv, "header", errmes);
+  if (run_record.wrudc) {
+    qduni2("new", run_record.udcun, "UDCUN ", errmes);
+    open_new_header_file(run_record.udcun, "UDC file", root, ".udc", "E-Unable to open UDC file", run_record.udcfil,
+                         errmes);
+    wrcref(run_record.udcun, rq.prognv, "header", errmes);
   }
-  if (r.wravc) {
-    qduni2("new", r.avcun, "AVCUN ", errmes);
-    open_new_header_file(r.avcun, "AVC file", root, ".avc", "E-Unable to open AVC file", r.avcfil, errmes);
-    wrcref(r.avcun, rq.prognv, "header", errmes);
+  if (run_record.wravc) {
+    qduni2("new", run_record.avcun, "AVCUN ", errmes);
+    open_new_header_file(run_record.avcun, "AVC file", root, ".avc", "E-Unable to open AVC file", run_record.avcfil,
+                         errmes);
+    wrcref(run_record.avcun, rq.prognv, "header", errmes);
   }
   const auto stamp = [&](int32_t unit, std::string_view what) {
     wrtmdt(unit, "unformatted", tmdate, "XXTD", "when SL4 and " + std::string(what) + " files created", errmes);
@@ -759,16 +761,16 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
     int32_t blanks = 4;
     qdflnb("wr", unit, blanks, errmes);
   };
-  if (!mslave::isslave) stamp(r.slcun, "SLC");
-  if (r.wrudc) stamp(r.udcun, "UDC");
-  if (r.wravc) stamp(r.avcun, "AVC");
+  if (!mslave::isslave) stamp(run_record.slcun, "SLC");
+  if (run_record.wrudc) stamp(run_record.udcun, "UDC");
+  if (run_record.wravc) stamp(run_record.avcun, "AVC");
 }
 
 }  // namespace
 
 void mzondf(const request& rq, response& res, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZONDF");
-  auto& r = run_files::record;
+  auto& run_record = run_files::record;
   niouf.nioufl = 0;
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
@@ -781,11 +783,11 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
   std::string cmroot(512, ' ');
   int32_t lcmroot = 0;
   if (iscmdf) mzcmrt(cmrtok, cmroot, lcmroot, errmes);
-  r.dspfil = r.eqsfil = r.slnfil = r.bcvfil = std::string(512, ' ');
-  r.ldspf = 1;
+  run_record.dspfil = run_record.eqsfil = run_record.slnfil = run_record.bcvfil = std::string(512, ' ');
+  run_record.ldspf = 1;
   mzrun1.usoebc = false;
-  r.flags.bcvop = false;
-  r.accuracy = run_files::accuracy_settings{};
+  run_record.flags.bcvop = false;
+  run_record.accuracy = run_files::accuracy_settings{};
   mzrcw1.autacc = false;
   mzrcw2.reset();
   solution_method::set_defaults();
@@ -818,26 +820,26 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
                                     .cmrtok = cmrtok,
                                     .cmroot = std::string(rtrim(cmroot)),
                                     .prognv = rq.prognv};
-  r.wrslc = r.wrudc = r.wravc = false;
+  run_record.wrslc = run_record.wrudc = run_record.wravc = false;
   if (rq.pgdsim) {
     std::string tmdate;
     cx.root = solution_file(rq, cmrtok, cmroot, tmdate, errmes);
     simulation_value_files(rq, iscmdf, cx.root, tmdate, errmes);
     const std::vector<int32_t> others = [&] {
-      std::vector<int32_t> units{r.slcun};
-      if (r.wrudc) units.push_back(r.udcun);
-      if (r.wravc) units.push_back(r.avcun);
+      std::vector<int32_t> units{run_record.slcun};
+      if (run_record.wrudc) units.push_back(run_record.udcun);
+      if (run_record.wravc) units.push_back(run_record.avcun);
       return units;
     }();
     // A servant's files are its own work: the texts of the compilation go on its master's.
-    if (!mslave::isslave) opening_headers::copy_compilation_texts(r.slnun, rq.axtun, iscmdf, errmes, true, others);
+    if (!mslave::isslave) opening_headers::copy_compilation_texts(run_record.slnun, rq.axtun, iscmdf, errmes, true, others);
     simulation_work_files::open_accuracy_and_shock_files(cx, errmes);
   } else {
     if (iscmdf) open_cvl_file(false, false, errmes);
-    if (r.wrcvl) {
-      wrcref(r.slcun, rq.prognv, "header", errmes);
-      opening_headers::mzwhs(r.slcun, "slc", rq.prognv, {}, "", errmes);
-      opening_headers::copy_compilation_texts(r.slcun, rq.axtun, iscmdf, errmes);
+    if (run_record.wrcvl) {
+      wrcref(run_record.slcun, rq.prognv, "header", errmes);
+      opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
+      opening_headers::copy_compilation_texts(run_record.slcun, rq.axtun, iscmdf, errmes);
     }
   }
   // A servant does no displays: its master's Display file has them.

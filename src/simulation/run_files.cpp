@@ -66,14 +66,14 @@ void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCSBT");
   nsubto = 0;
   if (iscmdf && pgdsim) {
-    auto& cm = qdcm::state;
-    for (int32_t i = 1; i <= cm.ncm; ++i) {
-      if (cm.taken(i)) continue;
+    auto& qdcm_state = qdcm::state;
+    for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
+      if (qdcm_state.taken(i)) continue;
       std::string word(128, ' ');
       int32_t nextp = 0;
       cmgnwc(word, i, 1, nextp, 0, errmes);
       if (upper(word) == "SUBTOTAL") ++nsubto;
-      cm.cmst[static_cast<size_t>(i)] = std::abs(cm.cmst[static_cast<size_t>(i)]);
+      qdcm_state.cmst[static_cast<size_t>(i)] = std::abs(qdcm_state.cmst[static_cast<size_t>(i)]);
     }
   }
   if (mzdebg::debg[mzdebg::report_capacities]) out(" NSUBTO=" + std::to_string(nsubto));
@@ -81,29 +81,29 @@ void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::string& errmes) {
 
 void mzntds(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZNTDS");
-  auto& r = record;
-  if (!r.flags.dspop) return;
-  const auto& t = wnmzcom1::tables;
-  const std::string dsp = r.dspfil.substr(0, static_cast<size_t>(std::max(r.ldspf, 0)));
-  for (int32_t l = 1; l <= t.mmnfl; ++l) {
+  if (!record.flags.dspop) return;
+  const auto& tables = wnmzcom1::tables;
+  const std::string dsp = record.dspfil.substr(0, static_cast<size_t>(std::max(record.ldspf, 0)));
+  for (int32_t l = 1; l <= tables.mmnfl; ++l) {
     for (int32_t v = 1; v <= 9; ++v) {
-      const std::string& name = t.afn(v, l);
+      const std::string& name = tables.afn(v, l);
       if (rtrim(name).empty()) continue;
-      if (fixed_field::len_trim(name) < 1 || r.ldspf < 1) {
+      if (fixed_field::len_trim(name) < 1 || record.ldspf < 1) {
         errmes = "E-FLEN/LDSPF problem";
         termination::stop(termination::routine{"MZNTDS"}, errmes, termination::error_class::program);
       }
       if (!same_name(name, dsp)) continue;
-      if (l <= t.numfl) {
-        const char* word = v == 1 ? (rtrim(t.fltyp(l)) == "new" ? "output" : "original")
-                           : v == 2 ? "updated" : "intermediate";
+      if (l <= tables.numfl) {
+        const char* word = v == 1   ? (rtrim(tables.fltyp(l)) == "new" ? "output" : "original")
+                           : v == 2 ? "updated"
+                                    : "intermediate";
         say_display_clash("\\\\n %% The name of the " + std::string(word) + " file with logical name '" +
-                              std::string(rtrim(t.fllnam(l))) + "'",
+                              std::string(rtrim(tables.fllnam(l))) + "'",
                           dsp);
         stops::stop(stops::routine{"MZNTDS"}, errmes, "E-Display file is same as for another file",
                     termination::error_class::user);
       }
-      if (l > t.numfl + 2) {
+      if (l > tables.numfl + 2) {
         errmes = "E-Unexpected LFNO";
         termination::stop(termination::routine{"MZNTDS"}, errmes, termination::error_class::program);
       }
@@ -126,12 +126,12 @@ void refuse_display_name(std::string_view dspfil, std::string& errmes) {
   refuse_run_file("MZONDF", "Display file", dspfil, errmes);
   // The file of every logical file the Command file names, read or written: the Display
   // file must not replace an input nor be replaced by an output.
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (const auto& f : logical_file_statements()) {
     if (!same_name(f.fname, dspfil)) continue;
     std::string kind = "original";
-    for (int32_t l = 1; l <= t.numfl; ++l)
-      if (upper(t.fllnam(l)) == upper(f.lname) && rtrim(t.fltyp(l)) == "new") kind = "output";
+    for (int32_t l = 1; l <= tables.numfl; ++l)
+      if (upper(tables.fllnam(l)) == upper(f.lname) && rtrim(tables.fltyp(l)) == "new") kind = "output";
     say_display_clash("\\\\n %% The name of the " + kind + " file with logical name '" + upper(f.lname) + "'", dspfil);
     stops::stop(stops::routine{"MZNTDS"}, errmes, "E-Display file is same as for another file",
                 termination::error_class::user);
@@ -143,19 +143,17 @@ void refuse_display_name(std::string_view dspfil, std::string& errmes) {
   }
 }
 
-void refuse_own_file_name(std::string_view caller, std::string_view what, std::string_view name,
-                          std::string& errmes) {
-  const auto& r = record;
+void refuse_own_file_name(std::string_view caller, std::string_view what, std::string_view name, std::string& errmes) {
   const auto say_clash = [&](std::string_view role) {
     out("\\\\n %% The " + std::string(what) + " \"" + std::string(rtrim(name)) + "\" is the " + std::string(role) +
         " of this run.\\\\n  Creating it would destroy that file. Please choose another name.");
   };
-  if (r.flags.dspop && same_name(r.dspfil, name)) {
+  if (record.flags.dspop && same_name(record.dspfil, name)) {
     say_clash("Display file");
     stops::stop(stops::routine{caller}, errmes, "E-" + std::string(what) + " would replace the Display file",
                 termination::error_class::user);
   }
-  if (r.wrcvl && same_name(r.cvlfil, name)) {
+  if (record.wrcvl && same_name(record.cvlfil, name)) {
     say_clash("CVL file");
     stops::stop(stops::routine{caller}, errmes, "E-" + std::string(what) + " would replace the CVL file",
                 termination::error_class::user);

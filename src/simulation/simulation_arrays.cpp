@@ -48,15 +48,13 @@ void all_sol1(int32_t n, std::string& errmes) {
 }
 
 void all_lstsol(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.dim1_lstsol = n;
-  model_tables::alloc_once("ALL_LSTSOL", errmes, with_subtotals(n), k.lstsol);
+  kvinc5.dim1_lstsol = n;
+  model_tables::alloc_once("ALL_LSTSOL", errmes, with_subtotals(n), kvinc5.lstsol);
 }
 
 void all_mstsol(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.dim1_mstsol = n;
-  model_tables::alloc_once("ALL_MSTSOL", errmes, with_subtotals(n) * std::max(k.dmstsl, 0), k.mstsol);
+  kvinc5.dim1_mstsol = n;
+  model_tables::alloc_once("ALL_MSTSOL", errmes, with_subtotals(n) * std::max(kvinc5.dmstsl, 0), kvinc5.mstsol);
 }
 
 void all_levres(int32_t n, std::string& errmes) {
@@ -76,9 +74,9 @@ void allfga(int32_t n, std::string& errmes) {
 }
 
 void allmv(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.dimmv = n;
-  model_tables::alloc_once("ALLMV", errmes, n, k.mvmaxp, k.mvmaxc, k.mvmeap, k.mvmeac, k.mvsint, k.mvxtpc);
+  kvinc5.dimmv = n;
+  model_tables::alloc_once("ALLMV", errmes, n, kvinc5.mvmaxp, kvinc5.mvmaxc, kvinc5.mvmeap, kvinc5.mvmeac,
+                           kvinc5.mvsint, kvinc5.mvxtpc);
 }
 
 void alldatnfga(int32_t n, std::string& errmes) {
@@ -87,21 +85,20 @@ void alldatnfga(int32_t n, std::string& errmes) {
 }
 
 void all_sim1(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  free_allocated(k.rhs, k.itrefy, k.itrefr, k.itrfar, k.itrefaccwarnvalues, k.itrfdr, k.iww, k.ikeep1);
+  free_allocated(kvinc5.rhs, kvinc5.itrefy, kvinc5.itrefr, kvinc5.itrfar, kvinc5.itrefaccwarnvalues, kvinc5.itrfdr,
+                 kvinc5.iww, kvinc5.ikeep1);
   const int64_t m = std::max(n, 0);
-  k.dkeep1 = 10 * n + 7;
-  model_tables::alloc_once("ALL_SIM1", errmes, m, k.rhs, k.itrefy, k.itrefr, k.itrfar, k.itrefaccwarnvalues,
-                           k.itrfdr);
-  model_tables::alloc_once("ALL_SIM1", errmes, 9 * m, k.iww);
-  model_tables::alloc_once("ALL_SIM1", errmes, 10 * m + 7, k.ikeep1);
+  kvinc5.dkeep1 = 10 * n + 7;
+  model_tables::alloc_once("ALL_SIM1", errmes, m, kvinc5.rhs, kvinc5.itrefy, kvinc5.itrefr, kvinc5.itrfar,
+                           kvinc5.itrefaccwarnvalues, kvinc5.itrfdr);
+  model_tables::alloc_once("ALL_SIM1", errmes, 9 * m, kvinc5.iww);
+  model_tables::alloc_once("ALL_SIM1", errmes, 10 * m + 7, kvinc5.ikeep1);
 }
 
 void all_scal(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.dscal = n;
-  free_allocated(k.rscal, k.cscal);
-  model_tables::alloc_once("ALL_SCAL", errmes, n, k.rscal, k.cscal);
+  kvinc5.dscal = n;
+  free_allocated(kvinc5.rscal, kvinc5.cscal);
+  model_tables::alloc_once("ALL_SCAL", errmes, n, kvinc5.rscal, kvinc5.cscal);
 }
 
 void all_newterr(int32_t n, std::string& errmes) {
@@ -115,28 +112,25 @@ void allmnr(int32_t n, std::string& errmes) {
 }
 
 void allmnc(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.mmncol = n;
+  kvinc5.mmncol = n;
   const int64_t m = std::max(n, 0);
-  model_tables::alloc_once("ALLMNC", errmes, m + 1, k.colptr);
-  model_tables::alloc_once("ALLMNC", errmes, with_subtotals(n), k.shenv);
-  model_tables::alloc_once("ALLMNC", errmes, m, k.xshock, k.xshoc2, k.xshoc3, k.lhsmap, k.env, k.bgset1, k.sbset1,
-                           k.cpxnap, k.cpshap, k.cpfsol);
+  model_tables::alloc_once("ALLMNC", errmes, m + 1, kvinc5.colptr);
+  model_tables::alloc_once("ALLMNC", errmes, with_subtotals(n), kvinc5.shenv);
+  model_tables::alloc_once("ALLMNC", errmes, m, kvinc5.xshock, kvinc5.xshoc2, kvinc5.xshoc3, kvinc5.lhsmap, kvinc5.env,
+                           kvinc5.bgset1, kvinc5.sbset1, kvinc5.cpxnap, kvinc5.cpshap, kvinc5.cpfsol);
 }
 
 void allmli(int32_t n, std::string& errmes) {
-  auto& k = kvinc5;
-  k.mmlist = n;
-  model_tables::alloc_once("ALLMLI", errmes, n, k.exlst, k.endlst, k.shlst, k.sblist);
+  kvinc5.mmlist = n;
+  model_tables::alloc_once("ALLMLI", errmes, n, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst, kvinc5.sblist);
 }
 
 void alllva(int32_t n, bool initialise, std::string& errmes) {
-  auto& k = kvinc5;
-  k.mmlval = n;
-  free_allocated(k.prelev, k.pstlev, k.prelvi, k.pstlvi);
-  model_tables::alloc_once("ALLLVA", errmes, n, k.prelev, k.pstlev, k.prelvi, k.pstlvi);
+  kvinc5.mmlval = n;
+  free_allocated(kvinc5.prelev, kvinc5.pstlev, kvinc5.prelvi, kvinc5.pstlvi);
+  model_tables::alloc_once("ALLLVA", errmes, n, kvinc5.prelev, kvinc5.pstlev, kvinc5.prelvi, kvinc5.pstlvi);
   if (initialise)
-    for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) std::ranges::fill(c->data(), 0.0f);
+    for (auto* c : {&kvinc5.prelev, &kvinc5.pstlev, &kvinc5.prelvi, &kvinc5.pstlvi}) std::ranges::fill(c->data(), 0.0f);
 }
 
 void dall_newterr(std::string&) { free_allocated(kvinc5.newterr); }
@@ -153,8 +147,8 @@ void dall_sol1(std::string& errmes) { model_tables::free_all("DALL_SOL1", errmes
 void dall_levres(std::string&) { free_allocated(kvinc5.levres); }
 
 void dallmv(std::string& errmes) {
-  auto& k = kvinc5;
-  model_tables::free_all("DALLMV", errmes, k.mvmaxp, k.mvmaxc, k.mvmeap, k.mvmeac, k.mvsint, k.mvxtpc);
+  model_tables::free_all("DALLMV", errmes, kvinc5.mvmaxp, kvinc5.mvmaxc, kvinc5.mvmeap, kvinc5.mvmeac, kvinc5.mvsint,
+                         kvinc5.mvxtpc);
 }
 
 void daldatnfga(std::string&) { free_allocated(kvinc5.datnfga); }
@@ -208,15 +202,13 @@ int32_t get(int32_t unit, model_tables::column<T>& c, int64_t first, std::string
 
 // Position (from 1) of the column (subtotal i, calculation j) of mstsol.
 int64_t mstsol_column(int32_t i, int32_t j) {
-  const auto& k = kvinc5;
-  return (int64_t{j - 1} * (k.mmsbt + 1) + (i - 1)) * k.dim1_mstsol + 1;
+  return (int64_t{j - 1} * (kvinc5.mmsbt + 1) + (i - 1)) * kvinc5.dim1_mstsol + 1;
 }
 
 void print_mstsol(std::string& errmes) {
-  const auto& k = kvinc5;
-  const int64_t n = with_subtotals(k.tbcol) * k.dmstsl;
-  text_data::qdtoar('t', 0, k.mstsol.data(), 1, static_cast<int32_t>(std::min<int64_t>(n, k.mstsol.size())), 1,
-                    errmes);
+  const int64_t n = with_subtotals(kvinc5.tbcol) * kvinc5.dmstsl;
+  text_data::qdtoar('t', 0, kvinc5.mstsol.data(), 1, static_cast<int32_t>(std::min<int64_t>(n, kvinc5.mstsol.size())),
+                    1, errmes);
 }
 
 void stop_count(std::string& errmes, std::string_view text) {
@@ -227,28 +219,26 @@ void stop_count(std::string& errmes, std::string_view text) {
 
 void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZWDMSTSOL");
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
   if (debg123) print_mstsol(errmes);
-  if (!w.usemstsolwk) return;
-  qdrew(w.mstsolwkun, errmes);
-  for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
-    for (int32_t j = 1; j <= k.dmstsl; ++j) put(w.mstsolwkun, k.mstsol, mstsol_column(i, j), ntowrite, errmes);
+  if (!mzmemwf.usemstsolwk) return;
+  qdrew(mzmemwf.mstsolwkun, errmes);
+  for (int32_t i = 1; i <= kvinc5.mmsbt + 1; ++i)
+    for (int32_t j = 1; j <= kvinc5.dmstsl; ++j)
+      put(mzmemwf.mstsolwkun, kvinc5.mstsol, mstsol_column(i, j), ntowrite, errmes);
   kvinc5_alloc::dall_mstsol(errmes);
-  model_tables::alloc_once("MZWDMSTSOL", errmes, 1, k.mstsol);
+  model_tables::alloc_once("MZWDMSTSOL", errmes, 1, kvinc5.mstsol);
 }
 
 void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZARMSTSOL");
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (w.usemstsolwk) {
+  if (mzmemwf.usemstsolwk) {
     kvinc5_alloc::dall_mstsol(errmes);
-    kvinc5_alloc::all_mstsol(k.mbncol, errmes);
+    kvinc5_alloc::all_mstsol(kvinc5.mbncol, errmes);
     if (doread) {
-      qdrew(w.mstsolwkun, errmes);
-      for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
-        for (int32_t j = 1; j <= k.dmstsl; ++j) ntoread = get(w.mstsolwkun, k.mstsol, mstsol_column(i, j), errmes);
+      qdrew(mzmemwf.mstsolwkun, errmes);
+      for (int32_t i = 1; i <= kvinc5.mmsbt + 1; ++i)
+        for (int32_t j = 1; j <= kvinc5.dmstsl; ++j)
+          ntoread = get(mzmemwf.mstsolwkun, kvinc5.mstsol, mstsol_column(i, j), errmes);
     }
   }
   if (debg123) print_mstsol(errmes);
@@ -257,44 +247,41 @@ void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes
 void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> workarray, std::string& errmes) {
   static constexpr std::string_view rname = "ReadPartMSTSOL";
   qd_callinfo::trace_scope trace(rname);
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (static_cast<int64_t>(workarray.size()) < k.tbcol)
+  if (static_cast<int64_t>(workarray.size()) < kvinc5.tbcol)
     stops::stop(stops::routine{rname}, errmes, "E-DimWorkArray is too small", stops::error_class::program);
   // Held in memory, the column must also lie within mstsol (one element while parked or
   // in a run that does not simulate), or the copy would read past its end.
-  const bool outside_memory = !w.usemstsolwk && thissubto >= 1 && thismstsl >= 1 &&
-                              mstsol_column(thissubto, thismstsl) - 1 + k.tbcol > k.mstsol.size();
-  if (thissubto < 1 || thissubto > k.nsubto + 1 || thismstsl < 1 || thismstsl > k.dmstsl || outside_memory)
+  const bool outside_memory = !mzmemwf.usemstsolwk && thissubto >= 1 && thismstsl >= 1 &&
+                              mstsol_column(thissubto, thismstsl) - 1 + kvinc5.tbcol > kvinc5.mstsol.size();
+  if (thissubto < 1 || thissubto > kvinc5.nsubto + 1 || thismstsl < 1 || thismstsl > kvinc5.dmstsl || outside_memory)
     stops::stop(stops::routine{rname}, errmes, "E-ThisSubto or ThisMSTSL out of expected range",
                 stops::error_class::program);
-  if (!w.usemstsolwk) {
-    const auto from = k.mstsol.data().begin() + (mstsol_column(thissubto, thismstsl) - 1);
-    std::copy(from, from + k.tbcol, workarray.begin());
+  if (!mzmemwf.usemstsolwk) {
+    const auto from = kvinc5.mstsol.data().begin() + (mstsol_column(thissubto, thismstsl) - 1);
+    std::copy(from, from + kvinc5.tbcol, workarray.begin());
     return;
   }
   // The saved columns in their order up to the one wanted.
   model_tables::column<float> one;
-  one.try_allocate(std::max({1, k.mbncol, k.tbcol}));
-  qdrew(w.mstsolwkun, errmes);
+  one.try_allocate(std::max({1, kvinc5.mbncol, kvinc5.tbcol}));
+  qdrew(mzmemwf.mstsolwkun, errmes);
   for (int32_t i = 1; i <= thissubto; ++i)
-    for (int32_t j = 1; j <= k.dmstsl && (i < thissubto || j <= thismstsl); ++j) get(w.mstsolwkun, one, 1, errmes);
-  std::copy(one.data().begin(), one.data().begin() + k.tbcol, workarray.begin());
+    for (int32_t j = 1; j <= kvinc5.dmstsl && (i < thissubto || j <= thismstsl); ++j)
+      get(mzmemwf.mstsolwkun, one, 1, errmes);
+  std::copy(one.data().begin(), one.data().begin() + kvinc5.tbcol, workarray.begin());
 }
 
 void mzwdsol1(int32_t ntowrite, std::string_view method, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZWDSOL1");
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (w.usesol1wk) {
-    qdrew(w.sol1wkun, errmes);
-    put(w.sol1wkun, k.fulsol, 1, ntowrite, errmes);
-    put(w.sol1wkun, k.cpmsol, 1, ntowrite, errmes);
+  if (mzmemwf.usesol1wk) {
+    qdrew(mzmemwf.sol1wkun, errmes);
+    put(mzmemwf.sol1wkun, kvinc5.fulsol, 1, ntowrite, errmes);
+    put(mzmemwf.sol1wkun, kvinc5.cpmsol, 1, ntowrite, errmes);
     if (is_gragg_or_midpt(method)) {
-      for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
-        put(w.sol1wkun, k.lstsol, int64_t{i - 1} * k.dim1_lstsol + 1, ntowrite, errmes);
+      for (int32_t i = 1; i <= kvinc5.mmsbt + 1; ++i)
+        put(mzmemwf.sol1wkun, kvinc5.lstsol, int64_t{i - 1} * kvinc5.dim1_lstsol + 1, ntowrite, errmes);
       kvinc5_alloc::dall_lstsol(errmes);
-      model_tables::alloc_once("MZWDSOL1", errmes, 1, k.lstsol);
+      model_tables::alloc_once("MZWDSOL1", errmes, 1, kvinc5.lstsol);
     }
   }
   kvinc5_alloc::dall_sol1(errmes);
@@ -302,49 +289,43 @@ void mzwdsol1(int32_t ntowrite, std::string_view method, std::string& errmes) {
 
 void mzarsol1(bool doread, int32_t& ntoread, std::string_view method, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZARSOL1");
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (!w.usesol1wk) return;
+  if (!mzmemwf.usesol1wk) return;
   const bool lst = is_gragg_or_midpt(method);
-  free_allocated(k.fulsol, k.cpmsol);
-  kvinc5_alloc::all_sol1(k.mbncol, errmes);
+  free_allocated(kvinc5.fulsol, kvinc5.cpmsol);
+  kvinc5_alloc::all_sol1(kvinc5.mbncol, errmes);
   if (lst) {
     kvinc5_alloc::dall_lstsol(errmes);
-    kvinc5_alloc::all_lstsol(k.mbncol, errmes);
+    kvinc5_alloc::all_lstsol(kvinc5.mbncol, errmes);
   }
   if (!doread) return;
-  qdrew(w.sol1wkun, errmes);
-  ntoread = get(w.sol1wkun, k.fulsol, 1, errmes);
-  ntoread = get(w.sol1wkun, k.cpmsol, 1, errmes);
+  qdrew(mzmemwf.sol1wkun, errmes);
+  ntoread = get(mzmemwf.sol1wkun, kvinc5.fulsol, 1, errmes);
+  ntoread = get(mzmemwf.sol1wkun, kvinc5.cpmsol, 1, errmes);
   if (lst)
-    for (int32_t i = 1; i <= k.mmsbt + 1; ++i)
-      ntoread = get(w.sol1wkun, k.lstsol, int64_t{i - 1} * k.dim1_lstsol + 1, errmes);
+    for (int32_t i = 1; i <= kvinc5.mmsbt + 1; ++i)
+      ntoread = get(mzmemwf.sol1wkun, kvinc5.lstsol, int64_t{i - 1} * kvinc5.dim1_lstsol + 1, errmes);
 }
 
 void mzwmvk(std::string& errmes) {
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (!w.usemvwk) return;
-  qdrew(w.mvwkun, errmes);
-  put(w.mvwkun, k.mvmaxp, 1, k.tnummv, errmes);
-  put(w.mvwkun, k.mvmaxc, 1, k.tnummv, errmes);
-  put(w.mvwkun, k.mvmeap, 1, k.tnummv, errmes);
-  put(w.mvwkun, k.mvmeac, 1, k.tnummv, errmes);
-  put(w.mvwkun, k.mvsint, 1, k.tnummv, errmes);
-  put(w.mvwkun, k.mvxtpc, 1, k.tnummv, errmes);
+  if (!mzmemwf.usemvwk) return;
+  qdrew(mzmemwf.mvwkun, errmes);
+  put(mzmemwf.mvwkun, kvinc5.mvmaxp, 1, kvinc5.tnummv, errmes);
+  put(mzmemwf.mvwkun, kvinc5.mvmaxc, 1, kvinc5.tnummv, errmes);
+  put(mzmemwf.mvwkun, kvinc5.mvmeap, 1, kvinc5.tnummv, errmes);
+  put(mzmemwf.mvwkun, kvinc5.mvmeac, 1, kvinc5.tnummv, errmes);
+  put(mzmemwf.mvwkun, kvinc5.mvsint, 1, kvinc5.tnummv, errmes);
+  put(mzmemwf.mvwkun, kvinc5.mvxtpc, 1, kvinc5.tnummv, errmes);
 }
 
 void mzrmvk(std::string& errmes) {
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (!w.usemvwk) return;
-  qdrew(w.mvwkun, errmes);
-  get(w.mvwkun, k.mvmaxp, 1, errmes);
-  get(w.mvwkun, k.mvmaxc, 1, errmes);
-  get(w.mvwkun, k.mvmeap, 1, errmes);
-  get(w.mvwkun, k.mvmeac, 1, errmes);
-  get(w.mvwkun, k.mvsint, 1, errmes);
-  get(w.mvwkun, k.mvxtpc, 1, errmes);
+  if (!mzmemwf.usemvwk) return;
+  qdrew(mzmemwf.mvwkun, errmes);
+  get(mzmemwf.mvwkun, kvinc5.mvmaxp, 1, errmes);
+  get(mzmemwf.mvwkun, kvinc5.mvmaxc, 1, errmes);
+  get(mzmemwf.mvwkun, kvinc5.mvmeap, 1, errmes);
+  get(mzmemwf.mvwkun, kvinc5.mvmeac, 1, errmes);
+  get(mzmemwf.mvwkun, kvinc5.mvsint, 1, errmes);
+  get(mzmemwf.mvwkun, kvinc5.mvxtpc, 1, errmes);
 }
 
 void mzwdmv(std::string& errmes) {
@@ -355,25 +336,22 @@ void mzwdmv(std::string& errmes) {
 
 void mzarmv(bool doread, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZARMV");
-  auto& k = kvinc5;
-  free_allocated(k.mvmaxp, k.mvmaxc, k.mvmeap, k.mvmeac, k.mvsint, k.mvxtpc);
-  kvinc5_alloc::allmv(std::max(1, k.tnummv), errmes);
+  free_allocated(kvinc5.mvmaxp, kvinc5.mvmaxc, kvinc5.mvmeap, kvinc5.mvmeac, kvinc5.mvsint, kvinc5.mvxtpc);
+  kvinc5_alloc::allmv(std::max(1, kvinc5.tnummv), errmes);
   if (doread) mzrmvk(errmes);
 }
 
 void mzwfga(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZWFGA");
-  const auto& w = mzmemwf;
-  if (!w.usefgawk) return;
-  qdrew(w.fgawkun, errmes);
-  put(w.fgawkun, kvinc5.vnfga, 1, kvinc5.tvnfga, errmes);
+  if (!mzmemwf.usefgawk) return;
+  qdrew(mzmemwf.fgawkun, errmes);
+  put(mzmemwf.fgawkun, kvinc5.vnfga, 1, kvinc5.tvnfga, errmes);
 }
 
 void mzrfga(std::string& errmes) {
-  const auto& w = mzmemwf;
-  if (!w.usefgawk) return;
-  qdrew(w.fgawkun, errmes);
-  get(w.fgawkun, kvinc5.vnfga, 1, errmes);
+  if (!mzmemwf.usefgawk) return;
+  qdrew(mzmemwf.fgawkun, errmes);
+  get(mzmemwf.fgawkun, kvinc5.vnfga, 1, errmes);
 }
 
 void mzarfga(bool doread, std::string& errmes) {
@@ -392,49 +370,46 @@ void mzardatnfga(std::string& errmes) {
 void mzwdsimwk(int32_t totcol, bool dowrite, std::string& errmes) {
   static constexpr std::string_view rname = "MZWDSIMWK";
   qd_callinfo::trace_scope trace(rname);
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (!w.usesimwk) return;
-  const int32_t un = w.simwkun;
+  if (!mzmemwf.usesimwk) return;
+  const int32_t un = mzmemwf.simwkun;
   if (dowrite) {
     qdrew(un, errmes);
-    if (k.tlval > 0)
-      for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) put(un, *c, 1, k.tlval, errmes);
+    if (kvinc5.tlval > 0)
+      for (auto* c : {&kvinc5.prelev, &kvinc5.pstlev, &kvinc5.prelvi, &kvinc5.pstlvi})
+        put(un, *c, 1, kvinc5.tlval, errmes);
   }
   kvinc5_alloc::alllva(1, false, errmes);
   if (dowrite) {
-    put(un, k.endsol, 1, k.tbcol, errmes);
-    put(un, k.pndsol, 1, k.tbcol, errmes);
+    put(un, kvinc5.endsol, 1, kvinc5.tbcol, errmes);
+    put(un, kvinc5.pndsol, 1, kvinc5.tbcol, errmes);
   }
-  model_tables::free_all(rname, errmes, k.endsol, k.pndsol);
+  model_tables::free_all(rname, errmes, kvinc5.endsol, kvinc5.pndsol);
   if (dowrite) {
-    put(un, k.lhsmap, 1, totcol, errmes);
-    put(un, k.cpfsol, 1, totcol, errmes);
-    put(un, k.cpxnap, 1, totcol, errmes);
-    put(un, k.cpshap, 1, totcol, errmes);
+    put(un, kvinc5.lhsmap, 1, totcol, errmes);
+    put(un, kvinc5.cpfsol, 1, totcol, errmes);
+    put(un, kvinc5.cpxnap, 1, totcol, errmes);
+    put(un, kvinc5.cpshap, 1, totcol, errmes);
   }
-  model_tables::free_all(rname, errmes, k.env, k.bgset1, k.sbset1, k.xshock, k.xshoc2, k.xshoc3, k.lhsmap, k.cpxnap,
-                         k.cpshap, k.cpfsol);
+  model_tables::free_all(rname, errmes, kvinc5.env, kvinc5.bgset1, kvinc5.sbset1, kvinc5.xshock, kvinc5.xshoc2,
+                         kvinc5.xshoc3, kvinc5.lhsmap, kvinc5.cpxnap, kvinc5.cpshap, kvinc5.cpfsol);
 }
 
 void mzarsimwk(int32_t totcol, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZARSIMWK");
-  auto& k = kvinc5;
-  const auto& w = mzmemwf;
-  if (!w.usesimwk) return;
-  const int32_t un = w.simwkun;
+  if (!mzmemwf.usesimwk) return;
+  const int32_t un = mzmemwf.simwkun;
   qdrew(un, errmes);
-  kvinc5_alloc::alllva(std::max(1, k.tlval), false, errmes);
-  if (k.tlval > 0)
-    for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi})
-      if (get(un, *c, 1, errmes) != k.tlval) stop_count(errmes, "E-NHERE,TLVAL problem");
-  model_tables::alloc_once("MZARSIMWK", errmes, k.mbncol, k.endsol, k.pndsol);
-  for (auto* c : {&k.endsol, &k.pndsol})
-    if (get(un, *c, 1, errmes) != k.tbcol) stop_count(errmes, "E-NHERE,TBCOL problem");
-  model_tables::alloc_once("MZARSIMWK", errmes, k.mmncol, k.env, k.bgset1, k.sbset1, k.xshock, k.xshoc2, k.xshoc3,
-                           k.lhsmap, k.cpxnap, k.cpshap, k.cpfsol);
-  const int32_t counts[] = {get(un, k.lhsmap, 1, errmes), get(un, k.cpfsol, 1, errmes),
-                            get(un, k.cpxnap, 1, errmes), get(un, k.cpshap, 1, errmes)};
+  kvinc5_alloc::alllva(std::max(1, kvinc5.tlval), false, errmes);
+  if (kvinc5.tlval > 0)
+    for (auto* c : {&kvinc5.prelev, &kvinc5.pstlev, &kvinc5.prelvi, &kvinc5.pstlvi})
+      if (get(un, *c, 1, errmes) != kvinc5.tlval) stop_count(errmes, "E-NHERE,TLVAL problem");
+  model_tables::alloc_once("MZARSIMWK", errmes, kvinc5.mbncol, kvinc5.endsol, kvinc5.pndsol);
+  for (auto* c : {&kvinc5.endsol, &kvinc5.pndsol})
+    if (get(un, *c, 1, errmes) != kvinc5.tbcol) stop_count(errmes, "E-NHERE,TBCOL problem");
+  model_tables::alloc_once("MZARSIMWK", errmes, kvinc5.mmncol, kvinc5.env, kvinc5.bgset1, kvinc5.sbset1, kvinc5.xshock,
+                           kvinc5.xshoc2, kvinc5.xshoc3, kvinc5.lhsmap, kvinc5.cpxnap, kvinc5.cpshap, kvinc5.cpfsol);
+  const int32_t counts[] = {get(un, kvinc5.lhsmap, 1, errmes), get(un, kvinc5.cpfsol, 1, errmes),
+                            get(un, kvinc5.cpxnap, 1, errmes), get(un, kvinc5.cpshap, 1, errmes)};
   for (const int32_t n : counts)
     if (n != totcol) stop_count(errmes, "E-NHERE,TOTCOL problem");
 }

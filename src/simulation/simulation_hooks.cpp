@@ -13,11 +13,11 @@ void simulation_register_hooks() {
   core_services.thisslavefinishedfile = [] { return mslave::thisslavefinishedfile; };
   // The CVL and value-dump files for the statements that free coefficients and dump values.
   simulation_services.value_files = [] {
-    const auto& r = run_files::record;
+    const auto& run_record = run_files::record;
     run_value_files f;
-    f.wrcvl = r.wrcvl;
-    f.cvlun = r.slcun;
-    f.dumpun = r.dumpcuvallstepsunit;
+    f.wrcvl = run_record.wrcvl;
+    f.cvlun = run_record.slcun;
+    f.dumpun = run_record.dumpcuvallstepsunit;
     return f;
   };
 }

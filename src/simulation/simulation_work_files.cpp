@@ -105,29 +105,27 @@ constexpr shared_work_file shared_files[] = {
 };
 
 void open_shared(const shared_work_file& f, const std::string& root, std::string& errmes) {
-  auto& m = mzmemwf;
-  if (!(m.*f.use)) return;
+  if (!(mzmemwf.*f.use)) return;
   const std::string what = std::string(f.what) + " work file";
-  qduni2("new", m.*f.unit, f.unit_desc, errmes);
-  open_new(m.*f.unit, what, root + std::string(f.suffix), "unformatted", "E-Unable to open " + what,
-           termination::error_class::user, m.*f.name, m.*f.op, errmes);
+  qduni2("new", mzmemwf.*f.unit, f.unit_desc, errmes);
+  open_new(mzmemwf.*f.unit, what, root + std::string(f.suffix), "unformatted", "E-Unable to open " + what,
+           termination::error_class::user, mzmemwf.*f.name, mzmemwf.*f.op, errmes);
 }
 
 // The heading of the Extrapolation Accuracy file: which results it shows.
 void write_accuracy_heading(int32_t unit, bool extrap) {
   const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', unit, " " + text); };
   qd_output::qd_to_out_1('f', unit, "");
-  const auto& k5 = kvinc5;
   if (extrap) {
     line(" Results shown in the extrapolation part of this file are");
     std::string steps;
-    for (int32_t k = 0; k < k5.nmstsl; ++k)
-      steps += (k ? ", " : "") + std::to_string(k5.mstsl[static_cast<size_t>(k)]) + "-step";
+    for (int32_t k = 0; k < kvinc5.nmstsl; ++k)
+      steps += (k ? ", " : "") + std::to_string(kvinc5.mstsl[static_cast<size_t>(k)]) + "-step";
     line(steps + "  and extrapolated results.");
     if (mzdebg::debg[mzdebg::extrapolation_files_always])
       line(" (Partial results from each step are also shown here.)");
   } else {
-    line(" (Partial results from each of the " + std::to_string(k5.mstsl[0]) + " steps are shown here.)");
+    line(" (Partial results from each of the " + std::to_string(kvinc5.mstsl[0]) + " steps are shown here.)");
   }
 }
 
@@ -149,82 +147,81 @@ bool accuracy_file_wanted(bool iscmdf, std::string& errmes) {
 }  // namespace
 
 void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
-  auto& r = run_files::record;
-  auto& f = r.flags;
-  r.ewkfil = fixed_field::fit(cx.root + suffix_of("ewk", errmes), 512);
-  r.uwfil = fixed_field::fit(cx.root + suffix_of("uwk", errmes), 512);
+  auto& run_record = run_files::record;
+  auto& flags = run_record.flags;
+  run_record.ewkfil = fixed_field::fit(cx.root + suffix_of("ewk", errmes), 512);
+  run_record.uwfil = fixed_field::fit(cx.root + suffix_of("uwk", errmes), 512);
   if ((cx.extrap || mzdebg::debg[mzdebg::extrapolation_files_always]) && accuracy_file_wanted(cx.iscmdf, errmes)) {
     const std::string name = cx.root + suffix_of("xac", errmes);
-    r.slxfil = fixed_field::fit(name, 512);
+    run_record.slxfil = fixed_field::fit(name, 512);
     run_files::refuse_own_file_name("MZONDF", "Extrapolation Accuracy file", name, errmes);
     bool opened = false;
-    opflpn(r.slxun, name, "new", "formatted", opened, errmes);
+    opflpn(run_record.slxun, name, "new", "formatted", opened, errmes);
     if (!opened && cx.iscmdf)
       stops::stop_as_given(rname, errmes, "E-Could not open XAC file", termination::error_class::user);
     if (!opened) {
       errmes.assign(70, ' ');
       out(" (Not creating an Extrapolation Accuracy file)");
     } else {
-      f.slxop = true;
-      write_accuracy_heading(r.slxun, cx.extrap);
-      qd_output::qd_to_out('f', r.slxun, "This Extrapolation Accuracy file is ", name);
-      wrcref(r.slxun, cx.prognv, "print", errmes);
-      qdiefn(0, r.slxun, "Extrapolation Accuracy file is", errmes);
+      flags.slxop = true;
+      write_accuracy_heading(run_record.slxun, cx.extrap);
+      qd_output::qd_to_out('f', run_record.slxun, "This Extrapolation Accuracy file is ", name);
+      wrcref(run_record.slxun, cx.prognv, "print", errmes);
+      qdiefn(0, run_record.slxun, "Extrapolation Accuracy file is", errmes);
     }
   }
   set_echo_of_openings(false);
   // A servant's closure and shocks are its master's: the master's shock work file, which
   // its steps read (and a complementarity run of its own rewrites the shocks of).
   const std::string swk = cx.root + suffix_of("swk", errmes);
-  open_work(r.swkun, "SWK file", swk, swk, "unformatted", "E-Unable to open SWK file", r.swkfil, f.swkop, errmes);
-  open_work(r.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), mslave::thisslavepwkfile, "unformatted",
-            "E-Unable to open PWK file", r.pwkfil, f.pwkop, errmes);
+  open_work(run_record.swkun, "SWK file", swk, swk, "unformatted", "E-Unable to open SWK file", run_record.swkfil, flags.swkop, errmes);
+  open_work(run_record.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), mslave::thisslavepwkfile, "unformatted",
+            "E-Unable to open PWK file", run_record.pwkfil, flags.pwkop, errmes);
   set_echo_of_openings(true);
 }
 
 void open_step_work_files(const context& cx, std::string& errmes) {
-  auto& r = run_files::record;
-  auto& f = r.flags;
+  auto& run_record = run_files::record;
+  auto& flags = run_record.flags;
   const std::string_view method = rtrim(kvinc1.method);
   if (cx.pgdsim && (method == "gragg" || method == "midpt")) {
     const std::string name = cx.root + suffix_of("dwk", errmes);
-    r.dwkfil = fixed_field::fit(name, 512);
+    run_record.dwkfil = fixed_field::fit(name, 512);
     run_files::refuse_own_file_name("MZONDF", "DWK file", name, errmes);
     int32_t mmrdr = 0;
     qdbnf1("mmrdr", mmrdr, errmes);
     bool opened = false;
-    opdpfn(r.dwkun, name, "new", "unformatted", 0, 0, mzbas1::mzbas1_vars.usedoublec ? 2 * mmrdr : mmrdr, opened,
-           errmes);
+    opdpfn(run_record.dwkun, name, "new", "unformatted", 0, 0, mzbas1::mzbas1_vars.usedoublec ? 2 * mmrdr : mmrdr,
+           opened, errmes);
     if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open DWK file", termination::error_class::user);
-    f.dwkop = true;
+    flags.dwkop = true;
   }
   if (cx.pgdsim && (mzrun1.nsint > 1 || mzrcw1.autacc || newtrptlog.rnwterrend))
-    open_work(r.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), mslave::thisslaveiwkfile, "header",
-              "E-Unable to open IWK file", r.iwkfil, f.iwkop, errmes);
+    open_work(run_record.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), mslave::thisslaveiwkfile, "header",
+              "E-Unable to open IWK file", run_record.iwkfil, flags.iwkop, errmes);
   if (cx.pgdoeq && (model_counts.ndewk || (mzrcw1.autacc && !mzdebg::debg[mzdebg::older_scaling]))) {
-    std::string name(rtrim(r.ewkfil));
-    open_new(r.ewkun, "EWK file", name, "unformatted", "E-EWK file not opened", termination::error_class::program,
-             r.ewkfil, f.ewkop, errmes);
+    std::string name(rtrim(run_record.ewkfil));
+    open_new(run_record.ewkun, "EWK file", name, "unformatted", "E-EWK file not opened",
+             termination::error_class::program, run_record.ewkfil, flags.ewkop, errmes);
   }
-  if (cx.pgdoeq && r.use2un) {
+  if (cx.pgdoeq && run_record.use2un) {
     std::string name(512, ' ');
     if (cx.iscmdf && cx.cmrtok)
       name = std::string(rtrim(cx.cmroot)) + ".e2k";
     else
       qdtmpn(".e2k", name, errmes);
-    open_new(r.e2kun, "E2K file", std::string(rtrim(name)), "unformatted", "E-E2K file not opened",
-             termination::error_class::program, r.e2kfil, r.e2kop, errmes);
+    open_new(run_record.e2kun, "E2K file", std::string(rtrim(name)), "unformatted", "E-E2K file not opened",
+             termination::error_class::program, run_record.e2kfil, run_record.e2kop, errmes);
   }
 }
 
 void after_work_files(const context& cx, std::string& errmes) {
-  auto& r = run_files::record;
-  auto& f = r.flags;
-  auto& m = mzmemwf;
+  auto& run_record = run_files::record;
+  auto& flags = run_record.flags;
   const bool autacc = mzrcw1.autacc;
   const std::string_view method = rtrim(kvinc1.method);
   set_echo_of_openings(true);
-  f.kpeqs = mzrun1.usoebc;
+  flags.kpeqs = mzrun1.usoebc;
   if (!cx.extrap && method != "path") mzrun1.nsint = 1;
   if (mzrun1.usoebc && mzrun1.wrsvi) {
     out("\\\\n %% Writing SVI file is not allowed when using existing Equations/BCV files.");
@@ -232,27 +229,27 @@ void after_work_files(const context& cx, std::string& errmes) {
   }
   if (kvinc5.nsubto > 0) {
     if (autacc || mzrun1.nsint > 1)
-      open_work(r.pnsun, "PNS work file", cx.root + ".pn0", mslave::thisslavepnsfile, "unformatted",
-                "E-Unable to open PNS work file", r.pnsfil, f.pnsop, errmes);
-    open_work(r.ensun, "ENS work file", cx.root + ".en0", mslave::thisslaveensfile, "unformatted",
-              "E-Unable to open ENS work file", r.ensfil, f.ensop, errmes);
+      open_work(run_record.pnsun, "PNS work file", cx.root + ".pn0", mslave::thisslavepnsfile, "unformatted",
+                "E-Unable to open PNS work file", run_record.pnsfil, flags.pnsop, errmes);
+    open_work(run_record.ensun, "ENS work file", cx.root + ".en0", mslave::thisslaveensfile, "unformatted",
+              "E-Unable to open ENS work file", run_record.ensfil, flags.ensop, errmes);
     // The subtotal statements, written once the closure is read and read back at every
     // step; a servant reads its master's.
     if (mslave::isslave)
-      open_as(r.sbtun, "SBT work file", std::string(rtrim(mslave::thisslavesbtfile)), "old", "unformatted",
-              "E-Unable to open SBT file", termination::error_class::user, r.sbtfil, f.sbtop, errmes);
+      open_as(run_record.sbtun, "SBT work file", std::string(rtrim(mslave::thisslavesbtfile)), "old", "unformatted",
+              "E-Unable to open SBT file", termination::error_class::user, run_record.sbtfil, flags.sbtop, errmes);
     else
-      open_new(r.sbtun, "SBT work file", cx.root + ".sbt", "unformatted", "E-Unable to open SBT file",
-               termination::error_class::user, r.sbtfil, f.sbtop, errmes);
+      open_new(run_record.sbtun, "SBT work file", cx.root + ".sbt", "unformatted", "E-Unable to open SBT file",
+               termination::error_class::user, run_record.sbtfil, flags.sbtop, errmes);
   }
   // The AAL file is made empty now and filled by the accuracy report; until the run ends
   // cleanly it is an incomplete output, which a stop deletes.
-  r.doaal = false;
-  r.aalfil = std::string(512, ' ');
+  run_record.doaal = false;
+  run_record.aalfil = std::string(512, ' ');
   if (autacc && cx.pgdsim) {
-    r.doaal = true;
+    run_record.doaal = true;
     const std::string name = cx.root + ".aal";
-    r.aalfil = fixed_field::fit(name, 512);
+    run_record.aalfil = fixed_field::fit(name, 512);
     int32_t aalun = 0;
     qduni2("new", aalun, "AA1UN ", errmes);
     run_files::refuse_own_file_name("MZONDF", "AAL file", name, errmes);
@@ -271,38 +268,39 @@ void after_work_files(const context& cx, std::string& errmes) {
     stops::stop_as_given(rname, errmes, "E-Problem setting up not to do accurate run", termination::error_class::user);
   }
   // Memory sharing.
-  if (!cx.svef && !cx.pgdsim && (m.csshm || m.nzshm)) {
+  if (!cx.svef && !cx.pgdsim && (mzmemwf.csshm || mzmemwf.nzshm)) {
     out("\\\\n [Memory sharing not relevant since not doing simulation or saving Equations file.]");
-    m.csshm = m.nzshm = false;
+    mzmemwf.csshm = mzmemwf.nzshm = false;
   }
-  if (cx.svef && m.nzshm && cx.pgdsim) {
+  if (cx.svef && mzmemwf.nzshm && cx.pgdsim) {
     out("\\\\n %% When sharing memory, cannot save an Equations file\\\\n  and do a simulation on the same run. "
         "\\\\n Please choose one or the other.");
     stops::stop_as_given(rname, errmes, "E-Sharing memory. Do sim or save Eq file (not both)",
                          termination::error_class::user);
   }
-  if ((m.csshm || m.nzshm) && mzrun1.usoebc) {
+  if ((mzmemwf.csshm || mzmemwf.nzshm) && mzrun1.usoebc) {
     out("\\\\n %% Cannot share memory when use existing Eq and BCV files.");
     stops::stop_as_given(rname, errmes, "E-Sharing memory not compatible with old EQ,BCV files",
                          termination::error_class::user);
   }
-  m.udcshm = m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = m.vcshm = m.usesimwk = m.nzshm;
+  mzmemwf.udcshm = mzmemwf.usefgawk = mzmemwf.usemvwk = mzmemwf.usesol1wk = mzmemwf.usemstsolwk = mzmemwf.vcshm =
+      mzmemwf.usesimwk = mzmemwf.nzshm;
   if (!cx.pgdsim) {
-    m.usefgawk = m.usemvwk = m.usesol1wk = m.usemstsolwk = m.usesimwk = false;
-    m.fgawkop = m.mvwkop = m.sol1wkop = m.mstsolwkop = m.simwkop = false;
+    mzmemwf.usefgawk = mzmemwf.usemvwk = mzmemwf.usesol1wk = mzmemwf.usemstsolwk = mzmemwf.usesimwk = false;
+    mzmemwf.fgawkop = mzmemwf.mvwkop = mzmemwf.sol1wkop = mzmemwf.mstsolwkop = mzmemwf.simwkop = false;
   }
   const bool over_subintervals = autacc || mzrun1.nsint > 1;
-  if (!over_subintervals) m.usefgawk = m.usemvwk = false;
-  if (cx.pgdsim) m.cndwkfil = fixed_field::fit(cx.root + ".cdk", 512);
+  if (!over_subintervals) mzmemwf.usefgawk = mzmemwf.usemvwk = false;
+  if (cx.pgdsim) mzmemwf.cndwkfil = fixed_field::fit(cx.root + ".cdk", 512);
   for (const shared_work_file& w : shared_files)
     if (w.over_subintervals ? over_subintervals : cx.pgdsim) open_shared(w, cx.root, errmes);
-  r.cstsop = false;
-  r.cstsun = 0;
+  run_record.cstsop = false;
+  run_record.cstsun = 0;
   if (cx.pgdocp && cx.pgdsim) {
-    qduni2("new", r.cstsun, "CSTSUN", errmes);
-    open_new(r.cstsun, "Current Step Subtotals work file", cx.root + ".css", "unformatted",
-             "E-Unable to open Current Step Subtotals work file", termination::error_class::user, r.cssfil, r.cstsop,
-             errmes);
+    qduni2("new", run_record.cstsun, "CSTSUN", errmes);
+    open_new(run_record.cstsun, "Current Step Subtotals work file", cx.root + ".css", "unformatted",
+             "E-Unable to open Current Step Subtotals work file", termination::error_class::user, run_record.cssfil,
+             run_record.cstsop, errmes);
   }
 }
 

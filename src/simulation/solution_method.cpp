@@ -186,8 +186,7 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
         ";\"\\\\n in your Command file.)");
     stops::stop_as_given(rname, errmes, "E-Number of steps not specified", termination::error_class::user);
   }
-  auto& k5 = kvinc5;
-  k5.nmstsl = 0;
+  kvinc5.nmstsl = 0;
   std::string word;
   int32_t nextp = 0;
   cmgnwc(word, at.number, 1, nextp, 2, errmes);
@@ -198,7 +197,7 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
     stops::stop_as_given(rname, errmes, "E-No step numbers", termination::error_class::user);
   }
   while (rtrim(word) != ";") {
-    if (k5.nmstsl + 1 > dmstsl) {
+    if (kvinc5.nmstsl + 1 > dmstsl) {
       at.report(errmes);
       out(" %% At most " + std::to_string(dmstsl) + " separate solutions are allowed.");
       stops::stop_as_given(rname, errmes, "E-Too many solutions requested", termination::error_class::user);
@@ -216,8 +215,8 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
       out(" %% Number of steps must be at least 1.");
       stops::stop_as_given(rname, errmes, "E-number of steps at least 1", termination::error_class::user);
     }
-    counts()[static_cast<size_t>(k5.nmstsl)] = n;
-    ++k5.nmstsl;
+    counts()[static_cast<size_t>(kvinc5.nmstsl)] = n;
+    ++kvinc5.nmstsl;
     word.clear();
     cmgnwc(word, at.number, nextp, nextp, 0, errmes);
     at.pos = nextp - 1;
@@ -228,7 +227,6 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
 // "-steps=" (a list of up to 3 counts) or else "-msc=" (which calculations of the counts
 // known to do).
 void command_line_steps(const command_line& cl, std::string& errmes) {
-  auto& k5 = kvinc5;
   auto& c = counts();
   if (cl.stepsset) {
     std::array<int32_t, 20> values{};
@@ -239,7 +237,7 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
     if (!ok || num > dmstsl)
       stops::stop_as_given(rname, errmes, "E-Expect up to 3 integers after \"-steps=\" on command line",
                            termination::error_class::user);
-    k5.nmstsl = num;
+    kvinc5.nmstsl = num;
     for (int32_t k = 0; k < num; ++k) c[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
     out(" [Steps set as " + std::string(rtrim(cl.steps)) + " (from command line).]");
     return;
@@ -251,18 +249,18 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
   // Each character names a calculation (1 to 3) among those whose counts are known, in
   // increasing order; anything else is refused.
   const auto calculation = [&](char ch) { return ch - '0'; };
-  bool valid = choice.size() <= 2 && (choice.size() == 1 || k5.nmstsl >= 2);
+  bool valid = choice.size() <= 2 && (choice.size() == 1 || kvinc5.nmstsl >= 2);
   for (size_t i = 0; valid && i < choice.size(); ++i) {
     const int32_t k = calculation(choice[i]);
-    valid = k >= 1 && k <= k5.nmstsl && (i == 0 || k > calculation(choice[i - 1]));
+    valid = k >= 1 && k <= kvinc5.nmstsl && (i == 0 || k > calculation(choice[i - 1]));
   }
   if (!valid)
     stops::stop_as_given(rname, errmes, "E-Unexpected value after \"msc=\" on command line:" + choice,
                          termination::error_class::user);
   const std::vector<int32_t> known = c;
   for (size_t i = 0; i < choice.size(); ++i) c[i] = known[static_cast<size_t>(calculation(choice[i]) - 1)];
-  k5.nmstsl = static_cast<int32_t>(choice.size());
-  if (k5.nmstsl == 1)
+  kvinc5.nmstsl = static_cast<int32_t>(choice.size());
+  if (kvinc5.nmstsl == 1)
     out(" [Doing a single " + std::to_string(c[0]) + "-step solution (from command line).]");
   else
     out(" [Doing " + std::to_string(c[0]) + " and " + std::to_string(c[1]) + "-step solutions (from command line).]");
@@ -283,13 +281,12 @@ bool same_parity(std::span<const int32_t> c) {
 // The checks of the counts and the echoes of the method and the calculations.
 void check_and_echo(const statement_at& steps_at, std::string_view method, bool usenwt, bool& extrap,
                     std::string& errmes) {
-  auto& k5 = kvinc5;
-  const std::span<const int32_t> c(counts().data(), static_cast<size_t>(k5.nmstsl));
-  extrap = k5.nmstsl != 1;
+  const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
+  extrap = kvinc5.nmstsl != 1;
   out(usenwt ? std::string("\\\\n (Method is newton.") : "\\\\n (Method is " + std::string(method) + ".)");
-  if (usenwt && k5.nmstsl >= 2) {
+  if (usenwt && kvinc5.nmstsl >= 2) {
     steps_at.report(errmes);
-    out(" %% For Newton's method, only one number  after steps is allowed, not " + std::to_string(k5.nmstsl) + ".");
+    out(" %% For Newton's method, only one number  after steps is allowed, not " + std::to_string(kvinc5.nmstsl) + ".");
     stops::stop_as_given(rname, errmes, "E-Newton's method and nmstsl > 1", termination::error_class::user);
   }
   if (!increasing(c)) {
@@ -303,9 +300,9 @@ void check_and_echo(const statement_at& steps_at, std::string_view method, bool 
     stops::stop_as_given(rname, errmes, "E-Step numbers inconsistent", termination::error_class::user);
   }
   const auto n = [&](size_t k) { return std::to_string(c[k]); };
-  if (k5.nmstsl == 3) {
+  if (kvinc5.nmstsl == 3) {
     out(" (Extrapolating from " + n(0) + ", " + n(1) + " and " + n(2) + "-step solutions.)");
-  } else if (k5.nmstsl == 2) {
+  } else if (kvinc5.nmstsl == 2) {
     out(" (Extrapolating from " + n(0) + " and " + n(1) + "-step solutions.)");
   } else {
     out(" (Doing a single " + n(0) + "-step " + std::string(method) + " solution.)");
@@ -459,7 +456,6 @@ void set_defaults() {
 }
 
 void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outcome& res, std::string& errmes) {
-  auto& k5 = kvinc5;
   auto& c = counts();
   c.resize(dmstsl, 0);
   const char letter = method_letter_of(cl, iscmdf, errmes);
@@ -471,7 +467,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   if (!is_method(method)) {
     // Johansen's method: one 1-step Euler calculation; no Newton, steps or subinterval
     // statement is read.
-    k5.nmstsl = 1;
+    kvinc5.nmstsl = 1;
     c[0] = 1;
     method = "euler";
     kvinc1.method = fixed_field::fit(method, 6);
@@ -489,7 +485,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   kvinc1.method = fixed_field::fit(method, 6);
   statement_at steps_at;
   if (method == "path") {
-    k5.nmstsl = 1;
+    kvinc5.nmstsl = 1;
     c[0] = 1;
   } else if (iscmdf) {
     newton_statements(errmes);
@@ -497,7 +493,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   }
   command_line_steps(cl, errmes);
   if (method != "path") {
-    if (autacc && k5.nmstsl != 3) {
+    if (autacc && kvinc5.nmstsl != 3) {
       steps_at.report(errmes);
       out(" %% Three different step numbers are required if \\\\n  you specify step numbers and automatic accuracy.");
       stops::stop_as_given(rname, errmes, "E-Unexpected number of steps specified", termination::error_class::user);

@@ -377,25 +377,25 @@ void mzrftd(const pass_settings& p, std::string& errmes) {
 
 void mzlssw(int32_t numigo, bool isfnlv, std::string& shactp, int32_t& shacno, bool& noxssw) {
   const qd_callinfo::trace_scope trace("MZLSSW");
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   // Write number of each "wr" group: the count of "wr" groups up to it.
-  std::vector<int32_t> write_number(static_cast<size_t>(t.numig) + 1, 0);
-  for (int32_t g = 1, w = 0; g <= t.numig; ++g)
-    if (std::string_view(t.igtp(g)).substr(0, 2) == "wr") write_number[static_cast<size_t>(g)] = ++w;
+  std::vector<int32_t> write_number(static_cast<size_t>(tables.numig) + 1, 0);
+  for (int32_t g = 1, w = 0; g <= tables.numig; ++g)
+    if (std::string_view(tables.igtp(g)).substr(0, 2) == "wr") write_number[static_cast<size_t>(g)] = ++w;
   const auto writes_new_file = [&](int32_t g) {
-    if (t.igpostsim(g)[0] != 'n' || write_number[static_cast<size_t>(g)] == 0) return false;
-    const int32_t fl = t.wrfln(write_number[static_cast<size_t>(g)]);
-    return fl != -1 && fl >= 1 && fixed_field::rtrim(t.fltyp(fl)) == "new";
+    if (tables.igpostsim(g)[0] != 'n' || write_number[static_cast<size_t>(g)] == 0) return false;
+    const int32_t fl = tables.wrfln(write_number[static_cast<size_t>(g)]);
+    return fl != -1 && fl >= 1 && fixed_field::rtrim(tables.fltyp(fl)) == "new";
   };
   shactp = "1 ";
   shacno = 0;
-  for (int32_t g = t.numig; g >= 1; --g)
+  for (int32_t g = tables.numig; g >= 1; --g)
     if (writes_new_file(g)) {
       shactp = "wr";
       shacno = g;
       break;
     }
-  for (int32_t g = t.numig; g >= numigo + 1; --g)
+  for (int32_t g = tables.numig; g >= numigo + 1; --g)
     if (writes_new_file(g)) {
       shactp = "wr";
       shacno = g;
@@ -405,7 +405,7 @@ void mzlssw(int32_t numigo, bool isfnlv, std::string& shactp, int32_t& shacno, b
   noxssw = true;
   if (isfnlv) {
     shactp = "eu";
-    shacno = t.numig + 1;
+    shacno = tables.numig + 1;
   }
 }
 

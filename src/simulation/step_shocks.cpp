@@ -485,28 +485,40 @@ void mzprs(const step_request& request, const step_position& step, const split_s
 }
 
 void mzprs_of_run(const step_request& request, const step_position& step, std::string& errmes) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  auto& t = wnmzcom1::tables;
-  const auto nvc = static_cast<size_t>(k1.numcvc);
-  const shocked_variables vars{std::span<const std::string>(k1.cvcnam.data()).first(nvc),
-                               std::span<const std::string>(k1.cvctp.data()).first(nvc),
-                               std::span<const int32_t>(k1.shcomp.data()).first(nvc)};
-  const closure_view closure{std::span<const int32_t>(k1.cvcncp.data()).first(nvc),
-                             std::span<const int32_t>(k1.excmp.data()).first(nvc), k5.exlst.data(),
-                             std::span<const int32_t>(k1.endcmp.data()).first(nvc), k5.shlst.data(), k5.mmlist};
-  step_arrays arrays{k1.totrow,       k1.totcol,      k5.mmnrow,      k5.mmncol,      k5.mmsbt,
-                     k5.dim1_mstsol,  k5.shenv.data(), k5.xshock.data(), k5.xshoc2.data(), k5.xshoc3.data(),
-                     k5.lhsmap.data(), k5.cumcol.data(), k5.mstsol.data(),
-                     std::span<const std::string>(t.vcstat.data()).first(static_cast<size_t>(t.numvc)),
-                     std::span<std::string>(t.smnd.data()).first(static_cast<size_t>(t.numvc))};
+  auto& tables = wnmzcom1::tables;
+  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
+  const shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
+                               std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
+                               std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc)};
+  const closure_view closure{std::span<const int32_t>(kvinc1.cvcncp.data()).first(nvc),
+                             std::span<const int32_t>(kvinc1.excmp.data()).first(nvc),
+                             kvinc5.exlst.data(),
+                             std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc),
+                             kvinc5.shlst.data(),
+                             kvinc5.mmlist};
+  step_arrays arrays{kvinc1.totrow,
+                     kvinc1.totcol,
+                     kvinc5.mmnrow,
+                     kvinc5.mmncol,
+                     kvinc5.mmsbt,
+                     kvinc5.dim1_mstsol,
+                     kvinc5.shenv.data(),
+                     kvinc5.xshock.data(),
+                     kvinc5.xshoc2.data(),
+                     kvinc5.xshoc3.data(),
+                     kvinc5.lhsmap.data(),
+                     kvinc5.cumcol.data(),
+                     kvinc5.mstsol.data(),
+                     std::span<const std::string>(tables.vcstat.data()).first(static_cast<size_t>(tables.numvc)),
+                     std::span<std::string>(tables.smnd.data()).first(static_cast<size_t>(tables.numvc))};
   // The description of a subtotal is as long as the Command file allows.
   std::vector<int32_t> sbcomp(std::max<size_t>(nvc, 1));
-  subtotal_records subtotals{k5.nsubto, run_files::record.sbtun, sbcomp, k5.sblist.data(), 0, std::string(80, ' ')};
-  const auto room = static_cast<size_t>(std::min<int64_t>(k5.mmshk, static_cast<int64_t>(k5.shock.size())));
-  mzprs(request, step, split_settings_of_run(), vars, closure, std::span<float>(k5.shock.data()).first(room), k5.tshock,
-        arrays, subtotals, errmes);
-  k5.tsubli = subtotals.tsubli;
+  subtotal_records subtotals{kvinc5.nsubto,       run_files::record.sbtun, sbcomp, kvinc5.sblist.data(), 0,
+                             std::string(80, ' ')};
+  const auto room = static_cast<size_t>(std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())));
+  mzprs(request, step, split_settings_of_run(), vars, closure, std::span<float>(kvinc5.shock.data()).first(room),
+        kvinc5.tshock, arrays, subtotals, errmes);
+  kvinc5.tsubli = subtotals.tsubli;
 }
 
 void write_subtotal(int32_t unit, int32_t k, std::string_view sbtdes, std::span<const int32_t> sbcomp,

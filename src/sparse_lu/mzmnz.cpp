@@ -517,8 +517,8 @@ void all1eqnzth(std::string_view action, int32_t threadnum, int32_t newsize, std
   coef.keep_rows_from(oldcoef, keep);
 }
 
-void alleqnzth(int32_t newsize, std::string& errmes) {
-  for (int32_t k = 1; k <= mzrun1.numthreadsforsm - 1; ++k) all1eqnzth("p", k, newsize, errmes);
+void alleqnzth(int32_t numthreadsforsm, int32_t newsize, std::string& errmes) {
+  for (int32_t k = 1; k <= numthreadsforsm - 1; ++k) all1eqnzth("p", k, newsize, errmes);
 }
 
 void dall1eqnzth(int32_t threadnum, std::string& errmes) {
@@ -534,8 +534,8 @@ void dall1eqnzth(int32_t threadnum, std::string& errmes) {
   workspace.mmnz_th[t] = 0;
 }
 
-void dalleqnzth(std::string& errmes) {
-  for (int32_t k = 1; k <= mzrun1.numthreadsforsm - 1; ++k) dall1eqnzth(k, errmes);
+void dalleqnzth(int32_t numthreadsforsm, std::string& errmes) {
+  for (int32_t k = 1; k <= numthreadsforsm - 1; ++k) dall1eqnzth(k, errmes);
 }
 
 }  // namespace mzmnz

@@ -71,12 +71,13 @@ void mzsvraeqcol(int32_t newvalue, std::string& errmes);
 // Per-thread arrays of thread threadnum (1 .. 4). "p": allocate the three with newsize
 // entries, count 0; "d": allocate again at newsize keeping the first eqnz_th entries.
 void all1eqnzth(std::string_view action, int32_t threadnum, int32_t newsize, std::string& errmes);
-// all1eqnzth("p", k, newsize) for threads 1 .. mzrun1.numthreadsforsm - 1.
-void alleqnzth(int32_t newsize, std::string& errmes);
+// all1eqnzth("p", k, newsize) for threads 1 .. numthreadsforsm - 1 (the run's thread count
+// for the left-hand side's assembly).
+void alleqnzth(int32_t numthreadsforsm, int32_t newsize, std::string& errmes);
 // Frees the thread's three arrays and sets its size to 0.
 void dall1eqnzth(int32_t threadnum, std::string& errmes);
-// dall1eqnzth(k) for threads 1 .. mzrun1.numthreadsforsm - 1.
-void dalleqnzth(std::string& errmes);
+// dall1eqnzth(k) for threads 1 .. numthreadsforsm - 1.
+void dalleqnzth(int32_t numthreadsforsm, std::string& errmes);
 
 // The work file of the next parking: qdbas1_variables.mzmnzworkfile with the process id and
 // a counter put before its extension ("qdxxx.w5k" gives "qdxxx-<pid>-<n>.w5k"), passing

@@ -394,8 +394,7 @@ TEST_F(Workspace, ShrinkingTheColumnArray) {
 
 TEST_F(Workspace, PerThreadArrays) {
   auto& m = mzmnz_vars;
-  mzrun1.numthreadsforsm = 3;
-  mzmnz::alleqnzth(10, errmes);
+  mzmnz::alleqnzth(3, 10, errmes);
   EXPECT_THAT(m.mmnz_th, ElementsAre(10, 10, 0, 0));
   EXPECT_TRUE(m.eqrow_th[1].allocated());
   EXPECT_FALSE(m.eqrow_th[2].allocated());
@@ -414,7 +413,7 @@ TEST_F(Workspace, PerThreadArrays) {
     EXPECT_EQ(m.eqcol_th[0](k), 10 * k);
     EXPECT_EQ(m.eqcoef_th[0](k), 0.25f * static_cast<float>(k));
   }
-  mzmnz::dalleqnzth(errmes);
+  mzmnz::dalleqnzth(3, errmes);
   EXPECT_THAT(m.mmnz_th, ElementsAre(0, 0, 0, 0));
   EXPECT_FALSE(m.eqrow_th[0].allocated());
 

@@ -1,0 +1,153 @@
+// The bridge between the run's shared records and the run context: the one place where
+// the steps of a run read those records, and the one place where what they decide goes back.
+#include "model_program/run_context.h"
+
+#include <algorithm>
+
+#include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "model_program/run_sequence.h"
+#include "model_tables/model_counts.h"
+#include "model_tables/psimmod1.h"
+
+namespace {
+
+// The first n entries of a 1-based column (all of them when it holds fewer).
+template <class T>
+std::span<const T> first(const model_tables::column<T>& c, int32_t n) {
+  const auto all = std::span<const T>(c.data());
+  return all.first(std::min(all.size(), static_cast<size_t>(std::max(n, 0))));
+}
+
+}  // namespace
+
+step_shocks::step_position run_context::step_position() const {
+  return {position.kstep, position.kstepa, position.nstep, position.ksint, position.nsint, position.kmstsl,
+          system.mstsl,   method.autacc,   method.sidone,  method.silen};
+}
+
+linear_solve::pass_request run_context::pass_request(std::string_view caller) const {
+  linear_solve::pass_request rq;
+  rq.caller = caller;
+  rq.ludecomposetranspose = lu.ludecomposetranspose;
+  rq.newtan = position.newtan;
+  rq.kstepa = position.kstepa;
+  rq.npassa = position.npassa;
+  rq.ksinta = position.ksinta;
+  rq.autacc = method.autacc;
+  rq.sidone = method.sidone;
+  rq.silen = method.silen;
+  return rq;
+}
+
+run_context run_context_of_run() {
+  run_context rc;
+  auto& position = rc.position;
+  position.ksint = mzrun1.ksint;
+  position.ksinta = mzrun1.ksinta;
+  position.nsint = mzrun1.nsint;
+  position.kmstsl = mzrun1.kmstsl;
+  position.ncalc = run_loop_state.ncalc;
+  position.kstep = mzrun1.kstep;
+  position.kstepa = mzrun1.kstepa;
+  position.nstep = mzrun1.nstep;
+  position.npass = mzrun1.npass;
+  position.npassa = mzrun1.npassa;
+  position.prelim = kvinc1.prelim;
+  position.isextp = kvinc1.isextp;
+  position.udcpas = mzrun1.udcpas;
+  position.postsimpass1 = psimmod1.postsimpass1;
+  position.newton_correction = run_loop_state.newton_correction;
+  position.newton_left = run_loop_state.newton_left;
+  position.newtan = run_loop_state.newtan;
+
+  auto& pass = rc.pass;
+  pass.fstpas = mzrun1.fstpas;
+  pass.ctrthr = mzrun1.ctrthr;
+  pass.calc1 = mzrun1.calc1;
+  pass.rdfsno = mzrun1.rdfsno;
+  pass.wrfsno = mzrun1.wrfsno;
+  pass.kzc = kvinc1.kzc;
+  pass.echo1 = kvinc1.echo1;
+  pass.fmrhsc = kvinc1.fmrhsc;
+  pass.docbc = kvinc1.docbc;
+
+  auto& method = rc.method;
+  method.name = std::string(fixed_field::rtrim(kvinc1.method));
+  method.doeq = model_counts.pgdoeq;
+  method.pgdsim = kvinc1.pgdsim;
+  method.usenwt = main_settings.usenwt;
+  method.autacc = mzrcw1.autacc;
+  method.extrap = run_loop_state.extrap;
+  method.svef = main_settings.svef;
+  method.usoebc = mzrun1.usoebc;
+  method.didpre = kvinc1.didpre;
+  method.echall = model_run_flags.echall;
+  method.kzc1 = main_settings.kzc1;
+  method.kzc2 = main_settings.kzc2;
+  method.cpvrsl = cplog2.cpvrsl;
+  method.cpdoap = cplog1.cpdoap;
+  method.cpdoac = cplog1.cpdoac;
+  method.dolev = main_settings.dolev;
+  method.tssl = main_settings.tssl;
+  method.cpstar = main_settings.cpstar;
+  method.cprpsc = main_settings.cprpsc;
+  method.cpslmf = main_settings.cpslmf;
+  method.dsalls = main_settings.dsalls;
+  method.wtalls = main_settings.wtalls;
+  method.sidone = run_loop_state.sidone;
+  method.silen = run_loop_state.silen;
+  method.sitot = run_loop_state.sitot;
+
+  rc.lu.use48 = main_settings.use48;
+  rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;
+
+  auto& system = rc.system;
+  system.totrow = kvinc1.totrow;
+  system.totcol = kvinc1.totcol;
+  system.mmnrow = kvinc5.mmnrow;
+  system.mmncol = kvinc5.mmncol;
+  system.tbcol = kvinc5.tbcol;
+  system.nsubto = kvinc5.nsubto;
+  system.numcvc = kvinc1.numcvc;
+  system.numbvc = kvinc1.numbvc;
+  system.nmstsl = kvinc5.nmstsl;
+  system.mstsl = std::span<const int32_t>(kvinc5.mstsl)
+                     .first(std::min(kvinc5.mstsl.size(), static_cast<size_t>(std::max(kvinc5.nmstsl, 0))));
+
+  auto& closure = rc.closure;
+  closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
+  closure.excmp = first(kvinc1.excmp, kvinc1.numcvc);
+  closure.shcomp = first(kvinc1.shcomp, kvinc1.numcvc);
+  closure.exlst = kvinc5.exlst.data();
+  closure.shlst = kvinc5.shlst.data();
+  closure.mmlist = kvinc5.mmlist;
+  closure.tshock = kvinc5.tshock;
+  closure.shock = first(kvinc5.shock, kvinc5.tshock);
+  return rc;
+}
+
+complementarities::calculation_settings calculation_settings_of_run() {
+  return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
+          run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
+          model_counts.pgdods};
+}
+
+void put_back(const run_context& rc) {
+  const auto& pass = rc.pass;
+  mzrun1.fstpas = pass.fstpas;
+  mzrun1.ctrthr = pass.ctrthr;
+  mzrun1.calc1 = pass.calc1;
+  mzrun1.rdfsno = pass.rdfsno;
+  mzrun1.wrfsno = pass.wrfsno;
+  kvinc1.kzc = pass.kzc;
+  kvinc1.echo1 = pass.echo1;
+  kvinc1.fmrhsc = pass.fmrhsc;
+  kvinc1.docbc = pass.docbc;
+  mzrun1.npassa = rc.position.npassa;
+  run_loop_state.newtan = rc.position.newtan;
+  run_loop_state.newton_left = rc.position.newton_left;
+}

@@ -1,0 +1,118 @@
+// The run context: what the run's records say that the steps of a run need (where the run
+// is, the pass's own settings, the solution method, the LU's settings, the condensed
+// system's sizes and the closure's lists), taken from the shared records in one place
+// (run_context_of_run) and handed down to one pass, the solve step, the pass driver, the
+// step's shocks and the complementarity runs. What a step decides for later steps (and for
+// the statements, which read the records) goes back through the one function the other
+// way (put_back). A step reads the run's records through its context, never directly.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "linear_solve/pass_driver.h"
+#include "simulation/complementarities.h"
+#include "simulation/step_shocks.h"
+
+struct run_context {
+  // Where the run is: subinterval ksint of nsint (ksinta counts the subinterval heads,
+  // redone ones included), calculation kmstsl of ncalc, pass kstepa of npassa (npass its
+  // passes, nstep its steps; kstep the Euler step, which a Newton correction keeps).
+  struct position_t {
+    int32_t ksint = 0, ksinta = 0, nsint = 1;
+    int32_t kmstsl = 0, ncalc = 1;
+    int32_t kstep = 0, kstepa = 0, nstep = 0, npass = 0, npassa = 0;
+    bool prelim = false;             // the preliminary pass
+    bool isextp = false;             // the extrapolation
+    bool udcpas = false;             // the extra pass for updated coefficient values
+    bool postsimpass1 = false;       // post-simulation pass 1
+    bool newton_correction = false;  // a Newton correction pass
+    int32_t newton_left = 0;         // Newton correction passes still to follow the step
+    char newtan = 'u';               // the shocks of the pass: 'u' the usual ones
+    // The step pass of calculation 1 (kstepa 1, kmstsl 1).
+    bool first_step() const { return kstepa == 1 && kmstsl == 1; }
+  } position;
+
+  // What the head of a pass decides for its steps and statements: its first pass of the
+  // run (fstpas), later passes (ctrthr), step 1 of calculation 1 (calc1), the file versions
+  // it reads and writes, zero coefficients kept, echo, right-hand sides formed, values
+  // computed rather than read back.
+  struct pass_t {
+    bool fstpas = false, ctrthr = false, calc1 = false;
+    int32_t rdfsno = 1, wrfsno = 1;
+    bool kzc = false, echo1 = false, fmrhsc = false, docbc = false;
+  } pass;
+
+  // The solution method and the run's choices around it.
+  struct method_t {
+    std::string name;             // as chosen, trailing blanks cut ("euler", "gragg", ...)
+    bool doeq = false;            // the model has equations
+    bool pgdsim = false;          // the run simulates
+    bool usenwt = false;          // Newton's method
+    bool autacc = false;          // automatic accuracy
+    bool extrap = false;          // an extrapolation follows the calculations
+    bool svef = false;            // the Equations file is saved
+    bool usoebc = false;          // the run starts from an earlier run's Equations and BCV files
+    bool didpre = false;          // the preliminary pass has been done
+    bool echall = false;          // echo all activity
+    bool kzc1 = false, kzc2 = false;  // zero coefficients kept on step 1, on later steps
+    bool cpvrsl = false;          // steps of varying length (complementarities)
+    bool cpdoap = false, cpdoac = false;  // the approximate, the accurate complementarity run
+    bool dolev = true;            // levels results on the Solution file
+    char tssl = 'n';              // solutions of the steps on the Solution file
+    // Fractions of the simulation: done before this subinterval, its length, at its end.
+    double sidone = 0.0, silen = 1.0, sitot = 1.0;
+    // A model with complementarities: the approximate run's Euler steps (cpstar, -1 not
+    // chosen), its state changes reported (cprpsc), the least part of a step redone
+    // (cpslmf); displays and terminal writes at all steps (dsalls, wtalls).
+    int32_t cpstar = -1;
+    bool cprpsc = true;
+    float cpslmf = 0.005f;
+    bool dsalls = false, wtalls = false;
+    bool simulating() const { return doeq && pgdsim; }
+    bool gragg() const { return name == "gragg"; }
+    bool midpoint() const { return name == "gragg" || name == "midpt"; }
+  } method;
+
+  // The LU's settings.
+  struct lu_t {
+    bool use48 = true;                  // the MA48-style routines
+    bool ludecomposetranspose = false;  // the transpose of the left-hand side is decomposed
+  } lu;
+
+  // The condensed system: its rows and columns, their capacities, the kept values, the
+  // subtotals, the calculations and their step counts (entry k - 1 is calculation k).
+  struct system_t {
+    int32_t totrow = 0, totcol = 0, mmnrow = 0, mmncol = 0, tbcol = 0, nsubto = 0;
+    int32_t numcvc = 0, numbvc = 0;
+    int32_t nmstsl = 0;
+    std::span<const int32_t> mstsl;
+  } system;
+
+  // The closure over the condensed variables (entry k - 1 is variable k): the components
+  // of each (cvcncp), its exogenous and shocked counts (excmp, shcomp), the lists of the
+  // exogenous and shocked components when not all are (exlst, shlst, capacity mmlist) and
+  // the tshock total shocks (shock).
+  struct closure_t {
+    std::span<const int32_t> cvcncp, excmp, shcomp, exlst, shlst;
+    int32_t mmlist = 0, tshock = 0;
+    std::span<const float> shock;
+  } closure;
+
+  // Where the current pass is, for the split of the shocks.
+  step_shocks::step_position step_position() const;
+  // The pass driver's request for the current pass of a model of `caller`.
+  linear_solve::pass_request pass_request(std::string_view caller) const;
+};
+
+// The run context as the run's records hold it now. Its spans are views of the records'
+// arrays: a context is taken again after a step that allocates or changes them.
+run_context run_context_of_run();
+
+// The calculations as the complementarity runs change them (mzcppr): references to the
+// run's records of the method, the calculations and their steps, the writes and displays.
+complementarities::calculation_settings calculation_settings_of_run();
+
+// What the steps decided goes back to the run's records: the pass's own settings, its
+// passes (npassa) and the Newton passes.
+void put_back(const run_context& rc);

@@ -1,0 +1,102 @@
+// The run context's bridge: the context carries what the run's records say, and put_back
+// writes what a pass decides, and nothing else, back to them.
+#include <gtest/gtest.h>
+
+#include "../support/run_state.h"
+#include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "model_program/run_context.h"
+#include "model_program/run_sequence.h"
+
+namespace {
+
+class RunContext : public kopa_test::run_state {
+ protected:
+  void SetUp() override {
+    kopa_test::run_state::SetUp();
+    mzrun1.ksint = 2;
+    mzrun1.ksinta = 3;
+    mzrun1.nsint = 4;
+    mzrun1.kmstsl = 1;
+    mzrun1.kstep = 5;
+    mzrun1.kstepa = 6;
+    mzrun1.nstep = 8;
+    mzrun1.npassa = 9;
+    kvinc1.method = "gragg ";
+    kvinc1.pgdsim = true;
+    mzrcw1.autacc = true;
+    kvinc5.nmstsl = 2;
+    kvinc5.mstsl = {8, 12, 16};
+    run_loop_state.sidone = 0.25;
+    run_loop_state.silen = 0.5;
+    run_loop_state.newtan = 'c';
+  }
+};
+
+TEST_F(RunContext, CarriesWhereTheRunIsAndItsMethod) {
+  const run_context rc = run_context_of_run();
+  EXPECT_EQ(rc.position.kstepa, 6);
+  EXPECT_FALSE(rc.position.first_step());
+  EXPECT_TRUE(rc.method.gragg());
+  EXPECT_TRUE(rc.method.midpoint());
+  // Only the calculations the run has: two of the three step counts.
+  ASSERT_EQ(rc.system.mstsl.size(), 2u);
+  EXPECT_EQ(rc.system.mstsl[1], 12);
+
+  const step_shocks::step_position step = rc.step_position();
+  EXPECT_EQ(step.kstep, 5);
+  EXPECT_EQ(step.kstepa, 6);
+  EXPECT_EQ(step.nstep, 8);
+  EXPECT_EQ(step.ksint, 2);
+  EXPECT_EQ(step.nsint, 4);
+  EXPECT_TRUE(step.autacc);
+  EXPECT_DOUBLE_EQ(step.sidone, 0.25);
+  EXPECT_DOUBLE_EQ(step.silen, 0.5);
+
+  const linear_solve::pass_request rq = rc.pass_request("kv");
+  EXPECT_EQ(rq.caller, "kv");
+  EXPECT_EQ(rq.newtan, 'c');
+  EXPECT_EQ(rq.kstepa, 6);
+  EXPECT_EQ(rq.npassa, 9);
+  EXPECT_EQ(rq.ksinta, 3);
+  EXPECT_DOUBLE_EQ(rq.silen, 0.5);
+}
+
+TEST_F(RunContext, PutBackWritesWhatThePassDecidedAndNothingElse) {
+  run_context rc = run_context_of_run();
+  rc.pass = {.fstpas = true, .ctrthr = true, .calc1 = true, .rdfsno = 9, .wrfsno = 0,
+             .kzc = true, .echo1 = true, .fmrhsc = true, .docbc = true};
+  rc.position.npassa = 7;
+  rc.position.newtan = 'n';
+  rc.position.newton_left = 2;
+  // Not the context's to change: the loops own the counters, the set-up the method.
+  rc.position.kstepa = 1;
+  rc.position.ksint = 1;
+  rc.method.autacc = false;
+  rc.method.sidone = 0.0;
+  put_back(rc);
+
+  EXPECT_TRUE(mzrun1.fstpas);
+  EXPECT_TRUE(mzrun1.ctrthr);
+  EXPECT_TRUE(mzrun1.calc1);
+  EXPECT_EQ(mzrun1.rdfsno, 9);
+  EXPECT_EQ(mzrun1.wrfsno, 0);
+  EXPECT_TRUE(kvinc1.kzc);
+  EXPECT_TRUE(kvinc1.echo1);
+  EXPECT_TRUE(kvinc1.fmrhsc);
+  EXPECT_TRUE(kvinc1.docbc);
+  EXPECT_EQ(mzrun1.npassa, 7);
+  EXPECT_EQ(run_loop_state.newtan, 'n');
+  EXPECT_EQ(run_loop_state.newton_left, 2);
+
+  EXPECT_EQ(mzrun1.kstepa, 6);
+  EXPECT_EQ(mzrun1.ksint, 2);
+  EXPECT_TRUE(mzrcw1.autacc);
+  EXPECT_DOUBLE_EQ(run_loop_state.sidone, 0.25);
+  // A fresh context sees what was put back.
+  EXPECT_EQ(run_context_of_run().pass.rdfsno, 9);
+}
+
+}  // namespace
