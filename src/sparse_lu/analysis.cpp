@@ -263,10 +263,14 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
   }
 }
 
-// The entry of column j whose row is at final position k (the diagonal entry).
+// The entry of column j whose row is at final position k (the diagonal entry) of a
+// triangular block. The block searches leave the rows of triangular blocks where the
+// block triangular order put them, so that row is the node at position k: the column's
+// rows are compared with it, without looking up each row's position.
 int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
+  const int32_t row = w.order[ix(k)];
   for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e)
-    if (w.final_pos_of_row[ix(w.rows[ix(e)])] == k) return e;
+    if (w.rows[ix(e)] == row) return e;
   std::string errmes;
   stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Zero on the diagonal of a triangular block",
               stops::error_class::program);

@@ -24,9 +24,19 @@ size_t ix(int32_t k) { return static_cast<size_t>(k); }
 // The chain a column sits in while it is live.
 ilinked_list_p& chain_of(sparse_lu::pivot_search_work& w, const ivec_p& col) { return w.col_chains[ix(col.nelement)]; }
 
+// Node col leaves the equal run it belongs to, which then no longer holds (its nodes
+// stay where they are and form runs anew when they are next passed over).
+void drop_equal_run(sparse_lu::pivot_search_work& w, int32_t col) {
+  int32_t& head = w.celement_v[ix(col)].run;
+  if (head == 0) return;
+  w.runs[ix(head)].len = 0;
+  head = 0;
+}
+
 void add_to_chain(sparse_lu::pivot_search_work& w, int32_t col, int32_t len) {
   ma50flo_types::ll_add_element(w.celement_v, col, w.col_chains[ix(len)]);
   w.node_tag[ix(col)] = 0;
+  drop_equal_run(w, col);
   w.lowest_chain = std::min(w.lowest_chain, len);
 }
 
@@ -40,6 +50,7 @@ void remove_from_chain(sparse_lu::pivot_search_work& w, int32_t col, const ivec_
     if (d.first == 0) d = {};
   }
   w.node_tag[ix(col)] = 0;
+  drop_equal_run(w, col);
   ma50flo_types::ll_remove_element(w.celement_v, col, chain_of(w, vec));
 }
 
@@ -68,9 +79,10 @@ float acceptance_bound(float cntl4, float u, float maxent) {
 }
 
 // An entry may pivot when its row is live and its magnitude reaches the bound; an exact
-// zero never pivots, even when u = 0 lets it reach the bound.
+// zero never pivots, even when u = 0 lets it reach the bound. The magnitude is tested
+// first: it lies beside the row number, while the row's flag is a read elsewhere.
 bool acceptable(const block_vectors& v, int32_t r, float magnitude, float tol) {
-  return !v.used_row[ix(r)] && magnitude >= tol && magnitude != 0.0f;
+  return magnitude >= tol && magnitude != 0.0f && !v.used_row[ix(r)];
 }
 
 // The best pivot met so far, held in the caller's variables: the least cost, then the
@@ -153,8 +165,24 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
   auto scan_chain = [&] {
     int32_t node = chain.list;
     const int32_t count = chain.len_list;
+    int32_t forming = 0;  // the equal run that the nodes passed over just now extend, 0: none
     for (int32_t k = 0; k < count; ++k) {
       const int32_t e = node;
+      // A whole equal run passed over at once: each of its nodes would be passed over in
+      // place as its first was, and the chain's bound falls to their common minc.
+      if (nodes[ix(e)].run == e && pivrat == 1.0f && t == static_cast<float>(nodes[ix(e)].minc) && e != rest &&
+          w.runs[ix(e)].len > 0) {
+        const sparse_lu::equal_run& run = w.runs[ix(e)];
+        chain.minc = std::min(chain.minc, nodes[ix(e)].minc);
+        node = nodes[ix(run.last)].next;
+        k += run.len - 1;
+        forming = 0;
+        continue;
+      }
+      // A node still marked with the run being formed is left from that head's earlier
+      // run, which no longer holds: its mark goes without touching the new run.
+      if (nodes[ix(e)].run == forming && forming != 0) nodes[ix(e)].run = 0;
+      else drop_equal_run(w, e);
       if (e == rest && rest_at_min > 0 && t < static_cast<float>(old.min)) {
         // Every node left is dormant and passed over: the old dormant tail goes, as a
         // whole, behind the nodes this search moved.
@@ -173,6 +201,13 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
         return;
       }
       node = nodes[ix(e)].next;
+      // The next node is read as soon as this one is done with; fetch it (and what its
+      // examination reads first) while this one is looked at.
+      if (node != 0) {
+        __builtin_prefetch(&nodes[ix(node)]);
+        __builtin_prefetch(&v.vals[ix(node)]);
+        __builtin_prefetch(&v.col_row_map[ix(node)]);
+      }
       const int32_t node_minc = nodes[ix(e)].minc;
       if (e == rest) {
         rest = e == old_tail ? 0 : node;
@@ -180,6 +215,7 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
         w.node_tag[ix(e)] = 0;
       }
       if (t < static_cast<float>(node_minc)) {
+        forming = 0;
         chain.minc = std::min(chain.minc, node_minc);
         ma50flo_types::move_to_end(nodes, e, chain);
         w.moved.push_back(e);
@@ -192,8 +228,19 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
       }
       if (t == static_cast<float>(node_minc) && pivrat == 1.0f) {
         chain.minc = std::min(chain.minc, node_minc);
+        if (forming != 0) {
+          sparse_lu::equal_run& head = w.runs[ix(forming)];
+          head.last = e;
+          ++head.len;
+        } else {
+          forming = e;
+          w.runs[ix(e)].last = e;
+          w.runs[ix(e)].len = 1;
+        }
+        nodes[ix(e)].run = forming;
         continue;
       }
+      forming = 0;
       j = nodes[ix(e)].val;
       nodes[ix(e)].minc = ma50flo_types::minc_searching;
       const ivec_p& col = v.col_row_map[ix(j)];
@@ -452,8 +499,8 @@ namespace sparse_lu {
 int64_t held_bytes(const pivot_search_work& w) {
   using ma50flo_types::held_bytes;
   return held_bytes(w.piv.ipiv) + held_bytes(w.piv.jpiv) + held_bytes(w.celement_v) + held_bytes(w.col_chains) +
-         held_bytes(w.dormant) + held_bytes(w.node_tag) + held_bytes(w.moved) + held_bytes(w.fill_rows) +
-         held_bytes(w.fill_vals) + held_bytes(w.found);
+         held_bytes(w.dormant) + held_bytes(w.node_tag) + held_bytes(w.runs) + held_bytes(w.moved) +
+         held_bytes(w.fill_rows) + held_bytes(w.fill_vals) + held_bytes(w.found);
 }
 
 }  // namespace sparse_lu
@@ -463,6 +510,7 @@ namespace sparse_lu::m_ma50flo {
 void create_col_chains(block_vectors& v, pivot_search_work& w) {
   w.dormant.assign(w.col_chains.size(), dormant_tail{});
   w.node_tag.assign(ix(v.n) + 1, 0);
+  w.runs.assign(ix(v.n) + 1, equal_run{});
   for (int32_t j = v.n; j >= 1; --j) {
     w.celement_v[ix(j)] = ma50flo_types::ilinked_list{};
     w.celement_v[ix(j)].val = j;
@@ -529,8 +577,25 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
     stops::stop(stops::routine{"apply_pivot"}, errmes, "E-Pivot missing from its column",
                 stops::error_class::program);
   }
+  // The columns of the pivot row lie scattered: their records are fetched two columns
+  // ahead, and their entries (where the search for the pivot row begins) one ahead.
+  auto fetch_records = [&](int32_t b) {
+    __builtin_prefetch(&v.col_row_map[ix(b)]);
+    __builtin_prefetch(&v.vals[ix(b)]);
+    __builtin_prefetch(&w.celement_v[ix(b)]);
+  };
+  auto fetch_entries = [&](int32_t b) {
+    const ivec_p& col = v.col_row_map[ix(b)];
+    if (col.vec_len <= 0) return;
+    __builtin_prefetch(col.ivec.data() + col.vec_len / 2);
+    __builtin_prefetch(v.vals[ix(b)].rvec.data() + col.vec_len / 2);
+  };
+  if (prow.vec_len > 0) fetch_records(prow.ivec[0]);
+  if (prow.vec_len > 1) fetch_records(prow.ivec[1]);
   for (int32_t k = 0; k < prow.vec_len; ++k) {
     const int32_t b = prow.ivec[ix(k)];
+    if (k + 2 < prow.vec_len) fetch_records(prow.ivec[ix(k + 2)]);
+    if (k + 1 < prow.vec_len) fetch_entries(prow.ivec[ix(k + 1)]);
     remove_from_chain(w, b, v.col_row_map[ix(b)]);
     if (b == c) continue;
     ma50flo_methods::apply_pivot_to_col(r, b, c, p, v, w);

@@ -43,6 +43,15 @@ struct dormant_tail {
   int64_t tag = 0;
 };
 
+// An equal run of a chain: consecutive nodes of one minc that a search passed over in
+// place (their minc equal to the bound, an exact ratio already found). While none of them
+// leaves the chain, is moved or examined, a later search under the same bound and ratio
+// passes over all of them at once. Each node holds the first node of its run (its `run`,
+// 0: none); per head the run's last node and its length (0: the run no longer holds).
+struct equal_run {
+  int32_t last = 0, len = 0;
+};
+
 // Work state of a block's search; one object may serve the blocks of an analysis in turn.
 struct pivot_search_work {
   search_settings settings;
@@ -53,6 +62,7 @@ struct pivot_search_work {
   std::vector<ma50flo_types::ilinked_list_p> col_chains;  // heads by column length 0..max(m, n)
   std::vector<dormant_tail> dormant;                 // per chain
   std::vector<int64_t> node_tag;                     // per node: the dormant tail it belongs to
+  std::vector<equal_run> runs;                       // per node: the equal run it heads
   int64_t last_tag = 0;
   std::vector<int32_t> moved;                        // nodes one chain's search moved to its tail
   int32_t lowest_chain = 0;                          // no chain below this one holds a column

@@ -54,6 +54,7 @@ struct ilinked_list {
   int32_t prev = 0;
   int32_t val = 0;   // the column number
   int32_t minc = 0;  // smallest acceptable pivot row length at the last examination
+  int32_t run = 0;   // the search's own: the first node of the equal run this one is in, 0: none
 };
 // Examination under way, in a node's minc.
 inline constexpr int32_t minc_searching = std::numeric_limits<int32_t>::max();

@@ -106,61 +106,96 @@ void karpsipserinits(const graph& g, std::vector<int32_t>& unmatchedu, std::span
 
 namespace {
 
-// The search forest of MS-BFS-Graft: per vertex (1-based, entries 1..g.n) the flag
-// "index vertex visited", the root of its tree and, for an index vertex, the list vertex
-// it was reached from; per root the unmatched index vertex that ends its augmenting
-// path (0 while the tree is active). Lists of list vertices: the unmatched roots and the
-// current and next frontier.
+// The search forest of MS-BFS-Graft. Per list vertex x (1-based, entries 1..nrows) its
+// partner, the root of its tree and, for a root, the unmatched index vertex that ends its
+// augmenting path (0 while the tree is active); per index vertex y (entries 1..nrows, for
+// vertex nrows + y) its partner, its root and the list vertex it was reached from. Each
+// vertex's fields share one record, so that a visit reads one cache line. An index vertex
+// is visited in the current forest exactly while its root is not 0 (every step that
+// marks it also gives it a root, every reset clears both), so its root stands for its
+// flag. Lists of list vertices: the unmatched roots and the current and next frontier.
+struct list_vertex {
+  int32_t mate = 0, root = 0, leaf = 0;
+};
+struct index_vertex {
+  int32_t mate = 0, root = 0, parent = 0;
+};
 struct forest {
-  std::vector<int32_t> flag, root, parent, leaf;
+  int32_t nrows = 0;
+  std::vector<list_vertex> list;
+  std::vector<index_vertex> index;
   std::vector<int32_t> roots, next_roots, frontier, next_frontier;
 
   explicit forest(const graph& g)
-      : flag(static_cast<size_t>(g.n) + 1, 0),
-        root(static_cast<size_t>(g.n) + 1, 0),
-        parent(static_cast<size_t>(g.n) + 1, 0),
-        leaf(static_cast<size_t>(g.n) + 1, 0) {
-    for (auto* list : {&roots, &next_roots, &frontier, &next_frontier}) list->reserve(static_cast<size_t>(g.nrows));
+      : nrows(g.nrows), list(static_cast<size_t>(g.nrows) + 1), index(static_cast<size_t>(g.nrows) + 1) {
+    for (auto* l : {&roots, &next_roots, &frontier, &next_frontier}) l->reserve(static_cast<size_t>(g.nrows));
   }
-  bool active(int32_t x) const { return root[x] != 0 && leaf[root[x]] == 0; }
-  bool renewable(int32_t v) const { return root[v] != 0 && leaf[root[v]] != 0; }
+  bool active(int32_t x) const {
+    const int32_t r = list[static_cast<size_t>(x)].root;
+    return r != 0 && list[static_cast<size_t>(r)].leaf == 0;
+  }
+  bool renewable(int32_t y) const {
+    const int32_t r = index[static_cast<size_t>(y)].root;
+    return r != 0 && list[static_cast<size_t>(r)].leaf != 0;
+  }
+  // The partner of a vertex as the graph numbers it (0: none).
+  int32_t graph_mate(int32_t v) const {
+    return v <= nrows ? list[static_cast<size_t>(v)].mate : index[static_cast<size_t>(v - nrows)].mate;
+  }
 };
 
-void top_down(const graph& g, std::span<const int32_t> mate, forest& f) {
-  for (const int32_t x : f.frontier) {
-    const int32_t r = f.root[x];
-    if (f.leaf[r] != 0) continue;
-    for (int32_t p = g.vtx_pointer[x]; p < g.vtx_pointer[x + 1]; ++p) {
-      const int32_t y = g.endv[p];
-      if (f.flag[y] != 0) continue;
-      f.flag[y] = 1;
-      f.root[y] = r;
-      f.parent[y] = x;
-      if (mate[y] == 0) {
-        f.leaf[r] = y;
+// Frontier vertices ahead of the one being scanned whose adjacency is fetched early: the
+// scans are short and start at scattered places, so their first reads would otherwise wait.
+constexpr size_t lookahead = 8;
+
+void top_down(const graph& g, forest& f) {
+  const int32_t* ptr = g.vtx_pointer.data();
+  const int32_t* endv = g.endv.data();
+  const int32_t nrows = g.nrows;
+  const size_t size = f.frontier.size();
+  for (size_t i = 0; i < size; ++i) {
+    if (i + 2 * lookahead < size) {
+      const int32_t ahead = f.frontier[i + 2 * lookahead];
+      __builtin_prefetch(ptr + ahead);
+      __builtin_prefetch(&f.list[static_cast<size_t>(ahead)]);
+    }
+    if (i + lookahead < size) __builtin_prefetch(endv + ptr[f.frontier[i + lookahead]]);
+    const int32_t x = f.frontier[i];
+    const int32_t r = f.list[static_cast<size_t>(x)].root;
+    if (f.list[static_cast<size_t>(r)].leaf != 0) continue;
+    for (int32_t p = ptr[x], e = ptr[x + 1]; p < e; ++p) {
+      index_vertex& y = f.index[static_cast<size_t>(endv[p] - nrows)];
+      if (y.root != 0) continue;
+      y.root = r;
+      y.parent = x;
+      if (y.mate == 0) {
+        f.list[static_cast<size_t>(r)].leaf = endv[p];
         break;
       }
-      f.root[mate[y]] = r;
-      f.next_frontier.push_back(mate[y]);
+      f.list[static_cast<size_t>(y.mate)].root = r;
+      f.next_frontier.push_back(y.mate);
     }
   }
 }
 
-void bottom_up(const graph& g, std::span<const int32_t> mate, forest& f) {
-  for (int32_t y = g.nrows + 1; y <= g.n; ++y) {
-    if (f.flag[y] != 0) continue;
-    for (int32_t p = g.vtx_pointer[y + 1] - 1; p >= g.vtx_pointer[y]; --p) {
-      const int32_t x = g.endv[p];
+void bottom_up(const graph& g, forest& f) {
+  const int32_t* ptr = g.vtx_pointer.data();
+  const int32_t* endv = g.endv.data();
+  for (int32_t k = 1; k <= g.nrows; ++k) {
+    index_vertex& y = f.index[static_cast<size_t>(k)];
+    if (y.root != 0) continue;
+    const int32_t v = g.nrows + k;
+    for (int32_t p = ptr[v + 1] - 1; p >= ptr[v]; --p) {
+      const int32_t x = endv[p];
       if (!f.active(x)) continue;
-      const int32_t r = f.root[x];
-      f.root[y] = r;
-      f.flag[y] = 1;
-      f.parent[y] = x;
-      if (mate[y] != 0) {
-        f.root[mate[y]] = r;
-        f.next_frontier.push_back(mate[y]);
+      const int32_t r = f.list[static_cast<size_t>(x)].root;
+      y.root = r;
+      y.parent = x;
+      if (y.mate != 0) {
+        f.list[static_cast<size_t>(y.mate)].root = r;
+        f.next_frontier.push_back(y.mate);
       } else {
-        f.leaf[r] = y;
+        f.list[static_cast<size_t>(r)].leaf = v;
       }
       break;
     }
@@ -169,19 +204,21 @@ void bottom_up(const graph& g, std::span<const int32_t> mate, forest& f) {
 
 // Reverses the augmenting path of every root that found a leaf; the others form the
 // next list of unmatched roots. Returns the number of augmentations.
-int32_t augment(std::span<int32_t> mate, forest& f) {
+int32_t augment(forest& f) {
   f.next_roots.clear();
   for (const int32_t r : f.roots) {
-    if (f.leaf[r] == 0) {
+    const int32_t leaf = f.list[static_cast<size_t>(r)].leaf;
+    if (leaf == 0) {
       f.next_roots.push_back(r);
       continue;
     }
-    for (int32_t y = f.leaf[r]; y != 0;) {
-      const int32_t x = f.parent[y];
-      const int32_t next = mate[x];
-      mate[y] = x;
-      mate[x] = y;
-      y = next;
+    for (int32_t y = leaf - f.nrows; y > 0;) {
+      index_vertex& iy = f.index[static_cast<size_t>(y)];
+      list_vertex& x = f.list[static_cast<size_t>(iy.parent)];
+      const int32_t next = x.mate;
+      iy.mate = iy.parent;
+      x.mate = y + f.nrows;
+      y = next - f.nrows;
     }
   }
   const auto found = static_cast<int32_t>(f.roots.size() - f.next_roots.size());
@@ -191,13 +228,12 @@ int32_t augment(std::span<int32_t> mate, forest& f) {
 
 // Starts the forest afresh from the unmatched roots; returns the unvisited count.
 int32_t rebuild(const graph& g, forest& f) {
-  for (int32_t y = g.nrows + 1; y <= g.n; ++y)
-    if (f.root[y] != 0) f.flag[y] = f.root[y] = 0;
+  for (int32_t y = 1; y <= g.nrows; ++y) f.index[static_cast<size_t>(y)].root = 0;
   for (int32_t x = 1; x <= g.nrows; ++x)
-    if (f.active(x)) f.root[x] = 0;
+    if (f.active(x)) f.list[static_cast<size_t>(x)].root = 0;
   f.frontier.clear();
   for (const int32_t r : f.roots) {
-    f.root[r] = r;
+    f.list[static_cast<size_t>(r)].root = r;
     f.frontier.push_back(r);
   }
   return g.nrows;
@@ -205,19 +241,24 @@ int32_t rebuild(const graph& g, forest& f) {
 
 // Moves the index vertices of the renewable trees to an adjacent active tree where they
 // have one; their partners form the new frontier. Returns the unvisited count.
-int32_t graft(const graph& g, std::span<const int32_t> mate, forest& f) {
+int32_t graft(const graph& g, forest& f) {
+  const int32_t* ptr = g.vtx_pointer.data();
+  const int32_t* endv = g.endv.data();
   f.frontier.clear();
   int32_t grafted = 0;
-  for (int32_t y = g.nrows + 1; y <= g.n; ++y) {
-    if (!f.renewable(y)) continue;
-    f.flag[y] = f.root[y] = 0;
-    for (int32_t p = g.vtx_pointer[y + 1] - 1; p >= g.vtx_pointer[y]; --p) {
-      const int32_t x = g.endv[p];
+  for (int32_t k = 1; k <= g.nrows; ++k) {
+    if (!f.renewable(k)) continue;
+    index_vertex& y = f.index[static_cast<size_t>(k)];
+    y.root = 0;
+    const int32_t v = g.nrows + k;
+    for (int32_t p = ptr[v + 1] - 1; p >= ptr[v]; --p) {
+      const int32_t x = endv[p];
       if (!f.active(x)) continue;
-      f.root[y] = f.root[mate[y]] = f.root[x];
-      f.parent[y] = x;
-      f.flag[y] = 1;
-      f.frontier.push_back(mate[y]);
+      const int32_t r = f.list[static_cast<size_t>(x)].root;
+      y.root = r;
+      f.list[static_cast<size_t>(y.mate)].root = r;
+      y.parent = x;
+      f.frontier.push_back(y.mate);
       ++grafted;
       break;
     }
@@ -239,10 +280,13 @@ void ms_bfs_graft(const graph& g, std::span<const int32_t> matei, std::span<int3
     stops::stop(stops::routine{"MS_BFS_GRAFT"}, errmes, out_of_memory, error_class::allocation);
   }
   forest& f = *made;
-  for (int32_t v = 1; v <= g.n; ++v) mate[v] = matei[v];
+  for (int32_t v = 1; v <= g.nrows; ++v) {
+    f.list[static_cast<size_t>(v)].mate = matei[v];
+    f.index[static_cast<size_t>(v)].mate = matei[g.nrows + v];
+  }
   for (int32_t u = 1; u <= g.nrows; ++u) {
-    if (mate[u] != 0 || neighbours(g, u) == 0) continue;
-    f.root[u] = u;
+    if (f.list[static_cast<size_t>(u)].mate != 0 || neighbours(g, u) == 0) continue;
+    f.list[static_cast<size_t>(u)].root = u;
     f.roots.push_back(u);
     f.frontier.push_back(u);
   }
@@ -251,19 +295,20 @@ void ms_bfs_graft(const graph& g, std::span<const int32_t> matei, std::span<int3
     while (!f.frontier.empty()) {
       f.next_frontier.clear();
       if (static_cast<double>(f.frontier.size()) > unvisited / alpha)
-        bottom_up(g, mate, f);
+        bottom_up(g, f);
       else
-        top_down(g, mate, f);
+        top_down(g, f);
       unvisited -= static_cast<int32_t>(f.next_frontier.size());
       f.frontier.swap(f.next_frontier);
     }
-    if (augment(mate, f) == 0 || f.roots.empty()) break;
+    if (augment(f) == 0 || f.roots.empty()) break;
     int32_t active = 0, renewable = 0;
     for (int32_t x = 1; x <= g.nrows; x += sample) active += f.active(x);
-    for (int32_t y = g.nrows + 1; y <= g.n; y += sample) renewable += f.renewable(y);
-    unvisited = active < renewable / alpha ? rebuild(g, f) : graft(g, mate, f);
+    for (int32_t y = 1; y <= g.nrows; y += sample) renewable += f.renewable(y);
+    unvisited = active < renewable / alpha ? rebuild(g, f) : graft(g, f);
   }
   matched_rows = 0;
+  for (int32_t v = 1; v <= g.n; ++v) mate[v] = f.graph_mate(v);
   for (int32_t u = 1; u <= g.nrows; ++u) matched_rows += mate[u] != 0;
 }
 
