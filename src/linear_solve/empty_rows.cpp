@@ -138,18 +138,18 @@ void qdeqn0(int32_t eqnum, const name_tables& tables, std::string& chr, int32_t&
     lchar = 7 + n;
     return;
   }
-  const auto& t = wnmzcom1::tables;
   int64_t m = 0;  // rows before equation b
   int32_t first_set = 1;
-  for (int32_t b = 1; b <= t.numeq; ++b) {
-    const int32_t narg = t.eqnind(b);
+  for (int32_t b = 1; b <= wnmzcom1::tables.numeq; ++b) {
+    const int32_t narg = wnmzcom1::tables.eqnind(b);
     int64_t count = 1;
-    for (int32_t k = 0; k < narg; ++k) count *= t.ssz(t.eqstn(first_set + k));
+    for (int32_t k = 0; k < narg; ++k) count *= wnmzcom1::tables.ssz(wnmzcom1::tables.eqstn(first_set + k));
     first_set += narg;
-    if (tables.useqst && t.eqstat(b) != "c") continue;
+    if (tables.useqst && wnmzcom1::tables.eqstat(b) != "c") continue;
     if (m + count >= eqnum) {
-      set_labels::qdcta2(b, static_cast<int32_t>(eqnum - m), t.numeq, t.eqnam, t.eqnind, t.eqstn, t.ssz, t.stelst,
-                         t.stadd, t.stel, ",", true, chr, lchar, errmes);
+      set_labels::qdcta2(b, static_cast<int32_t>(eqnum - m), wnmzcom1::tables.numeq, wnmzcom1::tables.eqnam,
+                         wnmzcom1::tables.eqnind, wnmzcom1::tables.eqstn, wnmzcom1::tables.ssz, wnmzcom1::tables.stelst,
+                         wnmzcom1::tables.stadd, wnmzcom1::tables.stel, ",", true, chr, lchar, errmes);
       return;
     }
     m += count;

@@ -228,9 +228,9 @@ void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t&
   const bool empty = chr.empty();
   std::string work = empty ? std::string(160, ' ') : std::move(chr);
   if (tables.vcarav && tables.stav && tables.stelav) {
-    const auto& t = wnmzcom1::tables;
-    set_labels::qdcta2(variable, component, kvinc1.numcvc, kvinc1.cvcnam, kvinc1.cvcnin, kvinc1.cvcsn, t.ssz, t.stelst, t.stadd,
-                       t.stel, ",", true, work, lchar, errmes);
+    set_labels::qdcta2(variable, component, kvinc1.numcvc, kvinc1.cvcnam, kvinc1.cvcnin, kvinc1.cvcsn,
+                       wnmzcom1::tables.ssz, wnmzcom1::tables.stelst, wnmzcom1::tables.stadd, wnmzcom1::tables.stel,
+                       ",", true, work, lchar, errmes);
   } else {
     std::string digits(12, ' ');
     int32_t ldigits = 0;
@@ -246,11 +246,10 @@ void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t&
 }
 
 void list_condensed_arguments(std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
   int32_t condensed = 0, sets = 0, at_var = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v) {
-    const int32_t n = t.vcnind(v);
-    if (t.vcstat(v)[0] == 'c') {
+  for (int32_t v = 1; v <= wnmzcom1::tables.numvc; ++v) {
+    const int32_t n = wnmzcom1::tables.vcnind(v);
+    if (wnmzcom1::tables.vcstat(v)[0] == 'c') {
       if (++condensed > kvinc1.cvcnin.size())
         stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-More condensed variables than MMNCVC",
                     error_class::program);
@@ -258,7 +257,7 @@ void list_condensed_arguments(std::string& errmes) {
       for (int32_t k = 1; k <= n; ++k) {
         if (++sets > std::min<int64_t>(kvinc1.dcvcsn, kvinc1.cvcsn.size()))
           stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-DCVCSN error", error_class::program);
-        kvinc1.cvcsn(sets) = t.vcstn(at_var + k);
+        kvinc1.cvcsn(sets) = wnmzcom1::tables.vcstn(at_var + k);
       }
     }
     at_var += n;

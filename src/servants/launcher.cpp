@@ -132,22 +132,22 @@ void write_job_file(int32_t k, std::string& errmes) {
 void write_set_file(int32_t k, std::string& errmes) {
   using record_groups::put_ints;
   using record_groups::put_strings;
-  const auto& t = wnmzcom1::tables;
-  const int32_t ns = t.numst, nss = t.numss, nel = kvinc1.tpstel;
+  const auto& tables = wnmzcom1::tables;
+  const int32_t ns = tables.numst, nss = tables.numss, nel = kvinc1.tpstel;
   std::vector<int32_t> ssz, elad, szub, sist, ssio, ssms;
   for (int32_t s = 1; s <= ns; ++s) {
-    ssz.push_back(t.ssz(s));
-    elad.push_back(t.stadd(s));
-    szub.push_back(t.stszub(s));
-    sist.push_back(t.stist(s));
+    ssz.push_back(tables.ssz(s));
+    elad.push_back(tables.stadd(s));
+    szub.push_back(tables.stszub(s));
+    sist.push_back(tables.stist(s));
   }
   std::vector<std::string> stel, longstel;
   for (int32_t e = 1; e <= nel; ++e) {
-    stel.push_back(t.stel(e));
-    longstel.push_back(t.longstel(e));
+    stel.push_back(tables.stel(e));
+    longstel.push_back(tables.longstel(e));
   }
   std::vector<std::string> rdtx;
-  for (int32_t r = 1; r <= t.numrd; ++r) rdtx.push_back(t.rdtxor(r).substr(0, 1));
+  for (int32_t r = 1; r <= tables.numrd; ++r) rdtx.push_back(tables.rdtxor(r).substr(0, 1));
   const std::string name = mslave::slavesetinfofile[at(k)];
   int32_t unit = open_new_in_folder(name, "header", "set file", "E-Unable to open Slave Set file", errmes);
   put_ints(unit, "SSZ ", ssz, "Set sizes", errmes);
@@ -157,10 +157,10 @@ void write_set_file(int32_t k, std::string& errmes) {
   put_strings(unit, "STEL", stel, 12, "Set element names", errmes);
   put_strings(unit, "LSTL", longstel, 40, "Long set element names", errmes);
   kvinc6::setupssi4(errmes);
-  const auto& k6 = kvinc6::kvinc6_vars;
-  std::vector<int32_t> ssmp(k6.ssmpi4.data().begin(), k6.ssmpi4.data().begin() + k6.nssmpi4);
-  for (int32_t s = 1; s <= nss; ++s) ssio.push_back(t.ssiosi4(s));
-  for (int32_t s = 1; s <= nss + 1; ++s) ssms.push_back(t.ssmpsti4(s));
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
+  std::vector<int32_t> ssmp(kvinc6_vars.ssmpi4.data().begin(), kvinc6_vars.ssmpi4.data().begin() + kvinc6_vars.nssmpi4);
+  for (int32_t s = 1; s <= nss; ++s) ssio.push_back(tables.ssiosi4(s));
+  for (int32_t s = 1; s <= nss + 1; ++s) ssms.push_back(tables.ssmpsti4(s));
   kvinc6::deallssi4();
   put_ints(unit, "SSMP", ssmp, "Subset maps", errmes);
   put_ints(unit, "SSIO", ssio, "Subset offsets in their big sets", errmes);
@@ -176,9 +176,9 @@ void write_set_file(int32_t k, std::string& errmes) {
 // the master has them, the previous subintervals' solutions and the IWK file).
 void write_work_files(int32_t k, std::string& errmes) {
   const auto& rf = run_files::record;
-  const auto& f = rf.flags;
+  const auto& run_flags = rf.flags;
   // What the master wrote to its own work files is on them before they are copied.
-  for (const auto& [open, unit] : {std::pair{f.swkop, rf.swkun}, std::pair{f.sbtop, rf.sbtun}})
+  for (const auto& [open, unit] : {std::pair{run_flags.swkop, rf.swkun}, std::pair{run_flags.sbtop, rf.sbtun}})
     if (open) unit_io::flush(unit);
   unit_io::settle_writes();
   const auto copy = [&](bool open, const std::string& from, const std::string& to, std::string_view what) {
@@ -190,8 +190,8 @@ void write_work_files(int32_t k, std::string& errmes) {
       stops::stop(stops::routine{rname}, errmes, "E-Unable to copy file", error_class::user);
     }
   };
-  copy(f.swkop, rf.swkfil, mslave::slaveswkfile[at(k)], "shock work file");
-  copy(f.sbtop, rf.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
+  copy(run_flags.swkop, rf.swkfil, mslave::slaveswkfile[at(k)], "shock work file");
+  copy(run_flags.sbtop, rf.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
   const auto make_empty = [&](bool needed, const std::string& name, std::string_view kind) {
     if (!needed) return;
     int32_t unit = open_new_in_folder(name, kind, "work file", "E-Unable to open servant work file", errmes);
@@ -199,10 +199,10 @@ void write_work_files(int32_t k, std::string& errmes) {
     else clseq(unit, "keep", errmes);
     qdunit("end", unit, errmes);
   };
-  make_empty(f.pwkop, mslave::slavepwkfile[at(k)], "unformatted");
-  make_empty(f.ensop, mslave::slaveensfile[at(k)], "unformatted");
-  make_empty(f.pnsop, mslave::slavepnsfile[at(k)], "unformatted");
-  make_empty(f.iwkop, mslave::slaveiwkfile[at(k)], "header");
+  make_empty(run_flags.pwkop, mslave::slavepwkfile[at(k)], "unformatted");
+  make_empty(run_flags.ensop, mslave::slaveensfile[at(k)], "unformatted");
+  make_empty(run_flags.pnsop, mslave::slavepnsfile[at(k)], "unformatted");
+  make_empty(run_flags.iwkop, mslave::slaveiwkfile[at(k)], "header");
 }
 
 // The SLC file the servant opens as an existing file: a header-array file with the
@@ -251,8 +251,8 @@ int32_t servant_start_polls() { return servant_launch_words().empty() ? 10 : 300
 
 void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZMASTERPLAN");
-  auto& d = mslave::dokmstslbyslave;
-  d = {};
+  auto& dokmstslbyslave = mslave::dokmstslbyslave;
+  dokmstslbyslave = {};
   mslave::numberslaves = mslave_roles.numberslaves;
   if (nmstsl == 2 && mslave::numberslaves == 2) {
     mslave::numberslaves = 1;
@@ -261,24 +261,24 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   const bool d145 = mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0;
   if (mslave::numberslaves == 1) {
     if (!d145)
-      d[at(nmstsl)] = true;
+      dokmstslbyslave[at(nmstsl)] = true;
     else if (nmstsl == 2)
-      d[0] = true;
+      dokmstslbyslave[0] = true;
     else
-      d[1] = true;
+      dokmstslbyslave[1] = true;
   } else {
     if (d145)
-      d[0] = d[1] = true;
+      dokmstslbyslave[0] = dokmstslbyslave[1] = true;
     else
-      d[1] = d[2] = true;
+      dokmstslbyslave[1] = dokmstslbyslave[2] = true;
   }
-  for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = d[at(k)] ? k : 0;
+  for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = dokmstslbyslave[at(k)] ? k : 0;
   mslave_methods::masterslavefilenames("mz", solutionfilename, errmes);
   // Every folder checked before any is made.
   for (int32_t k = 1; k <= 3; ++k)
-    if (d[at(k)]) mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
+    if (dokmstslbyslave[at(k)]) mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
   for (int32_t k = 1; k <= 3; ++k) {
-    if (!d[at(k)]) continue;
+    if (!dokmstslbyslave[at(k)]) continue;
     std::string e;
     qdmkdir(mslave::slaveworkdir[at(k)], e);
     if (!e.empty() && e[0] == 'E') {
@@ -328,13 +328,12 @@ void launch_servants(std::string_view prognv, std::string& errmes) {
 }
 
 bool servant_process_ended(int32_t k) {
-  auto& p = servant_processes;
   const size_t i = at(k);
-  if (p.pid[i] == 0) return false;
-  if (!p.ended[i]) {
+  if (servant_processes.pid[i] == 0) return false;
+  if (!servant_processes.ended[i]) {
     bool ended = false;
-    qdjobs::child_ended(p.pid[i], ended, p.exitcode[i], p.how[i]);
-    p.ended[i] = ended;
+    qdjobs::child_ended(servant_processes.pid[i], ended, servant_processes.exitcode[i], servant_processes.how[i]);
+    servant_processes.ended[i] = ended;
   }
-  return p.ended[i];
+  return servant_processes.ended[i];
 }

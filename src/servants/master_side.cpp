@@ -234,24 +234,24 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
 
 void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRSLO");
-  auto& k5 = kvinc5;
   int32_t unit = 0;
   qduni2("new", unit, std::string_view("SLVOUT"), errmes);
   bool openok = false;
   opflpn(unit, mslave::slaveoutputfile[at(k)], "old", "header", openok, errmes);
   if (!openok) stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
-  const int64_t block = int64_t{k5.mmsbt + 1} * k5.dim1_mstsol;
-  auto all = std::span<float>(k5.mstsol.data());
+  const int64_t block = int64_t{kvinc5.mmsbt + 1} * kvinc5.dim1_mstsol;
+  auto all = std::span<float>(kvinc5.mstsol.data());
   if (static_cast<int64_t>(all.size()) < block * k)
     stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Multi-step solutions too short", error_class::program);
   std::string lname;
-  getrmc(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)), k5.dim1_mstsol,
-         k5.mmsbt + 1, k5.tbcol, k5.nsubto + 1, lname, errmes);
+  getrmc(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)),
+         kvinc5.dim1_mstsol, kvinc5.mmsbt + 1, kvinc5.tbcol, kvinc5.nsubto + 1, lname, errmes);
   std::vector<float> rr(3, 0.0f);
   getrmc(unit, "MXRR", rr, 3, 1, 3, 1, lname, errmes);
-  auto& b = mzbas1::mzbas1_vars;
-  for (auto [mine, theirs] : {std::pair{&b.maxresidrat1wholesim, rr[0]}, std::pair{&b.maxresidrat2wholesim, rr[1]},
-                              std::pair{&b.maxresidrat3wholesim, rr[2]}})
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  for (auto [mine, theirs] :
+       {std::pair{&mzbas1_vars.maxresidrat1wholesim, rr[0]}, std::pair{&mzbas1_vars.maxresidrat2wholesim, rr[1]},
+        std::pair{&mzbas1_vars.maxresidrat3wholesim, rr[2]}})
     if (theirs > *mine) *mine = theirs;
   int32_t n = 0;
   if (har_files::file_has_header(unit, "MSTD")) hahmd1(unit, "MSTD", n, errmes);

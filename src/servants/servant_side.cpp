@@ -106,8 +106,8 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
     job.mmnz1master = nz[1];
     job.mmnz2master = nz[2];
     job.use48 = read_flag(unit, "US48", "E-Unexpected value for USE48", errmes);
-    auto& k5 = kvinc5;
-    getrmc(unit, "MSTS", k5.cumcol.data(), k5.mmnrow, k5.mmsbt + 1, job.totrow, k5.nsubto + 1, lname, errmes);
+    getrmc(unit, "MSTS", kvinc5.cumcol.data(), kvinc5.mmnrow, kvinc5.mmsbt + 1, job.totrow, kvinc5.nsubto + 1, lname,
+           errmes);
     mzpiv2lh2.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
   }
   clnwhf(unit, "keep", errmes);
@@ -120,11 +120,11 @@ void mzrssl(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRSSL");
   using record_groups::get_ints;
   constexpr std::string_view rname = "MZRSSL";
-  auto& t = wnmzcom1::tables;
-  auto& k6 = kvinc6::kvinc6_vars;
+  auto& tables = wnmzcom1::tables;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   int32_t unit = open_old_header(mslave::thisslavesetinfofile, "E-Unable to open Slave Set file", rname, errmes);
-  const int32_t ns = t.numst, nss = t.numss;
-  if (ns > t.mmnst || nss > t.mmnss || t.numrd > t.mmnrd)
+  const int32_t ns = tables.numst, nss = tables.numss;
+  if (ns > tables.mmnst || nss > tables.mmnss || tables.numrd > tables.mmnrd)
     stops::stop(stops::routine{rname}, errmes, "E-Set tables too small", error_class::program);
   const auto ssz = get_ints(unit, "SSZ ", ns, errmes);
   const auto elad = get_ints(unit, "ELAD", ns, errmes);
@@ -132,46 +132,45 @@ void mzrssl(std::string& errmes) {
   const auto sist = get_ints(unit, "SIST", ns, errmes);
   for (int32_t s = 1; s <= ns; ++s) {
     const auto i = static_cast<size_t>(s - 1);
-    t.ssz(s) = ssz[i];
-    t.stadd(s) = elad[i];
-    t.stszub(s) = szub[i];
-    t.stist(s) = sist[i];
+    tables.ssz(s) = ssz[i];
+    tables.stadd(s) = elad[i];
+    tables.stszub(s) = szub[i];
+    tables.stist(s) = sist[i];
   }
   // The element names, short and long, at this program's widths.
   int32_t nel = 0;
   hahmd1(unit, "STEL", nel, errmes);
-  if (t.mmel < nel) kvinc3::allel("d", nel, errmes);
-  const auto stel = record_groups::get_strings(rname, unit, "STEL", 12, t.mmel, "MMEL", "E-STEL problem", errmes);
-  const auto longstel = record_groups::get_strings(rname, unit, "LSTL", 40, t.mmel, "MMEL", "E-LSTL problem", errmes);
+  if (tables.mmel < nel) kvinc3::allel("d", nel, errmes);
+  const auto stel = record_groups::get_strings(rname, unit, "STEL", 12, tables.mmel, "MMEL", "E-STEL problem", errmes);
+  const auto longstel =
+      record_groups::get_strings(rname, unit, "LSTL", 40, tables.mmel, "MMEL", "E-LSTL problem", errmes);
   if (static_cast<int32_t>(stel.size()) != nel || static_cast<int32_t>(longstel.size()) != nel)
     stops::stop(stops::routine{rname}, errmes, "E-Element names do not match", error_class::user);
   kvinc1.tpstel = nel;
   for (int32_t e = 1; e <= nel; ++e) {
-    t.stel.set(e, stel[static_cast<size_t>(e - 1)]);
-    t.longstel.set(e, longstel[static_cast<size_t>(e - 1)]);
+    tables.stel.set(e, stel[static_cast<size_t>(e - 1)]);
+    tables.longstel.set(e, longstel[static_cast<size_t>(e - 1)]);
   }
   int32_t nssmp = 0;
   hahmd1(unit, "SSMP", nssmp, errmes);
   const auto ssmp = get_ints(unit, "SSMP", nssmp, errmes);
   kvinc6::allssm("d", std::max(nssmp, 1), errmes);
-  k6.nssmp = nssmp;
-  for (int32_t e = 1; e <= nssmp; ++e) k6.ssmp(e) = ssmp[static_cast<size_t>(e - 1)];
+  kvinc6_vars.nssmp = nssmp;
+  for (int32_t e = 1; e <= nssmp; ++e) kvinc6_vars.ssmp(e) = ssmp[static_cast<size_t>(e - 1)];
   const auto ssio = get_ints(unit, "SSIO", nss, errmes);
   const auto ssms = get_ints(unit, "SSMS", nss + 1, errmes);
-  for (int32_t s = 1; s <= nss; ++s) t.ssios(s) = ssio[static_cast<size_t>(s - 1)];
-  for (int32_t s = 1; s <= nss + 1; ++s) t.ssmpst(s) = ssms[static_cast<size_t>(s - 1)];
-  const auto rdtx =
-      record_groups::get_strings(rname, unit, "RDTX", 1, t.mmnrd, "MMNRD", "E-RDTX problem", errmes);
-  if (static_cast<int32_t>(rdtx.size()) != t.numrd)
+  for (int32_t s = 1; s <= nss; ++s) tables.ssios(s) = ssio[static_cast<size_t>(s - 1)];
+  for (int32_t s = 1; s <= nss + 1; ++s) tables.ssmpst(s) = ssms[static_cast<size_t>(s - 1)];
+  const auto rdtx = record_groups::get_strings(rname, unit, "RDTX", 1, tables.mmnrd, "MMNRD", "E-RDTX problem", errmes);
+  if (static_cast<int32_t>(rdtx.size()) != tables.numrd)
     stops::stop(stops::routine{rname}, errmes, "E-Read statements do not match", error_class::user);
-  for (int32_t r = 1; r <= t.numrd; ++r) t.rdtxor.set(r, rdtx[static_cast<size_t>(r - 1)]);
+  for (int32_t r = 1; r <= tables.numrd; ++r) tables.rdtxor.set(r, rdtx[static_cast<size_t>(r - 1)]);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
 }
 
 void mzwslo(int32_t, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWSLO");
-  const auto& k5 = kvinc5;
   const int32_t k = mslave::thisslavekmstsl;
   // Written under a temporary name and renamed: the master never meets half a file.
   const std::string name = mslave::thisslaveoutputfile;
@@ -181,14 +180,15 @@ void mzwslo(int32_t, std::string& errmes) {
   bool openok = false;
   opflpn(unit, part, "new", "header", openok, errmes);
   if (!openok) stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
-  const int64_t block = int64_t{k5.mmsbt + 1} * k5.dim1_mstsol;
-  const auto all = std::span<const float>(k5.mstsol.data());
+  const int64_t block = int64_t{kvinc5.mmsbt + 1} * kvinc5.dim1_mstsol;
+  const auto all = std::span<const float>(kvinc5.mstsol.data());
   if (k < 1 || k > 3 || static_cast<int64_t>(all.size()) < block * k)
     stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Multi-step solutions too short", error_class::program);
-  putrm(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)), k5.dim1_mstsol,
-        k5.mmsbt + 1, k5.tbcol, k5.nsubto + 1, "MSTSOL results from servant", errmes);
-  const auto& b = mzbas1::mzbas1_vars;
-  const std::vector<float> rr{b.maxresidrat1wholesim, b.maxresidrat2wholesim, b.maxresidrat3wholesim};
+  putrm(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)), kvinc5.dim1_mstsol,
+        kvinc5.mmsbt + 1, kvinc5.tbcol, kvinc5.nsubto + 1, "MSTSOL results from servant", errmes);
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  const std::vector<float> rr{mzbas1_vars.maxresidrat1wholesim, mzbas1_vars.maxresidrat2wholesim,
+                              mzbas1_vars.maxresidrat3wholesim};
   putrm(unit, "MXRR", rr, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
   const std::vector<double>& pos = servant_results.positions[static_cast<size_t>(k - 1)];
   if (!pos.empty())

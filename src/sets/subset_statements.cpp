@@ -38,9 +38,9 @@ const state_registry::registrar reg{state_registry::rank::sets, "mapping_methods
                                     [] { mapping_methods_vars.reset(); }};
 
 qd_dict_str_int::dict_str_int& dict() {
-  auto& d = mapping_methods_vars.mapping_checked;
-  if (!d.created()) d = qd_dict_str_int::create_dict(40, "Map Checks");
-  return d;
+  auto& mapping_checked = mapping_methods_vars.mapping_checked;
+  if (!mapping_checked.created()) mapping_checked = qd_dict_str_int::create_dict(40, "Map Checks");
+  return mapping_checked;
 }
 }  // namespace
 
