@@ -227,7 +227,7 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
 // "-steps=" (a list of up to 3 counts) or else "-msc=" (which calculations of the counts
 // known to do).
 void command_line_steps(const command_line& cl, std::string& errmes) {
-  auto& c = counts();
+  auto& mstsl = counts();
   if (cl.stepsset) {
     std::array<int32_t, 20> values{};
     int32_t num = 0;
@@ -238,7 +238,7 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
       stops::stop_as_given(rname, errmes, "E-Expect up to 3 integers after \"-steps=\" on command line",
                            termination::error_class::user);
     kvinc5.nmstsl = num;
-    for (int32_t k = 0; k < num; ++k) c[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
+    for (int32_t k = 0; k < num; ++k) mstsl[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
     out(" [Steps set as " + std::string(rtrim(cl.steps)) + " (from command line).]");
     return;
   }
@@ -257,13 +257,14 @@ void command_line_steps(const command_line& cl, std::string& errmes) {
   if (!valid)
     stops::stop_as_given(rname, errmes, "E-Unexpected value after \"msc=\" on command line:" + choice,
                          termination::error_class::user);
-  const std::vector<int32_t> known = c;
-  for (size_t i = 0; i < choice.size(); ++i) c[i] = known[static_cast<size_t>(calculation(choice[i]) - 1)];
+  const std::vector<int32_t> known = mstsl;
+  for (size_t i = 0; i < choice.size(); ++i) mstsl[i] = known[static_cast<size_t>(calculation(choice[i]) - 1)];
   kvinc5.nmstsl = static_cast<int32_t>(choice.size());
   if (kvinc5.nmstsl == 1)
-    out(" [Doing a single " + std::to_string(c[0]) + "-step solution (from command line).]");
+    out(" [Doing a single " + std::to_string(mstsl[0]) + "-step solution (from command line).]");
   else
-    out(" [Doing " + std::to_string(c[0]) + " and " + std::to_string(c[1]) + "-step solutions (from command line).]");
+    out(" [Doing " + std::to_string(mstsl[0]) + " and " + std::to_string(mstsl[1]) +
+        "-step solutions (from command line).]");
 }
 
 bool increasing(std::span<const int32_t> c) {
@@ -456,8 +457,8 @@ void set_defaults() {
 }
 
 void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outcome& res, std::string& errmes) {
-  auto& c = counts();
-  c.resize(dmstsl, 0);
+  auto& mstsl = counts();
+  mstsl.resize(dmstsl, 0);
   const char letter = method_letter_of(cl, iscmdf, errmes);
   std::string method(method_of(letter));
   if (letter == 'n') {
@@ -468,7 +469,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
     // Johansen's method: one 1-step Euler calculation; no Newton, steps or subinterval
     // statement is read.
     kvinc5.nmstsl = 1;
-    c[0] = 1;
+    mstsl[0] = 1;
     method = "euler";
     kvinc1.method = fixed_field::fit(method, 6);
     if (iscmdf) {
@@ -486,7 +487,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   statement_at steps_at;
   if (method == "path") {
     kvinc5.nmstsl = 1;
-    c[0] = 1;
+    mstsl[0] = 1;
   } else if (iscmdf) {
     newton_statements(errmes);
     steps_at = steps_statement(autacc, errmes);
