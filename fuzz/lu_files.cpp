@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mzdebg.h"
 #include "core/run_stop.h"
 #include "core/state_registry.h"
 #include "core/unit_io.h"
@@ -64,7 +65,7 @@ void solve48(int32_t n, int32_t la, std::span<const float> a, std::span<const in
   sparse_lu::ma48_info info;
   for (const bool trans : {false, true})
     sparse_lu::ma48c(n, n, trans, 1, la, a.first(static_cast<size_t>(la)), irn.first(static_cast<size_t>(la)), keep,
-                     controls, b, x, error, w, iw, info);
+                     controls, b, x, error, w, iw, info, mzdebg::debg);
 }
 
 void read_lu(int32_t n, int32_t lhsnz, bool all, bool ha, const std::string& path) {
