@@ -520,7 +520,6 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
       clseq(files.envun, "keep", errmes);
       files.flags.luop = false;
     }
-    sparse_lu::ma48i(sys.controls);
     ++carry.newtcn;
     if (rq.newtan != 'n') carry.newtcn = 0;
     if (rq.autacc && veryfirststep) mzpiv2lh2.piv2lh2valid = false;
