@@ -16,8 +16,8 @@ context it is handed (or takes the context again: run_context_of_run()).
 A record is listed by the name its instance is reached by (`mzrun1`, `mzdebg::debg`,
 `run_files::record`). A name that qualifies another (`m_ma50flo::apply_pivot`, the routines
 of the module that shares the record's name) or is itself qualified is not the record. A
-line that declares or defines a record is not a read, and the file that defines a record
-(its reset beside it) may name it.
+line that declares or defines a record is not a read, nor is an #include, and the file that
+defines a record (its reset beside it) may name it.
 
 Before the check the script checks itself on a planted deep read of every listed record
 (a record named inside a function of a numerical area), each of which must be found, and
@@ -59,7 +59,7 @@ def violations(files, records, bridges):
         defined = {r for r, d in declarations.items()
                    if any(d.match(line) and not line.lstrip().startswith("extern") for line in lines)}
         for n, line in enumerate(lines, 1):
-            if any(d.match(line) for d in declarations.values()):
+            if line.lstrip().startswith("#include") or any(d.match(line) for d in declarations.values()):
                 continue
             found.extend((rel, n, m.group(1)) for m in name.finditer(line) if m.group(1) not in defined)
     return found
@@ -71,6 +71,7 @@ def self_check(records, bridges):
     deep = "src/sparse_lu/planted_deep_read.cpp"
     for record in records:
         planted = (f"// {record} is named here only in a comment.\n"
+                   f"#include \"area/{record.split('::')[-1]}.h\"\n"
                    f"extern record_t {record.split('::')[-1]};\n"
                    "int32_t pass_of(int32_t k) {\n"
                    f"  sparse_lu::{record}::pivots(k);\n"
@@ -78,7 +79,7 @@ def self_check(records, bridges):
                    f"  return k + {record}.kstepa;\n"
                    "}\n")
         found = violations([(deep, planted)], records, bridges)
-        if found != [(deep, 6, record)]:
+        if found != [(deep, 7, record)]:
             sys.exit(f"check_records: the planted deep read of {record} was not found as it should be: {found}")
         if violations([(deep, planted)], records, bridges | {deep}):
             sys.exit("check_records: a bridge file was not let through")

@@ -73,6 +73,17 @@ pass_run pass_run_of_run() {
   return r;
 }
 
+void start_pivot_reuse() {
+  if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
+}
+
+void put_back(const pass_system& sys) {
+  if (sys.refinement_tested)
+    for (const size_t option :
+         {mzdebg::ma48c_refinement, mzdebg::no_stop_on_bad_iterations, mzdebg::compare_residual_sums})
+      mzdebg::debg[option] = false;
+}
+
 void record_factorisation(const sparse_lu::ma48_info& info) {
   qdbas1_variables.totalcpuforreallocatesma48 += info.growth_seconds;
   tsgemmcpu.totalsgemmcpu += info.multiply_seconds;
@@ -88,7 +99,7 @@ pass_system pass_system_of_run() {
   s.lhsnz = mzmnz::mzmnz_vars.eqnz;
   s.lhnzor = mzmnz::mzmnz_vars.eqnz;
   s.keep = kvinc5.ikeep1.data();
-  sparse_lu::ma48i(s.controls);
+  sparse_lu::ma48i(s.controls, mzdebg::debg);
   s.rscal = kvinc5.rscal.data();
   s.cscal = kvinc5.cscal.data();
   s.rhs = kvinc5.rhs.data();
@@ -108,6 +119,7 @@ pass_system pass_system_of_run() {
   s.search = &m_ma50flo;
   s.state_changed = cplog9.cpstatechprevstep;
   s.run = pass_run_of_run();
+  s.records = {&ylnz2, &nwnz, &mzpiv2lh2, &mznzbg, &mzsin1, &run_files::record};
   return s;
 }
 

@@ -8,7 +8,6 @@
 
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
-#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
@@ -132,7 +131,7 @@ rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const compone
 
 void mzsim1(const rhs_pass& pass, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZSIM1");
-  if (mzdebg::debg[mzdebg::pause_before_mzsim1]) {
+  if (pass.pause) {
     qd_to_out('t', 0, "Calling MZSIM1. C/R to continue");
     std::string line;
     qdincs(line, errmes);

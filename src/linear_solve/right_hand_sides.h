@@ -25,6 +25,7 @@ struct rhs_pass {
   bool autacc = false;
   double sidone = 0.0, silen = 1.0;
   int32_t swkun = 0;
+  bool pause = false;  // debug option 135: wait for the user first
 };
 // Reads and writes the simulation tables (kvinc1, kvinc5: shocks and their lists,
 // cumcol, mstsol, shenv, nsubto, mstsl) and reads the equations matrix in the workspace

@@ -332,7 +332,7 @@ void subinterval_head(state& cp, simulation_steps::state& s, const run_context& 
   complementarities::mzcppr("approx", rq, settings, cp.saved, errmes);
   cplog1.cpdoap = true;
   cplog1.cpdoac = false;
-  cplog2.cpvrsl = !mzdebg::debg[mzdebg::cpvrsl_off];
+  cplog2.cpvrsl = !rc.debg[mzdebg::cpvrsl_off];
   cpclosure.changed = false;
   cpdbl2.cpsdon = cpdbl2.cpstot = 0.0;
   // The first step of the approximate run is one of its equal steps.

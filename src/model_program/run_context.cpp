@@ -9,6 +9,7 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
+#include "core/mzdebg.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/psimmod1.h"
@@ -102,6 +103,9 @@ run_context run_context_of_run() {
   method.silen = run_loop_state.silen;
   method.sitot = run_loop_state.sitot;
 
+  rc.newton = {delnewtl.delnewtl,        delnewtl.delnewti,     newtrptlog.rnwterrinit,
+               newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall};
+
   rc.lu.use48 = main_settings.use48;
   rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;
 
@@ -115,8 +119,11 @@ run_context run_context_of_run() {
   system.numcvc = kvinc1.numcvc;
   system.numbvc = kvinc1.numbvc;
   system.nmstsl = kvinc5.nmstsl;
+  system.usemstsolwk = mzmemwf.usemstsolwk;
   system.mstsl = std::span<const int32_t>(kvinc5.mstsl)
                      .first(std::min(kvinc5.mstsl.size(), static_cast<size_t>(std::max(kvinc5.nmstsl, 0))));
+
+  rc.debg = mzdebg::debg;
 
   auto& closure = rc.closure;
   closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
@@ -134,6 +141,16 @@ complementarities::calculation_settings calculation_settings_of_run() {
   return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
           run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
           model_counts.pgdods};
+}
+
+void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse) {
+  pivs = m_ma50flo.pivs;
+  attempt_reuse = m_ma50flo.attempt_reuse;
+}
+
+void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reuse) {
+  m_ma50flo.pivs = pivs;
+  m_ma50flo.attempt_reuse = attempt_reuse;
 }
 
 void put_back(const run_context& rc) {

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "command_file/sim_settings.h"
 
 #include "linear_solve/pass_driver.h"
 #include "simulation/complementarities.h"
@@ -29,6 +32,7 @@ struct run_context {
     bool newton_correction = false;  // a Newton correction pass
     int32_t newton_left = 0;         // Newton correction passes still to follow the step
     char newtan = 'u';               // the shocks of the pass: 'u' the usual ones
+    bool rnwtpasend = false;         // the Newton errors after the simulation are reported
     // The step pass of calculation 1 (kstepa 1, kmstsl 1).
     bool first_step() const { return kstepa == 1 && kmstsl == 1; }
   } position;
@@ -74,6 +78,15 @@ struct run_context {
     bool midpoint() const { return name == "gragg" || name == "midpt"; }
   } method;
 
+  // The Newton variable (delnewtl: the model has it, as variable delnewti) and the passes
+  // that report the Newton errors: at the start, after each subinterval, after the
+  // simulation, at every pass (newtrptlog rnwterr*).
+  struct newton_t {
+    bool delnewtl = false;
+    int32_t delnewti = 0;
+    bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
+  } newton;
+
   // The LU's settings.
   struct lu_t {
     bool use48 = true;                  // the MA48-style routines
@@ -87,6 +100,7 @@ struct run_context {
     int32_t numcvc = 0, numbvc = 0;
     int32_t nmstsl = 0;
     std::span<const int32_t> mstsl;
+    bool usemstsolwk = false;  // the calculations' solutions are kept in a work file (mzmemwf)
   } system;
 
   // The closure over the condensed variables (entry k - 1 is variable k): the components
@@ -98,6 +112,9 @@ struct run_context {
     int32_t mmlist = 0, tshock = 0;
     std::span<const float> shock;
   } closure;
+
+  // The debug options, element 0 unused.
+  std::span<const bool> debg;
 
   // Where the current pass is, for the split of the shocks.
   step_shocks::step_position step_position() const;
@@ -112,6 +129,11 @@ run_context run_context_of_run();
 // The calculations as the complementarity runs change them (mzcppr): references to the
 // run's records of the method, the calculations and their steps, the writes and displays.
 complementarities::calculation_settings calculation_settings_of_run();
+
+// The pivot sequences the LU keeps for reuse and whether it reuses them (m_ma50flo), copied
+// out and put back.
+void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse);
+void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reuse);
 
 // What the steps decided goes back to the run's records: the pass's own settings, its
 // passes (npassa) and the Newton passes.

@@ -74,15 +74,15 @@ const model_sequence::simulation_routines& routines(std::string& errmes) {
 
 // The Newton errors the linearised equations carry: those of the pass when the model has
 // the Newton variable, none otherwise.
-std::span<const float> newton_terms() {
-  if (!delnewtl.delnewtl) return {};
+std::span<const float> newton_terms(const run_context& rc) {
+  if (!rc.newton.delnewtl) return {};
   return std::span<const float>(kvinc5.newterr.data());
 }
 
 // The column of the Newton variable (past the last column when it is not condensed).
-size_t newton_column(const state& s) {
+size_t newton_column(const state& s, const run_context& rc) {
   for (size_t k = 0; k < s.model_variable.size(); ++k)
-    if (s.model_variable[k] == delnewtl.delnewti) return static_cast<size_t>(s.first_column[k]);
+    if (s.model_variable[k] == rc.newton.delnewti) return static_cast<size_t>(s.first_column[k]);
   return s.kind.size();
 }
 
@@ -111,15 +111,15 @@ position from_simulation_start(const state& s) {
 // Newton errors of the pass (a model with the Newton variable): computed with Newton's
 // method and on a pass that reports them, zero otherwise; reported on such a pass.
 void newton_errors_of_pass(const state& s, const run_context& rc, std::string& errmes) {
-  if (!delnewtl.delnewtl) return;
+  if (!rc.newton.delnewtl) return;
   auto errors = std::span<float>(kvinc5.newterr.data());
   std::fill(errors.begin(), errors.end(), 0.0f);
   // The base point: the data of the first step of the simulation (also when its matrix
   // comes from an earlier run's Equations file).
   const bool first_step = rc.position.first_step() && rc.position.ksint == 1;
   const bool usenwt = rc.method.usenwt;
-  if (first_step && (usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
-  const bool reporting = newton_reports::reports_on_pass(rc.position);
+  if (first_step && (usenwt || newton_reports::any_reports(rc.newton))) routines(errmes).newton_base(errmes);
+  const bool reporting = newton_reports::reports_on_pass(rc);
   if (!usenwt && !reporting) return;
   newton_errors_at(from_simulation_start(s), errmes);
   if (reporting) newton_reports::report(rc.position, errors.first(equation_rows()), errmes);
@@ -134,7 +134,7 @@ void load_equations(const run_context& rc, std::string& errmes) {
   const auto& m = routines(errmes);
   const auto fill = [&] {
     int64_t count = 0;
-    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(),
+    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(rc),
                            count, errmes);
     return count;
   };
@@ -401,7 +401,7 @@ void grade(const state& s, const run_context& rc, std::string_view when, std::st
   const std::vector<int32_t>& d = end ? s.dnpfig_simulation : s.dnpfig;
   if (v.empty() || d.empty()) return;
   mzface(when, 'b', rc.system.nmstsl, rc.method.autacc, rc.position.ksint, rc.position.nsint, accuracy_grading::maxfig,
-         d, v, errmes);
+         d, v, rc.debg, errmes);
 }
 
 void say(const std::string& text) { qd_output::qd_to_out_1('t', 0, text); }
@@ -618,11 +618,9 @@ void start_from_subinterval_data(state& s, bool keep, std::string& errmes) {
 // not from the calculation before it.
 void start_from_first_step_pivots(state& s, bool keep) {
   if (keep) {
-    s.start_pivots = m_ma50flo.pivs;
-    s.start_reuse = m_ma50flo.attempt_reuse;
+    pivot_reuse_of_run(s.start_pivots, s.start_reuse);
   } else {
-    m_ma50flo.pivs = s.start_pivots;
-    m_ma50flo.attempt_reuse = s.start_reuse;
+    put_back_pivot_reuse(s.start_pivots, s.start_reuse);
   }
 }
 
@@ -684,8 +682,8 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   const bool johansen = rc.system.nmstsl == 1 && at_pass.nstep == 1 && at_pass.nsint == 1 && !method.autacc &&
                         !method.usenwt && !method.cpvrsl;
   // The Newton variable switches the Newton errors into a pass; it moves no data.
-  if (method.usenwt && delnewtl.delnewtl) {
-    const auto k = newton_column(s);
+  if (method.usenwt && rc.newton.delnewtl) {
+    const auto k = newton_column(s, rc);
     if (k < exogenous.size()) exogenous[k] = 0.0;
   }
   const bool smoothing = method.gragg() && at_pass.kstepa == at_pass.nstep + 1;
@@ -751,18 +749,18 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   for (auto& sub : s.subtotals) sub.calculation[at(k)] = sub.now;
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
-  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
+  const bool debg123 = rc.debg[mzdebg::print_mstsol];
   int32_t n = kvinc5.tbcol;
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  if (rc.system.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
   const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
   if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
     stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
   for (size_t p = 0; p < s.kept.size(); ++p)
     kvinc5.mstsol.data()[static_cast<size_t>(first) + p] =
         static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+  if (rc.system.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
-  if (!(delnewtl.delnewtl && newtrptlog.rnwterrend))
+  if (!(rc.newton.delnewtl && rc.newton.rnwterrend))
     shock_check::mzcshs("endmstsl", run_files::record.swkun, k, rc.position.ksint, false, rc.method.sidone,
                         rc.method.silen, errmes);
 }
@@ -829,11 +827,11 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   auto& run_record = run_files::record;
   grade(s, rc, "end", errmes);
   // The Newton errors after the simulation, at the final data.
-  if (delnewtl.delnewtl && newtrptlog.rnwterrend) {
-    newtrptlog.rnwtpasend = true;
+  if (rc.newton.delnewtl && rc.newton.rnwterrend) {
+    run_context::position_t after = rc.position;
+    after.rnwtpasend = true;
     newton_errors_at(s.simulation, errmes);
-    newton_reports::report(rc.position, std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
-    newtrptlog.rnwtpasend = false;
+    newton_reports::report(after, std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
   }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));

@@ -105,7 +105,7 @@ TEST_F(SingularityReport, NamesWhatTheAnalysisCannotMatch) {
   std::span<int32_t> keep(kvinc5.ikeep1.data());
   ASSERT_GE(static_cast<int64_t>(keep.size()), sparse_lu::keep_layout::allocated(n));
   sparse_lu::ma48_controls controls;
-  sparse_lu::ma48i(controls);
+  sparse_lu::ma48i(controls, mzdebg::debg);
   sparse_lu::ma48_info info;
   std::vector<int32_t> lindepj;
   sparse_lu::lu_analysis analysis;
