@@ -188,15 +188,15 @@ void take_components(state& cp, const simulation_steps::state& s, std::string& e
 
 // The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
-void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std::string& errmes) {
+void put_shocks(simulation_steps::state& s, const run_context& rc, const std::vector<float>& shci,
+                std::string& errmes) {
   if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())))
     stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
-  shock_work_file::write_shci(run_files::record.swkun, shci, errmes);
+  shock_work_file::write_shci(rc.files->swkun, shci, errmes);
   std::copy(shci.begin(), shci.end(), kvinc5.shock.data().begin());
   kvinc5.tshock = static_cast<int32_t>(shci.size());
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
-
 
 // The shock of every shocked column of the run's closure for the next step (from the part
 // cpsdon of the subinterval over the part cpslen of it), as the total that the split of
@@ -423,7 +423,7 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
     cpdbl2.cpslen = cp.target - cpdbl2.cpsdon;
   }
   cpdbl2.cpstot = cp.target;
-  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, shocks_of_next_step(cp, s, rc, errmes), errmes);
+  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, rc, shocks_of_next_step(cp, s, rc, errmes), errmes);
 }
 
 bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -488,7 +488,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
   cplog1.cpdoac = true;
-  put_shocks(s, shci, errmes);
+  put_shocks(s, rc, shci, errmes);
   cplog9.cpstatechprevstep = true;
 
   // The accurate run: the user's settings, from the start of the subinterval.

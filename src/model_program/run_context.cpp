@@ -13,6 +13,7 @@
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/psimmod1.h"
+#include "simulation/homogeneity_test.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ run_context run_context_of_run() {
                      .first(std::min(kvinc5.mstsl.size(), static_cast<size_t>(std::max(kvinc5.nmstsl, 0))));
 
   rc.debg = mzdebg::debg;
+  rc.files = &run_files::record;
 
   auto& closure = rc.closure;
   closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
@@ -151,6 +153,17 @@ void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse) {
 void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reuse) {
   m_ma50flo.pivs = pivs;
   m_ma50flo.attempt_reuse = attempt_reuse;
+}
+
+void keep_solution_files(bool solution, bool extra) {
+  auto& flags = run_files::record.flags;
+  if (solution) flags.kpsln = true;
+  if (extra) flags.kpslx = true;
+}
+
+void check_homogeneity(std::string& errmes) {
+  auto& files = run_files::record;
+  homogeneity_test::mzthsim(files.slnun, files.flags.slnop, files.slnfil, errmes);
 }
 
 void put_back(const run_context& rc) {

@@ -15,6 +15,7 @@
 
 #include "linear_solve/pass_driver.h"
 #include "simulation/complementarities.h"
+#include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
 
 struct run_context {
@@ -116,6 +117,9 @@ struct run_context {
   // The debug options, element 0 unused.
   std::span<const bool> debg;
 
+  // The run's files: their names, units, open flags and accuracy settings (run_files).
+  const run_files::record_t* files = nullptr;
+
   // Where the current pass is, for the split of the shocks.
   step_shocks::step_position step_position() const;
   // The pass driver's request for the current pass of a model of `caller`.
@@ -134,6 +138,14 @@ complementarities::calculation_settings calculation_settings_of_run();
 // out and put back.
 void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse);
 void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reuse);
+
+// The Solution file (solution), the extra Solution file (extra) are kept at the end of the run.
+void keep_solution_files(bool solution, bool extra);
+
+// The homogeneity test of the simulation's results on the Solution file (mzthsim), which
+// closes the file while its programs run and opens it again: the file's open flag is the
+// run's own.
+void check_homogeneity(std::string& errmes);
 
 // What the steps decided goes back to the run's records: the pass's own settings, its
 // passes (npassa) and the Newton passes.

@@ -957,7 +957,7 @@ void mz_calculation_loops(std::string& errmes) {
       if (accepted)
         run_loop_state.sidone = run_loop_state.sitot;
       else
-        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen);
+        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen, run_files::record.accuracy.minsil);
       run_loop_state.sitot = std::min(1.0, run_loop_state.sidone + run_loop_state.silen);
       run_loop_state.silen = run_loop_state.sitot - run_loop_state.sidone;
     }

@@ -64,10 +64,9 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
 // All of them, also while a complementarity run that does not work them out is under way;
 // with complementarities the approximate solution may be one of them (cpch2).
 void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
-                     std::string& errmes) {
+                     const run_files::record_t& run_record, std::string& errmes) {
   const int32_t nsubto = mzsubt1.nsubtoac;
   if (nsubto <= 0) return;
-  const auto& run_record = run_files::record;
   if (!run_record.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
   const int32_t ncol = std::accumulate(vars.vectle.begin(), vars.vectle.begin() + vars.nvar, 0);
   const int32_t mmcomp = std::max(1, *std::max_element(vars.vectle.begin(), vars.vectle.begin() + vars.nvar));
@@ -96,7 +95,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
 
 void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
-  const auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   // The sets block follows after the simulation (postsim sets are known only then), except
   // in an analyse-closure run, whose Solution file is complete now.
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
@@ -121,7 +120,7 @@ void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   kvinc5.tndlst = cs.tndlst;
   kvinc5.tshlst = cs.tshlst;
   kvinc5.tshock = cs.tshock;
-  write_subtotals(vars.list(), cs, errmes);
+  write_subtotals(vars.list(), cs, run_record, errmes);
   if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(
       run_record.swkun, kvinc1.numcvc,

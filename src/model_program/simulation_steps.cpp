@@ -38,7 +38,6 @@
 #include "sparse_lu/column_sort.h"
 #include "sparse_lu/mzmnz.h"
 #include "variables/pointer_lists.h"
-#include "simulation/homogeneity_test.h"
 #include "command_file/mzbas1.h"
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
@@ -281,7 +280,7 @@ std::vector<float> retained_results(const state& s, std::string& errmes) {
 // calculation and of the extrapolation.
 void write_accuracy_part(const state& s, const run_context& rc, std::span<const double> weights,
                          std::string& errmes) {
-  const auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   if (!run_record.flags.slxop) return;
   const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', run_record.slxun, text); };
   line("");
@@ -428,7 +427,7 @@ void fill_accuracy_summaries(const state& s, const run_context& rc, std::string&
 // minimum subinterval length, is carried on when the settings say so and stops the run
 // otherwise.
 bool accurate_enough(const state& s, const run_context& rc, std::string& errmes) {
-  const auto& accuracy = run_files::record.accuracy;
+  const auto& accuracy = rc.files->accuracy;
   struct kind {
     char letter;
     const std::vector<int32_t>& counts;
@@ -461,7 +460,7 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
     stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
   }
   say(" (Will redo this subinterval.)");
-  const double next = redone_length(silen);
+  const double next = redone_length(silen, accuracy.minsil);
   say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(next)).view()) + " of the simulation, " +
       (next > silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
   return false;
@@ -471,7 +470,7 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
 // the ENS file at the end of the subinterval; carried on to the PNS file at once when
 // automatic accuracy has accepted the subinterval.
 void keep_end_solutions(const state& s, const run_context& rc, bool accepted, std::string& errmes) {
-  const auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   if (!run_record.flags.ensop) return;
   const size_t tbcol = static_cast<size_t>(kvinc5.tbcol);
   const std::vector<double> total = in_kept_order(s, results(s));
@@ -515,7 +514,7 @@ void start_simulation(state& s, const run_context& rc, std::string& errmes) {
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
   s.subtotals.assign(static_cast<size_t>(std::max(rc.system.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
-  s.carry.scaleq = run_files::record.accuracy.scaleq;
+  s.carry.scaleq = rc.files->accuracy.scaleq;
   s.pre_levels.assign(s.kind.size(), std::nan(""));
   routines(errmes).allocate_variables(errmes);
   s.started = true;
@@ -647,7 +646,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   // The status columns of the step and its shocks (xshock), before the driver fills the
   // solution columns.
   step_shocks::step_request sr;
-  sr.swkun = run_files::record.swkun;
+  sr.swkun = rc.files->swkun;
   sr.newtan = at_pass.newtan;
   sr.fmrhsc = true;
   step_shocks::mzprs_of_run(sr, rc.step_position(), errmes);
@@ -761,8 +760,8 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   if (rc.system.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
   if (!(rc.newton.delnewtl && rc.newton.rnwterrend))
-    shock_check::mzcshs("endmstsl", run_files::record.swkun, k, rc.position.ksint, false, rc.method.sidone,
-                        rc.method.silen, errmes);
+    shock_check::mzcshs("endmstsl", rc.files->swkun, k, rc.position.ksint, false, rc.method.sidone, rc.method.silen,
+                        errmes);
 }
 
 void extrapolate(state& s, const run_context& rc, std::string& errmes) {
@@ -818,13 +817,11 @@ bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes) {
   return accepted;
 }
 
-double redone_length(double silen) {
-  return std::max(silen / 2.0, static_cast<double>(run_files::record.accuracy.minsil));
-}
+double redone_length(double silen, float minsil) { return std::max(silen / 2.0, static_cast<double>(minsil)); }
 
 void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZENDSIM");
-  auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   grade(s, rc, "end", errmes);
   // The Newton errors after the simulation, at the final data.
   if (rc.newton.delnewtl && rc.newton.rnwterrend) {
@@ -855,14 +852,14 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
       fill_accuracy_summaries(s, rc, errmes);
       qdwiacs("w", run_record.slnun, 0, errmes);
     }
-    run_record.flags.kpsln = true;
+    keep_solution_files(true, false);
     // An automatic homogeneity simulation checks its results now that the file holds them.
     if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
-      homogeneity_test::mzthsim(run_record.slnun, run_record.flags.slnop, errmes);
+      check_homogeneity(errmes);
       if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
     }
   }
-  if (run_record.flags.slxop) run_record.flags.kpslx = true;
+  keep_solution_files(false, run_record.flags.slxop);
   updated_data_files::write_updated_data(errmes);
 }
 
