@@ -158,9 +158,11 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
     std::copy(shca.begin(), shca.end(), kvinc5.shock.data().begin());
     kvinc5.tshock = static_cast<int32_t>(shca.size());
   }
-  cpstart.held = any;
   // The closure may differ from the one the last factorisation had.
-  cplog9.cpstatechprevstep = true;
+  complementarity_run run = complementarity_run_of_run();
+  run.held = any;
+  run.cpstatechprevstep = true;
+  put_back(run);
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 
@@ -169,7 +171,9 @@ void user_closure_back(state& cp, simulation_steps::state& s, std::string& errme
   if (cp.user.excmp.empty()) stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
   restore(cp.user, errmes);
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
-  cpstart.held = false;
+  complementarity_run run = complementarity_run_of_run();
+  run.held = false;
+  put_back(run);
 }
 
 double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,

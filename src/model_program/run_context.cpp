@@ -98,6 +98,11 @@ run_context run_context_of_run() {
   method.cpstar = main_settings.cpstar;
   method.cprpsc = main_settings.cprpsc;
   method.cpslmf = main_settings.cpslmf;
+  method.cprsar = cplog5.cprsar;
+  method.cpsbef = cplog6.cpsbef;
+  method.cpskac = cplog7.cpskac;
+  method.cpsubtotonapprox = cplog8.cpsubtotonapprox;
+  method.cpch2 = cpch2.cpch2;
   method.dsalls = main_settings.dsalls;
   method.wtalls = main_settings.wtalls;
   method.sidone = run_loop_state.sidone;
@@ -137,6 +142,38 @@ run_context run_context_of_run() {
   closure.tshock = kvinc5.tshock;
   closure.shock = first(kvinc5.shock, kvinc5.tshock);
   return rc;
+}
+
+complementarity_run complementarity_run_of_run() {
+  complementarity_run run;
+  run.cpdoap = cplog1.cpdoap;
+  run.cpdoac = cplog1.cpdoac;
+  run.cpvrsl = cplog2.cpvrsl;
+  run.cpsdon = cpdbl2.cpsdon;
+  run.cpslen = cpdbl2.cpslen;
+  run.cpstot = cpdbl2.cpstot;
+  run.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
+  run.closure_changed = cpclosure.changed;
+  run.held = cpstart.held;
+  run.cpstatechthisstep = cplog9.cpstatechthisstep;
+  run.cpstatechprevstep = cplog9.cpstatechprevstep;
+  run.cpfstpasdoneaccrun = cplog1a.cpfstpasdoneaccrun;
+  return run;
+}
+
+void put_back(const complementarity_run& run) {
+  cplog1.cpdoap = run.cpdoap;
+  cplog1.cpdoac = run.cpdoac;
+  cplog2.cpvrsl = run.cpvrsl;
+  cpdbl2.cpsdon = run.cpsdon;
+  cpdbl2.cpslen = run.cpslen;
+  cpdbl2.cpstot = run.cpstot;
+  cpdbl3.cpslenpreviousstep = run.cpslenpreviousstep;
+  cpclosure.changed = run.closure_changed;
+  cpstart.held = run.held;
+  cplog9.cpstatechthisstep = run.cpstatechthisstep;
+  cplog9.cpstatechprevstep = run.cpstatechprevstep;
+  cplog1a.cpfstpasdoneaccrun = run.cpfstpasdoneaccrun;
 }
 
 complementarities::calculation_settings calculation_settings_of_run() {

@@ -73,6 +73,12 @@ struct run_context {
     int32_t cpstar = -1;
     bool cprpsc = true;
     float cpslmf = 0.005f;
+    // The complementarity settings: a step redone where a state changes within it (cprsar),
+    // a stop on state/bound errors (cpsbef), the accurate run skipped (cpskac), subtotals
+    // worked out in the approximate run (cpsubtotonapprox), the approximate solution as the
+    // first or last subtotal ('f', 'l', blank neither: cpch2).
+    bool cprsar = true, cpsbef = true, cpskac = false, cpsubtotonapprox = true;
+    char cpch2 = ' ';
     bool dsalls = false, wtalls = false;
     bool simulating() const { return doeq && pgdsim; }
     bool gragg() const { return name == "gragg"; }
@@ -129,6 +135,25 @@ struct run_context {
 // The run context as the run's records hold it now. Its spans are views of the records'
 // arrays: a context is taken again after a step that allocates or changes them.
 run_context run_context_of_run();
+
+// Where a model's complementarity runs are, as they change it step by step: the approximate
+// or the accurate run under way (cpdoap, cpdoac), steps of varying length (cpvrsl), the
+// part of the subinterval done (cpsdon), this step's and the previous step's length
+// (cpslen, cpslenpreviousstep) and the part done at this step's end (cpstot), a closure
+// changed within the approximate run (closure_changed), components held at their bounds
+// from its start (held), a state changed in this or the previous step (cpstatechthisstep,
+// cpstatechprevstep), the accurate run's first pass done (cpfstpasdoneaccrun). Taken from
+// the run's records, and put back at once after each change: the steps and the driver that
+// follow read them there.
+struct complementarity_run {
+  bool cpdoap = false, cpdoac = false, cpvrsl = false;
+  double cpsdon = 0.0, cpslen = 0.0, cpslenpreviousstep = 0.0, cpstot = 0.0;
+  bool closure_changed = false, held = false;
+  bool cpstatechthisstep = false, cpstatechprevstep = false;
+  bool cpfstpasdoneaccrun = false;
+};
+complementarity_run complementarity_run_of_run();
+void put_back(const complementarity_run& run);
 
 // The calculations as the complementarity runs change them (mzcppr): references to the
 // run's records of the method, the calculations and their steps, the writes and displays.

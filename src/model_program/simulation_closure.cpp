@@ -64,7 +64,8 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
 // All of them, also while a complementarity run that does not work them out is under way;
 // with complementarities the approximate solution may be one of them (cpch2).
 void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
-                     const run_files::record_t& run_record, std::string& errmes) {
+                     const run_context& rc, std::string& errmes) {
+  const auto& run_record = *rc.files;
   const int32_t nsubto = mzsubt1.nsubtoac;
   if (nsubto <= 0) return;
   if (!run_record.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
@@ -76,7 +77,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
   for (int32_t k = 1; k <= nsubto; ++k) {
     // The approximate complementarity solution as the first or the last subtotal: all the
     // shocks, worked out in the approximate run.
-    if ((cpch2.cpch2 == 'f' && k == 1) || (cpch2.cpch2 == 'l' && k == nsubto)) {
+    if ((rc.method.cpch2 == 'f' && k == 1) || (rc.method.cpch2 == 'l' && k == nsubto)) {
       step_shocks::write_subtotal(run_record.sbtun, k, "Approximate complementarity solution", cs.shcomp,
                                   std::span<const int32_t>(cs.shlst).first(static_cast<size_t>(cs.tshlst)), errmes);
       continue;
@@ -120,7 +121,7 @@ void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   kvinc5.tndlst = cs.tndlst;
   kvinc5.tshlst = cs.tshlst;
   kvinc5.tshock = cs.tshock;
-  write_subtotals(vars.list(), cs, run_record, errmes);
+  write_subtotals(vars.list(), cs, rc, errmes);
   if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(
       run_record.swkun, kvinc1.numcvc,
