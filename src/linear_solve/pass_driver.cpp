@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -348,7 +347,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     list_dependent_set(sys, lindepj, errmes);
     if (reports_failures(rq.caller)) failure_report(rq.caller, "ma48a", sys, errmes);
     if (sys.info(1) == -4) {
-      print_singularity_report(sys.info(10));
+      print_singularity_report(sys.info(10), sys.totrow, sys.keep);
       return after_lu::leave;
     }
     if (sys.info(1) == 2) return after_lu::leave;
@@ -476,7 +475,7 @@ void reread_shocks(const pass_request& rq, const pass_system& sys, std::string_v
   const int32_t swkun = sys.records.files->swkun;
   unit_io::rewind(swkun);
   if (rq.newtan != 'u' && rq.newtan != 'c') return;
-  step_shocks::read_shock_record_of_run(swkun, shock_header, errmes);
+  const int32_t tshock = step_shocks::read_shock_record_of_run(swkun, shock_header, errmes);
   step_shocks::step_position step;
   step.kstep = run.kstep;
   step.kstepa = rq.kstepa;
@@ -489,15 +488,14 @@ void reread_shocks(const pass_request& rq, const pass_system& sys, std::string_v
   step.sidone = rq.sidone;
   step.silen = rq.silen;
   const step_shocks::shocked_variables vars{run.cvcnam, run.cvctp, run.shcomp};
-  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, run.tshock, run.shock, errmes);
-  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, run.tshock, run.shock, errmes);
+  step_shocks::mzpshk(step, run.split, vars, tshock, run.shock, errmes);
+  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, tshock, run.shock, errmes);
 }
 
 }  // namespace
 
 void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  auto& workspace = mzmnz::mzmnz_vars;
   tsgemmcpu.totalsgemmcpu = 0.0f;
   const pass_run position = pass_run_of_run();
   const bool firstcalcinsint = rq.kstepa == 1 && position.kmstsl == 1;
@@ -507,8 +505,8 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
   carry.lu_seconds = {};
 
   for (;;) {
-    const std::string_view shock_header = step_shocks::shock_label_of_run();
     pass_system sys = pass_system_of_run();
+    const std::string_view shock_header = sys.run.shock_label;
     auto& files = *sys.records.files;
     sys.records.new_sizes->nwalnz = false;
 
@@ -549,11 +547,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
       qd_to_out('t', 0, " (There are now ", i2s(sys.lhsnz), " nonzeros in those parts of");
       qd_to_out('t', 0, "     the equations calculated for this step.)\\\\n");
     } else if (run.ksint == 1 && (run.usoebc || (run.kmstsl == 1 && rq.rustp1 && !rq.rhonew))) {
-      if (read_equations_file(sys, errmes)) {
-        kvinc1.totrow = sys.totrow;
-        kvinc1.totcol = sys.totcol;
-        workspace.eqnz = sys.lhsnz;
-      }
+      if (read_equations_file(sys, errmes)) put_back_sizes(sys);
     }
     pass_message(rq, run);
     if (rq.rhonew && firstcalcinsint && rq.rustp1) reload_stored_entries(rq.strhnz, sys, errmes);
@@ -573,7 +567,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     rp.silen = rq.silen;
     rp.swkun = files.swkun;
     rp.pause = sys.debg[mzdebg::pause_before_mzsim1];
-    mzsim1(rp, errmes);
+    mzsim1(rp, sys, errmes);
 
     const sources src = choose_sources(rq, firstcalcinsint, sys);
     if (src.lhs == lhs_source::caller) take_callers_entries(firstcalcinsint && run.ksint == 1, sys, errmes);

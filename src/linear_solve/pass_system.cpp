@@ -70,7 +70,19 @@ pass_run pass_run_of_run() {
   r.cpdoap = cplog1.cpdoap;
   r.cpslen = cpdbl2.cpslen;
   r.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
+  r.shlst = kvinc5.shlst.data();
+  r.tshlst = kvinc5.tshlst;
+  r.mmcomp = kvinc5.mmcomp;
+  r.shenv = kvinc5.shenv.data();
+  r.split = step_shocks::split_settings_of_run();
+  r.shock_label = step_shocks::shock_label(r.split);
   return r;
+}
+
+void put_back_sizes(const pass_system& sys) {
+  kvinc1.totrow = sys.totrow;
+  kvinc1.totcol = sys.totcol;
+  mzmnz::mzmnz_vars.eqnz = sys.lhsnz;
 }
 
 void start_pivot_reuse() {

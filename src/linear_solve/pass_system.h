@@ -15,6 +15,7 @@
 #include "linear_solve/lu_seconds.h"
 #include "model_tables/mznzbg.h"
 #include "simulation/run_files.h"
+#include "simulation/step_shocks.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
 
@@ -43,6 +44,14 @@ struct pass_run {
   int32_t tndlst = 0, tshock = 0, nmstsl = 0;
   std::span<float> shock, cumcol, mstsol;
   int32_t mmnrow = 0, mmncol = 0, mbncol = 0, nsubto = 0, mmsbt = 0, dscal = 0, dsimrw = 0;
+  // The shocked components' list (tshlst entries), the shocked columns' environments, the
+  // most components of a variable (mmcomp).
+  std::span<const int32_t> shlst;
+  int32_t tshlst = 0, mmcomp = 0;
+  std::span<const std::string> shenv;
+  // How the steps split the shocks, and the label of the shock record they read.
+  step_shocks::split_settings split;
+  std::string_view shock_label;
   // Complementarity runs: automatic accuracy's first subinterval, the approximate run, this
   // and the previous step's length.
   bool autac0 = false, cpdoap = false;
@@ -139,6 +148,10 @@ pass_system pass_system_of_run();
 // At the driver's entry: the LU reuses the pivots of an earlier factorisation only where the
 // run asks for it (mzpf1 rupiv; m_ma50flo attempt_reuse off otherwise).
 void start_pivot_reuse();
+
+// The sizes an Equations file read again gave the system go to the run's records at once:
+// its rows and columns (kvinc1 totrow, totcol) and the entries in the workspace (mzmnz eqnz).
+void put_back_sizes(const pass_system& sys);
 
 // What the pass decided goes back to the run's records: the options the test of the
 // refinement methods turned off.
