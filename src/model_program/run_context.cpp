@@ -10,6 +10,7 @@
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
+#include "core/qd_checks.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/psimmod1.h"
@@ -22,6 +23,14 @@ template <class T>
 std::span<const T> first(const model_tables::column<T>& c, int32_t n) {
   const auto all = std::span<const T>(c.data());
   return all.first(std::min(all.size(), static_cast<size_t>(std::max(n, 0))));
+}
+
+// Copies v into the first entries of c, whose capacity is named `what`.
+template <class T>
+void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity, std::string_view what,
+          std::string& errmes) {
+  incpar(static_cast<int32_t>(v.size()), std::min<int32_t>(capacity, static_cast<int32_t>(c.size())), what, errmes);
+  std::copy(v.begin(), v.end(), c.data().begin());
 }
 
 }  // namespace
@@ -196,6 +205,20 @@ void keep_solution_files(bool solution, bool extra) {
   auto& flags = run_files::record.flags;
   if (solution) flags.kpsln = true;
   if (extra) flags.kpslx = true;
+}
+
+void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes) {
+  keep(cs.excmp, kvinc1.excmp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.endcmp, kvinc1.endcmp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.shcomp, kvinc1.shcomp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.exlst, kvinc5.exlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.endlst, kvinc5.endlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.shlst, kvinc5.shlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.shock, kvinc5.shock, kvinc5.mmshk, "MMSHK", errmes);
+  kvinc5.texlst = cs.texlst;
+  kvinc5.tndlst = cs.tndlst;
+  kvinc5.tshlst = cs.tshlst;
+  kvinc5.tshock = cs.tshock;
 }
 
 void check_homogeneity(std::string& errmes) {

@@ -14,6 +14,7 @@
 #include "command_file/sim_settings.h"
 
 #include "linear_solve/pass_driver.h"
+#include "simulation/closure_statements.h"
 #include "simulation/complementarities.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
@@ -166,6 +167,10 @@ void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reus
 
 // The Solution file (solution), the extra Solution file (extra) are kept at the end of the run.
 void keep_solution_files(bool solution, bool extra);
+
+// The closure and shocks of the Command file go to the run's records (kvinc1, kvinc5),
+// each list within its capacity (MMNCVC, MMLIST, MMSHK).
+void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes);
 
 // The homogeneity test of the simulation's results on the Solution file (mzthsim), which
 // closes the file while its programs run and opens it again: the file's open flag is the
