@@ -292,6 +292,31 @@ TEST_F(ServantRuns, AServantWithoutItsLogFileStopsTheMaster) {
   EXPECT_FALSE(fs::exists(dir / "master.sl4"));
 }
 
+// A servant that stops with an error (its master's set file taken away before it starts):
+// its master-stop file stops the master with exit 1, the servant's LOG file appended to
+// the master's, and the master leaves none of its output files.
+TEST_F(ServantRuns, AServantThatStopsWithAnErrorStopsTheMasterWithoutOutput) {
+  std::ofstream(dir / "no_sets.py") << "import os, sys\n"
+                                       "folder = sys.argv[-1].split('=', 1)[1]\n"
+                                       "os.remove(os.path.join(folder, 'servant-set.ms0'))\n"
+                                       "os.execv(sys.argv[1], sys.argv[1:])\n";
+  write_command_file("master", "servants = 1 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "no_sets.py").string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  EXPECT_EQ(master.exit_code, 1) << master.out;
+  EXPECT_NE(master.out.find("Servant running KMSTSL=3 has had fatal error"), std::string::npos) << master.out;
+  EXPECT_NE(master.out.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
+      << master.out;
+  ASSERT_TRUE(fs::exists(dir / "master.log"));
+  const std::string log = kopa_test::read_file(dir / "master.log");
+  const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3");
+  ASSERT_NE(servant, std::string::npos) << log;
+  EXPECT_NE(log.find("E-Unable to open Slave Set file", servant), std::string::npos);
+  for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
+    EXPECT_FALSE(fs::exists(dir / output)) << output;
+  EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output"));
+}
+
 // A servant started by hand in a folder its master would have written: the Command file,
 // the auxiliary files, a job file and the work files a master gives its servant (its shock
 // work file, taken from the folder a master kept, and empty files the servant writes).
