@@ -289,46 +289,54 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
 }
 
 
-// A launch command that stands in for the servant: it makes the servant's Running and
-// Finished files and nothing else. The master, finding no LOG file of the servant to
-// append, stops, and leaves no updated data.
-TEST_F(ServantRuns, AServantWithoutItsLogFileStopsTheMaster) {
-  const e2e::run_result master =
-      master_launching_through("no_log.py",
-                               "import os, sys\n"
-                               "folder = sys.argv[-1].split('=', 1)[1]\n"
-                               "for name, text in (('servant-running.ms0', 'Running'), "
-                               "('servant-finished.ms0', 'Finished')):\n"
-                               "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n");
-  EXPECT_EQ(master.exit_code, 1) << master.out;
-  EXPECT_NE(master.out.find("(E-Unable to open old text file)"), std::string::npos) << master.out;
-  EXPECT_NE(master.out.find("left no LOG file"), std::string::npos) << master.out;
-  EXPECT_TRUE(fs::exists(dir / "master.log"));
-  EXPECT_FALSE(fs::exists(dir / "master.upd"));
-  EXPECT_FALSE(fs::exists(dir / "master.sl4"));
-}
-
-// A servant that stops with an error (its master's set file taken away before it starts):
-// its master-stop file stops the master with exit 1, the servant's LOG file appended to
-// the master's, and the master leaves none of its output files.
-TEST_F(ServantRuns, AServantThatStopsWithAnErrorStopsTheMasterWithoutOutput) {
-  const e2e::run_result master = master_launching_through("no_sets.py",
-                                                          "import os, sys\n"
-                                                          "folder = sys.argv[-1].split('=', 1)[1]\n"
-                                                          "os.remove(os.path.join(folder, 'servant-set.ms0'))\n"
-                                                          "os.execv(sys.argv[1], sys.argv[1:])\n");
-  EXPECT_EQ(master.exit_code, 1) << master.out;
-  EXPECT_NE(master.out.find("Servant running KMSTSL=3 has had fatal error"), std::string::npos) << master.out;
-  EXPECT_NE(master.out.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
-      << master.out;
-  ASSERT_TRUE(fs::exists(dir / "master.log"));
-  const std::string log = kopa_test::read_file(dir / "master.log");
-  const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3");
-  ASSERT_NE(servant, std::string::npos) << log;
-  EXPECT_NE(log.find("E-Unable to open Slave Set file", servant), std::string::npos);
-  for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
-    EXPECT_FALSE(fs::exists(dir / output)) << output;
-  EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output"));
+// A master whose servant fails stops with exit 1, keeps its LOG file and leaves none of
+// its output files:
+// - a launch command that stands in for the servant makes its Running and Finished files
+//   and nothing else: the master finds no LOG file of the servant to append;
+// - a servant that stops with an error (its master's set file taken away before it
+//   starts) tells its master in its master-stop file, and its LOG file is appended to the
+//   master's.
+TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutOutput) {
+  struct failing_case {
+    const char* script;
+    std::string launch;
+    std::vector<std::string> said;  // in the master's output
+    const char* servant_log;        // in the servant's LOG, appended to the master's (or nullptr)
+  };
+  const failing_case cases[] = {
+      {"no_log.py",
+       "import os, sys\n"
+       "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "for name, text in (('servant-running.ms0', 'Running'), ('servant-finished.ms0', 'Finished')):\n"
+       "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n",
+       {"(E-Unable to open old text file)", "left no LOG file"},
+       nullptr},
+      {"no_sets.py",
+       "import os, sys\n"
+       "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "os.remove(os.path.join(folder, 'servant-set.ms0'))\n"
+       "os.execv(sys.argv[1], sys.argv[1:])\n",
+       {"Servant running KMSTSL=3 has had fatal error",
+        "(E-Stopping because a servant has stopped with fatal error)"},
+       "E-Unable to open Slave Set file"},
+  };
+  for (const failing_case& c : cases) {
+    fs::remove(dir / "master.log");
+    fs::remove_all(dir / "master-ms3");
+    const e2e::run_result master = master_launching_through(c.script, c.launch);
+    EXPECT_EQ(master.exit_code, 1) << c.script << "\n" << master.out;
+    for (const std::string& s : c.said) EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
+    ASSERT_TRUE(fs::exists(dir / "master.log")) << c.script;
+    if (c.servant_log) {
+      const std::string log = kopa_test::read_file(dir / "master.log");
+      const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3");
+      ASSERT_NE(servant, std::string::npos) << log;
+      EXPECT_NE(log.find(c.servant_log, servant), std::string::npos) << c.script;
+    }
+    for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
+      EXPECT_FALSE(fs::exists(dir / output)) << c.script << " " << output;
+    EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output")) << c.script;
+  }
 }
 
 // A servant started by hand in a folder its master would have written: the Command file,
