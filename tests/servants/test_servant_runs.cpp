@@ -223,6 +223,32 @@ TEST_F(ServantRuns, UnderDebugOption143TheMasterWaitsForTheServantsProcess) {
   EXPECT_TRUE(fs::exists(dir / "launcher-ended")) << master.out;
 }
 
+// Debug option 142: the master pauses for a line from its terminal at the start of every
+// pass it makes, and its servant at each of its own from its terminal (a file the launch
+// command gives it); the results are the run alone's.
+TEST_F(ServantRuns, UnderDebugOption142MasterAndServantPauseAtEveryPass) {
+  write_command_file("alone");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  std::ofstream(dir / "answers.txt") << std::string(40, '\n');
+  std::ofstream(dir / "own_terminal.py") << "import subprocess, sys\n"
+                                            "sys.exit(subprocess.call(sys.argv[1:], stdin=open('answers.txt')))\n";
+  write_command_file("master", "servants = 1 ;\ndebug options = 142 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "own_terminal.py").string());
+  const e2e::run_result master = e2e::run_program(SAGE_BINARY, dir, {"-cmf", "master.cmf"}, dir / "answers.txt");
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  // Pass 0, the 3 passes of the 2-step calculation, the 5 of the 4-step one and the
+  // extrapolation; the 6-step calculation is its servant's.
+  size_t pauses = 0;
+  for (size_t at = master.out.find("Is master. C/R to continue"); at != std::string::npos;
+       at = master.out.find("Is master. C/R to continue", at + 1))
+    ++pauses;
+  EXPECT_EQ(pauses, 10u) << master.out;
+  EXPECT_NE(kopa_test::read_file(dir / "master.log").find("Is servant doing KMSTSL=3. C/R to continue"),
+            std::string::npos);
+  EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+}
+
 // A servant killed during its calculation, once its LOG shows its third pass: the master
 // stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
 TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
