@@ -1,10 +1,12 @@
 // The run context: what the run's records say that the steps of a run need (where the run
 // is, the pass's own settings, the solution method, the LU's settings, the condensed
-// system's sizes and the closure's lists), taken from the shared records in one place
-// (run_context_of_run) and handed down to one pass, the solve step, the pass driver, the
-// step's shocks and the complementarity runs. What a step decides for later steps (and for
-// the statements, which read the records) goes back through the one function the other
-// way (put_back). A step reads the run's records through its context, never directly.
+// system's sizes, the closure's lists, the Newton reports, the debug options and the run's
+// files), taken from the shared records in one place (run_context_of_run) and handed down
+// to one pass, the solve step, the pass driver, the step's shocks and the complementarity
+// runs. What a step decides for later steps (and for the statements, which read the
+// records) goes back through put_back and the other bridges below. A step reads the run's
+// records through its context, never directly.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
