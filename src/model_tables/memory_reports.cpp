@@ -49,6 +49,14 @@ void bytes_per_value(float& r, float& i, std::string& errmes) {
   i = static_cast<float>(chpi);
 }
 
+// The bytes of the pivot sequences the LU keeps for the next analysis.
+double kept_pivot_bytes() {
+  const auto& pivs = m_ma50flo.pivs;
+  double b = static_cast<double>(pivs.capacity() * sizeof(pivot_save));
+  for (const pivot_save& p : pivs) b += static_cast<double>((p.ipiv.capacity() + p.jpiv.capacity()) * sizeof(int32_t));
+  return b;
+}
+
 // The Gragg and midpoint methods keep more one-step solutions.
 bool two_step_method() {
   const std::string_view m = fixed_field::rtrim(kvinc1.method);
@@ -312,8 +320,10 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
     ma48b = static_cast<float>(n) * rb + static_cast<float>(static_cast<int64_t>(n1) + c.lhsnzbig) * ib;
     mmnz_ifshare = std::max(ma48a, ma48b);
   }
-  // The LU memory outside MMNZ: the driver's vectors and the LU routines' own work arrays.
-  const float lu_outside = bytes_to_mb(mzmemwf.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig));
+  // The LU memory outside MMNZ: the driver's vectors, the LU routines' own work arrays and
+  // the pivot sequences kept for the next analysis.
+  const float lu_outside = bytes_to_mb(mzmemwf.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig)) +
+                           bytes_to_mb(kept_pivot_bytes());
   const float lusolve_noshare = mmnz_noshare + lu_outside;
   const float lusolve_ifshare = mmnz_ifshare + lu_outside;
   const float lusolve_use = nzshm ? lusolve_ifshare : lusolve_noshare;

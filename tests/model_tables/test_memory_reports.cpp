@@ -212,8 +212,8 @@ TEST_F(MemoryReports, TotalNamesTheLuCapacitiesOfASimulation) {
   EXPECT_TRUE(has(r, "MMNZ=7, MMNZ1=8 and MMNZ2=9.]"));
 }
 
-// The LU routines' own work arrays count in the total, beside MMNZ and the driver's vectors, and so
-// do the steps' own arrays.
+// The LU routines' own work arrays and kept pivot sequences count in the total, beside MMNZ
+// and the driver's vectors, and so do the steps' own arrays.
 TEST_F(MemoryReports, TotalCountsTheLuWorkArraysOutsideTheWorkspace) {
   mzdebg::debg[mzdebg::memory_details] = true;
   mzmemwf.tmem2 = 1048576;
@@ -232,6 +232,13 @@ TEST_F(MemoryReports, TotalCountsTheLuWorkArraysOutsideTheWorkspace) {
   r = kopa_test::run_captured([&] { mztmem(c, errmes); });
   EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 9.00 megabytes.")) << r.out;
   EXPECT_NEAR(most_memory_reported(), 9.0f, 0.01f);
+  // So do the pivot sequences the LU keeps for the next analysis, with the LU's memory.
+  m_ma50flo.pivs.resize(3);
+  m_ma50flo.pivs[1].ipiv.assign(131072, 1);
+  m_ma50flo.pivs[1].jpiv.assign(131072, 1);
+  r = kopa_test::run_captured([&] { mztmem(c, errmes); });
+  EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 10.00 megabytes.")) << r.out;
+  EXPECT_TRUE(has(r, " LUSolveMemExcMMNZ=6.")) << r.out;
 }
 
 TEST_F(MemoryReports, TotalKeepsAPendingErrorAndShowsTheDetail) {
