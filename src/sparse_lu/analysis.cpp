@@ -38,7 +38,10 @@ int64_t sparse_lu::lu_analysis::held_bytes() const {
   return held_bytes(colptr) + held_bytes(lens) + held_bytes(rows) + held_bytes(vals) + held_bytes(slot_of) +
          held_bytes(matched) + held_bytes(order) + held_bytes(starts) + held_bytes(blocks) + held_bytes(pos_of_row) +
          held_bytes(col_at) + held_bytes(final_pos_of_row) + held_bytes(final_col_at) + held_bytes(block_rows) +
-         held_bytes(block_starts) + held_bytes(block_ip) + held_bytes(block_vals);
+         held_bytes(block_starts) + held_bytes(block_ip) + held_bytes(block_vals) + held_bytes(given) +
+         held_bytes(next) + held_bytes(mark) + held_bytes(first) + held_bytes(listed_at) + held_bytes(node_start) +
+         held_bytes(node_len) + held_bytes(strong_iw) + held_bytes(block_of) + held_bytes(position) +
+         held_bytes(block_of_pos);
 }
 
 namespace {

@@ -523,6 +523,21 @@ TEST_F(Analysis, ReportsTheBytesItsWorkArraysHeld) {
   const int64_t ne = r.ne;
   EXPECT_GE(r.info.work_bytes, 3 * 4 * ne + 2 * 4 * ne + 3 * 4 * ne);
   EXPECT_LE(r.info.work_bytes, 2 * (8 * 4 * ne) + 400 * int64_t{n});
+  EXPECT_GE(r.info.work_bytes, r.work.held_bytes());
+}
+
+// The scratch of the analysis's single steps (the column lists' sort, the block order's
+// search, the rearrangement) is kept from call to call, and counted with the rest.
+TEST_F(Analysis, HeldBytesCountTheScratchOfTheSingleSteps) {
+  sparse_lu::lu_analysis w;
+  const int64_t empty = w.held_bytes();
+  for (auto* v : {&w.given, &w.next, &w.mark, &w.first, &w.listed_at, &w.node_start, &w.node_len, &w.strong_iw,
+                  &w.block_of, &w.position, &w.block_of_pos}) {
+    const int64_t before = w.held_bytes();
+    v->assign(1000, 0);
+    EXPECT_EQ(w.held_bytes() - before, static_cast<int64_t>(v->capacity() * sizeof(int32_t)));
+  }
+  EXPECT_GE(w.held_bytes() - empty, 11 * 4000);
 }
 
 }  // namespace
