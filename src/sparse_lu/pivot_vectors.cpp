@@ -32,8 +32,19 @@ void vector_pool<T>::add_slab(size_t entries) {
 template <class T>
 pool_array<T> vector_pool<T>::take(int32_t k) {
   pool_array<T> a;
-  a.cap_ = static_cast<size_t>(pow2(k));
+  a.cap_ = static_cast<uint32_t>(pow2(k));
   std::vector<T*>& list = free_[static_cast<size_t>(k)];
+  if (!id_) {
+    try {
+      id_ = std::make_unique<char>();
+    } catch (const std::bad_alloc&) {
+      std::string errmes;
+      stops::stop(stops::routine{"ma50flo_types"}, errmes, "Allocation would exceed memory limit",
+                  stops::error_class::allocation);
+    }
+  }
+  a.pool_ = id_.get();
+  a.round_ = round_;
   if (!list.empty()) {
     a.p_ = list.back();
     list.pop_back();
@@ -47,7 +58,7 @@ pool_array<T> vector_pool<T>::take(int32_t k) {
   if (current_ == slabs_.size()) {
     size_t total = first_slab_entries;
     for (const slab& s : slabs_) total += s.size;
-    add_slab(std::max(total, a.cap_));
+    add_slab(std::max(total, size_t{a.cap_}));
     used_ = 0;
   }
   a.p_ = slabs_[current_].data.get() + used_;
@@ -58,6 +69,11 @@ pool_array<T> vector_pool<T>::take(int32_t k) {
 template <class T>
 void vector_pool<T>::give(pool_array<T>& a) {
   if (a.empty()) return;
+  if (!id_ || a.pool_ != id_.get() || a.round_ != round_) {
+    std::string errmes;
+    stops::stop(stops::routine{"ma50flo_types"}, errmes, "E-Vector given back to a store it did not come from",
+                stops::error_class::program);
+  }
   try {
     free_[static_cast<size_t>(std::countr_zero(a.cap_)) + 1].push_back(a.p_);
   } catch (const std::bad_alloc&) {
@@ -70,6 +86,7 @@ void vector_pool<T>::give(pool_array<T>& a) {
 
 template <class T>
 void vector_pool<T>::reuse_all(size_t entries) {
+  ++round_;
   for (std::vector<T*>& list : free_) list.clear();
   current_ = used_ = 0;
   size_t total = 0;
@@ -82,6 +99,7 @@ void vector_pool<T>::reuse_all(size_t entries) {
 template <class T>
 void vector_pool<T>::trim(int64_t keep_bytes) {
   if (slab_bytes() <= keep_bytes) return;
+  ++round_;
   slabs_.clear();
   for (std::vector<T*>& list : free_) std::vector<T*>().swap(list);
   current_ = used_ = 0;

@@ -37,7 +37,9 @@ int32_t capacity_index(int64_t x);
 int32_t pow2(int32_t k);
 
 // A view of one block of a vector_pool: pow2(k) entries. Copies share the block; only
-// its pool gives it back.
+// the pool it came from takes it back, and only before the pool's next reuse_all or
+// trim. The view is as large as a std::vector: the memory figures of the LOG count the
+// vector records by their size.
 template <class T>
 class pool_array {
  public:
@@ -55,13 +57,17 @@ class pool_array {
   void swap(pool_array& o) noexcept {
     std::swap(p_, o.p_);
     std::swap(cap_, o.cap_);
+    std::swap(round_, o.round_);
+    std::swap(pool_, o.pool_);
   }
 
  private:
   template <class>
   friend class vector_pool;
   T* p_ = nullptr;
-  size_t cap_ = 0;
+  uint32_t cap_ = 0;
+  uint32_t round_ = 0;          // the pool's round (reuse_all or trim) it was taken in
+  const void* pool_ = nullptr;  // the identity of the pool the block came from
 };
 
 // Blocks of pow2(k) entries carved from slabs in order; a block given back waits in the
@@ -71,7 +77,8 @@ class vector_pool {
  public:
   // A block of pow2(k) entries, k = 1..31.
   pool_array<T> take(int32_t k);
-  // Gives a's block back (nothing when a is empty) and empties a.
+  // Gives a's block back (nothing when a is empty) and empties a; a block of another
+  // pool stops the run as an internal error.
   void give(pool_array<T>& a);
   // Every block free again, views into the pool become invalid; the slabs stay (merged
   // into one of their total size when there are several), grown to at least `entries`.
@@ -89,6 +96,8 @@ class vector_pool {
   std::vector<slab> slabs_;
   size_t current_ = 0, used_ = 0;  // the slab blocks are carved from, and its entries carved
   std::array<std::vector<T*>, 32> free_{};
+  std::unique_ptr<char> id_;  // the pool's identity in its blocks, kept when the pool moves
+  uint32_t round_ = 0;
 };
 
 // The pools of a block's vectors: row numbers and column numbers, and values.

@@ -257,6 +257,24 @@ TEST_F(PivotVectors, StoreBlocksNeverOverlapAndAreHandedOutAgain) {
   EXPECT_EQ(pool.slab_bytes(), 0);
 }
 
+// A block handed to a pool it did not come from, or to its own pool after the pool
+// started over, would be handed out twice: the run stops instead.
+TEST_F(PivotVectors, StoreRefusesBlocksNotItsOwnOrFromBeforeItsReuse) {
+  vector_pool<int32_t> pool, other;
+  pool_array<int32_t> foreign = other.take(3);
+  const auto r = kopa_test::expect_captured_stop([&] { pool.give(foreign); });
+  EXPECT_NE((r.out + r.err + r.text).find("E-Vector given back to a store it did not come from"), std::string::npos)
+      << r.out << r.err;
+  pool_array<int32_t> stale = pool.take(3);
+  pool.reuse_all(0);
+  const auto s = kopa_test::expect_captured_stop([&] { pool.give(stale); });
+  EXPECT_NE((s.out + s.err + s.text).find("E-Vector given back"), std::string::npos) << s.out << s.err;
+  pool_array<int32_t> moved_block = pool.take(2);
+  vector_pool<int32_t> moved = std::move(pool);
+  moved.give(moved_block);
+  EXPECT_TRUE(moved_block.empty());
+}
+
 // A block's vectors as loaded and after its search stay in the store when it is small and
 // go back when it holds more than the bytes kept.
 TEST_F(PivotVectors, ReleasingTheVectorsKeepsOnlyASmallStore) {
