@@ -116,8 +116,8 @@ template class vector_pool<int32_t>;
 template class vector_pool<float>;
 
 int32_t capacity_index(int64_t x) {
-  int e = 0;
-  if (x != 0) std::frexp(static_cast<double>(x), &e);
+  // The exponent of x = f * 2^e, 0.5 <= f < 1, is the bit width of |x|.
+  const int e = std::bit_width(static_cast<uint64_t>(x < 0 ? -x : x));
   if (e + 1 > max_capacity_index) {
     std::string errmes;
     stops::stop(stops::routine{"ma50flo_types"}, errmes, "Allocation would exceed memory limit",

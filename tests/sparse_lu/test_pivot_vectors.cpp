@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -37,6 +38,17 @@ TEST_F(PivotVectors, CapacityIsTheNextPowerOfTwoAboveTheLength) {
     EXPECT_EQ(v.nelement, len);
     EXPECT_FALSE(v.has_aug());
   }
+}
+
+// The capacity index is exponent(x) + 1 with x = f * 2^exponent(x), 0.5 <= f < 1: checked
+// against that definition at every power of two up to the largest capacity and beside it.
+TEST_F(PivotVectors, CapacityIndexIsTheBinaryExponentPlusOne) {
+  for (int64_t p = 1; p < (int64_t{1} << 30); p *= 2)
+    for (const int64_t x : {p - 1, p, p + 1, 3 * p / 2}) {
+      int e = 0;
+      if (x != 0) std::frexp(static_cast<double>(x), &e);
+      EXPECT_EQ(capacity_index(x), e + 1) << x;
+    }
 }
 
 // The column's live entries, main and fill parts together, checked for order on the way.
