@@ -31,7 +31,7 @@ size_t ix(int64_t k) { return static_cast<size_t>(k); }
 using analysis_work = sparse_lu::lu_analysis;
 
 // The search storage an analysis keeps for the next one: up to this many bytes.
-constexpr int64_t kept_search_bytes = int64_t{16} << 20;
+constexpr int64_t kept_search_bytes = int64_t{2} << 20;
 using block_t = sparse_lu::analysis_block;
 
 }  // namespace

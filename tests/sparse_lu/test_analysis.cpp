@@ -565,6 +565,34 @@ TEST_F(Analysis, AnalysisInAKeptWorkObjectAllocatesNothingPerRowOrColumn) {
   EXPECT_LT(allocations, 3 * n / 10) << allocations;
 }
 
+// The search storage of a small matrix stays in the work object for the next analysis;
+// a large matrix's goes back before the factorisation needs the memory.
+TEST_F(Analysis, WorkObjectKeepsOnlyASmallMatrixsSearchStorage) {
+  auto cycle = [](int32_t n) {  // one irreducible block
+    coo_matrix m;
+    m.n = n;
+    for (int32_t j = 1; j <= n; ++j) {
+      m.add(j, j, 4.0f);
+      m.add(j % n + 1, j, 1.0f);
+      m.add((j + 6) % n + 1, j, 0.5f);
+    }
+    return m;
+  };
+  auto store_bytes = [](const sparse_lu::lu_analysis& w) {
+    return w.search_vectors.store.indices.slab_bytes() + w.search_vectors.store.values.slab_bytes();
+  };
+  sparse_lu::lu_analysis work;
+  ASSERT_EQ(analyse(cycle(300), defaults(), 0, &work).info(1), 0);
+  const int64_t small = store_bytes(work);
+  EXPECT_GT(small, 0);
+  fresh();
+  ASSERT_EQ(analyse(cycle(25000), defaults(), 0, &work).info(1), 0);
+  EXPECT_EQ(store_bytes(work), 0);
+  fresh();
+  ASSERT_EQ(analyse(cycle(300), defaults(), 0, &work).info(1), 0);
+  EXPECT_EQ(store_bytes(work), small);
+}
+
 // The analysis reports what its own work arrays held: its copy of the matrix by columns
 // (rows, values, entry map), the block's copy, and the block search's per-row and
 // per-column vectors of rows and values, each at least 4 bytes an entry; capacities
