@@ -32,6 +32,15 @@ class ServantRuns : public sage_test::sage_run {
  protected:
   void expect_results_of_the_run_alone();
   e2e::run_result master_through_launch_script(const std::string& script, const std::string& more);
+  // A master with one servant (and `more` statements) that starts its servant through the
+  // Python launch script `script`, saved as `name`: the master's run.
+  e2e::run_result master_launching_through(const std::string& name, const std::string& script,
+                                           const std::string& more = "") {
+    std::ofstream(dir / name) << script;
+    write_command_file("master", "servants = 1 ;\n" + more);
+    const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / name).string());
+    return run({"-cmf", "master.cmf"});
+  }
   void SetUp() override {
     sage_run::SetUp();
     fs::create_directories(dir / "data");
@@ -111,6 +120,19 @@ void ServantRuns::expect_results_of_the_run_alone() {
   EXPECT_EQ(prelim.find("Set 'COM'"), std::string::npos) << prelim;
   EXPECT_EQ(prelim.find("Reading MAPSEC"), std::string::npos) << prelim;
   EXPECT_NE(log.substr(0, servant).find("Reading MAPSEC"), std::string::npos);
+  // The elapsed times of the calculations after the first factorisation: the master's of
+  // its own calculation (the run alone's of each), each servant's of its whole run.
+  const std::string masters = " Elapsed time for master to do after-first-LU-decomp part\n  of this 3-pass";
+  EXPECT_NE(master.out.find(masters), std::string::npos) << master.out;
+  for (const std::string passes : {"3", "5", "7"})
+    EXPECT_NE(alone.out.find(" Elapsed time to do after-first-LU-decomp part\n  of this " + passes + "-pass"),
+              std::string::npos)
+        << passes;
+  EXPECT_EQ(log.find("Elapsed time to do after-first-LU-decomp part"), std::string::npos);
+  for (const std::string passes : {"5", "7"})
+    EXPECT_NE(log.find(" Elapsed time for servant to do this\n  " + passes + "-pass calculation is:", servant),
+              std::string::npos)
+        << passes;
   // The sparse-matrix advice and the memory total are the master's alone to give.
   for (const std::string once : {"(Minimum values for successful completion", "The likely maximum memory used"}) {
     const size_t first = log.find(once);
@@ -166,13 +188,10 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
 // servant through the Python launch script `script`: the master ends without error with
 // the results of the run alone. Returns the master's run.
 e2e::run_result ServantRuns::master_through_launch_script(const std::string& script, const std::string& more) {
-  std::ofstream(dir / "launch.py") << script;
   write_command_file("alone");
-  write_command_file("master", "servants = 1 ;\n" + more);
   const e2e::run_result alone = run({"-cmf", "alone.cmf"});
   EXPECT_EQ(alone.exit_code, 0) << alone.out;
-  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "launch.py").string());
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  const e2e::run_result master = master_launching_through("launch.py", script, more);
   EXPECT_EQ(master.exit_code, 0) << master.out;
   if (master.exit_code == 0) {
     EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
@@ -204,27 +223,51 @@ TEST_F(ServantRuns, UnderDebugOption143TheMasterWaitsForTheServantsProcess) {
   EXPECT_TRUE(fs::exists(dir / "launcher-ended")) << master.out;
 }
 
+// Debug option 142: the master pauses for a line from its terminal at the start of every
+// pass it makes, and its servant at each of its own from its terminal (a file the launch
+// command gives it); the results are the run alone's.
+TEST_F(ServantRuns, UnderDebugOption142MasterAndServantPauseAtEveryPass) {
+  write_command_file("alone");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  std::ofstream(dir / "answers.txt") << std::string(40, '\n');
+  std::ofstream(dir / "own_terminal.py") << "import subprocess, sys\n"
+                                            "sys.exit(subprocess.call(sys.argv[1:], stdin=open('answers.txt')))\n";
+  write_command_file("master", "servants = 1 ;\ndebug options = 142 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "own_terminal.py").string());
+  const e2e::run_result master = e2e::run_program(SAGE_BINARY, dir, {"-cmf", "master.cmf"}, dir / "answers.txt");
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  // Pass 0, the 3 passes of the 2-step calculation, the 5 of the 4-step one and the
+  // extrapolation; the 6-step calculation is its servant's.
+  size_t pauses = 0;
+  for (size_t at = master.out.find("Is master. C/R to continue"); at != std::string::npos;
+       at = master.out.find("Is master. C/R to continue", at + 1))
+    ++pauses;
+  EXPECT_EQ(pauses, 10u) << master.out;
+  EXPECT_NE(kopa_test::read_file(dir / "master.log").find("Is servant doing KMSTSL=3. C/R to continue"),
+            std::string::npos);
+  EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+}
+
 // A servant killed during its calculation, once its LOG shows its third pass: the master
 // stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
 TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
-  std::ofstream(dir / "kill_mid.py")
-      << "import os, signal, subprocess, sys, time\n"
-         "folder = sys.argv[-1].split('=', 1)[1]\n"
-         "log = os.path.join(folder, 'servant-log.ms0')\n"
-         "child = subprocess.Popen(sys.argv[1:])\n"
-         "deadline = time.time() + 120\n"
-         "while child.poll() is None and time.time() < deadline:\n"
-         "    if os.path.exists(log) and 'Beginning pass number 3 of' in open(log, errors='replace').read():\n"
-         "        break\n"
-         "    time.sleep(0.005)\n"
-         "if child.poll() is None:\n"
-         "    open(os.path.join(folder, '..', 'killed-during-calculation'), 'w').close()\n"
-         "child.kill()\n"
-         "child.wait()\n"
-         "os.kill(os.getpid(), signal.SIGKILL)\n";
-  write_command_file("master", "servants = 1 ;\n");
-  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "kill_mid.py").string());
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  const e2e::run_result master = master_launching_through(
+      "kill_mid.py",
+      "import os, signal, subprocess, sys, time\n"
+      "folder = sys.argv[-1].split('=', 1)[1]\n"
+      "log = os.path.join(folder, 'servant-log.ms0')\n"
+      "child = subprocess.Popen(sys.argv[1:])\n"
+      "deadline = time.time() + 120\n"
+      "while child.poll() is None and time.time() < deadline:\n"
+      "    if os.path.exists(log) and 'Beginning pass number 3 of' in open(log, errors='replace').read():\n"
+      "        break\n"
+      "    time.sleep(0.005)\n"
+      "if child.poll() is None:\n"
+      "    open(os.path.join(folder, '..', 'killed-during-calculation'), 'w').close()\n"
+      "child.kill()\n"
+      "child.wait()\n"
+      "os.kill(os.getpid(), signal.SIGKILL)\n");
   EXPECT_EQ(master.exit_code, 1) << master.out;
   ASSERT_TRUE(fs::exists(dir / "killed-during-calculation")) << master.out;
   EXPECT_NE(master.out.find("has terminated abnormally (its process ended with signal 9)"), std::string::npos)
@@ -272,24 +315,54 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
 }
 
 
-// A launch command that stands in for the servant: it makes the servant's Running and
-// Finished files and nothing else. The master, finding no LOG file of the servant to
-// append, stops, and leaves no updated data.
-TEST_F(ServantRuns, AServantWithoutItsLogFileStopsTheMaster) {
-  std::ofstream(dir / "no_log.py") << "import os, sys\n"
-                                      "folder = sys.argv[-1].split('=', 1)[1]\n"
-                                      "for name, text in (('servant-running.ms0', 'Running'), "
-                                      "('servant-finished.ms0', 'Finished')):\n"
-                                      "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n";
-  write_command_file("master", "servants = 1 ;\n");
-  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "no_log.py").string());
-  const e2e::run_result master = run({"-cmf", "master.cmf"});
-  EXPECT_EQ(master.exit_code, 1) << master.out;
-  EXPECT_NE(master.out.find("(E-Unable to open old text file)"), std::string::npos) << master.out;
-  EXPECT_NE(master.out.find("left no LOG file"), std::string::npos) << master.out;
-  EXPECT_TRUE(fs::exists(dir / "master.log"));
-  EXPECT_FALSE(fs::exists(dir / "master.upd"));
-  EXPECT_FALSE(fs::exists(dir / "master.sl4"));
+// A master whose servant fails stops with exit 1, keeps its LOG file and leaves none of
+// its output files:
+// - a launch command that stands in for the servant makes its Running and Finished files
+//   and nothing else: the master finds no LOG file of the servant to append;
+// - a servant that stops with an error (its master's set file taken away before it
+//   starts) tells its master in its master-stop file, and its LOG file is appended to the
+//   master's.
+TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutOutput) {
+  struct failing_case {
+    const char* script;
+    std::string launch;
+    std::vector<std::string> said;  // in the master's output
+    const char* servant_log;        // in the servant's LOG, appended to the master's (or nullptr)
+  };
+  const failing_case cases[] = {
+      {"no_log.py",
+       "import os, sys\n"
+       "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "for name, text in (('servant-running.ms0', 'Running'), ('servant-finished.ms0', 'Finished')):\n"
+       "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n",
+       {"(E-Unable to open old text file)", "left no LOG file"},
+       nullptr},
+      {"no_sets.py",
+       "import os, sys\n"
+       "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "os.remove(os.path.join(folder, 'servant-set.ms0'))\n"
+       "os.execv(sys.argv[1], sys.argv[1:])\n",
+       {"Servant running KMSTSL=3 has had fatal error",
+        "(E-Stopping because a servant has stopped with fatal error)"},
+       "E-Unable to open Slave Set file"},
+  };
+  for (const failing_case& c : cases) {
+    fs::remove(dir / "master.log");
+    fs::remove_all(dir / "master-ms3");
+    const e2e::run_result master = master_launching_through(c.script, c.launch);
+    EXPECT_EQ(master.exit_code, 1) << c.script << "\n" << master.out;
+    for (const std::string& s : c.said) EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
+    ASSERT_TRUE(fs::exists(dir / "master.log")) << c.script;
+    if (c.servant_log) {
+      const std::string log = kopa_test::read_file(dir / "master.log");
+      const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3");
+      ASSERT_NE(servant, std::string::npos) << log;
+      EXPECT_NE(log.find(c.servant_log, servant), std::string::npos) << c.script;
+    }
+    for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
+      EXPECT_FALSE(fs::exists(dir / output)) << c.script << " " << output;
+    EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output")) << c.script;
+  }
 }
 
 // A servant started by hand in a folder its master would have written: the Command file,
