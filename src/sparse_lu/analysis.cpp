@@ -29,6 +29,9 @@ const state_registry::registrar reg{state_registry::rank::sparse_lu, "ma48mod",
 size_t ix(int64_t k) { return static_cast<size_t>(k); }
 
 using analysis_work = sparse_lu::lu_analysis;
+
+// The search storage an analysis keeps for the next one: up to this many bytes.
+constexpr int64_t kept_search_bytes = int64_t{2} << 20;
 using block_t = sparse_lu::analysis_block;
 
 }  // namespace
@@ -446,6 +449,9 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
   try {
     analyse(work, m, n, ne, f, controls, info, lindepj, reuse);
     info.work_bytes = std::max(info.work_bytes, work.held_bytes());
+    // A small matrix's search storage stays for the next analysis; a large one's goes back
+    // before the factorisation needs the memory.
+    ma50flo_types::release_vectors(work.search_vectors, kept_search_bytes);
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "Allocation would exceed memory limit",
                 stops::error_class::allocation);
