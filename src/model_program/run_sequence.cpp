@@ -650,6 +650,7 @@ void statements_pass(const run_context& rc, std::string& errmes) {
     if (rc.method.simulating() && !rc.position.udcpas && !rc.position.postsimpass1) {
       simulation_steps::solve_step(loops.simulation, rc, errmes);
       complementarity_runs::after_step(loops.complementarity, loops.simulation, rc, errmes);
+      if (rc.position.first_step()) servant_loops::after_first_step(loops.simulation, errmes);
     }
     return;
   }

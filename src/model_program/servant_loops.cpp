@@ -10,6 +10,7 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/terminal_input.h"
+#include "linear_solve/driver_records.h"
 #include "model_program/generated_model.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
@@ -23,6 +24,8 @@
 #include "servants/servant_results.h"
 #include "servants/servant_side.h"
 #include "simulation/run_files.h"
+#include "sparse_lu/analysis.h"
+#include "sparse_lu/mzmnz.h"
 
 namespace servant_loops {
 
@@ -108,6 +111,21 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
 
 void after_preliminary_pass(std::string& errmes) {
   if (is_master()) launch_servants(this_model().prognv, errmes);
+}
+
+void after_first_step(const simulation_steps::state& s, std::string& errmes) {
+  if (!is_master() || !sharing_now()) return;
+  first_step_handover h;
+  h.cpdoac = cplog1.cpdoac;
+  const auto& workspace = mzmnz::mzmnz_vars;
+  h.lhsnz1 = workspace.eqnz;
+  h.nzbg = {workspace.mmnz, workspace.mmnz1, workspace.mmnz2};
+  h.use48 = s.carry.use48;
+  h.piv2lh2valid = mzpiv2lh2.piv2lh2valid;
+  h.pivots.pivs = s.start_pivots;
+  h.pivots.attempt_reuse = s.start_reuse;
+  h.pivots.order = ma48mod::ma48mod_vars;
+  publish_first_step(h, errmes);
 }
 
 void servant_subinterval(std::string& errmes) {

@@ -22,6 +22,9 @@ void end_of_servant_preliminary_pass(std::string& errmes);
 // At the end of the master's preliminary pass: the servants' folders written, the
 // servants started.
 void after_preliminary_pass(std::string& errmes);
+// After the first step of a master's shared calculations: the first factorisation's
+// results on every servant's job file.
+void after_first_step(const simulation_steps::state& s, std::string& errmes);
 // At the start of subinterval ksint of a servant: its job read (ksint 1); the subinterval
 // values of the job taken at the subinterval it is to do.
 void servant_subinterval(std::string& errmes);
