@@ -25,6 +25,12 @@ void after_preliminary_pass(std::string& errmes);
 // After the first step of a master's shared calculations: the first factorisation's
 // results on every servant's job file.
 void after_first_step(const simulation_steps::state& s, std::string& errmes);
+// Whether a servant's first step of calculation 1 is its master's: subinterval 1 of a
+// master that started it after its first step (its job file holds that step's headers).
+bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
+// That step taken from the job file: the first-step solution of the servant's calculation
+// and the pivot-reuse state; the data and levels at the start kept as a step keeps them.
+void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // At the start of subinterval ksint of a servant: its job read (ksint 1); the subinterval
 // values of the job taken at the subinterval it is to do.
 void servant_subinterval(std::string& errmes);

@@ -316,7 +316,47 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   }
 }
 
-void launch_servants(std::string_view prognv, std::string& errmes) {
+namespace {
+
+void publish_first_step_of(int32_t k, const first_step_handover& h, std::string& errmes) {
+  // Written whole under a temporary name and renamed: the servant reopens its job file at
+  // every read.
+  const std::string name = mslave::slavejobinfofile[at(k)];
+  const std::string part = name + ".part";
+  int32_t unit = open_new_in_folder(part, "header", "job file", "E-Unable to open Slave Job file", errmes);
+  put_job_headers(unit, errmes);
+  const auto flag = [](bool b) { return std::vector<int32_t>{b ? 1 : 0}; };
+  putim(unit, "CPDA", flag(h.cpdoac), 1, 1, 1, 1, "Master does the accurate complementarity run", errmes);
+  putim(unit, "LNZ1", std::vector<int32_t>{h.lhsnz1}, 1, 1, 1, 1, "Left-hand-side entries of the first step",
+        errmes);
+  putim(unit, "NZBG", std::vector<int32_t>(h.nzbg.begin(), h.nzbg.end()), 3, 1, 3, 1,
+        "Master's workspace sizes MMNZ, MMNZ1, MMNZ2", errmes);
+  putim(unit, "US48", flag(h.use48), 1, 1, 1, 1, "Master uses the MA48 factorisation", errmes);
+  const int32_t rows = std::max(kvinc1.totrow, 0), columns = std::max(kvinc5.nsubto, 0) + 1;
+  putrm(unit, "MSTS", first_step_solution(k, errmes), rows, columns, rows, columns,
+        "First-step solution of the calculation (total, then each subtotal)", errmes);
+  putim(unit, "P2L2", flag(h.piv2lh2valid), 1, 1, 1, 1, "Pivots of a previous left-hand side valid", errmes);
+  put_first_step_pivots(unit, h.pivots, errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  std::string reason;
+  if (!exchange_files::publish_file(part, name, reason)) {
+    say_why("Cannot move the servant's job file into place: " + reason);
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
+  }
+}
+
+}  // namespace
+
+void publish_first_step(const first_step_handover& h, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZLAUNCH");
+  for (int32_t k = 1; k <= 3; ++k)
+    if (mslave::dokmstslbyslave[at(k)]) publish_first_step_of(k, h, errmes);
+}
+
+void launch_servants(std::string_view prognv, std::string& errmes) { launch_servants(prognv, nullptr, errmes); }
+
+void launch_servants(std::string_view prognv, const first_step_handover* first_step, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLAUNCH");
   std::string exe(512, ' ');
   bool full = false, relative = false;
@@ -331,7 +371,8 @@ void launch_servants(std::string_view prognv, std::string& errmes) {
     clear_folder(k, errmes);
     write_command_file(k, errmes);
     copy_auxiliary_files(k, errmes);
-    write_job_file(k, errmes);
+    if (first_step != nullptr) publish_first_step_of(k, *first_step, errmes);
+    else write_job_file(k, errmes);
     write_set_file(k, errmes);
     write_work_files(k, errmes);
     write_slc_file(k, prognv, errmes);
@@ -352,38 +393,6 @@ void launch_servants(std::string_view prognv, std::string& errmes) {
     std::string shown;
     for (const auto& a : args) shown += (shown.empty() ? "" : " ") + a;
     out(" [Started servant for multi-step calculation " + std::to_string(k) + ": " + shown + "]");
-  }
-}
-
-void publish_first_step(const first_step_handover& h, std::string& errmes) {
-  const qd_callinfo::trace_scope trace("MZLAUNCH");
-  for (int32_t k = 1; k <= 3; ++k) {
-    if (!mslave::dokmstslbyslave[at(k)]) continue;
-    // Written whole under a temporary name and renamed: the servant reopens its job file
-    // at every read.
-    const std::string name = mslave::slavejobinfofile[at(k)];
-    const std::string part = name + ".part";
-    int32_t unit = open_new_in_folder(part, "header", "job file", "E-Unable to open Slave Job file", errmes);
-    put_job_headers(unit, errmes);
-    const auto flag = [](bool b) { return std::vector<int32_t>{b ? 1 : 0}; };
-    putim(unit, "CPDA", flag(h.cpdoac), 1, 1, 1, 1, "Master does the accurate complementarity run", errmes);
-    putim(unit, "LNZ1", std::vector<int32_t>{h.lhsnz1}, 1, 1, 1, 1, "Left-hand-side entries of the first step",
-          errmes);
-    putim(unit, "NZBG", std::vector<int32_t>(h.nzbg.begin(), h.nzbg.end()), 3, 1, 3, 1,
-          "Master's workspace sizes MMNZ, MMNZ1, MMNZ2", errmes);
-    putim(unit, "US48", flag(h.use48), 1, 1, 1, 1, "Master uses the MA48 factorisation", errmes);
-    const int32_t rows = std::max(kvinc1.totrow, 0), columns = std::max(kvinc5.nsubto, 0) + 1;
-    putrm(unit, "MSTS", first_step_solution(k, errmes), rows, columns, rows, columns,
-          "First-step solution of the calculation (total, then each subtotal)", errmes);
-    putim(unit, "P2L2", flag(h.piv2lh2valid), 1, 1, 1, 1, "Pivots of a previous left-hand side valid", errmes);
-    put_first_step_pivots(unit, h.pivots, errmes);
-    clnwhf(unit, "keep", errmes);
-    qdunit("end", unit, errmes);
-    std::string reason;
-    if (!exchange_files::publish_file(part, name, reason)) {
-      say_why("Cannot move the servant's job file into place: " + reason);
-      stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
-    }
   }
 }
 

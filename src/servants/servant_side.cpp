@@ -109,11 +109,20 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
     getrmc(unit, "MSTS", kvinc5.cumcol.data(), kvinc5.mmnrow, kvinc5.mmsbt + 1, job.totrow, kvinc5.nsubto + 1, lname,
            errmes);
     mzpiv2lh2.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
+    job.pivots = get_first_step_pivots(unit, errmes);
   }
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   qdseha(rtrim(eha), errmes);
   qdsefo(efo, errmes);
+}
+
+bool job_has_first_step(std::string& errmes) {
+  int32_t unit = open_old_header(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
+  const bool has = record_groups::count_of(unit, "ha", "PIVS", false, errmes) >= 0;
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  return has;
 }
 
 void mzrssl(std::string& errmes) {
