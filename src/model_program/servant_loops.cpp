@@ -132,7 +132,7 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
 }
 
 void after_preliminary_pass(std::string& errmes) {
-  if (is_master() && !launches_after_first_step()) launch_servants(this_model().prognv, errmes);
+  if (is_master() && !launches_after_first_step()) launch_servants(this_model().prognv, nullptr, errmes);
 }
 
 void after_first_step(const simulation_steps::state& s, std::string& errmes) {

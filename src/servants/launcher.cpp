@@ -354,8 +354,6 @@ void publish_first_step(const first_step_handover& h, std::string& errmes) {
     if (mslave::dokmstslbyslave[at(k)]) publish_first_step_of(k, h, errmes);
 }
 
-void launch_servants(std::string_view prognv, std::string& errmes) { launch_servants(prognv, nullptr, errmes); }
-
 void launch_servants(std::string_view prognv, const first_step_handover* first_step, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLAUNCH");
   std::string exe(512, ' ');

@@ -121,6 +121,13 @@ void ServantRuns::expect_results_of_the_run_alone() {
   const std::string prelim = log.substr(pass0, log.find("MODEL REPORT", pass0) - pass0);
   EXPECT_NE(prelim.find("servant-set.ms0"), std::string::npos) << prelim;
   EXPECT_EQ(prelim.find("Set 'COM'"), std::string::npos) << prelim;
+  // Its first step is its master's: it factorises first on the second pass of its
+  // calculation.
+  const size_t taken = log.find(" [Servant takes the first step of its calculation from its master.]", pass0);
+  ASSERT_NE(taken, std::string::npos);
+  const size_t pass2 = log.find("--->  Beginning pass number 2 of 5-pass calculation.", pass0);
+  EXPECT_LT(taken, pass2);
+  EXPECT_GT(log.find("(Calculating the LU decomposition.)", pass0), pass2);
   EXPECT_EQ(prelim.find("Reading MAPSEC"), std::string::npos) << prelim;
   EXPECT_NE(log.substr(0, servant).find("Reading MAPSEC"), std::string::npos);
   // The elapsed times of the calculations after the first factorisation: the master's of
