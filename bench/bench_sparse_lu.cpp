@@ -6,7 +6,8 @@
 // matrices a Debian package ships (real_<name>, where installed). One case per (family,
 // size, solver), named BM_SparseLU/<family>/<n>/<solver>.
 // Every iteration takes a new solver object and times each phase it has: the analysis
-// (symbolic), ours also again with the saved permutations and pivots reused
+// (symbolic), ours also afresh again in the work objects the first one left (analyse_kept_ms,
+// as in a simulation's later steps) and with the saved permutations and pivots reused
 // (reanalyse_ms), the factorisation (numeric), the refactorisation with the pivot sequence
 // reused and the solve of A x = b, b = A times ones. The first iteration only warms up;
 // the phase counters (ms) are the medians of the later ones.
@@ -224,6 +225,7 @@ struct phase_row {
   const char* counter;
 };
 constexpr phase_row phase_rows[] = {{phase::analyse, "analyse_ms"},
+                                    {phase::analyse_kept, "analyse_kept_ms"},
                                     {phase::reanalyse, "reanalyse_ms"},
                                     {phase::factorise, "factor_ms"},
                                     {phase::refactorise, "refactor_ms"},
@@ -248,6 +250,7 @@ run_result run_phases(const matrix_case& m, lu_bench::lu_solver& s) {
     }
     switch (row.p) {
       case phase::analyse: r.seconds.push_back(seconds_of([&] { s.analyse(); })); break;
+      case phase::analyse_kept: r.seconds.push_back(seconds_of([&] { s.analyse_kept(); })); break;
       case phase::reanalyse: r.seconds.push_back(seconds_of([&] { s.reanalyse(); })); break;
       case phase::factorise:
         r.seconds.push_back(seconds_of([&] { s.factorise(); }));

@@ -74,6 +74,7 @@ class ours_solver final : public lu_solver {
     ma48mod::ma48mod_vars.reset();
     run_analysis();
   }
+  void analyse_kept() override { analyse(); }
   void reanalyse() override { run_analysis(); }
   void factorise() override {
     run_factorisation(1);

@@ -20,14 +20,16 @@ import subprocess
 import sys
 import tempfile
 
-PHASES = [("analyse_ms", "analyse"), ("reanalyse_ms", "reanalyse"), ("factor_ms", "factor"),
+PHASES = [("analyse_ms", "analyse"), ("analyse_kept_ms", "ana kept"), ("reanalyse_ms", "reanalyse"), ("factor_ms", "factor"),
           ("refactor_ms", "refactor"), ("solve_ms", "solve")]
-# Our phase against the peer's phase of the same work; our analysis with reuse against
-# the peers' only analysis.
-RATIOS = [("analyse", "analyse_ms", "analyse_ms"), ("reanalyse", "reanalyse_ms", "analyse_ms"),
+# Our phase against the peer's phase of the same work; our analysis in kept work objects
+# and with reuse against the peers' only analysis.
+RATIOS = [("analyse", "analyse_ms", "analyse_ms"), ("ana kept", "analyse_kept_ms", "analyse_ms"),
+          ("reanalyse", "reanalyse_ms", "analyse_ms"),
           ("factor", "factor_ms", "factor_ms"), ("refactor", "refactor_ms", "refactor_ms"),
           ("solve", "solve_ms", "solve_ms"),
           ("ana+fact", ("analyse_ms", "factor_ms"), ("analyse_ms", "factor_ms")),
+          ("kept+fact", ("analyse_kept_ms", "factor_ms"), ("analyse_ms", "factor_ms")),
           ("whole", ("analyse_ms", "factor_ms", "solve_ms"), ("analyse_ms", "factor_ms", "solve_ms"))]
 SMALL = 1000
 OURS = "ours"

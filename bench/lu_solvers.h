@@ -18,13 +18,16 @@ struct csc_matrix {
 };
 
 // The phases in the order they run.
-enum class phase { analyse, reanalyse, factorise, refactorise, solve };
+enum class phase { analyse, analyse_kept, reanalyse, factorise, refactorise, solve };
 
 class lu_solver {
  public:
   virtual ~lu_solver() = default;
-  // Whether the solver has the phase: every one but reanalyse by default.
-  virtual bool has(phase p) const { return p != phase::reanalyse; }
+  // Whether the solver has the phase: every one but analyse_kept and reanalyse by default.
+  virtual bool has(phase p) const { return p != phase::analyse_kept && p != phase::reanalyse; }
+  // A fresh analysis again in the work objects the first one left, as a simulation keeps
+  // them from step to step.
+  virtual void analyse_kept() {}
   // The analysis again on the same matrix, reusing what the first one saved.
   virtual void reanalyse() {}
   // Symbolic analysis: orderings and whatever the numeric phase needs of the pattern.

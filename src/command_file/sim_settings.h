@@ -169,6 +169,9 @@ struct mzmemwf_t {
   float lusolvememexcmmnz = 0, unshareablemzmem1 = 0, submatricesmem = 0;
   float dimmvmem = 0, vnfgamem = 0, sol1mem = 0, mstsolmem = 0;
   float coeffmemalloc = 0, updatedcoeffmemalloc = 0;  // set by csucmemalloc
+  // The most bytes the steps of a simulation held in arrays of their own (their copies of
+  // the solution columns, the data at the subinterval's start), kept by the pass loop.
+  int64_t stepsmembig = 0;
   bool usesol1wk = false, usemstsolwk = false, usemvwk = false, usefgawk = false;
   // The work files of the memory sharing (opened by the run file set): the levels and
   // column arrays (usesimwk), the multi-step and step solutions, the convergence monitor

@@ -93,6 +93,12 @@ class text_column : public column<std::string> {
   int width() const { return width_; }
   // Stores text cut or blank-padded to the width.
   void set(int64_t i, std::string_view text);
+  // The bytes one row of the given width holds: the string itself, and its own storage
+  // when the text is longer than a string keeps in place.
+  static int64_t row_bytes(int width) {
+    const auto w = static_cast<size_t>(std::max(width, 0));
+    return static_cast<int64_t>(sizeof(std::string) + (w > std::string().capacity() ? w + 1 : 0));
+  }
 
  private:
   int width_;

@@ -445,6 +445,22 @@ void hand_piece(unit_record& r) {
   r.piece_at += n;
 }
 
+// The most buffers the units writing behind the run held at once, for the memory report.
+struct gathering_record {
+  int64_t most = 0;
+  void reset() { *this = gathering_record{}; }
+};
+gathering_record gathering;
+const state_registry::registrar reg_gathering{state_registry::rank::core, "unit_io gathering",
+                                              [] { gathering.reset(); }};
+
+// A unit took a buffer to gather in: the units' buffers counted again.
+void count_gathering() {
+  int64_t held = 0;
+  for (const auto& [unit, r] : table().units) held += static_cast<int64_t>(r.piece.capacity());
+  gathering.most = std::max(gathering.most, held);
+}
+
 // Gathers n bytes to go at byte offset `at` of a unit that writes behind the run, handing
 // over each full piece. A write behind that failed fails this one.
 int put_behind(unit_record& r, int64_t at, const void* buf, std::size_t n) {
@@ -453,7 +469,10 @@ int put_behind(unit_record& r, int64_t at, const void* buf, std::size_t n) {
   if (r.piece.empty()) r.piece_at = at;
   const char* b = static_cast<const char*>(buf);
   while (n > 0) {
-    if (r.piece.capacity() == 0) r.piece = writer().buffer();
+    if (r.piece.capacity() == 0) {
+      r.piece = writer().buffer();
+      count_gathering();
+    }
     const std::size_t k = std::min(n, unit_writer::piece_size - r.piece.size());
     r.piece.insert(r.piece.end(), b, b + k);
     b += k;
@@ -1270,6 +1289,10 @@ void write_in_place(int32_t unit) {
     settle(*r);  // a failure is given by the unit's next status
     r->may_go_behind = false;
   }
+}
+
+int64_t behind_buffer_bytes() {
+  return gathering.most > 0 ? gathering.most + static_cast<int64_t>(unit_writer::piece_size) : 0;
 }
 
 void settle_writes() {

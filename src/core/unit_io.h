@@ -156,6 +156,10 @@ void write_in_place(int32_t unit);
 // (before another program is started or a file is read by name). A write that failed
 // behind is given by its unit's next status.
 void settle_writes();
+// The bytes of the buffers that writing behind the run takes at most: those the units
+// gathering at once held, and one piece the writer thread writes. The buffers the writer's
+// queue holds beyond it depend on how fast the disk takes them and are not counted.
+int64_t behind_buffer_bytes();
 
 // Writes one line to the terminal (standard output).
 void terminal_write_line(std::string_view line);

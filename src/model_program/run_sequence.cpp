@@ -746,6 +746,8 @@ void one_pass(run_context& rc, std::string& errmes) {
     case pass_kind::earlier_run_files: earlier_run_pass(rc, errmes); break;
     case pass_kind::statements: statements_pass(rc, errmes); break;
   }
+  // The memory report counts the most the steps' own arrays have held.
+  mzmemwf.stepsmembig = std::max(mzmemwf.stepsmembig, simulation_steps::held_bytes(loops.simulation));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "solution_files/solution_top.h"
 #include "sparse_lu/column_sort.h"
 #include "sparse_lu/mzmnz.h"
+#include "sparse_lu/pivot_vectors.h"
 #include "variables/pointer_lists.h"
 #include "simulation/homogeneity_test.h"
 #include "command_file/mzbas1.h"
@@ -893,6 +894,28 @@ std::vector<double> results(const state& s) {
   std::vector<double> r(s.simulation.size());
   for (size_t c = 0; c < r.size(); ++c) r[c] = unlogged(s.kind[c], s.simulation[c]);
   return r;
+}
+
+int64_t held_bytes(const state& s) {
+  using ma50flo_types::held_bytes;
+  int64_t b = held_bytes(s.kind) + held_bytes(s.solution_row) + held_bytes(s.model_variable) +
+              held_bytes(s.first_column) + held_bytes(s.kept_first) + held_bytes(s.kept) +
+              held_bytes(s.shocked_column) + held_bytes(s.total_shock) + held_bytes(s.current) +
+              held_bytes(s.updated) + held_bytes(s.start_reals) + held_bytes(s.start_doubles) +
+              held_bytes(s.start_pivots) + held_bytes(s.now) + held_bytes(s.before) + held_bytes(s.subinterval) +
+              held_bytes(s.simulation) + held_bytes(s.pre_levels) + held_bytes(s.vnpfig) +
+              held_bytes(s.vnpfig_simulation) + held_bytes(s.dnpfig) + held_bytes(s.dnpfig_simulation) +
+              held_bytes(s.subtotals) + held_bytes(s.subtotal_moves) + held_bytes(s.subtotal_base);
+  for (const position& p : s.calculation) b += held_bytes(p);
+  for (const auto& v : s.start_reals) b += held_bytes(v);
+  for (const auto& v : s.start_doubles) b += held_bytes(v);
+  for (const pivot_save& p : s.start_pivots) b += held_bytes(p.ipiv) + held_bytes(p.jpiv);
+  for (const state::subtotal_positions& t : s.subtotals) {
+    b += held_bytes(t.shocked) + held_bytes(t.now) + held_bytes(t.before) + held_bytes(t.subinterval) +
+         held_bytes(t.simulation);
+    for (const position& p : t.calculation) b += held_bytes(p);
+  }
+  return b;
 }
 
 }  // namespace simulation_steps

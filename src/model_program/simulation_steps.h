@@ -154,4 +154,7 @@ std::vector<double> results(const state& s);
 // total's log change that the subtotal's log change is.
 std::vector<double> subtotal_results(const state& s, size_t k);
 
+// The heap bytes the state's own arrays hold (the pass driver's carry, the LU's, apart).
+int64_t held_bytes(const state& s);
+
 }  // namespace simulation_steps

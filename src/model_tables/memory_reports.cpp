@@ -15,7 +15,9 @@
 #include "core/qd_numtext.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
+#include "core/table_columns.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "files/constants.h"
 #include "model_tables/coefficient_sizes.h"
 #include "model_tables/kvinc4.h"
@@ -45,6 +47,14 @@ void bytes_per_value(float& r, float& i, std::string& errmes) {
   qdbnf1("chpi", chpi, errmes);
   r = static_cast<float>(chprl);
   i = static_cast<float>(chpi);
+}
+
+// The bytes of the pivot sequences the LU keeps for the next analysis.
+double kept_pivot_bytes() {
+  const auto& pivs = m_ma50flo.pivs;
+  double b = static_cast<double>(pivs.capacity() * sizeof(pivot_save));
+  for (const pivot_save& p : pivs) b += static_cast<double>((p.ipiv.capacity() + p.jpiv.capacity()) * sizeof(int32_t));
+  return b;
 }
 
 // The Gragg and midpoint methods keep more one-step solutions.
@@ -131,16 +141,20 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
   const double M = c.mmsbt;
   const double B = static_cast<double>(c.xbncol), S = static_cast<double>(c.xsmres),
                U = static_cast<double>(c.tpucm), T = c.tlval;
+  // A character of the condensed system's and the grading's text arrays is one row of a
+  // text column, which holds a whole string: counted at what the row holds.
+  const double t1 = static_cast<double>(text_column::row_bytes(1));
+  const double t6 = static_cast<double>(text_column::row_bytes(6));
 
   // Condensed system.
   float xmnrowmem = 0, xmncolmem = 0, mmlistmem = 0, mcomem = 0;
   const int64_t mmlist = static_cast<int64_t>(c.xmncol) + 1;
   if (c.doeqmd) {
-    cv = static_cast<float>(cv + 5 * C + (M + 1) * C);
+    cv = static_cast<float>(cv + (5 * C + (M + 1) * C) * t1);
     iv = static_cast<float>(iv + 2 * C + 1 + 4 * (C + 1));
     rv = static_cast<float>(rv + 4 * C + (M + 1) * W + 2 * P);
     xmnrowmem = static_cast<float>((M + 1) * r * W + i);
-    xmncolmem = static_cast<float>((2 * i + 3 * r + 6 + M) * C + 1);
+    xmncolmem = static_cast<float>((2 * i + 3 * r + (6 + M) * t1) * C + 1);
     mmlistmem = static_cast<float>(4 * (C + 1) * i);
     mcomem = static_cast<float>(P * (3 * i + r));
   }
@@ -159,12 +173,12 @@ void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes
     xbncolmem = static_cast<float>(2 * B * r);
     xbncolmem8 = static_cast<float>((((M + 1) * 4 + 13) * r + 28 + 2 * i) * B);
     const double mon = (c.nsint > 1 || c.autacc) ? B : 1;
-    mzmemwf.vnfgamem = static_cast<float>(6 * mon);
-    cv = static_cast<float>(cv + 6 * mon);
+    mzmemwf.vnfgamem = static_cast<float>(t6 * mon);
+    cv = static_cast<float>(cv + t6 * mon);
     rv = static_cast<float>(rv + 4 * mon);
     iv = static_cast<float>(iv + mon);
-    cv = static_cast<float>(cv + mon);
-    mzmemwf.dimmvmem = static_cast<float>(4 * mon * r + mon * i + mon);
+    cv = static_cast<float>(cv + t1 * mon);
+    mzmemwf.dimmvmem = static_cast<float>(4 * mon * r + mon * i + t1 * mon);
     dvnfgause = dimmvuse = static_cast<int64_t>(mon);
     const double l = pgdsim ? B : 1;
     rv = static_cast<float>(rv + l);
@@ -306,8 +320,10 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
     ma48b = static_cast<float>(n) * rb + static_cast<float>(static_cast<int64_t>(n1) + c.lhsnzbig) * ib;
     mmnz_ifshare = std::max(ma48a, ma48b);
   }
-  // The LU memory outside MMNZ: the driver's vectors and the LU routines' own work arrays.
-  const float lu_outside = bytes_to_mb(mzmemwf.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig));
+  // The LU memory outside MMNZ: the driver's vectors, the LU routines' own work arrays and
+  // the pivot sequences kept for the next analysis.
+  const float lu_outside = bytes_to_mb(mzmemwf.lusolvememexcmmnz) + bytes_to_mb(static_cast<double>(c.luworkbig)) +
+                           bytes_to_mb(kept_pivot_bytes());
   const float lusolve_noshare = mmnz_noshare + lu_outside;
   const float lusolve_ifshare = mmnz_ifshare + lu_outside;
   const float lusolve_use = nzshm ? lusolve_ifshare : lusolve_noshare;
@@ -335,7 +351,13 @@ void mztmem(const mztmem_counts& c, std::string& errmes) {
     tmem_noshare = mb(mzmemwf.unshareablemzmem1) + mb(mzmemwf.tmem2) + mb(mzmemwf.coeffmem);
     mzmem1_ifshare = 0;
   }
-  const float tmem_ifshare = mb(mzmemwf.tmem2) + mzmem1_ifshare;
+  // What the run holds beside the arrays above, in memory whether or not it is shared
+  // through work files: the steps' own copies of the solution columns and the buffers of
+  // the files written behind the run.
+  const float held_beside =
+      mb(static_cast<float>(mzmemwf.stepsmembig)) + mb(static_cast<float>(unit_io::behind_buffer_bytes()));
+  tmem_noshare += held_beside;
+  const float tmem_ifshare = mb(mzmemwf.tmem2) + mzmem1_ifshare + held_beside;
   const float tmem_use = domemshare ? tmem_ifshare : tmem_noshare;
   most_memory.mb = std::max(most_memory.mb, tmem_use);
 

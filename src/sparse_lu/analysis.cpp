@@ -29,6 +29,9 @@ const state_registry::registrar reg{state_registry::rank::sparse_lu, "ma48mod",
 size_t ix(int64_t k) { return static_cast<size_t>(k); }
 
 using analysis_work = sparse_lu::lu_analysis;
+
+// The search storage an analysis keeps for the next one: up to this many bytes.
+constexpr int64_t kept_search_bytes = int64_t{2} << 20;
 using block_t = sparse_lu::analysis_block;
 
 }  // namespace
@@ -38,7 +41,10 @@ int64_t sparse_lu::lu_analysis::held_bytes() const {
   return held_bytes(colptr) + held_bytes(lens) + held_bytes(rows) + held_bytes(vals) + held_bytes(slot_of) +
          held_bytes(matched) + held_bytes(order) + held_bytes(starts) + held_bytes(blocks) + held_bytes(pos_of_row) +
          held_bytes(col_at) + held_bytes(final_pos_of_row) + held_bytes(final_col_at) + held_bytes(block_rows) +
-         held_bytes(block_starts) + held_bytes(block_ip) + held_bytes(block_vals);
+         held_bytes(block_starts) + held_bytes(block_ip) + held_bytes(block_vals) + held_bytes(given) +
+         held_bytes(next) + held_bytes(mark) + held_bytes(first) + held_bytes(listed_at) + held_bytes(node_start) +
+         held_bytes(node_len) + held_bytes(strong_iw) + held_bytes(block_of) + held_bytes(position) +
+         held_bytes(block_of_pos);
 }
 
 namespace {
@@ -443,6 +449,9 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
   try {
     analyse(work, m, n, ne, f, controls, info, lindepj, reuse);
     info.work_bytes = std::max(info.work_bytes, work.held_bytes());
+    // A small matrix's search storage stays for the next analysis; a large one's goes back
+    // before the factorisation needs the memory.
+    ma50flo_types::release_vectors(work.search_vectors, kept_search_bytes);
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "Allocation would exceed memory limit",
                 stops::error_class::allocation);

@@ -77,8 +77,8 @@ struct lu_analysis {
   ma50flo_types::block_vectors search_vectors;
   pivot_search_work search;
 
-  // The heap bytes the analysis's own vectors above the scratch hold (the scratch of the
-  // single steps and the search's vectors not counted).
+  // The heap bytes the analysis's own vectors hold, the scratch of the single steps
+  // included (the search's vectors not counted: the block interface counts them).
   int64_t held_bytes() const;
 };
 

@@ -86,7 +86,7 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
     sparse_lu::m_ma50flo::screen_dense_columns(others.data(), static_cast<int32_t>(others.size()), 0.0f,
                                                m - nto_sing - 1, v, w, ip, iq);
     for (int32_t j = 1; j <= n; ++j)
-      if (!v.used_col[ix(j)]) ma50flo_types::merge_col_val_vec(v.col_row_map[ix(j)], v.vals[ix(j)], v.used_row);
+      if (!v.used_col[ix(j)]) ma50flo_types::merge_col_val_vec(v.store, v.col_row_map[ix(j)], v.vals[ix(j)], v.used_row);
     for (int32_t r = 1; r <= m; ++r)
       if (!v.used_row[ix(r)]) ma50flo_types::filter_row_col(v.row_col_map[ix(r)], v.used_col);
     // Each candidate scaled to largest magnitude 1; columns that are exactly zero replace

@@ -249,7 +249,7 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
       if (maxent <= cntl4) return;
       const float tol = acceptance_bound(cntl4, u, maxent);
       best_pivot best{cpiv, pivrat, ipiv, jpiv};
-      auto scan = [&](const std::vector<int32_t>& rows, const std::vector<float>& vals, int32_t len) {
+      auto scan = [&](const int32_t* rows, const float* vals, int32_t len) {
         for (int32_t p = 0; p < len; ++p) {
           const int32_t r = rows[ix(p)];
           const float a = std::fabs(vals[ix(p)]);
@@ -265,8 +265,8 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
         }
         return false;
       };
-      if (scan(col.ivec, val.rvec, col.vec_len)) return;
-      if (scan(col.ivec_aug, val.rvec_aug, col.vec_len_aug)) return;
+      if (scan(col.ivec.data(), val.rvec.data(), col.vec_len)) return;
+      if (scan(col.ivec_aug.data(), val.rvec_aug.data(), col.vec_len_aug)) return;
       ++isearch;
       if (isearch >= msrch && pivrat > 0.0f) return;
     }
@@ -303,7 +303,7 @@ void find_piv_row_in_j(int32_t j, block_vectors& v, float cntl4, float u, int32_
   float best_cost = 3.4028235e38f, best_ratio = 0.0f;
   best_pivot best{best_cost, best_ratio, ipiv, jpiv};
   const float clen = static_cast<float>(col.nelement);
-  auto scan = [&](const std::vector<int32_t>& rows, const std::vector<float>& vals, int32_t len) {
+  auto scan = [&](const int32_t* rows, const float* vals, int32_t len) {
     for (int32_t p = 0; p < len; ++p) {
       const int32_t r = rows[ix(p)];
       const float a = std::fabs(vals[ix(p)]);
@@ -313,8 +313,8 @@ void find_piv_row_in_j(int32_t j, block_vectors& v, float cntl4, float u, int32_
       if (ratio == 1.0f) return;
     }
   };
-  scan(col.ivec, val.rvec, col.vec_len);
-  scan(col.ivec_aug, val.rvec_aug, col.vec_len_aug);
+  scan(col.ivec.data(), val.rvec.data(), col.vec_len);
+  scan(col.ivec_aug.data(), val.rvec_aug.data(), col.vec_len_aug);
 }
 
 void intersect_lists_2_a(const int32_t* c_idx, const float* c_val, int32_t c_len, const int32_t* part_idx,
@@ -395,7 +395,7 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
     w.fill_vals[ix(nfill)] = f;
     ++nfill;
     ivec_p& rv = v.row_col_map[ix(row)];
-    ma50flo_types::resize_row_vec(rv, 1, v.used_col);
+    ma50flo_types::resize_row_vec(v.store, rv, 1, v.used_col);
     rv.ivec[ix(rv.vec_len)] = b;
     ++rv.vec_len;
     ++rv.nelement;
@@ -403,11 +403,11 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
   }
   --col.nelement;
   if (nfill > 0)
-    ma50flo_types::merge_col_val_fill(col, w.fill_rows.data(), nfill, val, w.fill_vals.data(), v.used_row);
+    ma50flo_types::merge_col_val_fill(v.store, col, w.fill_rows.data(), nfill, val, w.fill_vals.data(), v.used_row);
   // More than 5% of the main part dead: compact (an empty main part has nothing dead).
   if (col.vec_len > 0 &&
       1.0f - static_cast<float>(col.nelement - col.nelement_aug) / static_cast<float>(col.vec_len) > 0.05f)
-    ma50flo_types::merge_col_val_vec(col, val, v.used_row);
+    ma50flo_types::merge_col_val_vec(v.store, col, val, v.used_row);
   v.used_row[ix(ipiv)] = 0;
 }
 
@@ -456,11 +456,22 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       for (int32_t k = col_starts[ix(j - 1)]; k < next; ++k) col_of[ix(k - 1)] = j;
     }
     for (int32_t k = 0; k < ne; ++k) ++row_len[ix(row_numbers[ix(k)]) + 1];
+    // The store is reused whole, with room for the vectors as loaded and as much again for
+    // their growth during the search.
+    size_t col_entries = 0, row_entries = 0;
+    for (int32_t j = 1; j <= n; ++j) {
+      const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
+      col_entries += ix(ma50flo_types::pow2(ma50flo_types::capacity_index(next - col_starts[ix(j - 1)])));
+    }
+    for (int32_t r = 1; r <= m; ++r)
+      row_entries += ix(ma50flo_types::pow2(ma50flo_types::capacity_index(row_len[ix(r) + 1])));
+    v.store.indices.reuse_all(2 * (col_entries + row_entries));
+    v.store.values.reuse_all(2 * col_entries);
     for (int32_t r = 1; r <= m; ++r) row_len[ix(r) + 1] += row_len[ix(r)];
     for (int32_t k = 0; k < ne; ++k) by_row[ix(row_len[ix(row_numbers[ix(k)])]++)] = k;
     for (int32_t j = 1; j <= n; ++j) {
       const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
-      ma50flo_types::create_vector(v.col_row_map[ix(j)], &v.vals[ix(j)], next - col_starts[ix(j - 1)]);
+      ma50flo_types::create_vector(v.store, v.col_row_map[ix(j)], &v.vals[ix(j)], next - col_starts[ix(j - 1)]);
       v.col_row_map[ix(j)].vec_len = 0;
     }
     std::vector<int32_t> rlen(ix(m) + 1, 0);
@@ -473,7 +484,7 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       ++rlen[ix(r)];
     }
     for (int32_t r = 1; r <= m; ++r) {
-      ma50flo_types::create_vector(v.row_col_map[ix(r)], nullptr, rlen[ix(r)]);
+      ma50flo_types::create_vector(v.store, v.row_col_map[ix(r)], nullptr, rlen[ix(r)]);
       v.row_col_map[ix(r)].vec_len = 0;
     }
     v.row_cost = std::move(rlen);
@@ -537,7 +548,7 @@ void screen_dense_columns(const int32_t* list, int32_t len, float eps, int32_t n
     iq[ix(v.n - w.ncol_dense)] = j;
     ++w.ncol_dense;
     remove_from_chain(w, j, col);
-    ma50flo_types::merge_col_val_vec(col, v.vals[ix(j)], v.used_row);
+    ma50flo_types::merge_col_val_vec(v.store, col, v.vals[ix(j)], v.used_row);
     for (int32_t p = 0; p < col.vec_len; ++p) {
       const int32_t r = col.ivec[ix(p)];
       ivec_p& row = v.row_col_map[ix(r)];
@@ -547,11 +558,11 @@ void screen_dense_columns(const int32_t* list, int32_t len, float eps, int32_t n
         v.used_row[ix(r)] = 1;
         ip[ix(r)] = v.m - w.nrow_dense;
         ++w.nrow_dense;
-        ma50flo_types::free_vector(row, nullptr);
+        ma50flo_types::free_vector(v.store, row, nullptr);
       }
     }
     v.used_col[ix(j)] = 1;
-    ma50flo_types::free_vector(col, &v.vals[ix(j)]);
+    ma50flo_types::free_vector(v.store, col, &v.vals[ix(j)]);
   }
 }
 
@@ -559,7 +570,7 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
                  std::vector<int32_t>& ip, std::vector<int32_t>& iq) {
   ivec_p& pcol = v.col_row_map[ix(c)];
   ivec_p& prow = v.row_col_map[ix(r)];
-  ma50flo_types::merge_col_val_vec(pcol, v.vals[ix(c)], v.used_row);
+  ma50flo_types::merge_col_val_vec(v.store, pcol, v.vals[ix(c)], v.used_row);
   ma50flo_types::filter_row_col(prow, v.used_col);
   int32_t p = -1;
   for (int32_t k = 0; k < pcol.vec_len; ++k) {
@@ -568,7 +579,7 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
       p = k;
       continue;
     }
-    ma50flo_types::resize_row_vec(v.row_col_map[ix(row)], prow.nelement - 1, v.used_col);
+    ma50flo_types::resize_row_vec(v.store, v.row_col_map[ix(row)], prow.nelement - 1, v.used_col);
     --v.row_col_map[ix(row)].nelement;
     --v.row_cost[ix(row)];
   }
@@ -606,8 +617,8 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
   v.used_row[ix(r)] = 1;
   v.used_col[ix(c)] = 1;
   screen_dense_columns(prow.ivec.data(), prow.vec_len, eps, nrows_left, v, w, ip, iq);
-  ma50flo_types::free_vector(pcol, &v.vals[ix(c)]);
-  ma50flo_types::free_vector(prow, nullptr);
+  ma50flo_types::free_vector(v.store, pcol, &v.vals[ix(c)]);
+  ma50flo_types::free_vector(v.store, prow, nullptr);
 }
 
 namespace {

@@ -12,10 +12,20 @@
 // A chain head or node link of 0 means none; the chain heads are indexed by column
 // length from 0.
 //
+// Storage: the vectors' parts are views into the block's vector_store, which hands out
+// blocks of power-of-two capacity from a few large slabs, keeps freed blocks per capacity
+// for the next request and keeps its slabs from block to block, so that loading and
+// searching a block allocate nothing per row or column. Contents of a block fresh from
+// the store are unspecified; every routine writes the entries it stores before reading
+// them.
+//
 // Every routine here stops on failure.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace ma50flo_types {
@@ -26,6 +36,76 @@ int32_t capacity_index(int64_t x);
 // pow2(k) = 2^(k-1), k = 1..31: the capacity of capacity index k.
 int32_t pow2(int32_t k);
 
+// A view of one block of a vector_pool: pow2(k) entries. Copies share the block; only
+// the pool it came from takes it back, and only before the pool's next reuse_all or
+// trim. The view is as large as a std::vector: the memory figures of the LOG count the
+// vector records by their size.
+template <class T>
+class pool_array {
+ public:
+  T* data() { return p_; }
+  const T* data() const { return p_; }
+  size_t size() const { return cap_; }
+  size_t capacity() const { return cap_; }
+  bool empty() const { return cap_ == 0; }
+  T& operator[](size_t k) { return p_[k]; }
+  const T& operator[](size_t k) const { return p_[k]; }
+  T* begin() { return p_; }
+  T* end() { return p_ + cap_; }
+  const T* begin() const { return p_; }
+  const T* end() const { return p_ + cap_; }
+  void swap(pool_array& o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(cap_, o.cap_);
+    std::swap(round_, o.round_);
+    std::swap(pool_, o.pool_);
+  }
+
+ private:
+  template <class>
+  friend class vector_pool;
+  T* p_ = nullptr;
+  uint32_t cap_ = 0;
+  uint32_t round_ = 0;          // the pool's round (reuse_all or trim) it was taken in
+  const void* pool_ = nullptr;  // the identity of the pool the block came from
+};
+
+// Blocks of pow2(k) entries carved from slabs in order; a block given back waits in the
+// list of its capacity for the next request of that capacity.
+template <class T>
+class vector_pool {
+ public:
+  // A block of pow2(k) entries, k = 1..31.
+  pool_array<T> take(int32_t k);
+  // Gives a's block back (nothing when a is empty) and empties a; a block of another
+  // pool stops the run as an internal error.
+  void give(pool_array<T>& a);
+  // Every block free again, views into the pool become invalid; the slabs stay (merged
+  // into one of their total size when there are several), grown to at least `entries`.
+  void reuse_all(size_t entries);
+  // Frees the slabs when they hold more than keep_bytes; views become invalid.
+  void trim(int64_t keep_bytes);
+  int64_t slab_bytes() const;
+
+ private:
+  struct slab {
+    std::unique_ptr<T[]> data;
+    size_t size = 0;
+  };
+  void add_slab(size_t entries);
+  std::vector<slab> slabs_;
+  size_t current_ = 0, used_ = 0;  // the slab blocks are carved from, and its entries carved
+  std::array<std::vector<T*>, 32> free_{};
+  std::unique_ptr<char> id_;  // the pool's identity in its blocks, kept when the pool moves
+  uint32_t round_ = 0;
+};
+
+// The pools of a block's vectors: row numbers and column numbers, and values.
+struct vector_store {
+  vector_pool<int32_t> indices;
+  vector_pool<float> values;
+};
+
 // A sparse index vector: one per row (column numbers) and one per column (row numbers).
 struct ivec_p {
   int32_t nelement = 0;        // live entries (main part plus augmentation part)
@@ -35,8 +115,8 @@ struct ivec_p {
   int32_t vec_len_aug = 0;     // stored entries of the augmentation part
   int32_t ipow = 0;            // capacity index of the main part
   int32_t ipow2 = -1;          // capacity index of the augmentation part, -1 without one
-  std::vector<int32_t> ivec;       // main part, size pow2(ipow)
-  std::vector<int32_t> ivec_aug;   // augmentation part (fill), empty while there is none
+  pool_array<int32_t> ivec;        // main part, size pow2(ipow)
+  pool_array<int32_t> ivec_aug;    // augmentation part (fill), empty while there is none
   bool has_aug() const { return !ivec_aug.empty(); }
 };
 
@@ -44,8 +124,8 @@ struct ivec_p {
 struct rvec_p {
   float maxent = 0.0f;     // largest |value| stored, valid while max_known
   bool max_known = false;
-  std::vector<float> rvec;
-  std::vector<float> rvec_aug;
+  pool_array<float> rvec;
+  pool_array<float> rvec_aug;
 };
 
 // A node of a column chain: one per column; next and prev are column numbers, 0 for none.
@@ -67,8 +147,10 @@ struct ilinked_list_p {
   int32_t len_list = 0;  // number of nodes
 };
 
-// The block's vectors and the work flags of its search.
+// The block's vectors and the work flags of its search. The store is kept from block to
+// block; the vectors are views into it.
 struct block_vectors {
+  vector_store store;
   int32_t m = 0, n = 0;
   std::vector<ivec_p> row_col_map;  // rows 1..m
   // Rows 1..m: nelement + nscreened_rows, the row length of the Markowitz cost, kept beside
@@ -80,19 +162,28 @@ struct block_vectors {
   std::vector<uint8_t> used_col;    // columns 1..n
 };
 
-// Gives a vector exactly the capacity pow2(capacity_index(len)), len entries stored and
-// live, no augmentation part (its values too when vals is given).
 // The heap bytes a vector holds.
 template <class T>
 int64_t held_bytes(const std::vector<T>& v) {
   return static_cast<int64_t>(v.capacity() * sizeof(T));
 }
-// The heap bytes the block's vectors hold, per-row and per-column parts included.
+template <class T>
+int64_t held_bytes(const pool_array<T>& v) {
+  return static_cast<int64_t>(v.capacity() * sizeof(T));
+}
+// The bytes the block's vectors hold, per-row and per-column parts included (the blocks
+// in use, not the store's slabs).
 int64_t held_bytes(const block_vectors& v);
 
-void create_vector(ivec_p& v, rvec_p* vals, int32_t len);
-// Frees the storage of a vector (and of its values when given).
-void free_vector(ivec_p& v, rvec_p* vals);
+// Gives a vector exactly the capacity pow2(capacity_index(len)), len entries stored and
+// live, no augmentation part (its values too when vals is given). Storage v held before
+// stays taken until the store's next reuse_all.
+void create_vector(vector_store& store, ivec_p& v, rvec_p* vals, int32_t len);
+// Gives the storage of a vector (and of its values when given) back to the store.
+void free_vector(vector_store& store, ivec_p& v, rvec_p* vals);
+// Drops the block's vectors and frees the store's slabs when they hold more than
+// keep_bytes, so that a large block's storage does not outlive its search.
+void release_vectors(block_vectors& v, int64_t keep_bytes);
 
 // Keeps, in order, the first len entries of idx (and of val when given) whose number is
 // not flagged in used; returns how many were kept.
@@ -110,11 +201,11 @@ int32_t merge_list_ir(const int32_t* i1, const float* v1, int32_t n1, const int3
 void filter_row_col(ivec_p& row, const std::vector<uint8_t>& used_col);
 // Makes room in a row vector for nadd more entries; stops with "BAD" when the live
 // entries found differ from nelement.
-void resize_row_vec(ivec_p& row, int32_t nadd, const std::vector<uint8_t>& used_col);
+void resize_row_vec(vector_store& store, ivec_p& row, int32_t nadd, const std::vector<uint8_t>& used_col);
 // Compacts a column and merges its augmentation part into the main part.
-void merge_col_val_vec(ivec_p& col, rvec_p& values, const std::vector<uint8_t>& used_row);
+void merge_col_val_vec(vector_store& store, ivec_p& col, rvec_p& values, const std::vector<uint8_t>& used_row);
 // Adds nfill fill entries (rows ascending) to a column.
-void merge_col_val_fill(ivec_p& col, const int32_t* fill, int32_t nfill, rvec_p& values, const float* fill_val,
+void merge_col_val_fill(vector_store& store, ivec_p& col, const int32_t* fill, int32_t nfill, rvec_p& values, const float* fill_val,
                         const std::vector<uint8_t>& used_row);
 
 // Chain operations, constant time; nodes is indexed by column number.

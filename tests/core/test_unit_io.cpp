@@ -647,6 +647,30 @@ TEST_F(UnitIo, WritesBehindTheRunKeepTheirOrderAndPositions) {
   EXPECT_EQ(unit_io::read_record(61, data), unit_io::iostat_end);
 }
 
+// The buffers of the writes behind the run, as the memory report counts them: the most the
+// units gathering at once held, and one piece in the writer; none before any write behind
+// and again none after the state registry's reset.
+TEST_F(UnitIo, BuffersOfTheWritesBehindAreCountedAtTheirMost) {
+  EXPECT_EQ(unit_io::behind_buffer_bytes(), 0);
+  const auto piece = static_cast<int64_t>(unit_writer::piece_size);
+  std::string msg;
+  ASSERT_EQ(unit_io::open(51, path("a.txt"), opt("new"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::open(52, path("b.txt"), opt("new"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::write_line(51, "one"), 0);
+  EXPECT_EQ(unit_io::behind_buffer_bytes(), 2 * piece);
+  ASSERT_EQ(unit_io::write_line(52, "two"), 0);
+  EXPECT_EQ(unit_io::behind_buffer_bytes(), 3 * piece);
+  // A unit closed gives its buffer back; the most stays, and a third file alone adds none.
+  ASSERT_EQ(unit_io::close(51, false), 0);
+  ASSERT_EQ(unit_io::close(52, false), 0);
+  ASSERT_EQ(unit_io::open(53, path("c.txt"), opt("new"), msg), 0) << msg;
+  ASSERT_EQ(unit_io::write_line(53, std::string(size_t{3} << 20, 'x')), 0);
+  EXPECT_EQ(unit_io::behind_buffer_bytes(), 3 * piece);
+  ASSERT_EQ(unit_io::close(53, false), 0);
+  state_registry::reset_all();
+  EXPECT_EQ(unit_io::behind_buffer_bytes(), 0);
+}
+
 // A write that fails behind the run is a failed write with the system's reason at the
 // unit's next status, whatever that operation is, and at every one after it, its close
 // included; another unit is not touched by it.

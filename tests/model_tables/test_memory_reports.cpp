@@ -157,8 +157,11 @@ TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
   const auto& m = mzmemwf;
   EXPECT_FLOAT_EQ(m.sol1mem, 120.0f * 5 * 4);
   EXPECT_FLOAT_EQ(m.mstsolmem, 3.0f * 120 * 3 * 4);
-  EXPECT_FLOAT_EQ(m.vnfgamem, 6.0f * 120);
-  EXPECT_FLOAT_EQ(m.dimmvmem, 4.0f * 120 * 4 + 120 * 4 + 120);
+  // The grading names (six characters) and the monitor's flags (one) are rows of text
+  // columns, each a whole string.
+  const auto text6 = static_cast<float>(sizeof(std::string)), text1 = text6;
+  EXPECT_FLOAT_EQ(m.vnfgamem, text6 * 120);
+  EXPECT_FLOAT_EQ(m.dimmvmem, 4.0f * 120 * 4 + 120 * 4 + text1 * 120);
   EXPECT_FLOAT_EQ(m.updatedcoeffmem, 12.0e9f);
   EXPECT_FLOAT_EQ(m.variablesmem, 600.0f);
   EXPECT_FLOAT_EQ(m.submatricesmem, 30.0f * 16);
@@ -177,7 +180,7 @@ TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
   c.nsint = 1;
   mzmem1("mz", c, errmes);
   EXPECT_FLOAT_EQ(m.sol1mem, 120.0f * 2 * 4);
-  EXPECT_FLOAT_EQ(m.vnfgamem, 6.0f);
+  EXPECT_FLOAT_EQ(m.vnfgamem, text6);
 }
 
 TEST_F(MemoryReports, OneStepSolutionsKeepTheirValueWithoutASimulation) {
@@ -209,7 +212,8 @@ TEST_F(MemoryReports, TotalNamesTheLuCapacitiesOfASimulation) {
   EXPECT_TRUE(has(r, "MMNZ=7, MMNZ1=8 and MMNZ2=9.]"));
 }
 
-// The LU routines' own work arrays count in the total, beside MMNZ and the driver's vectors.
+// The LU routines' own work arrays and kept pivot sequences count in the total, beside MMNZ
+// and the driver's vectors, and so do the steps' own arrays.
 TEST_F(MemoryReports, TotalCountsTheLuWorkArraysOutsideTheWorkspace) {
   mzdebg::debg[mzdebg::memory_details] = true;
   mzmemwf.tmem2 = 1048576;
@@ -223,6 +227,18 @@ TEST_F(MemoryReports, TotalCountsTheLuWorkArraysOutsideTheWorkspace) {
   EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 6.00 megabytes.")) << r.out;
   EXPECT_TRUE(has(r, " LUSolveMemExcMMNZ=5.")) << r.out;
   EXPECT_NEAR(most_memory_reported(), 6.0f, 0.01f);
+  // The steps' own arrays count beside them, with or without memory sharing.
+  mzmemwf.stepsmembig = 3 * 1048576;
+  r = kopa_test::run_captured([&] { mztmem(c, errmes); });
+  EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 9.00 megabytes.")) << r.out;
+  EXPECT_NEAR(most_memory_reported(), 9.0f, 0.01f);
+  // So do the pivot sequences the LU keeps for the next analysis, with the LU's memory.
+  m_ma50flo.pivs.resize(3);
+  m_ma50flo.pivs[1].ipiv.assign(131072, 1);
+  m_ma50flo.pivs[1].jpiv.assign(131072, 1);
+  r = kopa_test::run_captured([&] { mztmem(c, errmes); });
+  EXPECT_TRUE(has(r, " Total memory currently used for all arrays is approximately 10.00 megabytes.")) << r.out;
+  EXPECT_TRUE(has(r, " LUSolveMemExcMMNZ=6.")) << r.out;
 }
 
 TEST_F(MemoryReports, TotalKeepsAPendingErrorAndShowsTheDetail) {

@@ -503,6 +503,96 @@ TEST_F(Analysis, ChainOfAMillionColumnsIsOneTriangularBlock) {
   EXPECT_EQ(r.info(10), n);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
+// Allocations counted while `body` runs; -1 where the build cannot count them.
+int64_t allocations_of(const std::function<void()>& body) {
+#if defined(__SANITIZE_ADDRESS__)
+  static int64_t count = 0;
+  static bool counting = false;
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                    [](const volatile void*, size_t) {
+                                      if (counting) ++count;
+                                    },
+                                    [](const volatile void*) {}) != 0;
+  if (!installed) return -1;
+  count = 0;
+  counting = true;
+  body();
+  counting = false;
+  return count;
+#else
+  body();
+  return -1;
+#endif
+}
+
+// A small matrix analysed again in the work object of the first analysis: the search's
+// per-row and per-column vectors come from the storage the first one left, so the call
+// allocates a few scratch arrays, not three per row and column.
+TEST_F(Analysis, AnalysisInAKeptWorkObjectAllocatesNothingPerRowOrColumn) {
+  constexpr int32_t n = 200;
+  coo_matrix m;  // one irreducible block
+  m.n = n;
+  for (int32_t j = 1; j <= n; ++j) {
+    m.add(j, j, 4.0f);
+    m.add(j % n + 1, j, 1.0f);
+    m.add((j + 6) % n + 1, j, 0.5f);
+  }
+  sparse_lu::lu_analysis work;
+  const analysis first = analyse(m, defaults(), 0, &work);
+  ASSERT_EQ(first.info(7), n);
+  fresh();
+  analysis again;
+  again.ne = first.ne;
+  again.a.assign(m.value.begin(), m.value.end());
+  again.a.resize(at(2 * again.ne));
+  again.irn.assign(m.row.begin(), m.row.end());
+  again.irn.resize(at(2 * again.ne));
+  again.jcn = m.col;
+  again.keep.assign(at(keep_layout::allocated(n)), 0);
+  const ma48_controls c = defaults();
+  const auto reuse = kopa_test::run_reuse();
+  const int64_t allocations = allocations_of([&] {
+    ma48mod::ma48a_clean(n, n, again.ne, 1, 2 * again.ne, again.a, again.irn, again.jcn, again.keep, c, again.info,
+                         again.lindepj, work, reuse);
+  });
+  if (allocations < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds";
+  EXPECT_EQ(again.keep, first.keep);
+  EXPECT_LT(allocations, 3 * n / 10) << allocations;
+}
+
+// The search storage of a small matrix stays in the work object for the next analysis;
+// a large matrix's goes back before the factorisation needs the memory.
+TEST_F(Analysis, WorkObjectKeepsOnlyASmallMatrixsSearchStorage) {
+  auto cycle = [](int32_t n) {  // one irreducible block
+    coo_matrix m;
+    m.n = n;
+    for (int32_t j = 1; j <= n; ++j) {
+      m.add(j, j, 4.0f);
+      m.add(j % n + 1, j, 1.0f);
+      m.add((j + 6) % n + 1, j, 0.5f);
+    }
+    return m;
+  };
+  auto store_bytes = [](const sparse_lu::lu_analysis& w) {
+    return w.search_vectors.store.indices.slab_bytes() + w.search_vectors.store.values.slab_bytes();
+  };
+  sparse_lu::lu_analysis work;
+  ASSERT_EQ(analyse(cycle(300), defaults(), 0, &work).info(1), 0);
+  const int64_t small = store_bytes(work);
+  EXPECT_GT(small, 0);
+  fresh();
+  ASSERT_EQ(analyse(cycle(25000), defaults(), 0, &work).info(1), 0);
+  EXPECT_EQ(store_bytes(work), 0);
+  fresh();
+  ASSERT_EQ(analyse(cycle(300), defaults(), 0, &work).info(1), 0);
+  EXPECT_EQ(store_bytes(work), small);
+}
+
 // The analysis reports what its own work arrays held: its copy of the matrix by columns
 // (rows, values, entry map), the block's copy, and the block search's per-row and
 // per-column vectors of rows and values, each at least 4 bytes an entry; capacities
@@ -523,6 +613,21 @@ TEST_F(Analysis, ReportsTheBytesItsWorkArraysHeld) {
   const int64_t ne = r.ne;
   EXPECT_GE(r.info.work_bytes, 3 * 4 * ne + 2 * 4 * ne + 3 * 4 * ne);
   EXPECT_LE(r.info.work_bytes, 2 * (8 * 4 * ne) + 400 * int64_t{n});
+  EXPECT_GE(r.info.work_bytes, r.work.held_bytes());
+}
+
+// The scratch of the analysis's single steps (the column lists' sort, the block order's
+// search, the rearrangement) is kept from call to call, and counted with the rest.
+TEST_F(Analysis, HeldBytesCountTheScratchOfTheSingleSteps) {
+  sparse_lu::lu_analysis w;
+  const int64_t empty = w.held_bytes();
+  for (auto* v : {&w.given, &w.next, &w.mark, &w.first, &w.listed_at, &w.node_start, &w.node_len, &w.strong_iw,
+                  &w.block_of, &w.position, &w.block_of_pos}) {
+    const int64_t before = w.held_bytes();
+    v->assign(1000, 0);
+    EXPECT_EQ(w.held_bytes() - before, static_cast<int64_t>(v->capacity() * sizeof(int32_t)));
+  }
+  EXPECT_GE(w.held_bytes() - empty, 11 * 4000);
 }
 
 }  // namespace
