@@ -135,9 +135,11 @@ void write_job_file(int32_t k, std::string& errmes) {
 // The first-step solution columns of calculation k, total then each subtotal: TOTROW rows
 // of the multi-step solutions, which the first factorisation filled for every calculation.
 std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
+  // Parked on their work file under memory sharing: read back, and parked again after.
+  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
   if (mzmemwf.usemstsolwk) {
     int32_t n = kvinc5.tbcol;
-    kvinc5_memory::mzarmstsol(true, n, mzdebg::debg[mzdebg::print_mstsol] != 0, errmes);
+    kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
   }
   const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
   const auto stride = static_cast<size_t>(std::max(kvinc5.mbncol, 0));
@@ -151,6 +153,7 @@ std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
     cols.insert(cols.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
                 all.begin() + static_cast<std::ptrdiff_t>(from + rows));
   }
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, false, errmes);
   return cols;
 }
 
