@@ -10,6 +10,7 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/terminal_input.h"
+#include "linear_solve/driver_records.h"
 #include "model_program/generated_model.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
@@ -23,6 +24,9 @@
 #include "servants/servant_results.h"
 #include "servants/servant_side.h"
 #include "simulation/run_files.h"
+#include "simulation/simulation_arrays.h"
+#include "sparse_lu/analysis.h"
+#include "sparse_lu/mzmnz.h"
 
 namespace servant_loops {
 
@@ -54,6 +58,27 @@ bool is_master() { return mslave_roles.ismaster; }
 bool sharing_now() {
   if (mslave::isslave && mzrun1.ksint < mslave::thisslaveksint) return false;
   return !(option_phase_results.pgdocp && cplog1.cpdoap);
+}
+
+// A master of a model without complementarities starts its servants after its first
+// step, which solves the first steps of all calculations: each servant takes that step's
+// solution of its calculation and the pivots from its job file instead of factorising
+// again. A model with complementarities starts them after its preliminary pass: master
+// and servants each do its approximate run whole.
+bool launches_after_first_step() { return model_counts.numcp == 0; }
+
+first_step_handover handover_of(const simulation_steps::state& s) {
+  first_step_handover h;
+  h.cpdoac = cplog1.cpdoac;
+  const auto& workspace = mzmnz::mzmnz_vars;
+  h.lhsnz1 = workspace.eqnz;
+  h.nzbg = {workspace.mmnz, workspace.mmnz1, workspace.mmnz2};
+  h.use48 = s.carry.use48;
+  h.piv2lh2valid = mzpiv2lh2.piv2lh2valid;
+  h.pivots.pivs = s.start_pivots;
+  h.pivots.attempt_reuse = s.start_reuse;
+  h.pivots.order = ma48mod::ma48mod_vars;
+  return h;
 }
 
 }  // namespace
@@ -107,7 +132,48 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
 }
 
 void after_preliminary_pass(std::string& errmes) {
-  if (is_master()) launch_servants(this_model().prognv, errmes);
+  if (is_master() && !launches_after_first_step()) launch_servants(this_model().prognv, nullptr, errmes);
+}
+
+void after_first_step(const simulation_steps::state& s, std::string& errmes) {
+  if (!is_master() || !sharing_now()) return;
+  const first_step_handover h = handover_of(s);
+  if (launches_after_first_step()) launch_servants(this_model().prognv, &h, errmes);
+  else publish_first_step(h, errmes);
+}
+
+bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
+  return mslave::isslave && sharing_now() && launches_after_first_step() && rc.position.first_step() &&
+         rc.position.ksint == 1 && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
+}
+
+void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  const int32_t k = mslave::thisslavekmstsl;
+  servant_job job;
+  job.totrow = kvinc1.totrow;
+  mzrjsl("rest", job, errmes);
+  // The first-step solution of this servant's calculation, where the first pass of its
+  // calculation takes it from.
+  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
+  int32_t n = kvinc5.tbcol;
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
+  const auto stride = static_cast<size_t>(std::max(kvinc5.mbncol, 0));
+  auto mstsol = std::span<float>(kvinc5.mstsol.data());
+  const auto cumcol = std::span<const float>(kvinc5.cumcol.data());
+  for (size_t j = 0; j <= static_cast<size_t>(std::max(kvinc5.nsubto, 0)); ++j) {
+    const size_t to = ((static_cast<size_t>(k) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * stride;
+    const size_t from = j * static_cast<size_t>(kvinc5.mmnrow);
+    if (rows > stride || to + rows > mstsol.size() || from + rows > cumcol.size())
+      stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
+    std::copy_n(cumcol.begin() + static_cast<std::ptrdiff_t>(from), rows,
+                mstsol.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+  ma48mod::ma48mod_vars = job.pivots.order;
+  s.carry.use48 = job.use48;
+  simulation_steps::take_solved_first_step(s, rc, job.pivots.pivs, job.pivots.attempt_reuse, errmes);
+  out(" [Servant takes the first step of its calculation from its master.]");
 }
 
 void servant_subinterval(std::string& errmes) {

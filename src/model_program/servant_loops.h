@@ -1,5 +1,6 @@
 // The master's and the servant's branches of the run sequence: which calculations and
-// passes this run does itself, the servants started after the master's preliminary pass,
+// passes this run does itself, the servants started after the master's first step (with
+// complementarities after its preliminary pass),
 // the stop test at every pass, the wait for the servants before the extrapolation and
 // their results taken into the steps' state, a servant's job and its end, and the
 // servants' folders removed at the end of the master's run.
@@ -19,9 +20,19 @@ void servant_choices(std::string& errmes);
 // At the end of a servant's preliminary pass, before its end processing: the sets of its
 // master's set file taken in place of its own.
 void end_of_servant_preliminary_pass(std::string& errmes);
-// At the end of the master's preliminary pass: the servants' folders written, the
-// servants started.
+// At the end of the master's preliminary pass of a model with complementarities: the
+// servants' folders written, the servants started.
 void after_preliminary_pass(std::string& errmes);
+// After the first step of a master's shared calculations: the first factorisation's
+// results on every servant's job file (the servants started now, unless the model has
+// complementarities).
+void after_first_step(const simulation_steps::state& s, std::string& errmes);
+// Whether a servant's first step of calculation 1 is its master's: subinterval 1 of a
+// master that started it after its first step (its job file holds that step's headers).
+bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
+// That step taken from the job file: the first-step solution of the servant's calculation
+// and the pivot-reuse state; the data and levels at the start kept as a step keeps them.
+void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // At the start of subinterval ksint of a servant: its job read (ksint 1); the subinterval
 // values of the job taken at the subinterval it is to do.
 void servant_subinterval(std::string& errmes);
@@ -29,7 +40,8 @@ void servant_subinterval(std::string& errmes);
 void pass_start(std::string& errmes);
 // Whether this run does the passes of calculation kmstsl itself: a master passes over the
 // calculations of its servants; a servant does its own and the preliminary pass and first
-// step of calculation 1 (which read the data and solve the first steps of all).
+// step of calculation 1 (which read the data; they solve the first steps of all, or take
+// them from the master).
 bool does_calculation(int32_t kmstsl);
 // Whether a servant ends calculation kmstsl after the pass kstepa it has just done.
 bool ends_calculation_early(int32_t kmstsl, int32_t kstepa);

@@ -630,6 +630,16 @@ void updated_values_current(state& s) {
   if (s.started) s.current = s.updated;
 }
 
+void take_solved_first_step(state& s, const run_context& rc, const std::vector<pivot_save>& pivots, bool reuse,
+                            std::string& errmes) {
+  if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
+  start_from_subinterval_data(s, true, errmes);
+  if (rc.pass.fstpas) take_pre_levels(s, errmes);
+  m_ma50flo.pivs = pivots;
+  m_ma50flo.attempt_reuse = reuse;
+  start_from_first_step_pivots(s, true);
+}
+
 void solve_step(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZSTEP");
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);

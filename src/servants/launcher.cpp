@@ -33,6 +33,7 @@
 #include "simulation/run_files.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
+#include "simulation/simulation_arrays.h"
 
 servant_processes_t servant_processes;
 
@@ -110,10 +111,9 @@ void copy_auxiliary_files(int32_t k, std::string& errmes) {
   }
 }
 
-// The job file: the post-simulation flag, the master's Command file, the subinterval.
-void write_job_file(int32_t k, std::string& errmes) {
-  const std::string name = mslave::slavejobinfofile[at(k)];
-  int32_t unit = open_new_in_folder(name, "header", "job file", "E-Unable to open Slave Job file", errmes);
+// The job file's own headers: the post-simulation flag, the master's Command file, the
+// subinterval.
+void put_job_headers(int32_t unit, std::string& errmes) {
   const std::vector<int32_t> psp1{0};
   putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
   const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
@@ -122,8 +122,39 @@ void write_job_file(int32_t k, std::string& errmes) {
   putim(unit, "KSNT", ksnt, 2, 1, 2, 1, "Subinterval to do and its counter", errmes);
   const std::vector<double> sidn{0.0, 1.0, 1.0};
   put_doubles(unit, "SIDN", sidn, "Subinterval: done, length, done at its end", errmes);
+}
+
+void write_job_file(int32_t k, std::string& errmes) {
+  const std::string name = mslave::slavejobinfofile[at(k)];
+  int32_t unit = open_new_in_folder(name, "header", "job file", "E-Unable to open Slave Job file", errmes);
+  put_job_headers(unit, errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
+}
+
+// The first-step solution columns of calculation k, total then each subtotal: TOTROW rows
+// of the multi-step solutions, which the first factorisation filled for every calculation.
+std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
+  // Parked on their work file under memory sharing: read back, and parked again after.
+  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
+  if (mzmemwf.usemstsolwk) {
+    int32_t n = kvinc5.tbcol;
+    kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  }
+  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
+  const auto stride = static_cast<size_t>(std::max(kvinc5.mbncol, 0));
+  const auto columns = static_cast<size_t>(std::max(kvinc5.nsubto, 0)) + 1;
+  const auto all = std::span<const float>(kvinc5.mstsol.data());
+  std::vector<float> cols;
+  for (size_t j = 0; j < columns; ++j) {
+    const size_t from = ((static_cast<size_t>(k) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * stride;
+    if (rows > stride || from + rows > all.size())
+      stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
+    cols.insert(cols.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
+                all.begin() + static_cast<std::ptrdiff_t>(from + rows));
+  }
+  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, false, errmes);
+  return cols;
 }
 
 // The set file: the sets the master's preliminary pass reached, which the servant takes in
@@ -289,7 +320,45 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
   }
 }
 
-void launch_servants(std::string_view prognv, std::string& errmes) {
+namespace {
+
+void publish_first_step_of(int32_t k, const first_step_handover& h, std::string& errmes) {
+  // Written whole under a temporary name and renamed: the servant reopens its job file at
+  // every read.
+  const std::string name = mslave::slavejobinfofile[at(k)];
+  const std::string part = name + ".part";
+  int32_t unit = open_new_in_folder(part, "header", "job file", "E-Unable to open Slave Job file", errmes);
+  put_job_headers(unit, errmes);
+  const auto flag = [](bool b) { return std::vector<int32_t>{b ? 1 : 0}; };
+  putim(unit, "CPDA", flag(h.cpdoac), 1, 1, 1, 1, "Master does the accurate complementarity run", errmes);
+  putim(unit, "LNZ1", std::vector<int32_t>{h.lhsnz1}, 1, 1, 1, 1, "Left-hand-side entries of the first step",
+        errmes);
+  putim(unit, "NZBG", std::vector<int32_t>(h.nzbg.begin(), h.nzbg.end()), 3, 1, 3, 1,
+        "Master's workspace sizes MMNZ, MMNZ1, MMNZ2", errmes);
+  putim(unit, "US48", flag(h.use48), 1, 1, 1, 1, "Master uses the MA48 factorisation", errmes);
+  const int32_t rows = std::max(kvinc1.totrow, 0), columns = std::max(kvinc5.nsubto, 0) + 1;
+  putrm(unit, "MSTS", first_step_solution(k, errmes), rows, columns, rows, columns,
+        "First-step solution of the calculation (total, then each subtotal)", errmes);
+  putim(unit, "P2L2", flag(h.piv2lh2valid), 1, 1, 1, 1, "Pivots of a previous left-hand side valid", errmes);
+  put_first_step_pivots(unit, h.pivots, errmes);
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  std::string reason;
+  if (!exchange_files::publish_file(part, name, reason)) {
+    say_why("Cannot move the servant's job file into place: " + reason);
+    stops::stop(stops::routine{rname}, errmes, "E-Unable to open Slave Job file", error_class::user);
+  }
+}
+
+}  // namespace
+
+void publish_first_step(const first_step_handover& h, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZLAUNCH");
+  for (int32_t k = 1; k <= 3; ++k)
+    if (mslave::dokmstslbyslave[at(k)]) publish_first_step_of(k, h, errmes);
+}
+
+void launch_servants(std::string_view prognv, const first_step_handover* first_step, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLAUNCH");
   std::string exe(512, ' ');
   bool full = false, relative = false;
@@ -304,7 +373,8 @@ void launch_servants(std::string_view prognv, std::string& errmes) {
     clear_folder(k, errmes);
     write_command_file(k, errmes);
     copy_auxiliary_files(k, errmes);
-    write_job_file(k, errmes);
+    if (first_step != nullptr) publish_first_step_of(k, *first_step, errmes);
+    else write_job_file(k, errmes);
     write_set_file(k, errmes);
     write_work_files(k, errmes);
     write_slc_file(k, prognv, errmes);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "servants/first_step_exchange.h"
+
 // The servants' processes (entry k - 1 for calculation k): 0 when none was started.
 struct servant_processes_t {
   std::array<int32_t, 3> pid{};
@@ -36,8 +38,27 @@ int32_t servant_start_polls();
 // The master's plan: which calculations the servants do, their names and folders (made
 // here). Called once, when the run becomes a master.
 void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes);
+
+// What the master's first factorisation leaves for its servants (the job file's last
+// headers): whether it does the accurate complementarity run, the first step's
+// left-hand-side entries, its workspace sizes, whether the factors are MA48's, whether
+// the pivots of a previous left-hand side are valid, and the pivot-reuse state.
+struct first_step_handover {
+  bool cpdoac = false;
+  int32_t lhsnz1 = 0;
+  std::array<int32_t, 3> nzbg{};
+  bool use48 = true;
+  bool piv2lh2valid = false;
+  first_step_pivots pivots;
+};
+// After the master's first step: every servant's job file again, whole, with the first
+// step's headers added ("CPDA", "LNZ1", "NZBG", "US48", "MSTS" the first-step solution of
+// its calculation, "P2L2", "PIVS").
+void publish_first_step(const first_step_handover& h, std::string& errmes);
 // Writes the work folder of every servant of the plan and starts it; prognv is the
-// program's identity, written on the servant's SLC file.
-void launch_servants(std::string_view prognv, std::string& errmes);
+// program's identity, written on the servant's SLC file. With `first_step` (a master that
+// starts them after its first step) each job file holds the first step's headers from the
+// start.
+void launch_servants(std::string_view prognv, const first_step_handover* first_step, std::string& errmes);
 // Whether servant k's process has ended (reaped once; later calls repeat the answer).
 bool servant_process_ended(int32_t k);

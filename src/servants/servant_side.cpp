@@ -63,16 +63,35 @@ bool read_flag(int32_t unit, std::string_view header, std::string_view bad, std:
 servant_results_t servant_results;
 namespace {
 const state_registry::registrar reg{state_registry::rank::servants, "servant_results", [] { servant_results.reset(); }};
+
+// The header-array echo mode and the file-opening echo off while the job file is read,
+// put back after.
+class quiet_job_reads {
+ public:
+  explicit quiet_job_reads(std::string& errmes) : errmes_(errmes) {
+    qdeha(eha_, errmes_);
+    qdefo(efo_, errmes_);
+    qdseha("off", errmes_);
+    qdsefo(false, errmes_);
+  }
+  quiet_job_reads(const quiet_job_reads&) = delete;
+  quiet_job_reads& operator=(const quiet_job_reads&) = delete;
+  ~quiet_job_reads() {
+    qdseha(rtrim(eha_), errmes_);
+    qdsefo(efo_, errmes_);
+  }
+
+ private:
+  std::string& errmes_;
+  std::string eha_ = std::string(5, ' ');
+  bool efo_ = false;
+};
+
 }  // namespace
 
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRJSL");
-  std::string eha(5, ' ');
-  bool efo = false;
-  qdeha(eha, errmes);
-  qdefo(efo, errmes);
-  qdseha("off", errmes);
-  qdsefo(false, errmes);
+  const quiet_job_reads quiet(errmes);
   const std::string_view a = rtrim(action);
   if (a != "cmffile" && a != "ksint" && a != "rest" && a != "psp1")
     stops::stop(stops::routine{"MZRJSL"}, errmes, "E-Unexpected ACTION: " + std::string(a), error_class::program);
@@ -109,11 +128,19 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
     getrmc(unit, "MSTS", kvinc5.cumcol.data(), kvinc5.mmnrow, kvinc5.mmsbt + 1, job.totrow, kvinc5.nsubto + 1, lname,
            errmes);
     mzpiv2lh2.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
+    job.pivots = get_first_step_pivots(unit, errmes);
   }
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
-  qdseha(rtrim(eha), errmes);
-  qdsefo(efo, errmes);
+}
+
+bool job_has_first_step(std::string& errmes) {
+  const quiet_job_reads quiet(errmes);
+  int32_t unit = open_old_header(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
+  const bool has = record_groups::count_of(unit, "ha", "PIVS", false, errmes) >= 0;
+  clnwhf(unit, "keep", errmes);
+  qdunit("end", unit, errmes);
+  return has;
 }
 
 void mzrssl(std::string& errmes) {

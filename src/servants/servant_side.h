@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "servants/first_step_exchange.h"
+
 // The values of the job file a call may fill.
 struct servant_job {
   int32_t totrow = 0;
@@ -16,11 +18,15 @@ struct servant_job {
   bool use48 = false;
   int32_t mmnzmaster = 0, mmnz1master = 0, mmnz2master = 0;
   bool mastercpdoac = false, masterdopostsimpass1 = false;
+  first_step_pivots pivots;  // "rest": the pivot-reuse state of the master's first step
 };
 
 // Reads the job file for action "cmffile" (the master's Command-file name into
 // mslave::mastercmffile), "psp1", "ksint" or "rest".
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes);
+// Whether the job file holds the headers of the master's first step (a job file written
+// by hand may not).
+bool job_has_first_step(std::string& errmes);
 // Reads the set file its master wrote: the set sizes, size bounds, intertemporal starts,
 // element addresses and names, subset maps, offsets and map starts and the kind of each
 // read statement take the master's values (the servant's preliminary pass runs no statements).

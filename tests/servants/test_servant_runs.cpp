@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "model_tables/mslave.h"
+#include "servants/first_step_exchange.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 
@@ -118,6 +121,13 @@ void ServantRuns::expect_results_of_the_run_alone() {
   const std::string prelim = log.substr(pass0, log.find("MODEL REPORT", pass0) - pass0);
   EXPECT_NE(prelim.find("servant-set.ms0"), std::string::npos) << prelim;
   EXPECT_EQ(prelim.find("Set 'COM'"), std::string::npos) << prelim;
+  // Its first step is its master's: it factorises first on the second pass of its
+  // calculation.
+  const size_t taken = log.find(" [Servant takes the first step of its calculation from its master.]", pass0);
+  ASSERT_NE(taken, std::string::npos);
+  const size_t pass2 = log.find("--->  Beginning pass number 2 of 5-pass calculation.", pass0);
+  EXPECT_LT(taken, pass2);
+  EXPECT_GT(log.find("(Calculating the LU decomposition.)", pass0), pass2);
   EXPECT_EQ(prelim.find("Reading MAPSEC"), std::string::npos) << prelim;
   EXPECT_NE(log.substr(0, servant).find("Reading MAPSEC"), std::string::npos);
   // The elapsed times of the calculations after the first factorisation: the master's of
@@ -163,6 +173,59 @@ TEST_F(ServantRuns, ServantsAsJobsOfAClusterGiveTheResultsOfTheSimulationRunAlon
   const scoped_env conf("SLURM_CONF", environment[0].substr(std::string("SLURM_CONF=").size()));
   const scoped_env launch("KOPA_SERVANT_LAUNCH", cluster.launch_command());
   expect_results_of_the_run_alone();
+}
+
+// After its first step the master gives each servant its first factorisation's results:
+// the job file again with the first step's headers, the first-step solution columns of
+// the servant's own calculation and the pivot-reuse state (folders kept, debug option 124).
+TEST_F(ServantRuns, EachServantsJobFileHoldsTheFirstStepOfItsCalculation) {
+  write_command_file("master", "servants = 2 ;\ndebug options = 124 ;\n");
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out << master.err;
+  std::map<int, std::vector<float>> first_step;
+  for (const int k : {2, 3}) {
+    const fs::path job = dir / ("master-ms" + std::to_string(k)) / "servant-job.ms0";
+    EXPECT_FALSE(fs::exists(job.string() + ".part"));
+    constexpr int32_t unit = 95;
+    kopa_test::open_har(unit, job);
+    std::string e(70, ' '), lname;
+    const auto ints = [&](std::string_view header, int32_t n) {
+      std::vector<int32_t> v(static_cast<size_t>(n), -1);
+      getimc(unit, header, v, n, 1, n, 1, lname, e);
+      return v;
+    };
+    // The job's own headers are still there, the subinterval unchanged.
+    EXPECT_EQ(ints("KSNT", 2), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(ints("CPDA", 1), (std::vector<int32_t>{0}));
+    EXPECT_EQ(ints("US48", 1), (std::vector<int32_t>{1}));
+    const int32_t p2l2 = ints("P2L2", 1)[0];
+    EXPECT_TRUE(p2l2 == 0 || p2l2 == 1) << p2l2;
+    const int32_t lnz1 = ints("LNZ1", 1)[0];
+    EXPECT_GT(lnz1, 0);
+    for (const int32_t size : ints("NZBG", 3)) EXPECT_GE(size, lnz1);
+    int32_t rows = 0;
+    hahmd1(unit, "MSTS", rows, e);
+    ASSERT_GT(rows, 0);
+    std::vector<float> x(static_cast<size_t>(rows), 0.0f);
+    getrmc(unit, "MSTS", x, rows, 1, rows, 1, lname, e);
+    first_step[k] = x;
+    const first_step_pivots pivots = get_first_step_pivots(unit, e);
+    EXPECT_FALSE(pivots.order.diag_perm.empty());
+    EXPECT_FALSE(pivots.pivs.empty());
+    kopa_test::close_har(unit);
+    EXPECT_NE(e[0], 'E') << e;
+  }
+  // Each holds its own calculation's first step: 1/4 and 1/6 of the shocks on the same
+  // left-hand side.
+  const auto& x4 = first_step[2];
+  const auto& x6 = first_step[3];
+  ASSERT_EQ(x4.size(), x6.size());
+  bool moved = false;
+  for (size_t i = 0; i < x4.size(); ++i) {
+    EXPECT_NEAR(4.0 * x4[i], 6.0 * x6[i], 1e-5 * (1.0 + std::abs(4.0 * x4[i]))) << i;
+    moved = moved || x4[i] != 0.0f;
+  }
+  EXPECT_TRUE(moved);
 }
 
 // A launch command that kills the servant at once: the master stops with exit 1 naming

@@ -223,6 +223,16 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
   } else {
     EXPECT_NE(m.out.find(" [Started servant for multi-step calculation 3: "), std::string::npos) << m.out;
   }
+  // A servant of a model without complementarities takes the first step of its calculation
+  // from its master; one of a model with them does its approximate run and solves it.
+  {
+    const std::string log = kopa_test::read_file(share / "sim.log");
+    const std::string line = " [Servant takes the first step of its calculation from its master.]";
+    int taken = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++taken;
+    const bool takes = !c.alone_because && std::string(c.program) != "sage_cp";
+    EXPECT_EQ(taken, takes ? std::stoi(k) : 0);
+  }
 
   // The same files, each the same but for dates, times and the folder's name.
   std::vector<std::string> left_alone, left_shared;
