@@ -635,8 +635,7 @@ void take_solved_first_step(state& s, const run_context& rc, const std::vector<p
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
   start_from_subinterval_data(s, true, errmes);
   if (rc.pass.fstpas) take_pre_levels(s, errmes);
-  m_ma50flo.pivs = pivots;
-  m_ma50flo.attempt_reuse = reuse;
+  put_back_pivot_reuse(pivots, reuse);
   start_from_first_step_pivots(s, true);
 }
 
