@@ -45,7 +45,7 @@ class ours_solver final : public lu_solver {
         x_(static_cast<size_t>(a.n)) {
     const int64_t la = workspace_per_entry * a.entries();
     if (la > INT32_MAX) throw std::runtime_error("matrix too large for the workspace");
-    sparse_lu::ma48i(controls_);
+    sparse_lu::ma48i(controls_, mzdebg::debg);
     if (!own_run_) {
       if (std::min(mzmnz::mzmnz_vars.mmnz, mzmnz::mzmnz_vars.mmnz1) < la)
         throw std::runtime_error("the run's workspace is too small for the matrix");

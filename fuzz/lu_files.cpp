@@ -57,7 +57,7 @@ constexpr int32_t most_rows = 2000, most_entries = 1 << 18;
 void solve48(int32_t n, int32_t la, std::span<const float> a, std::span<const int32_t> irn,
              std::span<const int32_t> keep) {
   sparse_lu::ma48_controls controls;
-  sparse_lu::ma48i(controls);
+  sparse_lu::ma48i(controls, mzdebg::debg);
   const auto un = static_cast<size_t>(n);
   std::vector<float> b(un, 1.0f), x(un), w(4 * un);
   std::vector<int32_t> iw(un);

@@ -51,9 +51,8 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
           int32_t mmarg, int32_t& narg, std::span<int32_t> arg, std::span<std::string> arge, bool& syntok,
           bool& argok, bool& fndend, int32_t& endpos, bool cfchk, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  auto& st = clas_state;
   if (action == 's' || action == 'w') {
-    st = clas_state_t{};
+    clas_state = clas_state_t{};
     narg = 0;
     syntok = argok = true;
     fndend = false;
@@ -82,21 +81,23 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
     if (!found) {
       if (action != 'w') return;
       std::string_view problem = "Expecting ')' to end arguments";
-      if (st.state == 1) problem = "Expecting '(' to begin arguments";
-      else if (st.state == 2)
+      if (clas_state.state == 1)
+        problem = "Expecting '(' to begin arguments";
+      else if (clas_state.state == 2)
         problem = argeok ? "Expecting set/element followed by ')' to end arguments"
                          : "Expecting set followed by ')' to end arguments";
-      else if (st.state == 4) problem = "Expected ':' and setname.";
+      else if (clas_state.state == 4)
+        problem = "Expected ':' and setname.";
       syntax(last, problem);
       return;
     }
     last = ts;
     pos = te + 1;
     const std::string_view word = line.substr(static_cast<size_t>(ts - 1), static_cast<size_t>(te - ts + 1));
-    switch (st.state) {
+    switch (clas_state.state) {
       case 1:
         if (word != "(") return syntax(ts, "Expecting '('.");
-        st.state = 2;
+        clas_state.state = 2;
         break;
       case 2:
         if (word.front() == '"') {
@@ -105,7 +106,7 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
             return syntax(ts, "Element name must begin and end with \" and contain no spaces.");
           }
           const std::string_view name = word.substr(1, word.size() - 2);
-          if (!st.qualify) ++narg;
+          if (!clas_state.qualify) ++narg;
           if (!argeok) {
             argument(ts, "Element names not allowed here");
           } else if (name.size() > 12) {
@@ -116,12 +117,12 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
             arg[static_cast<size_t>(narg - 1)] = 0;
             std::string& e = arge[static_cast<size_t>(narg - 1)];
             e = fixed_field::fit(name, e.empty() ? 12 : e.size());
-            st.state = cfchk ? 4 : 3;
+            clas_state.state = cfchk ? 4 : 3;
           }
         } else if (fixed_field::ascii_lower(word.front()) >= 'a' && fixed_field::ascii_lower(word.front()) <= 'z') {
-          st.state = 3;
-          const bool qualified = st.qualify;
-          st.qualify = false;
+          clas_state.state = 3;
+          const bool qualified = clas_state.qualify;
+          clas_state.qualify = false;
           if (!qualified) ++narg;
           bool known = false;
           int32_t s = 0;
@@ -141,7 +142,7 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
         break;
       case 3:
         if (word == ",") {
-          st.state = 2;
+          clas_state.state = 2;
         } else if (word == ")") {
           fndend = true;
           endpos = te;
@@ -152,8 +153,8 @@ void clas(char action, std::string_view line, int32_t numst, std::span<const std
         break;
       case 4:
         if (word != ":") return syntax(ts, "Expected ':' and setname.");
-        st.qualify = true;
-        st.state = 2;
+        clas_state.qualify = true;
+        clas_state.state = 2;
         break;
       default:
         stops::stop(stops::routine{rname}, errmes, "E-Unexpected state", termination::error_class::program);

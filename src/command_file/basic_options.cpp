@@ -116,7 +116,6 @@ void not_opened(switch_call& c, int32_t& un, std::string_view stop_text, std::st
 
 // "+sti" takes inputs from a Stored-input file, "+asi" adds to an incomplete one.
 void stored_input_on(switch_call& c, std::string_view opt) {
-  const auto& cl = qdbas1_cmdline;
   const bool sti = opt == "sti";
   if (c.tsti == 'u' || c.tsti == 'a') {
     qd_output::qd_to_out_1('t', 0, " Input is already being taken from a Stored-input file.");
@@ -126,19 +125,19 @@ void stored_input_on(switch_call& c, std::string_view opt) {
   std::string& errmes = c.errmes;
   char letter = 'b';
   if (sti && c.tlog) {
-    if (cl.sticml)
-      letter = cl.loncml ? 'l' : 'b';
+    if (qdbas1_cmdline.sticml)
+      letter = qdbas1_cmdline.loncml ? 'l' : 'b';
     else
       letter = ask_log_letter(errmes);
   }
   int32_t un = 0;
   qdunit("new", un, errmes);
-  if (!cl.sticml) qd_output::qd_to_out_1('t', 0, "\\\\n STORED-INPUT FILE TO USE");
+  if (!qdbas1_cmdline.sticml) qd_output::qd_to_out_1('t', 0, "\\\\n STORED-INPUT FILE TO USE");
   qdseci(false, errmes);
   bool ok = false;
-  if (sti && cl.sticml) {
-    qd_output::qd_to_out('t', 0, "\\\\n (Opening Stored-input file '", rtrim(cl.stifil), "')");
-    opflpn(un, rtrim(cl.stifil), "old", "formatted", ok, errmes);
+  if (sti && qdbas1_cmdline.sticml) {
+    qd_output::qd_to_out('t', 0, "\\\\n (Opening Stored-input file '", rtrim(qdbas1_cmdline.stifil), "')");
+    opflpn(un, rtrim(qdbas1_cmdline.stifil), "old", "formatted", ok, errmes);
   } else if (sti) {
     command_file_services.opfile(un, "old", "formatted", qdbas1_cmdline.stifil, ok, errmes);
   } else {
@@ -200,14 +199,12 @@ void store_inputs_off(switch_call& c, std::string_view) {
 // The LOG file named on the command line, created on unit un unless it is a file the run
 // reads.
 void open_log_named(int32_t un, bool& ok, std::string& errmes) {
-  const auto& cl = qdbas1_cmdline;
-  qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", rtrim(cl.logfil), "')");
-  refuse_run_file("QDPBOP", "LOG file", cl.logfil, errmes);
-  opflpn(un, rtrim(cl.logfil), "nwk", "formatted", ok, errmes);
+  qd_output::qd_to_out('t', 0, "\\\\n (Opening log file '", rtrim(qdbas1_cmdline.logfil), "')");
+  refuse_run_file("QDPBOP", "LOG file", qdbas1_cmdline.logfil, errmes);
+  opflpn(un, rtrim(qdbas1_cmdline.logfil), "nwk", "formatted", ok, errmes);
 }
 
 void log_on(switch_call& c, std::string_view) {
-  const auto& cl = qdbas1_cmdline;
   std::string& errmes = c.errmes;
   if (c.tlog) {
     qd_output::qd_to_out_1('t', 0, " There is already a log file in use.");
@@ -216,9 +213,9 @@ void log_on(switch_call& c, std::string_view) {
   }
   char letter = 'b';
   if (c.tsti != 'n' || c.tsif || c.tbat) {
-    if (cl.logcml) {
+    if (qdbas1_cmdline.logcml) {
       letter = 'b';
-    } else if (cl.loncml) {
+    } else if (qdbas1_cmdline.loncml) {
       letter = 'l';
     } else {
       bool rec = false;
@@ -228,11 +225,12 @@ void log_on(switch_call& c, std::string_view) {
       qdsrec(rec, errmes);
     }
   } else {
-    letter = cl.loncml ? 'l' : 'b';
+    letter = qdbas1_cmdline.loncml ? 'l' : 'b';
   }
   const std::string_view said =
       letter == 'l' ? "Sending output just to a log file" : "Sending output to a log file (and the terminal)";
-  if ((cl.logcml || cl.loncml) && cl.cmfcml && c.tlogop && file_mentions_file(cl.cmdfil, cl.logfil)) {
+  if ((qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) && qdbas1_cmdline.cmfcml && c.tlogop &&
+      file_mentions_file(qdbas1_cmdline.cmdfil, qdbas1_cmdline.logfil)) {
     // The Command file names this existing file and may bind it to a file the run reads,
     // and its "file" statements are not known yet: the temporary log serves with the
     // chosen letter until the LOG file opens after the Command file is read
@@ -252,7 +250,7 @@ void log_on(switch_call& c, std::string_view) {
   int32_t un = 0;
   qduni2("new", un, std::string_view("LOGUN "), errmes);
   bool ok = false;
-  if (cl.logcml || cl.loncml) {
+  if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) {
     open_log_named(un, ok, errmes);
   } else {
     qd_output::qd_to_out_1('t', 0, "\\\\n FILE TO WRITE OUTPUT TO");
@@ -273,8 +271,7 @@ void log_on(switch_call& c, std::string_view) {
 }
 
 void log_off(switch_call& c, std::string_view) {
-  const auto& cl = qdbas1_cmdline;
-  if (cl.logcml || cl.loncml) {
+  if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) {
     c.say("Cannot turn off since -LOG or -LON was on command line");
     return;
   }
@@ -445,7 +442,6 @@ void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& t
 void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::string& errmes) {
   trace_scope trace("QDCBOP");
   basic_choice.reset();
-  const auto& cl = qdbas1_cmdline;
   std::string mes(70, ' ');
   const auto sw = [&](std::string_view onoff, std::string_view opt) {
     qdpbop(onoff, opt, basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
@@ -453,11 +449,12 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
     qd_output::qd_to_out_1('t', 0, std::string(rtrim(mes)));
   };
   bool menu = true;
-  if (docommandline && (cl.sticml || cl.cmfcml || cl.logcml || cl.loncml)) {
+  if (docommandline &&
+      (qdbas1_cmdline.sticml || qdbas1_cmdline.cmfcml || qdbas1_cmdline.logcml || qdbas1_cmdline.loncml)) {
     qd_output::qd_to_out_1('t', 0, "\\\\n (Processing command line options.)\\\\n");
-    basic_choice.tbat = cl.sticml || cl.cmfcml;
-    if (cl.logcml || cl.loncml) sw("+", "log");
-    if (cl.sticml) sw("+", "sti");
+    basic_choice.tbat = qdbas1_cmdline.sticml || qdbas1_cmdline.cmfcml;
+    if (qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) sw("+", "log");
+    if (qdbas1_cmdline.sticml) sw("+", "sti");
     menu = !jstcml;
   }
   bool show = true;
@@ -489,7 +486,8 @@ void qdcbop(std::string_view prognv, bool docommandline, bool jstcml, std::strin
     }
   }
   qdsbop(basic_choice.tbat, basic_choice.tbpr, errmes);
-  if (!(jstcml && !cl.logcml && !cl.loncml)) qdtlg(basic_choice.tlogop, basic_choice.kptlog, errmes);
+  if (!(jstcml && !qdbas1_cmdline.logcml && !qdbas1_cmdline.loncml))
+    qdtlg(basic_choice.tlogop, basic_choice.kptlog, errmes);
 }
 
 void open_command_line_log(std::string& errmes) {

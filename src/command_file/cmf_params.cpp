@@ -91,8 +91,8 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
   }
   qdrew(cmfun, errmes);
   qdcm::qdalcmfl(nrec, errmes);
-  auto& cm = qdcm::state;
-  cm.numcmflines = 0;
+  auto& qdcm_state = qdcm::state;
+  qdcm_state.numcmflines = 0;
 
   bool token_found = false, token_before_comment = false;
   for (int32_t r = 1; r <= nrec; ++r) {
@@ -148,10 +148,11 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
                            "E-New Line too long after command-line parameter substitution",
                            termination::error_class::user);
     }
-    if (++cm.numcmflines > cm.dimcmflines)
+    if (++qdcm_state.numcmflines > qdcm_state.dimcmflines)
       stops::stop_as_given(stops::routine{"MZRWCMF"}, errmes, "E-DimCMFLines too small",
                            termination::error_class::program);
-    cm.cmflines[static_cast<size_t>(cm.numcmflines)] = fit_text(line.substr(0, static_cast<size_t>(n)), line_len);
+    qdcm_state.cmflines[static_cast<size_t>(qdcm_state.numcmflines)] =
+        fit_text(line.substr(0, static_cast<size_t>(n)), line_len);
   }
 
   std::string newname;
@@ -184,8 +185,8 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     }
     refuse_run_file("MZRWCMF", "new Command file", newname, errmes);
     int32_t nwun = open_command_file("NWCMF ", newname, "new", "E-Could not open new Command file", errmes);
-    for (int32_t i = 1; i <= cm.numcmflines; ++i) {
-      const std::string_view l = rtrim(cm.cmflines[static_cast<size_t>(i)]);
+    for (int32_t i = 1; i <= qdcm_state.numcmflines; ++i) {
+      const std::string_view l = rtrim(qdcm_state.cmflines[static_cast<size_t>(i)]);
       const int st = unit_io::write_line(nwun, l.empty() ? std::string_view(" ") : l);
       if (st != unit_io::iostat_ok) {
         errmes = "E--WRITE ERROR";

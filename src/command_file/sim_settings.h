@@ -86,9 +86,9 @@ struct newtc_t { char nwtucd = 'c'; void reset() { *this = newtc_t{}; } };
 struct newti_t { int32_t nwtcad = 2, nwtext = 4; void reset() { *this = newti_t{}; } };
 struct newtr_t { float nwtres = 0.0f; void reset() { *this = newtr_t{}; } };
 // Newton errors reported at the start, after each subinterval, after the simulation, at
-// all stages; rnwtpasend: the report after the simulation is being made.
+// all stages (the report after the simulation is marked in the run context's position).
 struct newtrptlog_t {
-  bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false, rnwtpasend = false;
+  bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
   void reset() { *this = newtrptlog_t{}; }
 };
 extern newtl_t newtl;

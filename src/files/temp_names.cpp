@@ -89,15 +89,14 @@ void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes) {
 }
 
 std::string temp_env_folder(std::string& errmes) {
-  auto& st = qdbas1_variables;
-  if (!st.envvaluetempknown) {
+  if (!qdbas1_variables.envvaluetempknown) {
     std::string value(512, ' ');
     int32_t lenv = 0;
     qdgetenv("TEMP", value, lenv, errmes);
-    st.envvaluetempasstring = value;
-    st.envvaluetempknown = true;
+    qdbas1_variables.envvaluetempasstring = value;
+    qdbas1_variables.envvaluetempknown = true;
   }
-  return std::string(fixed_field::rtrim(st.envvaluetempasstring));
+  return std::string(fixed_field::rtrim(qdbas1_variables.envvaluetempasstring));
 }
 
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes) {

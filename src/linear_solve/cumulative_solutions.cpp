@@ -75,7 +75,8 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
       const lu_seconds_scope timing(sys.lu_seconds.solves);
       m4828i("mzkv", sys, sys.rhs, col, cldesc, errmes);
     }
-    if (sys.use48 && sys.info(1) != 0) yliflg("mzkv", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
+    if (sys.use48 && sys.info(1) != 0)
+      yliflg("mzkv", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, sys.records.singular->lhsing, errmes);
     if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_seconds() - start), " seconds.]");
     if (sys.wrnens) {
       if (nsubto == 0) start = cpu_seconds();

@@ -93,7 +93,7 @@ void edit_advice(std::string_view caller) {
 
 void yliflg(std::string_view caller, std::string_view whichr, int32_t iflag, const sparse_lu::ma48_info& info,
             std::string_view calctp, int32_t licn, std::string_view namec, int32_t lirn, std::string_view namer,
-            int32_t minicn, int32_t minirn, std::string& errmes) {
+            int32_t minicn, int32_t minirn, bool& lhsing, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const std::string_view routine = fixed_field::rtrim(whichr);
   const std::string_view kind = fixed_field::rtrim(caller);
@@ -115,12 +115,12 @@ void yliflg(std::string_view caller, std::string_view whichr, int32_t iflag, con
       qd_to_out('t', 0, "   This indicates that either the exogenous/endogenous split is not");
       qd_to_out('t', 0, "    appropriate or else there is an error in the model implementation.");
       if (routine == "ma48a") qd_to_out('t', 0, "   (Structural rank is ", i2s(info(10)), ".)");
-      mzsin1.lhsing = true;
+      lhsing = true;
       stops::stop(who, errmes, "E-LHS structurally singular", error_class::user);
     case outcome::numerical:
       qd_to_out('t', 0, "\\\\n  %% Left-hand-side matrix is NUMERICALLY singular.");
       if (routine != "ma28a") qd_to_out('t', 0, "  (Numerical rank seems to be ", i2s(info(5)), ".)");
-      mzsin1.lhsing = true;
+      lhsing = true;
       stops::stop(who, errmes, "E-LHS numerically singular", error_class::user);
     case outcome::exact_space:
       qd_to_out('t', 0, not_enough);

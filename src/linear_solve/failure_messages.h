@@ -17,9 +17,10 @@ namespace linear_solve {
 // "m" multi-step; licn/lirn: the present sizes of the two workspace dimensions, known to
 // the user as namec/namer; minicn/minirn: the minima MA28A reports. Returns for success,
 // for the note after MA48A status 4 and for the refinement warning of MA48C (errmes then
-// holds "W-Iterative refinement in MA48C did not converge"); stops otherwise.
+// holds "W-Iterative refinement in MA48C did not converge"); stops otherwise, setting
+// lhsing (mzsin1) first when the matrix is singular.
 void yliflg(std::string_view caller, std::string_view whichr, int32_t iflag, const sparse_lu::ma48_info& info,
             std::string_view calctp, int32_t licn, std::string_view namec, int32_t lirn, std::string_view namer,
-            int32_t minicn, int32_t minirn, std::string& errmes);
+            int32_t minicn, int32_t minirn, bool& lhsing, std::string& errmes);
 
 }  // namespace linear_solve

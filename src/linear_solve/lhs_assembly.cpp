@@ -32,7 +32,7 @@ void cntpos(int32_t lenvar, int32_t numcom, std::span<const int32_t> list, int32
 int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t nequat,
                const component_lists& endogenous, std::span<float> a, std::span<int32_t> irn, std::span<int32_t> icn,
                std::span<int32_t> colptr, int32_t drowp, const name_tables& tables, int32_t isup17, int32_t mmnzpr,
-               int32_t isup26, std::string& errmes) {
+               int32_t isup26, bool& lhsing, std::string& errmes) {
   qd_callinfo::trace_scope trace("YLFLHM");
   if (caller != "yl" && caller != "mz")
     stops::stop(stops::routine{"YLFLHM"}, errmes, "E-Unexpected CALLER", error_class::program);
@@ -89,7 +89,7 @@ int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t
     qd_to_out('t', 0, "\\\\n  LHS matrix must be structurally singular, because ");
     qd_to_out('t', 0, "   at least one row or column contains no entries.");
     qd_to_out('t', 0, "  See above for detailed information about which row(s) and/or column(s).");
-    mzsin1.lhsing = true;
+    lhsing = true;
     stops::stop(stops::routine{"YLFLHM"}, errmes, "E-One row or column of LHS matrix has no entries",
                 error_class::user);
   }

@@ -30,9 +30,10 @@ struct component_lists { std::span<const int32_t> count; std::span<const int32_t
 // on return colptr holds the NENDOG + 1 pointers of the kept columns and icn their column
 // numbers. Returns LHSNZ, the kept entries. caller "mz" or "yl"; drowp - 1 bounds the
 // columns; isup17 with LHSNZ < mmnzpr prints the arrays; isup26 waives the square shape.
-int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t nequat, const component_lists& endogenous,
-               std::span<float> a, std::span<int32_t> irn, std::span<int32_t> icn, std::span<int32_t> colptr,
-               int32_t drowp, const name_tables& tables, int32_t isup17, int32_t mmnzpr, int32_t isup26,
-               std::string& errmes);
+// An empty row or column sets lhsing (mzsin1) and stops.
+int32_t ylflhm(std::string_view caller, std::span<const int32_t> vectle, int32_t nequat,
+               const component_lists& endogenous, std::span<float> a, std::span<int32_t> irn, std::span<int32_t> icn,
+               std::span<int32_t> colptr, int32_t drowp, const name_tables& tables, int32_t isup17, int32_t mmnzpr,
+               int32_t isup26, bool& lhsing, std::string& errmes);
 
 }  // namespace linear_solve

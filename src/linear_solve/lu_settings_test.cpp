@@ -78,7 +78,7 @@ class settings_test {
     auto& workspace = mzmnz::mzmnz_vars;
     value_run r;
     saved_.restore();
-    m_ma50flo.attempt_reuse = false;
+    sys_.search->attempt_reuse = false;
     const int64_t a0 = now();
     analyse();
     r.analysis = now() - a0;
@@ -95,7 +95,7 @@ class settings_test {
     if (workspace.mmnz != mmnz || workspace.mmnz1 != mmnz1) {
       qd_to_out('t', 0, " Redoing this value with new mmnz as reallocations were performed");
       saved_.restore();
-      m_ma50flo.attempt_reuse = false;
+      sys_.search->attempt_reuse = false;
       analyse();
       f0 = now();
       factorise();
@@ -163,16 +163,16 @@ void lu_settings_test(pass_system& sys, std::string& errmes) {
 
   best_value depth;
   for (size_t k = 0; k < depths.size(); ++k) {
-    m_ma50flo.lu_max_search = depths[k];
+    sys.search->lu_max_search = depths[k];
     qd_to_out('t', 0, "\\\\n Testing QDLUSearchDepth value of ", i2s(depths[k]));
     depth.offer(test.run(), static_cast<int>(k));
   }
-  if (depth.index >= 0) m_ma50flo.lu_max_search = depths[static_cast<size_t>(depth.index)];
+  if (depth.index >= 0) sys.search->lu_max_search = depths[static_cast<size_t>(depth.index)];
   qd_to_out('t', 0, "\\\\n\\\\n================ Starting QDLUEpsColFilter test ================\\\\n");
 
   best_value filter;
   for (size_t k = 0; k < filters.size(); ++k) {
-    m_ma50flo.lu_eps_col = filters[k];
+    sys.search->lu_eps_col = filters[k];
     qd_to_out('t', 0, "\\\\n Testing QDLUEpsColFilter value of ", filter_texts[k]);
     filter.offer(test.run(), static_cast<int>(k));
   }
@@ -180,7 +180,7 @@ void lu_settings_test(pass_system& sys, std::string& errmes) {
   qd_to_out('t', 0, "\\\\n Finished all values for testing\\\\n");
   qd_to_out('t', 0, "\\\\n Recommended input settings are:\\\\n");
   if (depth.index >= 0)
-    qd_to_out('t', 0, " QDLUSearchDepth  = ", i2s(m_ma50flo.lu_max_search), ";");
+    qd_to_out('t', 0, " QDLUSearchDepth  = ", i2s(sys.search->lu_max_search), ";");
   else
     qd_to_out('t', 0, " (No QDLUSearchDepth value gave an LU decomposition.)");
   if (filter.index >= 0) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -88,7 +87,7 @@ void sort_lhs_by_columns(pass_system& sys, std::string& errmes) {
 // (value, row, column) per entry, into the workspace in column order over all columns.
 // Every one of the three arrays must hold them.
 void reload_stored_entries(int32_t strhnz, pass_system& sys, std::string& errmes) {
-  const int32_t ewkun = run_files::record.ewkun;
+  const int32_t ewkun = sys.records.files->ewkun;
   unit_io::rewind(ewkun);
   if (strhnz > std::min({sys.mmnz, sys.mmnz1, sys.mmnz2}))
     stops::stop(here, errmes, "E-STRHNZ exceeds MMNZ", stops::error_class::program);
@@ -113,13 +112,13 @@ void reload_stored_entries(int32_t strhnz, pass_system& sys, std::string& errmes
 // holds in lhsnz), and the caller passes them on to the run.
 bool read_equations_file(pass_system& sys, std::string& errmes) {
   const pass_run& run = sys.run;
-  qdrew(run_files::record.eqsun, errmes);
+  qdrew(sys.records.files->eqsun, errmes);
   const rdeq4_capacities cap{{run.numcvc, "NUMCVC"},
                              {run.mmnrow, "MMNROW"},
                              {sys.mmnz1, "MMNZ1"},
                              {sys.mmnz, "MMNZ"},
                              {run.mmncol, "MMNCOL"}};
-  const auto r = rdeq4(run_files::record.eqsun, cap, 1, 1, sys.eqcoef, sys.eqrow, run.colptr, errmes);
+  const auto r = rdeq4(sys.records.files->eqsun, cap, 1, 1, sys.eqcoef, sys.eqrow, run.colptr, errmes);
   const bool sized = run.kmstsl == 1;
   if (sized) {
     sys.totrow = r.nequat;
@@ -158,7 +157,7 @@ struct sources {
 };
 
 sources choose_sources(const pass_request& rq, bool firstcalcinsint, const pass_system& sys) {
-  const bool from_lu_file = firstcalcinsint && sys.run.ksint == 1 && run_files::record.flags.luop;
+  const bool from_lu_file = firstcalcinsint && sys.run.ksint == 1 && sys.records.files->flags.luop;
   const lhs_source built = rq.lhrhdn ? lhs_source::caller : lhs_source::assembled;
   if (from_lu_file) return {sys.itref || sys.wrnens ? built : lhs_source::none, lu_source::lu_file};
   if (rq.rustp1 && firstcalcinsint) return {lhs_source::none, lu_source::pivot_file};
@@ -181,7 +180,7 @@ void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errm
   qdmanref::manreftt("qdd3.15.2", "[See section 15.2 of QDD-3.]", errmes);
   qd_to_out('t', 0, "  See above for detailed information about the row(s)");
   qd_to_out('t', 0, "  and/or column(s) which show these problems.");
-  mzsin1.lhsing = true;
+  sys.records.singular->lhsing = true;
   stops::stop(here, errmes, "E-One row or column of LHS Matrix has no entries", stops::error_class::user);
 }
 
@@ -190,7 +189,7 @@ void assemble(pass_system& sys, std::string& errmes) {
   const pass_run& run = sys.run;
   const component_lists endogenous{run.endcmp, run.endlst, run.tndlst};
   sys.lhsnz = ylflhm("mz", run.cvcncp, sys.totrow, endogenous, sys.eqcoef, sys.eqrow, sys.eqcol, run.colptr,
-                     run.mmnrow + 1, name_tables{}, 0, 0, 0, errmes);
+                     run.mmnrow + 1, name_tables{}, 0, 0, 0, sys.records.singular->lhsing, errmes);
 }
 
 // The LHS entries the closure's endogenous columns hold in the equations matrix of all
@@ -222,8 +221,16 @@ void transpose(pass_system& sys, std::string& errmes) {
   qd_to_out('t', 0, " [Have formed transpose of LHS matrix.]");
 }
 
+// The least workspace sizes known to allow the decomposition, raised to n (MMNZ, MMNZ1).
+void raise_least_sizes(ylnz2_t& least, int32_t n) {
+  least.minnz = std::max(least.minnz, n);
+  least.minnz1 = std::max(least.minnz1, n);
+}
+
 // The memory report after the workspace grew.
-void report_memory(const pass_request& rq, const pass_carry& carry, const pass_run& run) {
+void report_memory(const pass_request& rq, const pass_carry& carry, const pass_system& sys) {
+  const pass_run& run = sys.run;
+  const mznzbg_t& largest = *sys.records.largest;
   const auto& workspace = mzmnz::mzmnz_vars;
   model_tables::mztmem_counts c;
   c.autacc = rq.autacc;
@@ -233,27 +240,27 @@ void report_memory(const pass_request& rq, const pass_carry& carry, const pass_r
   c.mmnz = workspace.mmnz;
   c.mmnz1 = workspace.mmnz1;
   c.mmnz2 = workspace.mmnz2;
-  c.mmnzbig = mznzbg.mmnzbig;
-  c.mmnz1big = mznzbg.mmnz1big;
-  c.mmnz2big = mznzbg.mmnz2big;
+  c.mmnzbig = largest.mmnzbig;
+  c.mmnz1big = largest.mmnz1big;
+  c.mmnz2big = largest.mmnz2big;
   c.use48 = carry.use48;
-  c.lhsnzbig = mznzbg.lhsnzbig;
-  c.luworkbig = mznzbg.luworkbig;
+  c.lhsnzbig = largest.lhsnzbig;
+  c.luworkbig = largest.luworkbig;
   std::string status;
   model_tables::mztmem(c, status);
 }
 
 // Step 19: a workspace of at least lunzf entries for the next attempt.
-void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, const pass_run& run,
+void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, const pass_system& sys,
                       std::string& errmes) {
-  ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
-  ylnz2.minnz1 = std::max(ylnz2.minnz1, lunzf);
-  nwnz.nwmnz = lunzf;
-  nwnz.nwmnz1 = lunzf;
-  mzmnz::allmnz("e", nwnz.nwmnz, nwnz.nwmnz1, errmes);
-  ++nwnz.nmnzal;
+  raise_least_sizes(*sys.records.least_sizes, lunzf);
+  nwnz_t& grown = *sys.records.new_sizes;
+  grown.nwmnz = lunzf;
+  grown.nwmnz1 = lunzf;
+  mzmnz::allmnz("e", grown.nwmnz, grown.nwmnz1, errmes);
+  ++grown.nmnzal;
   ++mzmnz::mzmnz_vars.numnwalnz;
-  report_memory(rq, carry, run);
+  report_memory(rq, carry, sys);
   qd_to_out('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ", i2s(mzmnz::mzmnz_vars.numnwalnz),
             ".)\\\\n");
 }
@@ -290,7 +297,8 @@ bool reports_failures(std::string_view caller) { return caller == "mz" || caller
 void failure_report(std::string_view caller, std::string_view stage, const pass_system& sys, std::string& errmes) {
   const std::string_view namec =
       caller == "mz" ? "MMNZ1 declared in the main program" : "MMNZ1 declared in VANTRE Include file KVINC";
-  yliflg(caller, stage, 0, sys.info, "m", sys.mmnz1, namec, sys.mmnz, "MMNZ", 0, 0, errmes);
+  yliflg(caller, stage, 0, sys.info, "m", sys.mmnz1, namec, sys.mmnz, "MMNZ", 0, 0, sys.records.singular->lhsing,
+         errmes);
 }
 
 // What the decomposition step tells the driver to do next.
@@ -328,7 +336,8 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   }
   qdaprw("during call to QDLU analysis", "", errmes);
   qdbas1_variables.totalcpuforcompressionsma48a += sys.info.compression_seconds;
-  mznzbg.luworkbig = std::max(mznzbg.luworkbig, sys.info.work_bytes);
+  mznzbg_t& largest = *sys.records.largest;
+  largest.luworkbig = std::max(largest.luworkbig, sys.info.work_bytes);
   const float t1 = cpu_seconds();
   if (sys.rcpu) {
     qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", f12_2(t1 - t0), " seconds.]");
@@ -338,7 +347,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     list_dependent_set(sys, lindepj, errmes);
     if (reports_failures(rq.caller)) failure_report(rq.caller, "ma48a", sys, errmes);
     if (sys.info(1) == -4) {
-      print_singularity_report(sys.info(10));
+      print_singularity_report(sys.info(10), sys.totrow, sys.keep);
       return after_lu::leave;
     }
     if (sys.info(1) == 2) return after_lu::leave;
@@ -348,7 +357,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   elapsed_stamp e2;
   e2.take();
   const int32_t mmnz_before = sys.mmnz, mmnz1_before = sys.mmnz1;
-  mznzbg.lhsnzbig = std::max(mznzbg.lhsnzbig, sys.lhsnz);
+  largest.lhsnzbig = std::max(largest.lhsnzbig, sys.lhsnz);
   qdaprw("before call to MA48B", "", errmes);
   qd_to_out('t', 0, " [Calling MA48BG.]");
   {
@@ -359,10 +368,10 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   sys.take_views();
   record_factorisation(sys.info);
   qdaprw("during call to MA48B", "", errmes);
-  ylnz2.minnz = std::max(ylnz2.minnz, sys.info(4));
-  ylnz2.minnz1 = std::max(ylnz2.minnz1, sys.info(4));
-  ylnz2.minnz2 = ylnz2.minnz1;
-  if (sys.mmnz != mmnz_before || sys.mmnz1 != mmnz1_before) report_memory(rq, carry, sys.run);
+  ylnz2_t& least = *sys.records.least_sizes;
+  raise_least_sizes(least, sys.info(4));
+  least.minnz2 = least.minnz1;
+  if (sys.mmnz != mmnz_before || sys.mmnz1 != mmnz1_before) report_memory(rq, carry, sys);
   if (sys.info(1) != 0 && reports_failures(rq.caller)) {
     failure_report(rq.caller, "ma48b", sys, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return after_lu::leave;
@@ -385,11 +394,11 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     const pivot_file_contents c{sys.totrow, sys.info(4), sys.lhsnz, rq.rustp1, sys.scaleq,
                                 sys.eqrow.first(nfac), sys.eqcol.first(ne), sys.keep,
                                 sys.eqcoef.first(nfac), sys.rscal, sys.cscal};
-    write_pivot_file(run_files::record.pwkun, c, errmes);
-    mzpiv2lh2.piv2lh2valid = false;
+    write_pivot_file(sys.records.files->pwkun, c, errmes);
+    sys.records.second_lhs->piv2lh2valid = false;
   }
-  if (sys.run.ksint == 1 && firstcalcinsint && run_files::record.flags.savelu) {
-    const int32_t saveun = run_files::record.saveun;
+  if (sys.run.ksint == 1 && firstcalcinsint && sys.records.files->flags.savelu) {
+    const int32_t saveun = sys.records.files->saveun;
     lu_file_factors f;
     f.use48 = carry.use48;
     f.u = sys.uma28;
@@ -405,7 +414,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     ylwlu(saveun, f, errmes);
     qdiefn(0, saveun, " New LU file is", errmes);
     clseq(saveun, "keep", errmes);
-    run_files::record.flags.savelu = false;
+    sys.records.files->flags.savelu = false;
   }
   return after_lu::solve;
 }
@@ -461,11 +470,12 @@ void compare_with_previous_pass(const pass_request& rq, const pass_system& sys, 
 }
 
 // Step 23: on pass 1, the shocks again for the Newton modes.
-void reread_shocks(const pass_request& rq, const pass_run& run, std::string_view shock_header, std::string& errmes) {
-  const int32_t swkun = run_files::record.swkun;
+void reread_shocks(const pass_request& rq, const pass_system& sys, std::string_view shock_header, std::string& errmes) {
+  const pass_run& run = sys.run;
+  const int32_t swkun = sys.records.files->swkun;
   unit_io::rewind(swkun);
   if (rq.newtan != 'u' && rq.newtan != 'c') return;
-  step_shocks::read_shock_record_of_run(swkun, shock_header, errmes);
+  const int32_t tshock = step_shocks::read_shock_record_of_run(swkun, shock_header, errmes);
   step_shocks::step_position step;
   step.kstep = run.kstep;
   step.kstepa = rq.kstepa;
@@ -478,27 +488,27 @@ void reread_shocks(const pass_request& rq, const pass_run& run, std::string_view
   step.sidone = rq.sidone;
   step.silen = rq.silen;
   const step_shocks::shocked_variables vars{run.cvcnam, run.cvctp, run.shcomp};
-  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), vars, run.tshock, run.shock, errmes);
-  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, run.tshock, run.shock, errmes);
+  step_shocks::mzpshk(step, run.split, vars, tshock, run.shock, errmes);
+  if (rq.newtan == 'c') step_shocks::mznwsh("add", vars, tshock, run.shock, errmes);
 }
 
 }  // namespace
 
 void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  auto& workspace = mzmnz::mzmnz_vars;
-  auto& files = run_files::record;
   tsgemmcpu.totalsgemmcpu = 0.0f;
   const pass_run position = pass_run_of_run();
   const bool firstcalcinsint = rq.kstepa == 1 && position.kmstsl == 1;
   const bool veryfirststep = firstcalcinsint && rq.ksinta == 1;
-  if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
+  start_pivot_reuse();
   carry.use48 = true;
   carry.lu_seconds = {};
 
   for (;;) {
-    const std::string_view shock_header = step_shocks::shock_label_of_run();
-    nwnz.nwalnz = false;
+    pass_system sys = pass_system_of_run();
+    const std::string_view shock_header = sys.run.shock_label;
+    auto& files = *sys.records.files;
+    sys.records.new_sizes->nwalnz = false;
 
     // The LU file to be used: made by MA48, and its scaling followed.
     if (firstcalcinsint && position.ksint == 1 && files.flags.luop) {
@@ -511,7 +521,6 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
       carry.scaleq = scaled;
     }
 
-    pass_system sys = pass_system_of_run();
     sys.lhscst = sys.lhsrst = 1;
     sys.scaleq = carry.scaleq;
     sys.use48 = carry.use48;
@@ -522,13 +531,13 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     }
     ++carry.newtcn;
     if (rq.newtan != 'n') carry.newtcn = 0;
-    if (rq.autacc && veryfirststep) mzpiv2lh2.piv2lh2valid = false;
+    if (rq.autacc && veryfirststep) sys.records.second_lhs->piv2lh2valid = false;
 
     const pass_run& run = sys.run;
     if (rq.kstepa == 1 && run.kmstsl > 1) {
       copy_stored_solution(sys);
       compare_with_previous_pass(rq, sys, carry, errmes);
-      reread_shocks(rq, run, shock_header, errmes);
+      reread_shocks(rq, sys, shock_header, errmes);
       return;
     }
     if (firstcalcinsint && run.ksint == 1) incpar(sys.totrow, run.mbncol, "MBNCOL", errmes);
@@ -538,11 +547,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
       qd_to_out('t', 0, " (There are now ", i2s(sys.lhsnz), " nonzeros in those parts of");
       qd_to_out('t', 0, "     the equations calculated for this step.)\\\\n");
     } else if (run.ksint == 1 && (run.usoebc || (run.kmstsl == 1 && rq.rustp1 && !rq.rhonew))) {
-      if (read_equations_file(sys, errmes)) {
-        kvinc1.totrow = sys.totrow;
-        kvinc1.totcol = sys.totcol;
-        workspace.eqnz = sys.lhsnz;
-      }
+      if (read_equations_file(sys, errmes)) put_back_sizes(sys);
     }
     pass_message(rq, run);
     if (rq.rhonew && firstcalcinsint && rq.rustp1) reload_stored_entries(rq.strhnz, sys, errmes);
@@ -561,7 +566,8 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     rp.sidone = rq.sidone;
     rp.silen = rq.silen;
     rp.swkun = files.swkun;
-    mzsim1(rp, errmes);
+    rp.pause = sys.debg[mzdebg::pause_before_mzsim1];
+    mzsim1(rp, sys, errmes);
 
     const sources src = choose_sources(rq, firstcalcinsint, sys);
     if (src.lhs == lhs_source::caller) take_callers_entries(firstcalcinsint && run.ksint == 1, sys, errmes);
@@ -597,11 +603,10 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
         if (!made48)
           stops::stop(here, errmes, "E-LU must be done with ma48 to use new quorlan routines", stops::error_class::user);
         if (lunzf > sys.mmnz || lunzf > sys.mmnz1) {
-          grow_for_lu_file(lunzf, rq, carry, run, errmes);
+          grow_for_lu_file(lunzf, rq, carry, sys, errmes);
           continue;
         }
-        ylnz2.minnz = std::max(ylnz2.minnz, lunzf);
-        ylnz2.minnz1 = std::max(ylnz2.minnz1, lunzf);
+        raise_least_sizes(*sys.records.least_sizes, lunzf);
         lu_read_target t;
         t.llicn = sys.mmnz1;
         t.name1 = "MMNZ1";
@@ -630,9 +635,10 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
 
     mzs3c(sys, rq.kstepa, run.kmstsl, run.nmstsl, run.nsubto, run.mmsbt, run.cumcol, run.mmnrow, run.mstsol,
           run.mbncol, errmes);
+    put_back(sys);
     carry.lu_seconds = sys.lu_seconds;
     compare_with_previous_pass(rq, sys, carry, errmes);
-    if (rq.kstepa == 1) reread_shocks(rq, run, shock_header, errmes);
+    if (rq.kstepa == 1) reread_shocks(rq, sys, shock_header, errmes);
     return;
   }
 }

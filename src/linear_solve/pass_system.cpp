@@ -70,7 +70,30 @@ pass_run pass_run_of_run() {
   r.cpdoap = cplog1.cpdoap;
   r.cpslen = cpdbl2.cpslen;
   r.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
+  r.shlst = kvinc5.shlst.data();
+  r.tshlst = kvinc5.tshlst;
+  r.mmcomp = kvinc5.mmcomp;
+  r.shenv = kvinc5.shenv.data();
+  r.split = step_shocks::split_settings_of_run();
+  r.shock_label = step_shocks::shock_label(r.split);
   return r;
+}
+
+void put_back_sizes(const pass_system& sys) {
+  kvinc1.totrow = sys.totrow;
+  kvinc1.totcol = sys.totcol;
+  mzmnz::mzmnz_vars.eqnz = sys.lhsnz;
+}
+
+void start_pivot_reuse() {
+  if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
+}
+
+void put_back(const pass_system& sys) {
+  if (sys.refinement_tested)
+    for (const size_t option :
+         {mzdebg::ma48c_refinement, mzdebg::no_stop_on_bad_iterations, mzdebg::compare_residual_sums})
+      mzdebg::debg[option] = false;
 }
 
 void record_factorisation(const sparse_lu::ma48_info& info) {
@@ -88,7 +111,7 @@ pass_system pass_system_of_run() {
   s.lhsnz = mzmnz::mzmnz_vars.eqnz;
   s.lhnzor = mzmnz::mzmnz_vars.eqnz;
   s.keep = kvinc5.ikeep1.data();
-  sparse_lu::ma48i(s.controls);
+  sparse_lu::ma48i(s.controls, mzdebg::debg);
   s.rscal = kvinc5.rscal.data();
   s.cscal = kvinc5.cscal.data();
   s.rhs = kvinc5.rhs.data();
@@ -108,6 +131,7 @@ pass_system pass_system_of_run() {
   s.search = &m_ma50flo;
   s.state_changed = cplog9.cpstatechprevstep;
   s.run = pass_run_of_run();
+  s.records = {&ylnz2, &nwnz, &mzpiv2lh2, &mznzbg, &mzsin1, &run_files::record};
   return s;
 }
 

@@ -11,7 +11,11 @@
 #include <string>
 
 #include "command_file/sim_settings.h"
+#include "linear_solve/driver_records.h"
 #include "linear_solve/lu_seconds.h"
+#include "model_tables/mznzbg.h"
+#include "simulation/run_files.h"
+#include "simulation/step_shocks.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
 
@@ -40,6 +44,14 @@ struct pass_run {
   int32_t tndlst = 0, tshock = 0, nmstsl = 0;
   std::span<float> shock, cumcol, mstsol;
   int32_t mmnrow = 0, mmncol = 0, mbncol = 0, nsubto = 0, mmsbt = 0, dscal = 0, dsimrw = 0;
+  // The shocked components' list (tshlst entries), the shocked columns' environments, the
+  // most components of a variable (mmcomp).
+  std::span<const int32_t> shlst;
+  int32_t tshlst = 0, mmcomp = 0;
+  std::span<const std::string> shenv;
+  // How the steps split the shocks, and the label of the shock record they read.
+  step_shocks::split_settings split;
+  std::string_view shock_label;
   // Complementarity runs: automatic accuracy's first subinterval, the approximate run, this
   // and the previous step's length.
   bool autac0 = false, cpdoap = false;
@@ -91,8 +103,10 @@ struct pass_system {
   bool itref = true, wrnens = true, rcpu = true;
   float uma28 = 0.0f;
 
-  // The debug options, element 0 unused (mzdebg debg).
+  // The debug options, element 0 unused (mzdebg debg). The test of the refinement methods
+  // (option 228) has run: options 77, 229 and 231 are off from then on (put_back).
   std::span<const bool> debg;
+  bool refinement_tested = false;
 
   // The pivot-reuse records the analysis reads and leaves for the next (ma48mod, m_ma50flo)
   // and whether the previous step changed a state (cplog9 cpstatechprevstep).
@@ -103,6 +117,20 @@ struct pass_system {
 
   // The run's records the pass reads.
   pass_run run;
+
+  // The run's records the driver raises or sets as the pass goes (a stop later in the pass
+  // must find them up to date): the least workspace sizes known to allow the decomposition
+  // (ylnz2), the sizes and reallocations of a redone pass (nwnz), the pivot work file's use
+  // for a second left-hand side (mzpiv2lh2), the largest sizes used (mznzbg), the matrix
+  // found singular (mzsin1), and the run's files: their units and open flags (run_files).
+  struct records_t {
+    ylnz2_t* least_sizes = nullptr;
+    nwnz_t* new_sizes = nullptr;
+    mzpiv2lh2_t* second_lhs = nullptr;
+    mznzbg_t* largest = nullptr;
+    mzsin1_t* singular = nullptr;
+    run_files::record_t* files = nullptr;
+  } records;
 
   // The processor seconds of this system's decompositions and solves.
   lu_seconds_t lu_seconds;
@@ -116,6 +144,18 @@ pass_run pass_run_of_run();
 // from mzpf1, the debug options, the pivot-reuse records, the run (pass_run_of_run); lhsnz from mzmnz eqnz, the start
 // positions 1, controls from ma48i, use48 true.
 pass_system pass_system_of_run();
+
+// At the driver's entry: the LU reuses the pivots of an earlier factorisation only where the
+// run asks for it (mzpf1 rupiv; m_ma50flo attempt_reuse off otherwise).
+void start_pivot_reuse();
+
+// The sizes an Equations file read again gave the system go to the run's records at once:
+// its rows and columns (kvinc1 totrow, totcol) and the entries in the workspace (mzmnz eqnz).
+void put_back_sizes(const pass_system& sys);
+
+// What the pass decided goes back to the run's records: the options the test of the
+// refinement methods turned off.
+void put_back(const pass_system& sys);
 
 // A factorisation's figures (info) into the run's records: its blocks' LU entry counts
 // (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu) and of its workspace

@@ -52,7 +52,8 @@ void solve48(pass_system& sys, int32_t job, std::span<float> rhs, std::span<floa
   std::array<float, 3> error{};
   sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.mmnz48, sys.eqcoef, sys.eqrow, sys.keep, sys.controls, rhs,
                    x, error, sys.simrw, sys.iww, sys.info, sys.debg);
-  if (sys.info(1) != 0) yliflg(" ", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, errmes);
+  if (sys.info(1) != 0)
+    yliflg(" ", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, sys.records.singular->lhsing, errmes);
 }
 
 // The older factors' solve in place in v.
@@ -241,17 +242,19 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
             std::string_view cldesc, std::string& errmes) {
   const lhs_entries lhs = lhs_of_pass(sys);
   const residual_work work = residual_work_of_pass(sys);
+  // Options 77, 229 and 231 are off once the test of the refinement methods has run.
+  const auto on = [&](mzdebg::option o) { return sys.debg[o] && !sys.refinement_tested; };
   const auto options = [&] {
     return pass_options{sys.debg[mzdebg::print_condition_estimate], sys.debg[mzdebg::print_refinement_steps],
-                        sys.debg[mzdebg::ma48c_refinement], sys.debg[mzdebg::no_stop_on_bad_iterations],
-                        sys.debg[mzdebg::compare_residual_sums]};
+                        on(mzdebg::ma48c_refinement), on(mzdebg::no_stop_on_bad_iterations),
+                        on(mzdebg::compare_residual_sums)};
   };
   if (!sys.debg[mzdebg::test_refinement_methods]) {
     solve_pass(caller, sys, lhs, work, rhs, x, cldesc, options(), errmes);
     return;
   }
   // Test mode: the same right-hand side by four methods, each followed by its residual.
-  const bool no_stop_before = sys.debg[mzdebg::no_stop_on_bad_iterations];
+  const bool no_stop_before = on(mzdebg::no_stop_on_bad_iterations);
   struct method {
     bool solver_refines, no_nbad_stop, absolute;
   };
@@ -269,9 +272,7 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
               ". SumResidRat=", str_from_re(static_cast<float>(res.sumresidrat)),
               ", MaxResidRat=", str_from_re(static_cast<float>(res.maxresidrat)));
   }
-  for (const size_t option :
-       {mzdebg::ma48c_refinement, mzdebg::no_stop_on_bad_iterations, mzdebg::compare_residual_sums})
-    mzdebg::debg[option] = false;
+  sys.refinement_tested = true;
 }
 
 }  // namespace linear_solve

@@ -6,9 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "command_file/kvinc1.h"
-#include "command_file/sim_settings.h"
-#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
@@ -38,29 +35,23 @@ void write_pair(int32_t unit, int32_t k, int32_t i) {
   if (iostat != 0) termination::write_failed(termination::routine{"YLCIRH"}, unit, iostat);
 }
 
-// Reads the total shocks of the shock record `label` from the shock work file into
-// kvinc5 shock (tshock values).
-step_shocks::shocked_variables shocked_of_run() {
-  const auto n = static_cast<size_t>(kvinc1.numcvc);
-  return {std::span<const std::string>(kvinc1.cvcnam.data()).first(n),
-          std::span<const std::string>(kvinc1.cvctp.data()).first(n),
-          std::span<const int32_t>(kvinc1.shcomp.data()).first(n)};
-}
+// The shocked condensed variables: names, types and shocked components.
+step_shocks::shocked_variables shocked_of(const pass_run& run) { return {run.cvcnam, run.cvctp, run.shcomp}; }
 
-// The step shocks of calculation kmstsl of nstep steps from the totals just read.
-void split(const rhs_pass& pass, int32_t nstep, int32_t kmstsl, std::string& errmes) {
+// The step shocks of calculation kmstsl of nstep steps from the tshock totals just read.
+void split(const rhs_pass& pass, const pass_run& run, int32_t nstep, int32_t kmstsl, int32_t tshock,
+           std::string& errmes) {
   const step_shocks::step_position step{pass.kstep,
                                         pass.kstepa,
                                         nstep,
                                         pass.ksint,
                                         pass.nsint,
                                         kmstsl,
-                                        std::span<const int32_t>(kvinc5.mstsl).first(static_cast<size_t>(kvinc5.nmstsl)),
+                                        run.mstsl.first(static_cast<size_t>(run.nmstsl)),
                                         pass.autacc,
                                         pass.sidone,
                                         pass.silen};
-  step_shocks::mzpshk(step, step_shocks::split_settings_of_run(), shocked_of_run(), kvinc5.tshock, kvinc5.shock.data(),
-                      errmes);
+  step_shocks::mzpshk(step, run.split, shocked_of(run), tshock, run.shock, errmes);
 }
 
 }  // namespace
@@ -130,66 +121,66 @@ rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const compone
   return n;
 }
 
-void mzsim1(const rhs_pass& pass, std::string& errmes) {
+void mzsim1(const rhs_pass& pass, const pass_system& sys, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZSIM1");
-  if (mzdebg::debg[mzdebg::pause_before_mzsim1]) {
+  if (pass.pause) {
     qd_to_out('t', 0, "Calling MZSIM1. C/R to continue");
     std::string line;
     qdincs(line, errmes);
   }
-  const auto numcvc = static_cast<size_t>(kvinc1.numcvc);
-  const auto cvcncp = std::span<const int32_t>(kvinc1.cvcncp.data()).first(numcvc);
+  const pass_run& run = sys.run;
+  const std::span<const int32_t> cvcncp = run.cvcncp;
   std::vector<int32_t> nshcol, nindiv;
   try {
-    const auto longest =
-        static_cast<size_t>(std::max({1, kvinc5.mmcomp, numcvc ? *std::max_element(cvcncp.begin(), cvcncp.end()) : 1}));
+    const auto longest = static_cast<size_t>(
+        std::max({1, run.mmcomp, cvcncp.empty() ? 1 : *std::max_element(cvcncp.begin(), cvcncp.end())}));
     nshcol.resize(longest);
     nindiv.resize(longest);
   } catch (const std::bad_alloc&) {
     model_tables::allocation_failed("MZSIM1", errmes);
   }
-  const std::string_view label = step_shocks::shock_label_of_run();
+  const std::string_view label = run.shock_label;
 
   auto& workspace = mzmnz::mzmnz_vars;
-  const column_matrix eq{workspace.eqcoef.data(), workspace.eqrow.data(), kvinc5.colptr.data()};
-  const component_lists shocked{std::span<const int32_t>(kvinc1.shcomp.data()).first(numcvc), kvinc5.shlst.data(), kvinc5.tshlst};
-  const auto shenv = std::span<const std::string>(kvinc5.shenv.data());
+  const column_matrix eq{workspace.eqcoef.data(), workspace.eqrow.data(), run.colptr};
+  const component_lists shocked{run.shcomp, run.shlst, run.tshlst};
+  const std::span<const std::string> shenv = run.shenv;
   // Result column j of calculation m: cumcol's for m = 1 (the current calculation),
   // else the first-step block of calculation m in mstsol.
   const auto target = [&](int32_t m, int32_t j) {
-    if (m == 1) return std::span<float>(kvinc5.cumcol.data()).subspan(static_cast<size_t>(int64_t{j - 1} * kvinc5.mmnrow));
-    return std::span<float>(kvinc5.mstsol.data())
-        .subspan(static_cast<size_t>((int64_t{m - 1} * (kvinc5.mmsbt + 1) + j - 1) * kvinc5.mbncol));
+    if (m == 1) return run.cumcol.subspan(static_cast<size_t>(int64_t{j - 1} * run.mmnrow));
+    return run.mstsol.subspan(static_cast<size_t>((int64_t{m - 1} * (run.mmsbt + 1) + j - 1) * run.mbncol));
   };
+  // The shocks as the shock work file's record last read left them (tshock of them).
+  int32_t tshock = run.tshock;
   const auto build = [&](int32_t m) {
-    const auto shock = std::span<const float>(kvinc5.shock.data()).first(static_cast<size_t>(kvinc5.tshock));
-    if (kvinc5.nsubto < 1) {
-      ylcirh(cvcncp, kvinc1.totrow, shocked, shock, rhs_outputs{}, workspace.eqcoef.data(), workspace.eqrow.data(), kvinc5.colptr.data(),
-             target(m, 1), nshcol, nindiv, errmes);
+    const auto shock = std::span<const float>(run.shock).first(static_cast<size_t>(tshock));
+    if (run.nsubto < 1) {
+      ylcirh(cvcncp, sys.totrow, shocked, shock, rhs_outputs{}, workspace.eqcoef.data(), workspace.eqrow.data(),
+             run.colptr, target(m, 1), nshcol, nindiv, errmes);
       return;
     }
-    for (int32_t j = 1; j <= kvinc5.nsubto + 1; ++j)
-      mzstrh(shock, eq, kvinc1.totrow, kvinc1.totcol, shenv, kvinc5.mmncol, j, target(m, j), errmes);
+    for (int32_t j = 1; j <= run.nsubto + 1; ++j)
+      mzstrh(shock, eq, sys.totrow, sys.totcol, shenv, run.mmncol, j, target(m, j), errmes);
   };
 
-  const auto newton = shocked_of_run();
-  const auto shocks = [&] { return std::span<float>(kvinc5.shock.data()); };
+  const auto newton = shocked_of(run);
   const bool first_of_all = pass.kstepa == 1 && pass.kmstsl == 1;
   if (!pass.lhrhdn || (pass.rustp1 && first_of_all)) {
-    step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
-    if (pass.newtan == 'u' || pass.newtan == 'c') split(pass, pass.nstep, pass.kmstsl, errmes);
-    if (pass.newtan == 'c') step_shocks::mznwsh("add", newton, kvinc5.tshock, shocks(), errmes);
-    if (pass.newtan == 'n') step_shocks::mznwsh("only", newton, kvinc5.tshock, shocks(), errmes);
+    tshock = step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
+    if (pass.newtan == 'u' || pass.newtan == 'c') split(pass, run, pass.nstep, pass.kmstsl, tshock, errmes);
+    if (pass.newtan == 'c') step_shocks::mznwsh("add", newton, tshock, run.shock, errmes);
+    if (pass.newtan == 'n') step_shocks::mznwsh("only", newton, tshock, run.shock, errmes);
     build(1);
   }
-  if (first_of_all && kvinc5.nmstsl > 1 && (!pass.lhrhdn || pass.rustp1)) {
-    for (int32_t m = 2; m <= std::min(kvinc5.nmstsl, 3); ++m) {
+  if (first_of_all && run.nmstsl > 1 && (!pass.lhrhdn || pass.rustp1)) {
+    for (int32_t m = 2; m <= std::min(run.nmstsl, 3); ++m) {
       qdrew(pass.swkun, errmes);
       if (pass.newtan == 'c')
         stops::stop(stops::routine{"MZSIM1"}, errmes, "E-NEWTAN should not be c here", error_class::program);
       if (pass.newtan == 'u') {
-        step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
-        split(pass, kvinc5.mstsl[at(m)], m, errmes);
+        tshock = step_shocks::read_shock_record_of_run(pass.swkun, label, errmes);
+        split(pass, run, run.mstsl[at(m)], m, tshock, errmes);
       }
       build(m);
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "linear_solve/lhs_assembly.h"
+#include "linear_solve/pass_system.h"
 
 namespace linear_solve {
 
@@ -25,11 +26,12 @@ struct rhs_pass {
   bool autacc = false;
   double sidone = 0.0, silen = 1.0;
   int32_t swkun = 0;
+  bool pause = false;  // debug option 135: wait for the user first
 };
-// Reads and writes the simulation tables (kvinc1, kvinc5: shocks and their lists,
-// cumcol, mstsol, shenv, nsubto, mstsl) and reads the equations matrix in the workspace
-// (eqcoef, eqrow) through kvinc5.colptr.
-void mzsim1(const rhs_pass& pass, std::string& errmes);
+// Reads the simulation's arrays through the pass system's run (shocks and their lists,
+// cumcol, mstsol, shenv, nsubto, mstsl; the shocks read again into the run's shock
+// vector) and the equations matrix in the workspace (eqcoef, eqrow) through its colptr.
+void mzsim1(const rhs_pass& pass, const pass_system& sys, std::string& errmes);
 
 // An equations matrix in compressed columns: values a, row numbers irn, column c's
 // entries at colptr(c) .. colptr(c + 1) - 1.

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "command_file/kvinc1.h"
-#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/qd_output.h"
 #include "linear_solve/empty_rows.h"
@@ -26,9 +24,9 @@ std::string shown(const std::string& chr, int32_t lchar) {
 
 }  // namespace
 
-void print_singularity_report(int32_t strank) {
+void print_singularity_report(int32_t strank, int32_t totrow, std::span<const int32_t> keep) {
   std::string errmes(70, ' ');
-  const int32_t totrow = kvinc1.totrow;
+  const auto kept = [&](int32_t k) { return keep[static_cast<size_t>(k - 1)]; };
   const int32_t m = totrow - strank;
   const std::string rank = std::to_string(strank), deficiency = std::to_string(m);
   qd_to_out('t', 0, "\\\\n Structural rank is ", rank, ". Hence rank deficiency is ", deficiency, ".");
@@ -40,11 +38,11 @@ void print_singularity_report(int32_t strank) {
   std::string chr(128, ' ');
   int32_t lchar = 0;
   const auto column_name = [&](int32_t i) {
-    eqdvlh(kvinc5.ikeep1(totrow + i), tables, chr, lchar, errmes);
+    eqdvlh(kept(totrow + i), tables, chr, lchar, errmes);
     return shown(chr, lchar);
   };
   const auto equation_name = [&](int32_t i) {
-    qdeqn0(kvinc5.ikeep1(i), tables, chr, lchar, errmes);
+    qdeqn0(kept(i), tables, chr, lchar, errmes);
     return shown(chr, lchar);
   };
 

@@ -4,13 +4,14 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace linear_solve {
 
-// strank: the structural rank of the left-hand side of order kvinc1.totrow (INFO(10) of
-// the analysis). The unmatched rows and columns are read from kvinc5.ikeep1 as the
+// strank: the structural rank of the left-hand side of order totrow (INFO(10) of the
+// analysis). The unmatched rows and columns are read from the factors' keep array as the
 // analysis leaves them for a structurally singular matrix: rows at 1 .. m, columns at
 // totrow + 1 .. totrow + m, m = totrow - strank. Only prints.
-void print_singularity_report(int32_t strank);
+void print_singularity_report(int32_t strank, int32_t totrow, std::span<const int32_t> keep);
 
 }  // namespace linear_solve

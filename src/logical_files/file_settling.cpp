@@ -121,22 +121,21 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes) {
   if (phase == 'e' && !mzrcw1.autacc) return;
   if (phase != 'u' && phase != 'c' && phase != 'e')
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected PHASE", error_class::program);
-  const auto& mc = model_counts;
   int32_t ntodo = tables.numfl;
-  bool extra = mc.extif;
+  bool extra = model_counts.extif;
   for (int32_t i = 1; i <= tables.numfl && !extra; ++i)
     extra = tables.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && tables.flfm(i)[0] == 't';
-  if (extra && ((phase == 'u' && (mzrun1.rdfsno == 3 || mzrun1.rdfsno == 4) && mc.ucshm) ||
+  if (extra && ((phase == 'u' && (mzrun1.rdfsno == 3 || mzrun1.rdfsno == 4) && model_counts.ucshm) ||
                 (phase == 'c' && (mzrun1.rdfsno == 8 || mzrun1.rdfsno == 9)) || phase == 'e')) {
     if (tables.numfl >= tables.mmnfl) stops::stop(stops::routine{rname}, errmes, "MMNFL < NUMFL+1", error_class::user);
     ntodo = tables.numfl + 1;
   }
-  if (tables.numfl < 1 && !mc.extif) return;
+  if (tables.numfl < 1 && !model_counts.extif) return;
   for (int32_t i = 1; i <= ntodo; ++i) {
     const bool is_extra = i > tables.numfl;
     if (!is_extra && !(tables.flsm(i) && (is_type(i, "old") || is_type(i, "wuv")) && tables.flfm(i)[0] == 'h'))
       continue;
-    if (phase == 'u' && mc.ucshm) {
+    if (phase == 'u' && model_counts.ucshm) {
       if ((mzrun1.rdfsno == 3 || mzrun1.rdfsno == 4) && (is_extra || updated(i)))
         delete_version(i, mzrun1.rdfsno, errmes);
     } else if (phase == 'e') {

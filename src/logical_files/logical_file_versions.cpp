@@ -128,13 +128,12 @@ void name_updated_versions(context& c) {
           "Command file.]");
     }
   }
-  auto& ms = main_settings;
-  if (ms.suvfi) {
+  if (main_settings.suvfi) {
     const std::string cval = keyword_name(c, "updated formula initial data =", 6);
     if (!cval.empty()) {
-      ms.suifil = fixed_field::fit(cval, 512);
+      main_settings.suifil = fixed_field::fit(cval, 512);
     } else if (psimmod1.dopostsimpass1) {
-      ms.suifil = fixed_field::fit(
+      main_settings.suifil = fixed_field::fit(
           c.cmrtok ? std::string(rtrim(c.cmroot)) + "-suifil.ud0" : std::string(default_root) + ".ud0", 512);
     } else {
       out("\\\\n %% No name has been given to the file to hold updated versions of\\\\n   data set initially via "
@@ -143,13 +142,12 @@ void name_updated_versions(context& c) {
           "Command file.)");
       stop_user(c, "E-Updated formula initial data file not named");
     }
-    claim_updated(c, ms.suifil, 0, std::string(formula_role));
+    claim_updated(c, main_settings.suifil, 0, std::string(formula_role));
   }
 }
 
 void test_updated_versions(context& c) {
   auto& tables = wnmzcom1::tables;
-  auto& ms = main_settings;
   const int32_t x = tables.numfl + 1;
   // The name typed at the terminal; false when it clashes with an earlier updated name and
   // is to be asked again (recovery mode), the entry then handled again from its heading.
@@ -191,12 +189,14 @@ void test_updated_versions(context& c) {
       tables.afs(2, x).assign(1, 'n');
     }
   }
-  if (ms.suvfi) {
+  if (main_settings.suvfi) {
     out("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  SET INITIALLY VIA FORMULA(INITIAL)s");
-    if (!c.iscmdf) ask(ms.suifil, 0, std::string(formula_role), false);
+    if (!c.iscmdf) ask(main_settings.suifil, 0, std::string(formula_role), false);
     if (!c.isslave) {
-      if (!trial_open(mzrun1.wrun, ms.suifil, "header", c.errmes)) stop_user(c, "E-Unable to open updated data file");
-      if (ms.suvfiaskedbyuser) report_file(c, "HA  ", "updated", "", rtrim(ms.suifil), mzrun1.wrun);
+      if (!trial_open(mzrun1.wrun, main_settings.suifil, "header", c.errmes))
+        stop_user(c, "E-Unable to open updated data file");
+      if (main_settings.suvfiaskedbyuser)
+        report_file(c, "HA  ", "updated", "", rtrim(main_settings.suifil), mzrun1.wrun);
     }
   }
 }
@@ -217,11 +217,10 @@ bool text_file_with_updates() {
 int32_t first_step_count() { return kvinc5.mstsl.empty() ? 0 : kvinc5.mstsl[0]; }
 
 bool extra_row_takes_part() {
-  const auto& mc = model_counts;
   const bool text = text_file_with_updates();
-  if (!mc.extif && !text) return false;
-  return kvinc5.nmstsl > 1 || first_step_count() > 1 || mc.extuf || text || main_settings.suvfi ||
-         (mc.ucshm && rtrim(kvinc1.method) == "gragg");
+  if (!model_counts.extif && !text) return false;
+  return kvinc5.nmstsl > 1 || first_step_count() > 1 || model_counts.extuf || text || main_settings.suvfi ||
+         (model_counts.ucshm && rtrim(kvinc1.method) == "gragg");
 }
 
 bool row_takes_part(int32_t i) {

@@ -271,11 +271,10 @@ namespace {
 // Start-up settings.
 void start_up(context& c) {
   auto& tables = wnmzcom1::tables;
-  auto& ms = main_settings;
   int32_t cs = 1;
   qdbnf1("case-sensitive file names", cs, c.errmes);
   c.case_sensitive = cs == 1;
-  if (!model_counts.anyinu) ms.suvfi = ms.suvfiaskedbyuser = false;
+  if (!model_counts.anyinu) main_settings.suvfi = main_settings.suvfiaskedbyuser = false;
   qdcmdf(c.iscmdf, c.errmes);
   qdrec(c.isrec, c.errmes);
   c.isslave = core_services.isslave && core_services.isslave();

@@ -188,15 +188,15 @@ void take_components(state& cp, const simulation_steps::state& s, std::string& e
 
 // The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
-void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std::string& errmes) {
+void put_shocks(simulation_steps::state& s, const run_context& rc, const std::vector<float>& shci,
+                std::string& errmes) {
   if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())))
     stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
-  shock_work_file::write_shci(run_files::record.swkun, shci, errmes);
+  shock_work_file::write_shci(rc.files->swkun, shci, errmes);
   std::copy(shci.begin(), shci.end(), kvinc5.shock.data().begin());
   kvinc5.tshock = static_cast<int32_t>(shci.size());
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
-
 
 // The shock of every shocked column of the run's closure for the next step (from the part
 // cpsdon of the subinterval over the part cpslen of it), as the total that the split of
@@ -204,10 +204,10 @@ void put_shocks(simulation_steps::state& s, const std::vector<float>& shci, std:
 // keeps the user's shock; a component at its bound is shocked to its bound, a released
 // component back at its own shock path, both within this step.
 std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::state& s, const run_context& rc,
-                                       std::string& errmes) {
-  const double a = rc.method.silen * cpdbl2.cpslen;
-  const double b = rc.method.sidone + cpdbl2.cpsdon * rc.method.silen;
-  const double end = cpdbl2.cpsdon + cpdbl2.cpslen;
+                                       const complementarity_run& run, std::string& errmes) {
+  const double a = rc.method.silen * run.cpslen;
+  const double b = rc.method.sidone + run.cpsdon * rc.method.silen;
+  const double end = run.cpsdon + run.cpslen;
   std::vector<double> target(s.kind.size(), std::nan(""));
   for (const component& c : cp.components) {
     if (c.state == 'b') target[c.bounded] = position_of_level(s, c, c.bound);
@@ -257,8 +257,10 @@ void change_states(state& cp, simulation_steps::state& s, const run_context& rc,
   }
   std::string exogenous, shocked;
   closure_of_states(cp, s, exogenous, shocked, errmes);
-  cpclosure.changed = true;
-  cplog9.cpstatechthisstep = true;
+  complementarity_run run = complementarity_run_of_run();
+  run.closure_changed = true;
+  run.cpstatechthisstep = true;
+  put_back(run);
 }
 
 // A state found at the end of the approximate run (a run without steps of varying length
@@ -305,10 +307,10 @@ void check_states(const state& cp, const simulation_steps::state& s, const run_c
     out("\\\\n %%WARNING. State/bound error: complementarity " + what(c) + " is " + problem + ".");
     termination::qdwrn("in", 1, "general");
   }
-  if (errors > 0 && cplog6.cpsbef)
+  if (errors > 0 && rc.method.cpsbef)
     stops::stop(rn, errmes,
-                cplog1.cpdoac ? "E-State/bound errors in the accurate complementarity run"
-                              : "E-State/bound errors in the approximate complementarity run",
+                complementarity_run_of_run().cpdoac ? "E-State/bound errors in the accurate complementarity run"
+                                                    : "E-State/bound errors in the approximate complementarity run",
                 error_class::user);
 }
 
@@ -322,7 +324,7 @@ void subinterval_head(state& cp, simulation_steps::state& s, const run_context& 
   for (component& c : cp.components) c.moved = false;
   if (rc.position.ksinta > 1) carry_states(cp, s, rc, errmes);
   const complementarities::approx_request rq{.cpstar = method.cpstar,
-                                             .cpskac = cplog7.cpskac,
+                                             .cpskac = method.cpskac,
                                              .dsalls = method.dsalls,
                                              .wtalls = method.wtalls,
                                              .dolev = method.dolev,
@@ -330,28 +332,31 @@ void subinterval_head(state& cp, simulation_steps::state& s, const run_context& 
                                              .ksinta = rc.position.ksinta};
   complementarities::calculation_settings settings = calculation_settings_of_run();
   complementarities::mzcppr("approx", rq, settings, cp.saved, errmes);
-  cplog1.cpdoap = true;
-  cplog1.cpdoac = false;
-  cplog2.cpvrsl = !mzdebg::debg[mzdebg::cpvrsl_off];
-  cpclosure.changed = false;
-  cpdbl2.cpsdon = cpdbl2.cpstot = 0.0;
+  complementarity_run run = complementarity_run_of_run();
+  run.cpdoap = true;
+  run.cpdoac = false;
+  run.cpvrsl = !rc.debg[mzdebg::cpvrsl_off];
+  run.closure_changed = false;
   // The first step of the approximate run is one of its equal steps.
-  cpdbl2.cpslen = cpdbl3.cpslenpreviousstep = 1.0 / std::max(1, kvinc5.mstsl[0]);
-  cpdbl2.cpstot = cpdbl2.cpslen;
-  cp.target = cpdbl2.cpslen;
+  run.cpsdon = 0.0;
+  run.cpslen = run.cpslenpreviousstep = 1.0 / std::max(1, kvinc5.mstsl[0]);
+  run.cpstot = run.cpslen;
+  put_back(run);
+  cp.target = run.cpslen;
   cp.redoing = false;
   cp.redo_for.clear();
   // Subtotals are worked out in one of the runs.
-  kvinc5.nsubto = cplog8.cpsubtotonapprox ? mzsubt1.nsubtoac : 0;
+  kvinc5.nsubto = method.cpsubtotonapprox ? mzsubt1.nsubtoac : 0;
 }
 
 void pass_report(run_context& rc) {
   auto& at = rc.position;
-  if (!cplog2.cpvrsl || at.kstepa <= 1) return;
-  out("\\\\n Have completed " + real(cpdbl2.cpsdon) +
-      " of the approximate run so far. If do not redo this next step, will have done\\\\n   " + real(cpdbl2.cpstot) +
+  const complementarity_run run = complementarity_run_of_run();
+  if (!run.cpvrsl || at.kstepa <= 1) return;
+  out("\\\\n Have completed " + real(run.cpsdon) +
+      " of the approximate run so far. If do not redo this next step, will have done\\\\n   " + real(run.cpstot) +
       " by the end of this next step.");
-  if (cplog1.cpdoap && cpdbl2.cpstot == 1.0 && at.kstepa < at.npassa) {
+  if (run.cpdoap && run.cpstot == 1.0 && at.kstepa < at.npassa) {
     out("\\\\n  [Reducing number of steps from " + std::to_string(at.npassa) + " to " + std::to_string(at.kstepa) +
         ".]\\\\n");
     at.npassa = at.kstepa;
@@ -360,19 +365,23 @@ void pass_report(run_context& rc) {
 
 bool another_pass(run_context& rc) {
   rc.position.npassa = std::max(rc.position.kstep + 1, rc.position.npassa);
-  return cpdbl2.cpsdon < 1.0;
+  return complementarity_run_of_run().cpsdon < 1.0;
 }
 
 void after_step(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   // The accurate run's first pass has done the writes of the simulation.
-  if (cplog1.cpdoac) cplog1a.cpfstpasdoneaccrun = true;
-  if (!cplog1.cpdoap) return;
+  complementarity_run run = complementarity_run_of_run();
+  if (run.cpdoac) {
+    run.cpfstpasdoneaccrun = true;
+    put_back(run);
+  }
+  if (!run.cpdoap) return;
   take_components(cp, s, errmes);
-  if (!cplog2.cpvrsl) {
+  if (!run.cpvrsl) {
     report_crossings(cp, s, rc);
     return;
   }
-  const double from = cpdbl2.cpsdon, length = cpdbl2.cpslen;
+  const double from = run.cpsdon, length = run.cpslen;
   // The components that leave their states within the step, and where within it (the
   // part of the step, in the state's coordinates).
   std::vector<size_t> crossing;
@@ -391,7 +400,7 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
   }
   // Redone up to the first crossing (at least the least part of a step allowed).
   const double part = std::max(first, static_cast<double>(rc.method.cpslmf));
-  if (!crossing.empty() && cplog5.cprsar && !cp.redoing && part < 1.0 - 1e-9) {
+  if (!crossing.empty() && rc.method.cprsar && !cp.redoing && part < 1.0 - 1e-9) {
     cp.redo_for.clear();
     for (const size_t k : crossing) {
       const component& c = cp.components[k];
@@ -403,9 +412,11 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
         std::to_string(rc.position.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
     simulation_steps::redo_step(s, errmes);
     cp.redoing = true;
-    cpdbl3.cpslenpreviousstep = length;
-    cpdbl2.cpslen = part * length;
-    cp.target = from + cpdbl2.cpslen;
+    run = complementarity_run_of_run();
+    run.cpslenpreviousstep = length;
+    run.cpslen = part * length;
+    put_back(run);
+    cp.target = from + run.cpslen;
   } else {
     // The step stands: the states change from the next step on (those a redone step was
     // shortened for, and any other crossing).
@@ -417,18 +428,21 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
     change_states(cp, s, rc, changing, errmes);
     cp.redoing = false;
     cp.redo_for.clear();
-    cpdbl2.cpsdon = cp.target;
-    cpdbl3.cpslenpreviousstep = length;
-    cp.target = next_target(cpdbl2.cpsdon, kvinc5.mstsl[0]);
-    cpdbl2.cpslen = cp.target - cpdbl2.cpsdon;
+    run = complementarity_run_of_run();
+    run.cpsdon = cp.target;
+    run.cpslenpreviousstep = length;
+    cp.target = next_target(run.cpsdon, kvinc5.mstsl[0]);
+    run.cpslen = cp.target - run.cpsdon;
   }
-  cpdbl2.cpstot = cp.target;
-  if (cpclosure.changed && cpdbl2.cpsdon < 1.0) put_shocks(s, shocks_of_next_step(cp, s, rc, errmes), errmes);
+  run.cpstot = cp.target;
+  put_back(run);
+  if (run.closure_changed && run.cpsdon < 1.0) put_shocks(s, rc, shocks_of_next_step(cp, s, rc, run, errmes), errmes);
 }
 
 bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPEND");
-  if (!cplog1.cpdoap) return false;
+  complementarity_run run = complementarity_run_of_run();
+  if (!run.cpdoap) return false;
   take_components(cp, s, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
@@ -437,22 +451,25 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   // of every other. Otherwise the run ends in its own.
   for (component& c : cp.components)
     if (c.held) c.state = held_state(cp, c, s, rc, end, errmes);
-    else if (!cplog2.cpvrsl) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
+    else if (!run.cpvrsl) c.state = beyond(c, level(s, c, end)) ? 'b' : 'f';
   int32_t at_bound = 0;
   for (const component& c : cp.components) at_bound += c.state == 'b';
   out("\\\\n ===> End of approximate complementarity run: " + std::to_string(at_bound) +
       (at_bound == 1 ? " component is" : " components are") + " at its bound.");
   for (const component& c : cp.components)
     if (c.state == 'b') out("   Complementarity " + what(c) + " is at its " + bound_word(c) + " bound " + real(c.bound) + ".");
-  cplog2.cpvrsl = false;
-  if (cplog7.cpskac) {
+  run = complementarity_run_of_run();
+  run.cpvrsl = false;
+  put_back(run);
+  if (rc.method.cpskac) {
     // Its results are the simulation's: the states are checked against them.
     out(" (Not doing the accurate complementarity run: the results are those of the approximate run.)");
     check_states(cp, s, rc, errmes);
     return false;
   }
-  cplog1.cpdoap = false;
-  cpclosure.changed = false;
+  run.cpdoap = false;
+  run.closure_changed = false;
+  put_back(run);
   // Subtotals worked out here are the simulation's: kept for its end, as they stand.
   cp.approx_subtotals.clear();
   cp.approx_simulation.clear();
@@ -487,9 +504,13 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
-  cplog1.cpdoac = true;
-  put_shocks(s, shci, errmes);
-  cplog9.cpstatechprevstep = true;
+  run = complementarity_run_of_run();
+  run.cpdoac = true;
+  put_back(run);
+  put_shocks(s, rc, shci, errmes);
+  run = complementarity_run_of_run();
+  run.cpstatechprevstep = true;
+  put_back(run);
 
   // The accurate run: the user's settings, from the start of the subinterval.
   complementarities::calculation_settings settings = calculation_settings_of_run();
@@ -501,7 +522,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
 
 void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
-  if (!cplog1.cpdoac) return;
+  if (!complementarity_run_of_run().cpdoac) return;
   check_states(cp, s, rc, errmes);
   if (cp.approx_subtotals.empty()) return;
   // The approximate run's subtotals become the subinterval's, sharing out its results.

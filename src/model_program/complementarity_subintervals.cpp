@@ -149,7 +149,7 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
     if (shocked[col] == 'y') shca.push_back(static_cast<float>(shock[col]));
   if (any) {
     const auto& u = cp.user;
-    shock_work_file::write_closure(run_files::record.swkun, kvinc1.numcvc,
+    shock_work_file::write_closure(rc.files->swkun, kvinc1.numcvc,
                                    {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, u.shock, std::nullopt,
                                     std::span<const float>(shca)},
                                    mzpf1.uma28, errmes);
@@ -158,9 +158,11 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
     std::copy(shca.begin(), shca.end(), kvinc5.shock.data().begin());
     kvinc5.tshock = static_cast<int32_t>(shca.size());
   }
-  cpstart.held = any;
   // The closure may differ from the one the last factorisation had.
-  cplog9.cpstatechprevstep = true;
+  complementarity_run run = complementarity_run_of_run();
+  run.held = any;
+  run.cpstatechprevstep = true;
+  put_back(run);
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 
@@ -169,7 +171,9 @@ void user_closure_back(state& cp, simulation_steps::state& s, std::string& errme
   if (cp.user.excmp.empty()) stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
   restore(cp.user, errmes);
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
-  cpstart.held = false;
+  complementarity_run run = complementarity_run_of_run();
+  run.held = false;
+  put_back(run);
 }
 
 double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,
@@ -196,7 +200,7 @@ std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::
                                             std::span<const int32_t>(cp.user.shcomp)};
   std::vector<float> values(std::max<size_t>(cp.user.shock.size(), 1), 0.0f);
   int32_t n = 0;
-  step_shocks::mzcpsi(run_files::record.swkun, vars, values, n, rc.method.sidone, rc.method.silen, errmes);
+  step_shocks::mzcpsi(rc.files->swkun, vars, values, n, rc.method.sidone, rc.method.silen, errmes);
   const std::vector<size_t> cols = user_columns(cp.user, s, errmes);
   if (static_cast<size_t>(n) != cols.size())
     stops::stop(rn, errmes, "E-Subinterval shocks differ from the user's", error_class::program);

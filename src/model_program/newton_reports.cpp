@@ -31,7 +31,7 @@ std::string equation_name(int32_t r, std::string& errmes) {
 
 // The stage of the current pass, as the heading names it.
 std::string stage(const run_context::position_t& r) {
-  if (newtrptlog.rnwtpasend) return "after the simulation";
+  if (r.rnwtpasend) return "after the simulation";
   if (r.first_step()) {
     return r.ksint == 1 ? "at the start of the simulation" : "at the start of subinterval " + std::to_string(r.ksint);
   }
@@ -42,15 +42,16 @@ std::string stage(const run_context::position_t& r) {
 
 }  // namespace
 
-bool any_reports() {
-  return delnewtl.delnewtl &&
-         (newtrptlog.rnwterrinit || newtrptlog.rnwterrsubint || newtrptlog.rnwterrend || newtrptlog.rnwterrall);
+bool any_reports(const run_context::newton_t& newton) {
+  return newton.delnewtl && (newton.rnwterrinit || newton.rnwterrsubint || newton.rnwterrend || newton.rnwterrall);
 }
 
-bool reports_on_pass(const run_context::position_t& r) {
-  if (!delnewtl.delnewtl) return false;
-  return (r.first_step() && ((r.ksint == 1 && newtrptlog.rnwterrinit) || (r.ksint > 1 && newtrptlog.rnwterrsubint))) ||
-         (newtrptlog.rnwterrend && newtrptlog.rnwtpasend) || newtrptlog.rnwterrall;
+bool reports_on_pass(const run_context& rc) {
+  const auto& r = rc.position;
+  const auto& newton = rc.newton;
+  if (!newton.delnewtl) return false;
+  return (r.first_step() && ((r.ksint == 1 && newton.rnwterrinit) || (r.ksint > 1 && newton.rnwterrsubint))) ||
+         (newton.rnwterrend && r.rnwtpasend) || newton.rnwterrall;
 }
 
 void report(const run_context::position_t& at, std::span<const float> errors, std::string& errmes) {

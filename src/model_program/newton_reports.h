@@ -15,15 +15,15 @@ namespace newton_reports {
 // Whether the current pass reports its Newton errors: a model with the Newton variable, and
 // step 1 of calculation 1 in subinterval 1 with the report at the start, or in a later
 // subinterval with the reports after each subinterval; the report after the simulation
-// while it is made (newtrptlog rnwterrend and rnwtpasend); or every pass with the reports
-// at all stages.
-bool reports_on_pass(const run_context::position_t& at);
+// while it is made (rnwterrend and the position's rnwtpasend); or every pass with the
+// reports at all stages.
+bool reports_on_pass(const run_context& rc);
 
 // Whether any Newton errors are reported in this run (a model with the Newton variable).
-bool any_reports();
+bool any_reports(const run_context::newton_t& newton);
 
 // The report of the Newton errors of the equations (errors[r - 1] of equation r), headed
-// by the stage of the pass `at` (after the simulation while newtrptlog rnwtpasend is set).
+// by the stage of the pass `at` (after the simulation while its rnwtpasend is set).
 void report(const run_context::position_t& at, std::span<const float> errors, std::string& errmes);
 
 }  // namespace newton_reports

@@ -9,9 +9,12 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_checks.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/psimmod1.h"
+#include "simulation/homogeneity_test.h"
 
 namespace {
 
@@ -20,6 +23,14 @@ template <class T>
 std::span<const T> first(const model_tables::column<T>& c, int32_t n) {
   const auto all = std::span<const T>(c.data());
   return all.first(std::min(all.size(), static_cast<size_t>(std::max(n, 0))));
+}
+
+// Copies v into the first entries of c, whose capacity is named `what`.
+template <class T>
+void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity, std::string_view what,
+          std::string& errmes) {
+  incpar(static_cast<int32_t>(v.size()), std::min<int32_t>(capacity, static_cast<int32_t>(c.size())), what, errmes);
+  std::copy(v.begin(), v.end(), c.data().begin());
 }
 
 }  // namespace
@@ -96,11 +107,19 @@ run_context run_context_of_run() {
   method.cpstar = main_settings.cpstar;
   method.cprpsc = main_settings.cprpsc;
   method.cpslmf = main_settings.cpslmf;
+  method.cprsar = cplog5.cprsar;
+  method.cpsbef = cplog6.cpsbef;
+  method.cpskac = cplog7.cpskac;
+  method.cpsubtotonapprox = cplog8.cpsubtotonapprox;
+  method.cpch2 = cpch2.cpch2;
   method.dsalls = main_settings.dsalls;
   method.wtalls = main_settings.wtalls;
   method.sidone = run_loop_state.sidone;
   method.silen = run_loop_state.silen;
   method.sitot = run_loop_state.sitot;
+
+  rc.newton = {delnewtl.delnewtl,        delnewtl.delnewti,     newtrptlog.rnwterrinit,
+               newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall};
 
   rc.lu.use48 = main_settings.use48;
   rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;
@@ -115,8 +134,12 @@ run_context run_context_of_run() {
   system.numcvc = kvinc1.numcvc;
   system.numbvc = kvinc1.numbvc;
   system.nmstsl = kvinc5.nmstsl;
+  system.usemstsolwk = mzmemwf.usemstsolwk;
   system.mstsl = std::span<const int32_t>(kvinc5.mstsl)
                      .first(std::min(kvinc5.mstsl.size(), static_cast<size_t>(std::max(kvinc5.nmstsl, 0))));
+
+  rc.debg = mzdebg::debg;
+  rc.files = &run_files::record;
 
   auto& closure = rc.closure;
   closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
@@ -130,10 +153,77 @@ run_context run_context_of_run() {
   return rc;
 }
 
+complementarity_run complementarity_run_of_run() {
+  complementarity_run run;
+  run.cpdoap = cplog1.cpdoap;
+  run.cpdoac = cplog1.cpdoac;
+  run.cpvrsl = cplog2.cpvrsl;
+  run.cpsdon = cpdbl2.cpsdon;
+  run.cpslen = cpdbl2.cpslen;
+  run.cpstot = cpdbl2.cpstot;
+  run.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
+  run.closure_changed = cpclosure.changed;
+  run.held = cpstart.held;
+  run.cpstatechthisstep = cplog9.cpstatechthisstep;
+  run.cpstatechprevstep = cplog9.cpstatechprevstep;
+  run.cpfstpasdoneaccrun = cplog1a.cpfstpasdoneaccrun;
+  return run;
+}
+
+void put_back(const complementarity_run& run) {
+  cplog1.cpdoap = run.cpdoap;
+  cplog1.cpdoac = run.cpdoac;
+  cplog2.cpvrsl = run.cpvrsl;
+  cpdbl2.cpsdon = run.cpsdon;
+  cpdbl2.cpslen = run.cpslen;
+  cpdbl2.cpstot = run.cpstot;
+  cpdbl3.cpslenpreviousstep = run.cpslenpreviousstep;
+  cpclosure.changed = run.closure_changed;
+  cpstart.held = run.held;
+  cplog9.cpstatechthisstep = run.cpstatechthisstep;
+  cplog9.cpstatechprevstep = run.cpstatechprevstep;
+  cplog1a.cpfstpasdoneaccrun = run.cpfstpasdoneaccrun;
+}
+
 complementarities::calculation_settings calculation_settings_of_run() {
   return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
           run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
           model_counts.pgdods};
+}
+
+void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse) {
+  pivs = m_ma50flo.pivs;
+  attempt_reuse = m_ma50flo.attempt_reuse;
+}
+
+void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reuse) {
+  m_ma50flo.pivs = pivs;
+  m_ma50flo.attempt_reuse = attempt_reuse;
+}
+
+void keep_solution_files(bool solution, bool extra) {
+  auto& flags = run_files::record.flags;
+  if (solution) flags.kpsln = true;
+  if (extra) flags.kpslx = true;
+}
+
+void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes) {
+  keep(cs.excmp, kvinc1.excmp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.endcmp, kvinc1.endcmp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.shcomp, kvinc1.shcomp, kvinc1.mmncvc, "MMNCVC", errmes);
+  keep(cs.exlst, kvinc5.exlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.endlst, kvinc5.endlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.shlst, kvinc5.shlst, kvinc5.mmlist, "MMLIST", errmes);
+  keep(cs.shock, kvinc5.shock, kvinc5.mmshk, "MMSHK", errmes);
+  kvinc5.texlst = cs.texlst;
+  kvinc5.tndlst = cs.tndlst;
+  kvinc5.tshlst = cs.tshlst;
+  kvinc5.tshock = cs.tshock;
+}
+
+void check_homogeneity(std::string& errmes) {
+  auto& files = run_files::record;
+  homogeneity_test::mzthsim(files.slnun, files.flags.slnop, files.slnfil, errmes);
 }
 
 void put_back(const run_context& rc) {

@@ -1,17 +1,24 @@
 // The run context: what the run's records say that the steps of a run need (where the run
 // is, the pass's own settings, the solution method, the LU's settings, the condensed
-// system's sizes and the closure's lists), taken from the shared records in one place
-// (run_context_of_run) and handed down to one pass, the solve step, the pass driver, the
-// step's shocks and the complementarity runs. What a step decides for later steps (and for
-// the statements, which read the records) goes back through the one function the other
-// way (put_back). A step reads the run's records through its context, never directly.
+// system's sizes, the closure's lists, the Newton reports, the debug options and the run's
+// files), taken from the shared records in one place (run_context_of_run) and handed down
+// to one pass, the solve step, the pass driver, the step's shocks and the complementarity
+// runs. What a step decides for later steps (and for the statements, which read the
+// records) goes back through put_back and the other bridges below. A step reads the run's
+// records through its context, never directly.
+// Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "command_file/sim_settings.h"
 
 #include "linear_solve/pass_driver.h"
+#include "simulation/closure_statements.h"
 #include "simulation/complementarities.h"
+#include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
 
 struct run_context {
@@ -29,6 +36,7 @@ struct run_context {
     bool newton_correction = false;  // a Newton correction pass
     int32_t newton_left = 0;         // Newton correction passes still to follow the step
     char newtan = 'u';               // the shocks of the pass: 'u' the usual ones
+    bool rnwtpasend = false;         // the Newton errors after the simulation are reported
     // The step pass of calculation 1 (kstepa 1, kmstsl 1).
     bool first_step() const { return kstepa == 1 && kmstsl == 1; }
   } position;
@@ -68,11 +76,26 @@ struct run_context {
     int32_t cpstar = -1;
     bool cprpsc = true;
     float cpslmf = 0.005f;
+    // The complementarity settings: a step redone where a state changes within it (cprsar),
+    // a stop on state/bound errors (cpsbef), the accurate run skipped (cpskac), subtotals
+    // worked out in the approximate run (cpsubtotonapprox), the approximate solution as the
+    // first or last subtotal ('f', 'l', blank neither: cpch2).
+    bool cprsar = true, cpsbef = true, cpskac = false, cpsubtotonapprox = true;
+    char cpch2 = ' ';
     bool dsalls = false, wtalls = false;
     bool simulating() const { return doeq && pgdsim; }
     bool gragg() const { return name == "gragg"; }
     bool midpoint() const { return name == "gragg" || name == "midpt"; }
   } method;
+
+  // The Newton variable (delnewtl: the model has it, as variable delnewti) and the passes
+  // that report the Newton errors: at the start, after each subinterval, after the
+  // simulation, at every pass (newtrptlog rnwterr*).
+  struct newton_t {
+    bool delnewtl = false;
+    int32_t delnewti = 0;
+    bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
+  } newton;
 
   // The LU's settings.
   struct lu_t {
@@ -87,6 +110,7 @@ struct run_context {
     int32_t numcvc = 0, numbvc = 0;
     int32_t nmstsl = 0;
     std::span<const int32_t> mstsl;
+    bool usemstsolwk = false;  // the calculations' solutions are kept in a work file (mzmemwf)
   } system;
 
   // The closure over the condensed variables (entry k - 1 is variable k): the components
@@ -99,6 +123,12 @@ struct run_context {
     std::span<const float> shock;
   } closure;
 
+  // The debug options, element 0 unused.
+  std::span<const bool> debg;
+
+  // The run's files: their names, units, open flags and accuracy settings (run_files).
+  const run_files::record_t* files = nullptr;
+
   // Where the current pass is, for the split of the shocks.
   step_shocks::step_position step_position() const;
   // The pass driver's request for the current pass of a model of `caller`.
@@ -109,9 +139,45 @@ struct run_context {
 // arrays: a context is taken again after a step that allocates or changes them.
 run_context run_context_of_run();
 
+// Where a model's complementarity runs are, as they change it step by step: the approximate
+// or the accurate run under way (cpdoap, cpdoac), steps of varying length (cpvrsl), the
+// part of the subinterval done (cpsdon), this step's and the previous step's length
+// (cpslen, cpslenpreviousstep) and the part done at this step's end (cpstot), a closure
+// changed within the approximate run (closure_changed), components held at their bounds
+// from its start (held), a state changed in this or the previous step (cpstatechthisstep,
+// cpstatechprevstep), the accurate run's first pass done (cpfstpasdoneaccrun). Taken from
+// the run's records, and put back at once after each change: the steps and the driver that
+// follow read them there.
+struct complementarity_run {
+  bool cpdoap = false, cpdoac = false, cpvrsl = false;
+  double cpsdon = 0.0, cpslen = 0.0, cpslenpreviousstep = 0.0, cpstot = 0.0;
+  bool closure_changed = false, held = false;
+  bool cpstatechthisstep = false, cpstatechprevstep = false;
+  bool cpfstpasdoneaccrun = false;
+};
+complementarity_run complementarity_run_of_run();
+void put_back(const complementarity_run& run);
+
 // The calculations as the complementarity runs change them (mzcppr): references to the
 // run's records of the method, the calculations and their steps, the writes and displays.
 complementarities::calculation_settings calculation_settings_of_run();
+
+// The pivot sequences the LU keeps for reuse and whether it reuses them (m_ma50flo), copied
+// out and put back.
+void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse);
+void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reuse);
+
+// The Solution file (solution), the extra Solution file (extra) are kept at the end of the run.
+void keep_solution_files(bool solution, bool extra);
+
+// The closure and shocks of the Command file go to the run's records (kvinc1, kvinc5),
+// each list within its capacity (MMNCVC, MMLIST, MMSHK).
+void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes);
+
+// The homogeneity test of the simulation's results on the Solution file (mzthsim), which
+// closes the file while its programs run and opens it again: the file's open flag is the
+// run's own.
+void check_homogeneity(std::string& errmes);
 
 // What the steps decided goes back to the run's records: the pass's own settings, its
 // passes (npassa) and the Newton passes.

@@ -353,6 +353,11 @@ void choose_statements(const run_context& rc, std::string& errmes) {
   // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
   // pass, which builds sets and subsets only from what they need.
   p.doalli = mzdebg::debg[mzdebg::do_all_reads_formulas] != 0 && !prelim;
+  p.print_doig = mzdebg::debg[mzdebg::print_doig];
+  p.prelim = prelim;
+  p.postsimpass1 = psimmod1.postsimpass1;
+  p.postsimpass2 = psimmod1.postsimpass2;
+  p.postsimpass3 = psimmod1.postsimpass3;
   p.axtun = mz_auxiliary_units.axtun;
   p.inrtst = mzrcw2.inrtst;
   p.kstep = at.kstep;
@@ -714,7 +719,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   // The Newton variable is in the equations' system with Newton's method and on a pass
   // that reports the Newton errors.
   if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
-    wnmzcom1::tables.smnd.set(delnewtl.delnewti, method.usenwt || newton_reports::reports_on_pass(at) ? "y" : "n");
+    wnmzcom1::tables.smnd.set(delnewtl.delnewti, method.usenwt || newton_reports::reports_on_pass(rc) ? "y" : "n");
   // From here on the statements and the routines below read the pass's settings.
   put_back(rc);
   // Pass 0 and the first step draw the same random numbers.
@@ -958,7 +963,7 @@ void mz_calculation_loops(std::string& errmes) {
       if (accepted)
         run_loop_state.sidone = run_loop_state.sitot;
       else
-        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen);
+        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen, run_files::record.accuracy.minsil);
       run_loop_state.sitot = std::min(1.0, run_loop_state.sidone + run_loop_state.silen);
       run_loop_state.silen = run_loop_state.sitot - run_loop_state.sidone;
     }
@@ -1042,7 +1047,7 @@ void end_of_run_reports(std::string& errmes) {
   mzerwa(errmes);
   if (mzlowacc.programaccuracytoolow)
     mzface("veryend", 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, {}, {},
-           errmes);
+           mzdebg::debg, errmes);
 }
 
 }  // namespace

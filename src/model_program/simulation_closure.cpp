@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/qd_callinfo.h"
-#include "core/qd_checks.h"
 #include "core/stops.h"
 #include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
@@ -34,7 +32,7 @@ const stops::routine rn{"MZCLSH"};
 // The condensed variables as the closure statements see them, in variable order.
 using condensed_variables = variable_selection::variable_columns;
 
-condensed_variables condensed(std::string& errmes) {
+condensed_variables condensed(int32_t numcvc, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
   condensed_variables c;
   for (int32_t v = 1; v <= tables.numvc; ++v) {
@@ -46,17 +44,9 @@ condensed_variables condensed(std::string& errmes) {
     c.nind.push_back(n);
     for (int32_t k = 0; k < n; ++k) c.sets.push_back(tables.vcstn(tables.vcstnp(v) + k));
   }
-  if (static_cast<int32_t>(c.names.size()) != kvinc1.numcvc)
+  if (static_cast<int32_t>(c.names.size()) != numcvc)
     stops::stop(rn, errmes, "E-Condensed variables do not match NUMCVC", stops::error_class::program);
   return c;
-}
-
-// Copies v into the first entries of c, whose capacity is named `what`.
-template <class T>
-void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity, std::string_view what,
-          std::string& errmes) {
-  incpar(static_cast<int32_t>(v.size()), std::min<int32_t>(capacity, static_cast<int32_t>(c.size())), what, errmes);
-  std::copy(v.begin(), v.end(), c.data().begin());
 }
 
 // The subtotal statements, one after another, as pointer lists chosen from the shocked
@@ -64,10 +54,10 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
 // All of them, also while a complementarity run that does not work them out is under way;
 // with complementarities the approximate solution may be one of them (cpch2).
 void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
-                     std::string& errmes) {
+                     const run_context& rc, std::string& errmes) {
+  const auto& run_record = *rc.files;
   const int32_t nsubto = mzsubt1.nsubtoac;
   if (nsubto <= 0) return;
-  const auto& run_record = run_files::record;
   if (!run_record.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
   const int32_t ncol = std::accumulate(vars.vectle.begin(), vars.vectle.begin() + vars.nvar, 0);
   const int32_t mmcomp = std::max(1, *std::max_element(vars.vectle.begin(), vars.vectle.begin() + vars.nvar));
@@ -77,7 +67,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
   for (int32_t k = 1; k <= nsubto; ++k) {
     // The approximate complementarity solution as the first or the last subtotal: all the
     // shocks, worked out in the approximate run.
-    if ((cpch2.cpch2 == 'f' && k == 1) || (cpch2.cpch2 == 'l' && k == nsubto)) {
+    if ((rc.method.cpch2 == 'f' && k == 1) || (rc.method.cpch2 == 'l' && k == nsubto)) {
       step_shocks::write_subtotal(run_record.sbtun, k, "Approximate complementarity solution", cs.shcomp,
                                   std::span<const int32_t>(cs.shlst).first(static_cast<size_t>(cs.tshlst)), errmes);
       continue;
@@ -96,7 +86,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
 
 void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
-  const auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   // The sets block follows after the simulation (postsim sets are known only then), except
   // in an analyse-closure run, whose Solution file is complete now.
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
@@ -108,23 +98,13 @@ void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
     solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     return;
   }
-  const condensed_variables vars = condensed(errmes);
+  const condensed_variables vars = condensed(rc.system.numcvc, errmes);
   const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), rc.system.totrow, errmes);
-  keep(cs.excmp, kvinc1.excmp, kvinc1.mmncvc, "MMNCVC", errmes);
-  keep(cs.endcmp, kvinc1.endcmp, kvinc1.mmncvc, "MMNCVC", errmes);
-  keep(cs.shcomp, kvinc1.shcomp, kvinc1.mmncvc, "MMNCVC", errmes);
-  keep(cs.exlst, kvinc5.exlst, kvinc5.mmlist, "MMLIST", errmes);
-  keep(cs.endlst, kvinc5.endlst, kvinc5.mmlist, "MMLIST", errmes);
-  keep(cs.shlst, kvinc5.shlst, kvinc5.mmlist, "MMLIST", errmes);
-  keep(cs.shock, kvinc5.shock, kvinc5.mmshk, "MMSHK", errmes);
-  kvinc5.texlst = cs.texlst;
-  kvinc5.tndlst = cs.tndlst;
-  kvinc5.tshlst = cs.tshlst;
-  kvinc5.tshock = cs.tshock;
-  write_subtotals(vars.list(), cs, errmes);
+  put_back_closure(cs, errmes);
+  write_subtotals(vars.list(), cs, rc, errmes);
   if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(
-      run_record.swkun, kvinc1.numcvc,
+      run_record.swkun, rc.system.numcvc,
       {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt}, mzpf1.uma28, errmes);
   solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
 }

@@ -39,7 +39,6 @@
 #include "sparse_lu/mzmnz.h"
 #include "sparse_lu/pivot_vectors.h"
 #include "variables/pointer_lists.h"
-#include "simulation/homogeneity_test.h"
 #include "command_file/mzbas1.h"
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
@@ -75,15 +74,15 @@ const model_sequence::simulation_routines& routines(std::string& errmes) {
 
 // The Newton errors the linearised equations carry: those of the pass when the model has
 // the Newton variable, none otherwise.
-std::span<const float> newton_terms() {
-  if (!delnewtl.delnewtl) return {};
+std::span<const float> newton_terms(const run_context& rc) {
+  if (!rc.newton.delnewtl) return {};
   return std::span<const float>(kvinc5.newterr.data());
 }
 
 // The column of the Newton variable (past the last column when it is not condensed).
-size_t newton_column(const state& s) {
+size_t newton_column(const state& s, const run_context& rc) {
   for (size_t k = 0; k < s.model_variable.size(); ++k)
-    if (s.model_variable[k] == delnewtl.delnewti) return static_cast<size_t>(s.first_column[k]);
+    if (s.model_variable[k] == rc.newton.delnewti) return static_cast<size_t>(s.first_column[k]);
   return s.kind.size();
 }
 
@@ -112,15 +111,15 @@ position from_simulation_start(const state& s) {
 // Newton errors of the pass (a model with the Newton variable): computed with Newton's
 // method and on a pass that reports them, zero otherwise; reported on such a pass.
 void newton_errors_of_pass(const state& s, const run_context& rc, std::string& errmes) {
-  if (!delnewtl.delnewtl) return;
+  if (!rc.newton.delnewtl) return;
   auto errors = std::span<float>(kvinc5.newterr.data());
   std::fill(errors.begin(), errors.end(), 0.0f);
   // The base point: the data of the first step of the simulation (also when its matrix
   // comes from an earlier run's Equations file).
   const bool first_step = rc.position.first_step() && rc.position.ksint == 1;
   const bool usenwt = rc.method.usenwt;
-  if (first_step && (usenwt || newton_reports::any_reports())) routines(errmes).newton_base(errmes);
-  const bool reporting = newton_reports::reports_on_pass(rc.position);
+  if (first_step && (usenwt || newton_reports::any_reports(rc.newton))) routines(errmes).newton_base(errmes);
+  const bool reporting = newton_reports::reports_on_pass(rc);
   if (!usenwt && !reporting) return;
   newton_errors_at(from_simulation_start(s), errmes);
   if (reporting) newton_reports::report(rc.position, errors.first(equation_rows()), errmes);
@@ -135,7 +134,7 @@ void load_equations(const run_context& rc, std::string& errmes) {
   const auto& m = routines(errmes);
   const auto fill = [&] {
     int64_t count = 0;
-    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(),
+    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(rc),
                            count, errmes);
     return count;
   };
@@ -282,7 +281,7 @@ std::vector<float> retained_results(const state& s, std::string& errmes) {
 // calculation and of the extrapolation.
 void write_accuracy_part(const state& s, const run_context& rc, std::span<const double> weights,
                          std::string& errmes) {
-  const auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   if (!run_record.flags.slxop) return;
   const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', run_record.slxun, text); };
   line("");
@@ -402,7 +401,7 @@ void grade(const state& s, const run_context& rc, std::string_view when, std::st
   const std::vector<int32_t>& d = end ? s.dnpfig_simulation : s.dnpfig;
   if (v.empty() || d.empty()) return;
   mzface(when, 'b', rc.system.nmstsl, rc.method.autacc, rc.position.ksint, rc.position.nsint, accuracy_grading::maxfig,
-         d, v, errmes);
+         d, v, rc.debg, errmes);
 }
 
 void say(const std::string& text) { qd_output::qd_to_out_1('t', 0, text); }
@@ -429,7 +428,7 @@ void fill_accuracy_summaries(const state& s, const run_context& rc, std::string&
 // minimum subinterval length, is carried on when the settings say so and stops the run
 // otherwise.
 bool accurate_enough(const state& s, const run_context& rc, std::string& errmes) {
-  const auto& accuracy = run_files::record.accuracy;
+  const auto& accuracy = rc.files->accuracy;
   struct kind {
     char letter;
     const std::vector<int32_t>& counts;
@@ -462,7 +461,7 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
     stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
   }
   say(" (Will redo this subinterval.)");
-  const double next = redone_length(silen);
+  const double next = redone_length(silen, accuracy.minsil);
   say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(next)).view()) + " of the simulation, " +
       (next > silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
   return false;
@@ -472,7 +471,7 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
 // the ENS file at the end of the subinterval; carried on to the PNS file at once when
 // automatic accuracy has accepted the subinterval.
 void keep_end_solutions(const state& s, const run_context& rc, bool accepted, std::string& errmes) {
-  const auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   if (!run_record.flags.ensop) return;
   const size_t tbcol = static_cast<size_t>(kvinc5.tbcol);
   const std::vector<double> total = in_kept_order(s, results(s));
@@ -516,7 +515,7 @@ void start_simulation(state& s, const run_context& rc, std::string& errmes) {
   s.current = s.updated = s.now = s.before = s.subinterval = s.simulation = zero;
   s.subtotals.assign(static_cast<size_t>(std::max(rc.system.nsubto, 0)), state::subtotal_positions{});
   for (auto& sub : s.subtotals) sub.now = sub.before = sub.subinterval = sub.simulation = zero;
-  s.carry.scaleq = run_files::record.accuracy.scaleq;
+  s.carry.scaleq = rc.files->accuracy.scaleq;
   s.pre_levels.assign(s.kind.size(), std::nan(""));
   routines(errmes).allocate_variables(errmes);
   s.started = true;
@@ -619,11 +618,9 @@ void start_from_subinterval_data(state& s, bool keep, std::string& errmes) {
 // not from the calculation before it.
 void start_from_first_step_pivots(state& s, bool keep) {
   if (keep) {
-    s.start_pivots = m_ma50flo.pivs;
-    s.start_reuse = m_ma50flo.attempt_reuse;
+    pivot_reuse_of_run(s.start_pivots, s.start_reuse);
   } else {
-    m_ma50flo.pivs = s.start_pivots;
-    m_ma50flo.attempt_reuse = s.start_reuse;
+    put_back_pivot_reuse(s.start_pivots, s.start_reuse);
   }
 }
 
@@ -638,8 +635,7 @@ void take_solved_first_step(state& s, const run_context& rc, const std::vector<p
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
   start_from_subinterval_data(s, true, errmes);
   if (rc.pass.fstpas) take_pre_levels(s, errmes);
-  m_ma50flo.pivs = pivots;
-  m_ma50flo.attempt_reuse = reuse;
+  put_back_pivot_reuse(pivots, reuse);
   start_from_first_step_pivots(s, true);
 }
 
@@ -660,7 +656,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   // The status columns of the step and its shocks (xshock), before the driver fills the
   // solution columns.
   step_shocks::step_request sr;
-  sr.swkun = run_files::record.swkun;
+  sr.swkun = rc.files->swkun;
   sr.newtan = at_pass.newtan;
   sr.fmrhsc = true;
   step_shocks::mzprs_of_run(sr, rc.step_position(), errmes);
@@ -695,8 +691,8 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   const bool johansen = rc.system.nmstsl == 1 && at_pass.nstep == 1 && at_pass.nsint == 1 && !method.autacc &&
                         !method.usenwt && !method.cpvrsl;
   // The Newton variable switches the Newton errors into a pass; it moves no data.
-  if (method.usenwt && delnewtl.delnewtl) {
-    const auto k = newton_column(s);
+  if (method.usenwt && rc.newton.delnewtl) {
+    const auto k = newton_column(s, rc);
     if (k < exogenous.size()) exogenous[k] = 0.0;
   }
   const bool smoothing = method.gragg() && at_pass.kstepa == at_pass.nstep + 1;
@@ -762,20 +758,20 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   for (auto& sub : s.subtotals) sub.calculation[at(k)] = sub.now;
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
-  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
+  const bool debg123 = rc.debg[mzdebg::print_mstsol];
   int32_t n = kvinc5.tbcol;
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  if (rc.system.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
   const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
   if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
     stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
   for (size_t p = 0; p < s.kept.size(); ++p)
     kvinc5.mstsol.data()[static_cast<size_t>(first) + p] =
         static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+  if (rc.system.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
-  if (!(delnewtl.delnewtl && newtrptlog.rnwterrend))
-    shock_check::mzcshs("endmstsl", run_files::record.swkun, k, rc.position.ksint, false, rc.method.sidone,
-                        rc.method.silen, errmes);
+  if (!(rc.newton.delnewtl && rc.newton.rnwterrend))
+    shock_check::mzcshs("endmstsl", rc.files->swkun, k, rc.position.ksint, false, rc.method.sidone, rc.method.silen,
+                        errmes);
 }
 
 void extrapolate(state& s, const run_context& rc, std::string& errmes) {
@@ -831,20 +827,18 @@ bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes) {
   return accepted;
 }
 
-double redone_length(double silen) {
-  return std::max(silen / 2.0, static_cast<double>(run_files::record.accuracy.minsil));
-}
+double redone_length(double silen, float minsil) { return std::max(silen / 2.0, static_cast<double>(minsil)); }
 
 void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZENDSIM");
-  auto& run_record = run_files::record;
+  const auto& run_record = *rc.files;
   grade(s, rc, "end", errmes);
   // The Newton errors after the simulation, at the final data.
-  if (delnewtl.delnewtl && newtrptlog.rnwterrend) {
-    newtrptlog.rnwtpasend = true;
+  if (rc.newton.delnewtl && rc.newton.rnwterrend) {
+    run_context::position_t after = rc.position;
+    after.rnwtpasend = true;
     newton_errors_at(s.simulation, errmes);
-    newton_reports::report(rc.position, std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
-    newtrptlog.rnwtpasend = false;
+    newton_reports::report(after, std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
   }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));
@@ -868,14 +862,14 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
       fill_accuracy_summaries(s, rc, errmes);
       qdwiacs("w", run_record.slnun, 0, errmes);
     }
-    run_record.flags.kpsln = true;
+    keep_solution_files(true, false);
     // An automatic homogeneity simulation checks its results now that the file holds them.
     if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
-      homogeneity_test::mzthsim(run_record.slnun, run_record.flags.slnop, errmes);
+      check_homogeneity(errmes);
       if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
     }
   }
-  if (run_record.flags.slxop) run_record.flags.kpslx = true;
+  keep_solution_files(false, run_record.flags.slxop);
   updated_data_files::write_updated_data(errmes);
 }
 

@@ -138,7 +138,7 @@ bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes);
 
 // The length of the subinterval that redoes one of length `silen` that was not accurate
 // enough: half of it, but not below the minimum subinterval length.
-double redone_length(double silen);
+double redone_length(double silen, float minsil);
 
 // After the last subinterval: the simulation's results on the Solution file and the
 // updated data files written.

@@ -210,9 +210,8 @@ void read_coefficients(int32_t unit, int32_t& numucs, std::string& errmes) {
             into{"CSVT", tables.csvpqtype}, into{"CSCL", tables.cschlen}, into{"CSNU", tables.csnud},
             into{"CSMD", tables.csmpdm}, into{"CSMC", tables.csmpcd}, into{"CSIU", tables.csiufm},
             into{"CSDI", tables.csdif}, into{"CSLB", tables.cslb}, into{"CSRP", tables.csvrp});
-  auto& rr = wnmzcom1::tables;
-  rr.tpcsvr = table_file_reads::read_int(unit, "TPCR", errmes);
-  read_rows(rxt1, unit, "CSRT", rr.csvrst, rr.tpcsvr, errmes);
+  tables.tpcsvr = table_file_reads::read_int(unit, "TPCR", errmes);
+  read_rows(rxt1, unit, "CSRT", tables.csvrst, tables.tpcsvr, errmes);
   numucs = table_file_reads::read_int(unit, "NUCS", errmes);
   read_each(rxt1, unit, n, errmes, into{"CSPI", tables.cspostsim}, into{"CSMT", tables.csmptp});
 }
@@ -424,23 +423,23 @@ void mzrxt2(int32_t axtun, std::string_view /*caller*/, bool pgdoeq, bool pgdsim
     if (tables.numvc > 0) read_variables(axtun, pgdsim, pgdoeq, errmes);
     if (tables.numeq > 0) read_equations(axtun, errmes);
   }
-  auto& cp = kvcomp_tables;
-  check_count(rxt2, "the number of complementarities", cp.numcp, cp.mmncp, errmes);
-  if (d1cpin != cp.cpint.extent())
-    inconsistent(rxt2, "the complementarity integers have " + std::to_string(cp.cpint.extent()) + " rows, not " +
-                            std::to_string(d1cpin) + ".",
+  check_count(rxt2, "the number of complementarities", kvcomp_tables.numcp, kvcomp_tables.mmncp, errmes);
+  if (d1cpin != kvcomp_tables.cpint.extent())
+    inconsistent(rxt2,
+                 "the complementarity integers have " + std::to_string(kvcomp_tables.cpint.extent()) + " rows, not " +
+                     std::to_string(d1cpin) + ".",
                  errmes);
   // One column of d1cpin integers per complementarity, as the table keeps them.
-  if (cp.cpint.rows() > 0) {
+  if (kvcomp_tables.cpint.rows() > 0) {
     std::string lname(70, ' ');
-    getimc(axtun, "CPIN", cp.cpint.data(), d1cpin, static_cast<int32_t>(cp.cpint.rows()), d1cpin, cp.numcp, lname,
-           errmes);
+    getimc(axtun, "CPIN", kvcomp_tables.cpint.data(), d1cpin, static_cast<int32_t>(kvcomp_tables.cpint.rows()), d1cpin,
+           kvcomp_tables.numcp, lname, errmes);
   }
-  read_rows(rxt2, axtun, "CPCH", cp.cpchar, cp.numcp, errmes);
+  read_rows(rxt2, axtun, "CPCH", kvcomp_tables.cpchar, kvcomp_tables.numcp, errmes);
   // The bounds, one column of d1cpre reals per complementarity, when the file has them.
-  if (cp.numcp > 0 && har_files::file_has_header(axtun, "CPRE")) {
+  if (kvcomp_tables.numcp > 0 && har_files::file_has_header(axtun, "CPRE")) {
     std::string lname(70, ' ');
-    getrmc(axtun, "CPRE", cp.cpreal.data(), d1cpre, static_cast<int32_t>(cp.cpreal.rows()), d1cpre, cp.numcp, lname,
-           errmes);
+    getrmc(axtun, "CPRE", kvcomp_tables.cpreal.data(), d1cpre, static_cast<int32_t>(kvcomp_tables.cpreal.rows()),
+           d1cpre, kvcomp_tables.numcp, lname, errmes);
   }
 }

@@ -167,7 +167,7 @@ class argument_parser : statement_reports {
   }
 
   bool index_argument(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     const std::string name(tok.significant());
     bool in_stack = false, in_loop = false, reported = false;
     int32_t pos = 0, loop_index = 0, loop_set = 0;
@@ -199,15 +199,15 @@ class argument_parser : statement_reports {
     } else if (!reported) {
       semantic(tok, " Index is not active.");
     }
-    if (stored() && ps.semchk) out_.ieint[at()] = ieint;
-    if (!found_ && stored() && ps.semchk && out_.narg > 1 && ieint > 0) {
+    if (stored() && wnsdec_state.semchk) out_.ieint[at()] = ieint;
+    if (!found_ && stored() && wnsdec_state.semchk && out_.narg > 1 && ieint > 0) {
       for (int32_t k = 1; k < out_.narg; ++k) {
         if (out_.isinel[static_cast<size_t>(k - 1)] != 'i' || out_.ieint[static_cast<size_t>(k - 1)] != ieint) continue;
         semantic(tok, " Repeated indices not allowed here.");
         break;
       }
     }
-    if (ps.qdok && setno > 0)
+    if (wnsdec_state.qdok && setno > 0)
       wnsitch(setno, exsetn_, 'i', found_ ? rtrim(t_.stnam(setno)) : std::string_view(name), tok.sttok, cm_, errmes_);
     if (!found_) {
       const wnsdec::token_t next = wnsnt2_ahead(cm_, errmes_);
@@ -215,15 +215,15 @@ class argument_parser : statement_reports {
         return syntax(next, " Index offsets not allowed in " + std::string(description_) + ".");
       sttok_ = next.sttok;
     }
-    if (ps.semchk && cvno_ > 0 && setno > 0 && exsetn_ > 0) {
+    if (wnsdec_state.semchk && cvno_ > 0 && setno > 0 && exsetn_ > 0) {
       if (!is_declared_subset(setno, exsetn_, errmes_)) {
-        wnsme2(ps.rdlno, sttok_, cm_, errmes_);
+        wnsme2(wnsdec_state.rdlno, sttok_, cm_, errmes_);
         if (found_)
           say(" Expected set \"", rtrim(t_.stnam(setno)), "\" to be a subset of \"", rtrim(t_.stnam(exsetn_)), "\".");
         else
           say(" Expected index \"", rtrim(name), "\" to range over (a subset of) \"", rtrim(t_.stnam(exsetn_)), "\".");
       } else {
-        if (ps.qdok && fullas_) fullas_ = is_declared_subset(exsetn_, setno, errmes_);
+        if (wnsdec_state.qdok && fullas_) fullas_ = is_declared_subset(exsetn_, setno, errmes_);
         if (out_.narg > 1 && stored()) {
           for (int32_t k = 1; k < out_.narg; ++k)
             if (out_.isinel[static_cast<size_t>(k - 1)] == 'i' && out_.ieint[static_cast<size_t>(k - 1)] == ieint)
@@ -236,17 +236,17 @@ class argument_parser : statement_reports {
   }
 
   bool element_argument(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     count(tok, 'e');
     const std::string_view name = rtrim(tok.significant());
-    if (ps.semchk && name.empty()) semantic(tok, " Expected an element name between the quotes \"\".");
+    if (wnsdec_state.semchk && name.empty()) semantic(tok, " Expected an element name between the quotes \"\".");
     if (!found_) {
       const wnsdec::token_t next = wnsnt2_ahead(cm_, errmes_);
       if (wnsdec::is_op(next, "+") || wnsdec::is_op(next, "-"))
         return syntax(next, " Integer offset not allowed after set element.");
       sttok_ = next.sttok;
     }
-    if (ps.semchk) {
+    if (wnsdec_state.semchk) {
       fullas_ = false;
       if (cvno_ > 0 && exsetn_ > 0 && !name.empty()) {
         int32_t eltno = 0;
@@ -280,19 +280,19 @@ class argument_parser : statement_reports {
   }
 
   void end_of_list() {
-    auto& ps = wnsdec::state;
-    if (!ps.semchk) return;
+    auto& wnsdec_state = wnsdec::state;
+    if (!wnsdec_state.semchk) return;
     if (cvno_ > 0) {
       if (which_ != 'c' && which_ != 'v')
         stops::stop(stops::routine{rname}, errmes_, "E-Unexpected WHICH=" + std::string(1, which_) + " here",
                     stops::error_class::program);
       const int32_t expected = declared_count();
       if (expected != out_.narg && out_.narg != 0) {
-        wnsme2(ps.rdlno, ps.rdcpos, cm_, errmes_);
+        wnsme2(wnsdec_state.rdlno, wnsdec_state.rdcpos, cm_, errmes_);
         say(" Expected ", std::to_string(expected), " argument(s), but found ", std::to_string(out_.narg), ".");
       }
     }
-    out_.astp = ps.qdok && fullas_ ? 'a' : 's';
+    out_.astp = wnsdec_state.qdok && fullas_ ? 'a' : 's';
     if (out_.narg > maxarg) return;
     const auto n = static_cast<size_t>(out_.narg);
     for (int32_t k = 1; k <= stack_.tpinsk; ++k) {
@@ -300,7 +300,7 @@ class argument_parser : statement_reports {
       bool present = false;
       for (size_t i = 0; i < n; ++i) present = present || out_.ieint[i] - el_ieint_[i] == index;
       if (present) continue;
-      wnsme2(ps.rdlno, sttok_, cm_, errmes_);
+      wnsme2(wnsdec_state.rdlno, sttok_, cm_, errmes_);
       say(" ALL index '", rtrim(kvinc5.innam(index)), "' expected in one argument.");
     }
   }

@@ -40,7 +40,7 @@
 namespace {
 
 using fixed_field::rtrim;
-auto& ps = wnsdec::state;
+auto& wnsdec_state = wnsdec::state;
 
 // One extra statement: its group, already numbered and of its kind. Each handler records
 // its statement only when it is free of errors; one whose text ends before its ";" has had
@@ -58,10 +58,10 @@ struct statement_context {
 // no flag, no count, no action (the run stops once every statement is checked).
 void postsim_statement(const statement_context& s) {
   auto& tables = wnmzcom1::tables;
-  const char before = ps.dfpostsim;  // the group's flag is the default before the statement
+  const char before = wnsdec_state.dfpostsim;  // the group's flag is the default before the statement
   bool eof = false;
   wnsps(eof, s.cm, s.errmes);
-  if (!ps.qdok) return;
+  if (!wnsdec_state.qdok) return;
   tables.igpostsim.set(tables.numig, std::string(1, before));
   tables.ncsrig(tables.numig) = 0;
 }
@@ -70,13 +70,13 @@ void postsim_statement(const statement_context& s) {
 // model updates it.
 void file_statement(const statement_context& s) {
   auto& tables = wnmzcom1::tables;
-  tables.igpostsim.set(tables.numig, std::string(1, ps.dfpostsim));
+  tables.igpostsim.set(tables.numig, std::string(1, wnsdec_state.dfpostsim));
   incpar(tables.numfl + 1, tables.mmnfl, "MMNFL", s.errmes);
   bool eof = false;
   int32_t tbn = 0;
   std::string fllab(80, ' ');
   wnsfl(eof, tbn, fllab, s.cm, s.errmes);
-  if (ps.qdok) {
+  if (wnsdec_state.qdok) {
     tables.flsm(tables.numfl) = true;
     tables.fludst.set(tables.numfl, "n");
     // A file the run creates is none of the files it reads.
@@ -89,18 +89,18 @@ void file_statement(const statement_context& s) {
 // that nothing updates.
 void transfer_statement(const statement_context& s) {
   auto& tables = wnmzcom1::tables;
-  tables.igpostsim.set(tables.numig, std::string(1, ps.dfpostsim));
+  tables.igpostsim.set(tables.numig, std::string(1, wnsdec_state.dfpostsim));
   incpar(tables.numtr + 1, tables.mmntr, "MMNTR", s.errmes);
   bool eof = false;
   int32_t tbn = 0;
   wnstr(eof, tbn, s.cm, s.errmes);
-  if (ps.qdok) {
+  if (wnsdec_state.qdok) {
     const int32_t f = tables.trfln1(tbn);
     if (tables.trfln1(tbn) + tables.trfln2(tbn) == 0 && tables.fludst(f) != "y") {
       qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. Nothing on file '", rtrim(tables.fllnam(f)),
                            "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
                            "to updated version is not allowed.");
-      ps.qdok = ps.semok = false;
+      wnsdec_state.qdok = wnsdec_state.semok = false;
       --tables.numtr;  // the row stays out of the table, as every refused statement's does
     } else {
       exs_file::write_action(s.exsun, "tr", tables.numig, s.errmes);
@@ -124,7 +124,7 @@ void set_statement(const statement_context& s) {
   bool eof = false;
   wnsdec::set_statement_t st;
   wnsst(eof, kvinc1.tpstel, st, s.cm, s.errmes);
-  if (ps.qdok) {
+  if (wnsdec_state.qdok) {
     // A ranked set needs the values of the coefficient that ranks it.
     const int32_t ranking = st.iscn == ranked_code && st.iein > 0 ? st.iein : 0;
     for (const int32_t c : {st.szcn, st.iscn, st.iecn, ranking}) {
@@ -139,7 +139,7 @@ void set_statement(const statement_context& s) {
                            "' used in \"extra\" statement to define set '", rtrim(tables.stnam(tables.numst)), "'.");
       if (as == 'n') {
         qd_output::qd_to_out('b', wnunits::infun, "%% Semantic problem. No values have been assigned to this coefficient.");
-        ps.qdok = ps.semok = false;
+        wnsdec_state.qdok = wnsdec_state.semok = false;
       } else {
         qd_output::qd_to_out('b', wnunits::infun, "%%WARNING Only some values have been assigned to this coefficient.");
         termination::qdwrn("in", 1);
@@ -147,7 +147,7 @@ void set_statement(const statement_context& s) {
       }
     }
   }
-  if (!ps.qdok) return;
+  if (!wnsdec_state.qdok) return;
   const int32_t n = tables.numst;
   tables.stiscn(n) = st.iscn;
   tables.stiecn(n) = st.iecn;
@@ -158,7 +158,7 @@ void set_statement(const statement_context& s) {
   tables.stelfn(n) = st.elfn;
   tables.stszst.set(n, std::string(1, st.szst));
   tables.stszcn(n) = st.szcn;
-  tables.stpostsim.set(n, std::string(1, ps.dfpostsim));
+  tables.stpostsim.set(n, std::string(1, wnsdec_state.dfpostsim));
   for (int32_t k = g; k <= tables.numig; ++k) tables.ncsrig(k) = 0;
   const auto needs = [&](int32_t c) {
     if (c <= 0) return;
@@ -178,7 +178,7 @@ void set_statement(const statement_context& s) {
     s.errmes = "E-Unexpected STTP";
     termination::stop(termination::routine{"MZPEST"}, s.errmes, termination::error_class::program);
   }
-  for (int32_t k = g; k <= tables.numig; ++k) tables.igpostsim.set(k, std::string(1, ps.dfpostsim));
+  for (int32_t k = g; k <= tables.numig; ++k) tables.igpostsim.set(k, std::string(1, wnsdec_state.dfpostsim));
   exs_file::write_action(s.exsun, "st", g, s.errmes);
   tables.igtbn(g) = n;
   s.exsuse = true;
@@ -197,11 +197,12 @@ void set_statement(const statement_context& s) {
   }
   if (tables.numss == s0) return;
   // Then every subset relation that follows from them.
-  for (int32_t row = s0 + 1; row <= tables.numss; ++row) tables.sspostsim.set(row, std::string(1, ps.dfpostsim));
+  for (int32_t row = s0 + 1; row <= tables.numss; ++row)
+    tables.sspostsim.set(row, std::string(1, wnsdec_state.dfpostsim));
   for (int32_t row = s0 + 1, k = g + 1; row <= tables.numss; ++row, ++k) {
     int32_t added = 0;
-    wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
-    tables.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    wnaddss(row, wnsdec_state.dfpostsim == 'n', added, s.errmes);
+    tables.sspostsim.set(row, std::string(1, wnsdec_state.dfpostsim));
     tables.ncsrig(k) = 0;
     exs_file::write_action(s.exsun, "ss", k, s.errmes);
   }
@@ -210,7 +211,7 @@ void set_statement(const statement_context& s) {
 // "xsubset": the subset row, then for it and every subset it implies an "ss" action.
 void subset_statement(const statement_context& s) {
   auto& tables = wnmzcom1::tables;
-  tables.igpostsim.set(tables.numig, std::string(1, ps.dfpostsim));
+  tables.igpostsim.set(tables.numig, std::string(1, wnsdec_state.dfpostsim));
   wnincp(tables.numss + 1, tables.mmnss, "MMNSS", s.errmes);
   tables.ncsrig(tables.numig) = 0;
   bool eof = false;
@@ -218,7 +219,7 @@ void subset_statement(const statement_context& s) {
   char stp = 'e';
   std::string enhd(4, ' ');
   wnsss(eof, tbn, stp, enfn, enhd, s.cm, s.errmes);
-  if (!ps.qdok) return;
+  if (!wnsdec_state.qdok) return;
   tables.ssenfn(tables.numss) = enfn;
   tables.ssenhd.set(tables.numss, enhd);
   tables.sstp.set(tables.numss, std::string(1, stp));
@@ -227,8 +228,8 @@ void subset_statement(const statement_context& s) {
   // The rows that wnaddss appends are walked in turn, each with the group made for it.
   for (int32_t row = tables.numss, g = tables.numig;; ++row, ++g) {
     int32_t added = 0;
-    wnaddss(row, ps.dfpostsim == 'n', added, s.errmes);
-    tables.sspostsim.set(row, std::string(1, ps.dfpostsim));
+    wnaddss(row, wnsdec_state.dfpostsim == 'n', added, s.errmes);
+    tables.sspostsim.set(row, std::string(1, wnsdec_state.dfpostsim));
     tables.ncsrig(g) = 0;
     exs_file::write_action(s.exsun, "ss", g, s.errmes);
     if (row == tables.numss) break;
@@ -264,7 +265,7 @@ void write_display_statement(const statement_context& s, std::string_view igtype
   const int32_t numwr0 = tables.numwr, numds0 = tables.numds;
   wnsdec::token_buffer_t records;  // the statement's token records; nothing reads them back
   wnsrwd(igtype, eof, row, records, s.cm, s.errmes);
-  if (!ps.semok) {
+  if (!wnsdec_state.semok) {
     // A row this handler does not fill is not counted (the run stops after the checks).
     tables.numwr = numwr0;
     tables.numds = numds0;
@@ -287,7 +288,7 @@ void write_display_statement(const statement_context& s, std::string_view igtype
     tables.igtbn(n) = own_tbn;
   }
   tables.ncsrig(n) = 1;
-  const auto& in = wnsdec::wnsrwd1.seteltisin;
+  const auto& seteltisin = wnsdec::wnsrwd1.seteltisin;
   if (write) {
     const int32_t w = tables.numwr;
     tables.wrfln(w) = row.xwrfln;
@@ -298,7 +299,7 @@ void write_display_statement(const statement_context& s, std::string_view igtype
     tables.wrln.set(w, row.xwrln);
     for (int k = 1; k <= 7; ++k) {
       tables.wrarg(k, w) = row.xrdarg[static_cast<size_t>(k - 1)];
-      tables.wrseteltisin(k, w) = in[static_cast<size_t>(k - 1)];
+      tables.wrseteltisin(k, w) = seteltisin[static_cast<size_t>(k - 1)];
     }
     tables.wrvar(w) = row.xwrvar;
     tables.wrtp.set(w, std::string(1, row.wrtype));
@@ -309,10 +310,10 @@ void write_display_statement(const statement_context& s, std::string_view igtype
     tables.dslb.set(d, row.xdslb);
     for (int k = 1; k <= 7; ++k) {
       tables.dsarg(k, d) = row.xrdarg[static_cast<size_t>(k - 1)];
-      tables.dsseteltisin(k, d) = in[static_cast<size_t>(k - 1)];
+      tables.dsseteltisin(k, d) = seteltisin[static_cast<size_t>(k - 1)];
     }
   }
-  const std::string p(1, row.xigpsim == 'y' ? 'y' : ps.dfpostsim);
+  const std::string p(1, row.xigpsim == 'y' ? 'y' : wnsdec_state.dfpostsim);
   for (int32_t k = g; k <= n; ++k) tables.igpostsim.set(k, p);
   for (int32_t k = g; k < n; ++k) {
     tables.ncsrig(k) = 0;
@@ -438,7 +439,7 @@ void mzpebg(int32_t& exsun, bool& exsop, int32_t& infun, bool& infop, std::strin
   open_work_file(infun, "inx", "formatted", "E-Unable to open INF file", errmes);
   infop = true;
   qdsefo(true, errmes);
-  ps.semchk = ps.semok = true;
+  wnsdec_state.semchk = wnsdec_state.semok = true;
 }
 
 void mzpend(int32_t exsun, bool exsuse, int32_t& infun, bool& infop, std::string& errmes) {
@@ -446,7 +447,7 @@ void mzpend(int32_t exsun, bool exsuse, int32_t& infun, bool& infop, std::string
   clseq(infun, "delete", errmes);
   infop = false;
   infun = 0;  // nothing may write to the closed INF file any more
-  if (!ps.semok) {
+  if (!wnsdec_state.semok) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Stopping because errors have been found in\\\\n  the \"extra\" "
                                  "MERIX-like statements on the Command file.");
     errmes = "E-Errors found in \"extra\" statements on Command file";
@@ -459,24 +460,24 @@ void mzpend(int32_t exsun, bool exsuse, int32_t& infun, bool& infop, std::string
 
 void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras, int32_t el2un, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZPEAC");
-  auto& cm = qdcm::state;
+  auto& qdcm_state = qdcm::state;
   auto& tables = wnmzcom1::tables;
   qd_output::qd_to_out('t', 0, "\\\\n [Starting to check \"extra\" statements on the Command file.]\\\\n");
   qduni2("new", wnunits::infun, std::string_view("INFUN "), errmes);
   kvl1::flags.vantre = true;
   kvl1::flags.mzprog = false;
-  ps.dfpostsim = 'n';
-  ps.eltun = el2un;
-  ps.recun = 0;
+  wnsdec_state.dfpostsim = 'n';
+  wnsdec_state.eltun = el2un;
+  wnsdec_state.recun = 0;
   kvinc5.numin = 0;
-  ps.semchk = ps.semok = true;
-  ps.rqszub = false;
-  ps.currentpostsim = 'n';
+  wnsdec_state.semchk = wnsdec_state.semok = true;
+  wnsdec_state.rqszub = false;
+  wnsdec_state.currentpostsim = 'n';
   bool infop = false;
   mzpebg(exsun, exsop, wnunits::infun, infop, errmes);
 
-  for (int32_t cmdnum = 1; cmdnum <= cm.ncm; ++cmdnum) {
-    if (cm.taken(cmdnum)) continue;
+  for (int32_t cmdnum = 1; cmdnum <= qdcm_state.ncm; ++cmdnum) {
+    if (qdcm_state.taken(cmdnum)) continue;
     std::string word;
     int32_t nextp = 0;
     cmgnwc(word, cmdnum, 1, nextp, 0, errmes);
@@ -490,11 +491,12 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
       errmes = "E-Extra statements not allowed";
       termination::stop(termination::routine{"MZPEAC"}, errmes, termination::error_class::user);
     }
-    const wnsdec::cmf_args args{cmdnum, cm.cmen[static_cast<size_t>(cmdnum)], extras};
-    ps.rdcpos = std::abs(cm.cmst[static_cast<size_t>(cmdnum)]) + std::max<int32_t>(static_cast<int32_t>(w.size()), 1);
+    const wnsdec::cmf_args args{cmdnum, qdcm_state.cmen[static_cast<size_t>(cmdnum)], extras};
+    wnsdec_state.rdcpos =
+        std::abs(qdcm_state.cmst[static_cast<size_t>(cmdnum)]) + std::max<int32_t>(static_cast<int32_t>(w.size()), 1);
     ++tables.numig;
     wnincp(tables.numig, tables.mmnig, "MMNIG", errmes);
-    ps.qdok = true;
+    wnsdec_state.qdok = true;
     tables.igtp.set(tables.numig, kind->igtp);
     kind->handle(statement_context{kind->keyword, exsun, exsuse, args, errmes});
   }

@@ -21,7 +21,7 @@
 namespace {
 
 using fixed_field::rtrim;
-auto& ps = wnsdec::state;
+auto& wnsdec_state = wnsdec::state;
 
 template <typename... P>
 void say(const P&... pieces) {
@@ -42,7 +42,7 @@ class element_check {
     std::string message(80, ' ');
     qdchname("Set element", name_.empty() ? std::string_view(" ") : name_, true, isok, message, errmes_);
     if (!isok) {
-      wnsse2(ps.rdlno, sttok_, cm_, errmes_);
+      wnsse2(wnsdec_state.rdlno, sttok_, cm_, errmes_);
       return say(" ", rtrim(message));
     }
     const char status = t_.stelst(exsetn_)[0];
@@ -73,12 +73,13 @@ class element_check {
   // The element's place (from 1) among the elements of set s on the element work file; 0
   // when it is not one of them.
   int32_t position_in(int32_t s) {
-    if (ps.eltun == 0) stops::stop(stops::routine{"WNSCEN"}, errmes_, "E-Expect ELTUN nonzero", stops::error_class::program);
+    if (wnsdec_state.eltun == 0)
+      stops::stop(stops::routine{"WNSCEN"}, errmes_, "E-Expect ELTUN nonzero", stops::error_class::program);
     const std::string wanted = fixed_field::fit(name_, 12);
     if (t_.stadd(s) < 1) return 0;  // no element records
     for (int32_t k = 0; k < t_.stszub(s); ++k) {
       std::string rec(12, ' ');
-      wngtrc(ps.eltun, t_.stadd(s) + k, rec, errmes_);
+      wngtrc(wnsdec_state.eltun, t_.stadd(s) + k, rec, errmes_);
       bool same = false;
       iccheq(rec, wanted, same, errmes_);
       if (same) return k + 1;
@@ -90,7 +91,7 @@ class element_check {
   // postsim statement.
   bool holds_only_this(int32_t c) {
     if (t_.stelst(c) != "f" || t_.stszub(c) != 1) return false;
-    if (ps.currentpostsim == 'n' && wnmzcom1::stispostsim(c, errmes_)) return false;
+    if (wnsdec_state.currentpostsim == 'n' && wnmzcom1::stispostsim(c, errmes_)) return false;
     return position_in(c) == 1;
   }
 
@@ -102,7 +103,7 @@ class element_check {
     for (int32_t c = 1; c <= t_.numst && small == 0; ++c)
       if (holds_only_this(c)) small = c;
     if (small == 0) small = new_set();
-    append_subset_row(small, exsetn_, ps.currentpostsim, errmes_);
+    append_subset_row(small, exsetn_, wnsdec_state.currentpostsim, errmes_);
     return small;
   }
 
@@ -110,7 +111,7 @@ class element_check {
     incpar(t_.numst + 1, t_.mmnst, "MMNST", errmes_);
     incpar(t_.numig + 1, t_.mmnig, "MMNIG", errmes_);
     auto& tpstel = kvinc1.tpstel;
-    wnptrc(ps.eltun, tpstel + 1, fixed_field::fit(name_, 12) + std::string(40, ' '), errmes_);
+    wnptrc(wnsdec_state.eltun, tpstel + 1, fixed_field::fit(name_, 12) + std::string(40, ' '), errmes_);
     ++tpstel;
     const int32_t n = ++t_.numst, g = ++t_.numig;
     t_.stnam.set(n, unused_name(n));
@@ -126,7 +127,7 @@ class element_check {
     t_.stiscn(n) = t_.stiecn(n) = -1;
     t_.stisin(n) = t_.stiein(n) = 0;
     t_.stistm.set(n, "      ");
-    t_.stpostsim.set(n, std::string(1, ps.currentpostsim));
+    t_.stpostsim.set(n, std::string(1, wnsdec_state.currentpostsim));
     // The new set has no set expression of its own.
     auto& mzbas1_vars = mzbas1::mzbas1_vars;
     if (n <= mzbas1_vars.dimntermssetexp) mzbas1_vars.ntermssetexp(n) = 0;
@@ -187,7 +188,7 @@ void wnsitch(int32_t setno, int32_t exsetn, char indexexptype, std::string_view 
   const std::string e(rtrim(tables.stnam(exsetn))), s(rtrim(tables.stnam(setno)));
   const bool set_inter = tables.sttp(setno) == "i", required_inter = tables.sttp(exsetn) == "i";
   const auto report = [&](std::initializer_list<std::string> lines, bool reference) {
-    wnsme2(ps.rdlno, sttok, cm, errmes);
+    wnsme2(wnsdec_state.rdlno, sttok, cm, errmes);
     for (const auto& line : lines) say(line);
     if (reference) qdmanref::manreftt("qdd2.7.4", "[See section 7.4 of QDD-2.]", errmes);
   };

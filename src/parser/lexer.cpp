@@ -18,7 +18,7 @@
 namespace {
 
 using wnsdec::token_t;
-auto& ps = wnsdec::state;
+auto& wnsdec_state = wnsdec::state;
 
 constexpr std::string_view operator_chars = ",()+-*/=[]{}^:<>&\\";
 constexpr char tab = 9;
@@ -30,9 +30,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), is_digit); }
 
 // The text being read: the statement in extra-statement mode, else the model-text line.
-int32_t text_end(const wnsdec::cmf_args& cm) { return cm.extras ? cm.cmchen : ps.rdlen; }
+int32_t text_end(const wnsdec::cmf_args& cm) { return cm.extras ? cm.cmchen : wnsdec_state.rdlen; }
 char text_at(const wnsdec::cmf_args& cm, int32_t p) {
-  return cm.extras ? qdcm::state.ch(p) : ps.rdlin[static_cast<size_t>(p - 1)];
+  return cm.extras ? qdcm::state.ch(p) : wnsdec_state.rdlin[static_cast<size_t>(p - 1)];
 }
 
 // Word operators by length, matched in any letter case.
@@ -55,7 +55,7 @@ void blank_token(token_t& tok, char type) {
 // terminal, the LOG and the INF file, and an error token.
 template <typename... P>
 void lexical_error(token_t& tok, const wnsdec::cmf_args& cm, std::string& errmes, const P&... text) {
-  wnsse2(ps.rdlno, ps.rdcpos, cm, errmes);
+  wnsse2(wnsdec_state.rdlno, wnsdec_state.rdcpos, cm, errmes);
   qd_output::qd_to_out('b', wnunits::infun, text...);
   blank_token(tok, 'e');
 }
@@ -89,7 +89,7 @@ void quoted(token_t& tok, char close, const wnsdec::cmf_args& cm, std::string& e
     if (!too_long && !append(tok, c)) too_long = true;
   }
   // The read position goes to the closing character, or to the end of the text.
-  ps.rdcpos = closed ? p : end;
+  wnsdec_state.rdcpos = closed ? p : end;
   if (!closed || too_long) {
     lexical_error(tok, cm, errmes, " Expected '", std::string(1, close), "'.");
     return;
@@ -110,7 +110,7 @@ void real_number(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::strin
       lexical_error(tok, cm, errmes, " Two decimal points.");
       return;
     }
-    --ps.rdcpos;  // the character that ended the number is read again
+    --wnsdec_state.rdcpos;  // the character that ended the number is read again
     break;
   }
   if (too_long) {
@@ -123,7 +123,7 @@ void real_number(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::strin
       errmes = "E-Expect single dot";
       termination::stop(termination::routine{"WNSNT2"}, errmes, termination::error_class::program);
     }
-    wnsse2(ps.rdlno, ps.rdcpos, cm, errmes);
+    wnsse2(wnsdec_state.rdlno, wnsdec_state.rdcpos, cm, errmes);
     qd_output::qd_to_out('b', wnunits::infun, " Not a real number. (No digit before or after dot.)");
   }
 }
@@ -144,7 +144,7 @@ void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errm
       real_number(tok, echo, cm, errmes);
       return;
     }
-    --ps.rdcpos;  // the character that ended the word is read again
+    --wnsdec_state.rdcpos;  // the character that ended the word is read again
     break;
   }
   if (too_long) {
@@ -164,7 +164,7 @@ void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errm
     if (up == "$POS") {
       tok.text = up;
       tok.type = '$';
-    } else if (!(up == "$DEL_NEWTON" && ps.debug[84] != 0)) {
+    } else if (!(up == "$DEL_NEWTON" && wnsdec_state.debug[84] != 0)) {
       lexical_error(tok, cm, errmes, " Unexpected word.");
     }
   }
@@ -174,8 +174,8 @@ void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errm
 void operator_token(token_t& tok, char c, const wnsdec::cmf_args& cm) {
   tok.type = 'o';
   tok.text = std::string(1, c);
-  const bool more = ps.rdcpos < text_end(cm);
-  const char next = more ? text_at(cm, ps.rdcpos + 1) : ' ';
+  const bool more = wnsdec_state.rdcpos < text_end(cm);
+  const char next = more ? text_at(cm, wnsdec_state.rdcpos + 1) : ' ';
   std::string two;
   bool consume = false;
   if (c == '<') {
@@ -189,7 +189,7 @@ void operator_token(token_t& tok, char c, const wnsdec::cmf_args& cm) {
     consume = true;
   }
   if (two.empty()) return;
-  if (consume) ++ps.rdcpos;
+  if (consume) ++wnsdec_state.rdcpos;
   tok.text = two;
   tok.ltoken = 2;
 }
@@ -200,24 +200,24 @@ void wnsgnc(bool echo, bool& eof, bool& eol, char& ch, const wnsdec::cmf_args& c
   eof = eol = false;
   ch = ' ';
   if (cm.extras) {
-    if (ps.rdcpos >= cm.cmchen) {
+    if (wnsdec_state.rdcpos >= cm.cmchen) {
       eof = true;
       return;
     }
-    ++ps.rdcpos;
-    ch = qdcm::state.ch(ps.rdcpos);
+    ++wnsdec_state.rdcpos;
+    ch = qdcm::state.ch(wnsdec_state.rdcpos);
     return;
   }
   // The model compiler's mode: the current line, then the next one.
-  if (ps.rdcpos < ps.rdlen) {
-    ++ps.rdcpos;
-    ch = ps.rdlin[static_cast<size_t>(ps.rdcpos - 1)];
-  } else if (ps.rdcpos == ps.rdlen) {
-    ++ps.rdcpos;
+  if (wnsdec_state.rdcpos < wnsdec_state.rdlen) {
+    ++wnsdec_state.rdcpos;
+    ch = wnsdec_state.rdlin[static_cast<size_t>(wnsdec_state.rdcpos - 1)];
+  } else if (wnsdec_state.rdcpos == wnsdec_state.rdlen) {
+    ++wnsdec_state.rdcpos;
     eol = true;
-  } else if (ps.rdcpos == ps.rdlen + 1) {
+  } else if (wnsdec_state.rdcpos == wnsdec_state.rdlen + 1) {
     int32_t length = 0;
-    wnsgnl(ps.rdlno, echo, eof, ps.rdlin, length, errmes);
+    wnsgnl(wnsdec_state.rdlno, echo, eof, wnsdec_state.rdlin, length, errmes);
     eof = true;  // no model text can be read in this program
   } else {
     errmes = "E-Unexpected value of RDCPOS";
@@ -234,12 +234,12 @@ void wnsnt2(bool echo, wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::st
     wnsgnc(echo, eof, eol, c, cm, errmes);
     if (eof) {
       blank_token(tok, 'f');
-      tok.sttok = ps.rdcpos;
+      tok.sttok = wnsdec_state.rdcpos;
       return;
     }
     if (!eol && c != ' ' && c != tab) break;
   }
-  tok.sttok = ps.rdcpos;
+  tok.sttok = wnsdec_state.rdcpos;
   if (operator_chars.find(c) != std::string_view::npos) {
     operator_token(tok, c, cm);
   } else if (c == ';') {
@@ -258,7 +258,7 @@ void wnsnt2(bool echo, wnsdec::token_t& tok, const wnsdec::cmf_args& cm, std::st
   } else if (c == '.') {
     tok.text = ".";
     real_number(tok, echo, cm, errmes);
-  } else if (ps.semchk && !is_name_char(c) && c != '$') {
+  } else if (wnsdec_state.semchk && !is_name_char(c) && c != '$') {
     lexical_error(tok, cm, errmes, " Unexpected character '", std::string(1, c), "'.\\\\n   [ICHAR value is ",
                   std::to_string(static_cast<unsigned char>(c)), ".]");
   } else {

@@ -23,7 +23,7 @@ void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::c
   static constexpr std::string_view rname = "WNSLOC";
   qd_callinfo::trace_scope trace(rname);
   const auto& tables = wnmzcom1::tables;
-  auto& ps = wnsdec::state;
+  auto& wnsdec_state = wnsdec::state;
   const bool all_sets = loc.loctp == 'S';
   if (all_sets) loc.loctp = 'w';
   if (loc.loctp != 'r' && loc.loctp != 'w' && loc.loctp != 'W')
@@ -32,12 +32,12 @@ void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::c
   loc.done = false;
   const auto say = [](std::string_view text) { qd_output::qd_to_out('b', wnunits::infun, text); };
   const auto semantic = [&](std::string_view text) {
-    if (!ps.semchk) return;
-    wnsme2(ps.rdlno, tok.sttok, cm, errmes);
+    if (!wnsdec_state.semchk) return;
+    wnsme2(wnsdec_state.rdlno, tok.sttok, cm, errmes);
     say(text);
   };
   const auto syntax = [&](std::string_view expected) {
-    wnsse2(ps.rdlno, tok.sttok, cm, errmes);
+    wnsse2(wnsdec_state.rdlno, tok.sttok, cm, errmes);
     qd_output::qd_to_out('b', wnunits::infun, " Expecting ", expected, ".");
   };
   const bool header_array = loc.fileno >= 1 && tables.flfm(loc.fileno) == "h";
@@ -47,8 +47,8 @@ void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::c
       loc.lname.assign(loc.lname.size(), ' ');
       loc.fileno = 0;
       bool syer = false;
-      wnsxw(tok.significant(), tok.type, ps.rdlno, tok.sttok, loc.loctp == 'r' ? "FROM" : "TO", wnunits::infun, syer,
-            cm, errmes);
+      wnsxw(tok.significant(), tok.type, wnsdec_state.rdlno, tok.sttok, loc.loctp == 'r' ? "FROM" : "TO",
+            wnunits::infun, syer, cm, errmes);
       if (syer) return;
       loc.syer = false;
       loc.subst = 2;
@@ -63,7 +63,7 @@ void wnsloc(wnsdec::location_t& loc, const wnsdec::token_t& tok, const wnsdec::c
         loc.fileno = -1;
         loc.done = true;
         if (loc.hdreq) {
-          wnsse2(ps.rdlno, tok.sttok, cm, errmes);
+          wnsse2(wnsdec_state.rdlno, tok.sttok, cm, errmes);
           say(" Header Array file required here.");
           loc.syer = true;
           syntax("'FILE' or 'TERMINAL'");

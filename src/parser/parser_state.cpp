@@ -18,7 +18,7 @@ parser_state_t state;
 
 namespace {
 const state_registry::registrar reg{state_registry::rank::parser, "wnsdec", [] { wnsdec::state.reset(); }};
-auto& ps = wnsdec::state;
+auto& wnsdec_state = wnsdec::state;
 }  // namespace
 
 void wnsse2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::string& errmes) {
@@ -28,13 +28,13 @@ void wnsse2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::stri
   } else {
     wnsse(selno, secpos, errmes);
   }
-  ++ps.nsyer;
-  ps.semok = ps.qdok = ps.qdsyok = false;
+  ++wnsdec_state.nsyer;
+  wnsdec_state.semok = wnsdec_state.qdok = wnsdec_state.qdsyok = false;
 }
 
 void wnsme2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNSME2");
-  if (!ps.semchk) {
+  if (!wnsdec_state.semchk) {
     errmes = "E-Cannot be semantic error if SEMCHK is FALSE";
     termination::stop(termination::routine{"WNSME2"}, errmes, termination::error_class::program);
   }
@@ -43,17 +43,17 @@ void wnsme2(int32_t selno, int32_t secpos, const wnsdec::cmf_args& cm, std::stri
   } else {
     wnsme(selno, secpos, errmes);
   }
-  ++ps.nsmer;
-  ps.semok = ps.qdok = false;
+  ++wnsdec_state.nsmer;
+  wnsdec_state.semok = wnsdec_state.qdok = false;
 }
 
 void wnsse2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_args& cm, std::string& errmes) {
-  wnsse2(ps.rdlno, secpos, cm, errmes);
+  wnsse2(wnsdec_state.rdlno, secpos, cm, errmes);
   qd_output::qd_to_out('b', wnunits::infun, text);
 }
 
 void wnsme2_explain(int32_t secpos, std::string_view text, const wnsdec::cmf_args& cm, std::string& errmes) {
-  wnsme2(ps.rdlno, secpos, cm, errmes);
+  wnsme2(wnsdec_state.rdlno, secpos, cm, errmes);
   qd_output::qd_to_out('b', wnunits::infun, text);
 }
 
@@ -75,22 +75,22 @@ void wnsxw(std::string_view token, char tktp, int32_t rdlno, int32_t sttok, std:
 
 void wnssrp(std::string& /*errmes*/) {
   qd_callinfo::trace_scope trace("WNSSRP", 2);
-  ps.stlno = ps.rdlno;
-  ps.stcpos = ps.rdcpos;
-  ps.stlin = ps.rdlin;
-  ps.stlen = ps.rdlen;
-  ps.stok = true;
+  wnsdec_state.stlno = wnsdec_state.rdlno;
+  wnsdec_state.stcpos = wnsdec_state.rdcpos;
+  wnsdec_state.stlin = wnsdec_state.rdlin;
+  wnsdec_state.stlen = wnsdec_state.rdlen;
+  wnsdec_state.stok = true;
 }
 
 void wnsrrp(std::string& errmes) {
   qd_callinfo::trace_scope trace("WNSRRP", 2);
-  if (!ps.stok) {
+  if (!wnsdec_state.stok) {
     errmes = "E-values not stored";
     termination::stop(termination::routine{"WNSRRP"}, errmes, termination::error_class::program);
   }
-  ps.rdlno = ps.stlno;
-  ps.rdcpos = ps.stcpos;
-  ps.rdlin = ps.stlin;
-  ps.rdlen = ps.stlen;
-  ps.stok = false;
+  wnsdec_state.rdlno = wnsdec_state.stlno;
+  wnsdec_state.rdcpos = wnsdec_state.stcpos;
+  wnsdec_state.rdlin = wnsdec_state.stlin;
+  wnsdec_state.rdlen = wnsdec_state.stlen;
+  wnsdec_state.stok = false;
 }

@@ -17,7 +17,7 @@ constexpr std::string_view expected[] = {" Expected '('.", " Expected \"BEGIN\" 
 
 void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNSPS");
-  auto& ps = wnsdec::state;
+  auto& wnsdec_state = wnsdec::state;
   eof = false;
   for (int32_t st = 1;; ++st) {
     wnsdec::token_t tok;
@@ -31,10 +31,10 @@ void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes) {
       case 2:
         if (is_word(tok, "BEGIN", errmes)) {
           ok = true;
-          if (ps.dfpostsim == 'n') ps.dfpostsim = 'y';
+          if (wnsdec_state.dfpostsim == 'n') wnsdec_state.dfpostsim = 'y';
         } else if (is_word(tok, "END", errmes)) {
           ok = true;
-          if (ps.dfpostsim == 'y') ps.dfpostsim = 'n';
+          if (wnsdec_state.dfpostsim == 'y') wnsdec_state.dfpostsim = 'n';
         }
         break;
       case 3:
@@ -49,7 +49,7 @@ void wnsps(bool& eof, const wnsdec::cmf_args& cm, std::string& errmes) {
         termination::stop(termination::routine{"WNSPS"}, errmes, termination::error_class::program);
     }
     if (ok) continue;
-    if (tok.type != 'e') wnsse2(ps.rdlno, tok.sttok, cm, errmes);
+    if (tok.type != 'e') wnsse2(wnsdec_state.rdlno, tok.sttok, cm, errmes);
     qd_output::qd_to_out('b', wnunits::infun, expected[st - 1]);
     return;
   }

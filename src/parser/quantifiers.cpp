@@ -20,7 +20,7 @@
 
 namespace {
 
-auto& ps = wnsdec::state;
+auto& wnsdec_state = wnsdec::state;
 
 template <typename... P>
 void say(const P&... pieces) {
@@ -111,7 +111,7 @@ void write_token_at(wnsdec::token_buffer_t& rec, int32_t stpos, std::string_view
                     std::string_view tkchar, int32_t& nrec, std::string& errmes) {
   int32_t dim = wnsdec::mmrec;
   nrec = 0;
-  wnttk(ps.recun, dim, "MMREC", rec.rec, stpos, tktp, tkint, tkchar, nrec, errmes);
+  wnttk(wnsdec_state.recun, dim, "MMREC", rec.rec, stpos, tktp, tkint, tkchar, nrec, errmes);
 }
 
 void append_token(wnsdec::token_buffer_t& rec, std::string_view tktp, int32_t tkint, std::string_view tkchar,
@@ -157,22 +157,23 @@ void wnsgq(std::string_view igtype, bool& eof, bool& syer, int32_t& indno, int32
       case 5: ok = wnsdec::is_op(tok, ","); break;
       case 4:
         ok = tok.type == 'n';
-        if (ok && ps.semchk) {
+        if (ok && wnsdec_state.semchk) {
           wnsmix(tok, indno, stack, syer, cm, errmes);
           if (syer) return;
         }
         break;
       case 6:
         ok = tok.type == 'n';
-        if (ok && ps.semchk)
+        if (ok && wnsdec_state.semchk)
           wnsmst(tok.significant(), tok.sttok, tables.mmnst, tables.numst, tables.stnam, true, wnsdec::mminsk,
-                 stack.tpinsk, stack.stnisk, ps.rdlno, wnunits::infun, ps.currentpostsim, setno, cm, errmes);
+                 stack.tpinsk, stack.stnisk, wnsdec_state.rdlno, wnunits::infun, wnsdec_state.currentpostsim, setno, cm,
+                 errmes);
         break;
       case 7:
         ok = wnsdec::is_op(tok, ")") || wnsdec::is_op(tok, ":");
         if (ok && wnsdec::is_op(tok, ":") && no_conditions)
           wnsme2_explain(tok.sttok, " Conditionals not allowed here.", cm, errmes);
-        if (ok && ps.semchk && ps.semok && records) {
+        if (ok && wnsdec_state.semchk && wnsdec_state.semok && records) {
           append_token(rec, "op", 0, "ALL", errmes);
           append_token(rec, "in", indno, "", errmes);
           append_token(rec, "st", setno, "", errmes);
@@ -231,7 +232,7 @@ void wnsgsea(bool allowelements, int32_t& sttok, wnsdec::set_element_list_t& lis
       state = '>';
     } else if (state == '>') {
       if (tok.type == 'n') {
-        if (ps.semchk) {
+        if (wnsdec_state.semchk) {
           bool found = false;
           int32_t p = 0;
           if (tables.numst > 0)

@@ -624,11 +624,11 @@ class set_parser : statement_reports {
 
   // The set of a name token (0 when it is not a set; the report is made).
   int32_t set_of(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     int32_t s = 0;
     std::array<int32_t, 1> no_stack{};
-    wnsmst(tok.significant(), tok.sttok, t_.mmnst, t_.numst, t_.stnam, false, 1, 0, no_stack, ps.rdlno,
-           wnunits::infun, ps.currentpostsim, s, cm_, errmes_);
+    wnsmst(tok.significant(), tok.sttok, t_.mmnst, t_.numst, t_.stnam, false, 1, 0, no_stack, wnsdec_state.rdlno,
+           wnunits::infun, wnsdec_state.currentpostsim, s, cm_, errmes_);
     return s;
   }
   std::string name_of(int32_t s) const { return std::string(rtrim(t_.stnam(s))); }
@@ -789,10 +789,10 @@ class set_parser : statement_reports {
 
   // SET c = a ;
   void equality(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     out_.stcui = '=';
     const int32_t a = seta_;
-    if (ps.semchk && a >= 1) {
+    if (wnsdec_state.semchk && a >= 1) {
       if (type_of(a) == 'i' && type_of(n_) == 'i' && sttpsp_)
         semantic(tok, " Set statments of the form \"SET (INTERTEMPORAL) set1 = set2 ;\"\\\\n   where set2 is an "
                       "intertemporal set are not allowed.");
@@ -803,7 +803,7 @@ class set_parser : statement_reports {
         semantic(tok, " Sets in set equality statements must have element names.\\\\n   But this set '" +
                           name_of(a) + "' has unknown elements.");
     }
-    if (!ps.qdok || a < 1) return;
+    if (!wnsdec_state.qdok || a < 1) return;
     out_.szst = t_.stszst(a)[0];
     t_.stszub(n_) = t_.stszub(a);
     t_.stelst.set(n_, "=");
@@ -813,8 +813,8 @@ class set_parser : statement_reports {
       // Whole records: the long names travel with the short ones.
       std::string rec(element_record, ' ');
       for (int32_t k = 0; k < t_.stszub(a); ++k) {
-        wngtrc(ps.eltun, t_.stadd(a) + k, rec, errmes_);
-        wnptrc(ps.eltun, t_.stadd(n_) + k, rec, errmes_);
+        wngtrc(wnsdec_state.eltun, t_.stadd(a) + k, rec, errmes_);
+        wnptrc(wnsdec_state.eltun, t_.stadd(n_) + k, rec, errmes_);
       }
     }
     out_.iscn = out_.iecn = code_equality;
@@ -876,7 +876,7 @@ class set_parser : statement_reports {
 
   // State 46: SET c = a RANKED UP|DOWN BY v ;
   bool ranked_by(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     if (tok.type != 'n') return syntax(tok);
     state_ = 20;
     const int32_t a = seta_;
@@ -896,7 +896,7 @@ class set_parser : statement_reports {
         semantic(tok, " The argument of this " + std::string(singular) + " does not range over the set \"" + over + "\".");
     };
     if (which == 'c') {
-      if (postsim == 'y' && ps.currentpostsim != 'y')
+      if (postsim == 'y' && wnsdec_state.currentpostsim != 'y')
         semantic(tok, " This coefficient \"" + name + "\" is a Postsim one, so is  only allowed in Postsim statements.");
       else if (t_.cstp(p) != 'r')
         semantic(tok, " This Coefficient \"" + name + "\" is not a REAL Coefficient so is not allowed here.");
@@ -904,7 +904,7 @@ class set_parser : statement_reports {
         one_argument("Coefficients", "Coefficient", t_.csnind(p), t_.csnind(p) == 1 ? t_.csstn(t_.csstnp(p)) : 0);
       out_.iein = p;
     } else if (which == 'v') {
-      if (ps.currentpostsim != 'y')
+      if (wnsdec_state.currentpostsim != 'y')
         semantic(tok, " This variable \"" + name + "\" is only allowed in Postsim statements.");
       else
         one_argument("variables", "variable", t_.vcnind(p), t_.vcnind(p) == 1 ? t_.vcstn(t_.vcstnp(p)) : 0);
@@ -916,7 +916,7 @@ class set_parser : statement_reports {
     out_.iscn = out_.iecn = code_ranked;
     out_.isin = a;
     out_.istm[0] = rankdown_ ? 'd' : 'u';
-    if (ps.semchk && ps.qdok && a >= 1) {
+    if (wnsdec_state.semchk && wnsdec_state.qdok && a >= 1) {
       out_.szst = t_.stszst(a)[0];
       t_.stszub(n_) = t_.stszub(a);
       t_.stelst.set(n_, "R");
@@ -937,7 +937,7 @@ class set_parser : statement_reports {
   // Stores the expression's terms and quoted elements after those of the earlier sets,
   // evaluates it when every set in it has listed elements, and notes its implied subsets.
   void store_expression() {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     auto& mzbas1_vars = mzbas1::mzbas1_vars;
     const int32_t factor = mzdebg::debg[mzdebg::small_stacks] ? 1 : 2;
     const int32_t nterms = static_cast<int32_t>(terms_.size()), nsing = static_cast<int32_t>(singletons_.size());
@@ -969,10 +969,11 @@ class set_parser : statement_reports {
       out_.szst = 'f';
       t_.stelst.set(n_, "f");
       t_.stadd(n_) = tpstel_ + 1;
-      const auto report = [&](std::string& e) { wnsme2(ps.rdlno, cursor_, cm_, e); };
-      const auto r = set_expressions::mzstexp("wn", n_, ps.eltun, true, false, wnunits::infun, report, errmes_);
+      const auto report = [&](std::string& e) { wnsme2(wnsdec_state.rdlno, cursor_, cm_, e); };
+      const auto r =
+          set_expressions::mzstexp("wn", n_, wnsdec_state.eltun, true, false, wnunits::infun, report, errmes_);
       if (!r.doneok) {
-        ps.qdok = false;
+        wnsdec_state.qdok = false;
         return;
       }
       t_.stszub(n_) = r.setsize;
@@ -1033,20 +1034,20 @@ class set_parser : statement_reports {
 
   // Appends the implied subset rows, each with its own statement group of kind "ss".
   void add_implied_subsets() {
-    auto& ps = wnsdec::state;
-    for (const auto& [small, big] : implied_) append_subset_row(small, big, ps.dfpostsim, errmes_);
+    auto& wnsdec_state = wnsdec::state;
+    for (const auto& [small, big] : implied_) append_subset_row(small, big, wnsdec_state.dfpostsim, errmes_);
     if (implied_.empty() && out_.stcui != 'e') return;
     out_.stp = 'e';
     out_.tbn2 = t_.numss;
   }
 
   void complete() {
-    auto& ps = wnsdec::state;
-    if (!ps.semchk || !ps.qdok) return;
+    auto& wnsdec_state = wnsdec::state;
+    if (!wnsdec_state.semchk || !wnsdec_state.qdok) return;
     const char sz = out_.szst;
     if (const std::string elst = t_.stelst(n_);
         t_.sttp(n_) == "i" && !(elst == "=" || (elst == "f" && sz == 'f') || (elst == "i" && (sz == 'f' || sz == 'i')))) {
-      wnsme2(ps.rdlno, cursor_, cm_, errmes_);
+      wnsme2(wnsdec_state.rdlno, cursor_, cm_, errmes_);
       say(" Intertemporal sets must have fixed elements or intertemporal elements.\\\\n  Fixed elements should be "
           "specified as in case (1) of the reference\\\\n  given here. Intertemporal elements should be specified as "
           "in case (5)\\\\n  of the reference given here.");
@@ -1054,12 +1055,12 @@ class set_parser : statement_reports {
     }
     for (const int32_t c : {out_.szcn, out_.iscn, out_.iecn}) {
       if (c <= 0 || !t_.csow(c)) continue;
-      wnsme2(ps.rdlno, cursor_, cm_, errmes_);
+      wnsme2(wnsdec_state.rdlno, cursor_, cm_, errmes_);
       say(" Coefficient '", rtrim(t_.csnam(c)), "' cannot be used in the definition of\\\\n  an \"extra\" set since it "
           "is not in memory.");
     }
-    if (ps.qdok && out_.stcui == 'e') store_expression();
-    if (!ps.qdok) return;
+    if (wnsdec_state.qdok && out_.stcui == 'e') store_expression();
+    if (!wnsdec_state.qdok) return;
     add_implied_subsets();
     if (kusimple_) {
       out_.stp = 'C';

@@ -131,12 +131,12 @@ class subset_parser : statement_reports {
   }
 
   void set_checks(const wnsdec::token_t& tok, int32_t& column) {
-    auto& ps = wnsdec::state;
-    if (!ps.semchk) return;
+    auto& wnsdec_state = wnsdec::state;
+    if (!wnsdec_state.semchk) return;
     int32_t s = 0;
     std::array<int32_t, 1> no_stack{};
-    wnsmst(tok.significant(), tok.sttok, t_.mmnst, t_.numst, t_.stnam, false, 1, 0, no_stack, ps.rdlno,
-           wnunits::infun, ps.currentpostsim, s, cm_, errmes_);
+    wnsmst(tok.significant(), tok.sttok, t_.mmnst, t_.numst, t_.stnam, false, 1, 0, no_stack, wnsdec_state.rdlno,
+           wnunits::infun, wnsdec_state.currentpostsim, s, cm_, errmes_);
     if (s <= 0) return;
     column = s;
     if (stp_ == 'e' && t_.stelst(s) == "u")
@@ -252,19 +252,19 @@ class subset_parser : statement_reports {
   }
 
   void complete(int32_t& tbn) {
-    auto& ps = wnsdec::state;
-    if (!ps.semchk || !ps.qdok) return;
+    auto& wnsdec_state = wnsdec::state;
+    if (!wnsdec_state.semchk || !wnsdec_state.qdok) return;
     const int32_t s = t_.ssltsn(r_), b = t_.ssbgsn(r_);
     bool answer = false;
     int32_t level = 0;
     std::array<int32_t, chain_entries> chain{};
-    subset_maps::wnsmis(s, b, ps.currentpostsim == 'n', t_.numss, answer, level, "MSSDEC declared locally in WNSSS", 0, chain,
-           errmes_);
+    subset_maps::wnsmis(s, b, wnsdec_state.currentpostsim == 'n', t_.numss, answer, level,
+                        "MSSDEC declared locally in WNSSS", 0, chain, errmes_);
     if (answer)
       say("Declaration of '" + std::string(rtrim(t_.stnam(s))) + "' as a SUBSET of '" +
           std::string(rtrim(t_.stnam(b))) +
           "'.\\\\n%% Information only. \\\\n    This subset relation is a consequence of earlier subset declarations.");
-    if (!ps.qdok) return;
+    if (!wnsdec_state.qdok) return;
     tbn = ++t_.numss;
   }
 

@@ -40,9 +40,9 @@ class write_display_parser : statement_reports {
       : statement_reports(cm, errmes), t_(wnmzcom1::tables), write_(write), out_(out), rec_(rec) {}
 
   void run(bool& eof) {
-    auto& ps = wnsdec::state;
-    ps.currentpostsim = ps.dfpostsim;
-    psimtp_ = ps.dfpostsim;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.currentpostsim = wnsdec_state.dfpostsim;
+    psimtp_ = wnsdec_state.dfpostsim;
     out_.xigsc = rec_.tprec + 1;
     record("op", 0, write_ ? "BWRIT" : "BDISP");
     wnsdec::token_t tok;
@@ -148,7 +148,7 @@ class write_display_parser : statement_reports {
   }
 
   bool name_or_qualifiers(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     if (is_op(tok, "(")) {
       if (qlrec_) return syntax(tok);
       state_ = write_ ? 30 : 41;
@@ -158,7 +158,7 @@ class write_display_parser : statement_reports {
     resolve(tok);
     if (write_) {
       record("op", 0, out_.wrtype == 's' ? "st" : thisoneisvar_ ? "vv" : "rv");
-      if (ps.semok) {
+      if (wnsdec_state.semok) {
         static const std::map<char, std::string_view> mapping_records = {{'i', "in"}, {'c', "el"}};
         const auto m = mapping_records.find(wrmapc_);
         if (m == mapping_records.end())
@@ -175,7 +175,7 @@ class write_display_parser : statement_reports {
     // The name: with quantifiers its own record, else a provisional "ar" that becomes
     // "rv" once arguments follow.
     int32_t stsave = 0, nrsave = 0;
-    if (ps.semok) {
+    if (wnsdec_state.semok) {
       if (nquant_ > 0) {
         record(thisoneisvar_ ? "vv" : "rv", csno_, "");
       } else {
@@ -190,13 +190,13 @@ class write_display_parser : statement_reports {
       return next_state();
     }
     wnsdec::arguments_t a;
-    const bool found = altform_ && ps.qdok;
+    const bool found = altform_ && wnsdec_state.qdok;
     const int32_t cvno = csno_ > 0 ? csno_ : 0;
     wnsga(write_ ? "wr" : "ds", cvno, cvno > 0 ? (thisoneisvar_ ? 'v' : 'c') : ' ', true, stack_,
           found ? &list_ : nullptr, found ? list_sttok_ : tok.sttok, a, rec_, cm_, errmes_);
     if (a.eof || a.syer) return false;
     argument_vector(a);
-    if (nquant_ == 0 && a.narg > 0 && ps.semok) {
+    if (nquant_ == 0 && a.narg > 0 && wnsdec_state.semok) {
       int32_t nrec = 0;
       write_token_at(rec_, stsave, "rv", csno_, "", nrec, errmes_);
       if (nrec != nrsave) {
@@ -205,7 +205,7 @@ class write_display_parser : statement_reports {
       }
     }
     argument_count();
-    if (ps.semok) {
+    if (wnsdec_state.semok) {
       if (nquant_ != stack_.tpinsk)
         stops::stop(stops::routine{rname}, errmes_, "E-Unexpected value of TPINSK", stops::error_class::program);
       for (int32_t q = 0; q < nquant_; ++q) record("op", 0, "EALL");
@@ -338,7 +338,7 @@ class write_display_parser : statement_reports {
   }
 
   void resolve(const wnsdec::token_t& tok) {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     const std::string name(tok.significant());
     csno_ = 0;
     thisoneisvar_ = false;
@@ -351,7 +351,7 @@ class write_display_parser : statement_reports {
       if (!found) {
         semantic(tok, " Unknown coefficient.");
         csno_ = 0;
-      } else if (which == 'c' && postsim == 'y' && ps.currentpostsim == 'n') {
+      } else if (which == 'c' && postsim == 'y' && wnsdec_state.currentpostsim == 'n') {
         semantic(tok, " This coefficient \"" + name + "\" is a Postsim one, so is  only allowed in Postsim statements.");
         csno_ = 0;
       } else if (which == 'c') {
@@ -364,7 +364,7 @@ class write_display_parser : statement_reports {
           }
         }
         extra_checks(tok);
-      } else if (ps.dfpostsim != 'y' && psimtp_ != 'y') {
+      } else if (wnsdec_state.dfpostsim != 'y' && psimtp_ != 'y') {
         semantic(tok, " Can only write/display a Variable in a post-sim statement.");
         csno_ = 0;
       } else {
@@ -381,7 +381,7 @@ class write_display_parser : statement_reports {
         csno_ = -s;
         if (t_.stelst(s) == "u") {
           semantic(tok, " The elements of this set have not been specified.");
-        } else if (t_.stpostsim(s) == "y" && ps.currentpostsim == 'n') {
+        } else if (t_.stpostsim(s) == "y" && wnsdec_state.currentpostsim == 'n') {
           semantic(tok, " This set \"" + name + "\" is a Postsim one, so is  only allowed in Postsim statements.");
           csno_ = 0;
         }
@@ -466,12 +466,12 @@ class write_display_parser : statement_reports {
   // Checks that want the statement free of errors so far look at the statement's own
   // verdict, so that an error in an earlier statement hides none of this one's.
   void after_location() {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     const int32_t f = loc_.fileno;
     out_.xwrfln = f;
     out_.xwrhd = out_.wrtype == 'S' ? std::string(all_sets_header) : loc_.header;
     const bool header_array = to_header_array();
-    if (ps.qdok && header_array) {
+    if (wnsdec_state.qdok && header_array) {
       for (int32_t i = 1; i <= t_.numwr; ++i) {
         if (t_.wrfln(i) != f) continue;
         if (out_.wrtype == 'S')
@@ -480,7 +480,7 @@ class write_display_parser : statement_reports {
           semantic_here(" Cannot write again to this file since is an.\\\\n  an earlier WRITE(ALLSETS) to this file.");
       }
     }
-    if (ps.qdok && tablespec_) {
+    if (wnsdec_state.qdok && tablespec_) {
       if (f == -1)
         semantic_here(" Write(TABLE) to terminal is not allowed.");
       else if (f < 1 || t_.flfm(f) != "t" || t_.fltyp(f) != "new" || (t_.fltoo(f) != "sse" && t_.fltoo(f) != "sso"))
@@ -488,7 +488,8 @@ class write_display_parser : statement_reports {
     }
     if (f >= 1 && t_.flfm(f) == "g") {
       if (nquant_ > 0) semantic_here(" No ALL quantifiers are allowed in WRITEs to a GAMS file.");
-      if (ps.dfpostsim == 'y') semantic_here(" Writes to a GAMS file are not allowed in the Postsim of a MXI file.");
+      if (wnsdec_state.dfpostsim == 'y')
+        semantic_here(" Writes to a GAMS file are not allowed in the Postsim of a MXI file.");
       if (out_.wrtype == 'c' && out_.xwrcsn > 0 && !out_.xwrvar) {
         const int32_t c = out_.xwrcsn;
         for (int32_t j = 1; j <= std::min(t_.csnind(c), max_arguments); ++j) {
@@ -500,7 +501,7 @@ class write_display_parser : statement_reports {
         }
       }
     }
-    if (ps.qdok && header_array) {
+    if (wnsdec_state.qdok && header_array) {
       bool notok = false;
       wnswtr(f, out_.xwrhd, 'w', token_start_, notok, cm_, errmes_);
       for (int32_t i = 1; i <= t_.numwr; ++i) {
@@ -532,7 +533,7 @@ class write_display_parser : statement_reports {
   // The row is counted only when it will be filled: a statement with an error (or after
   // one) leaves the counts and the list of WRITE (TABLE) names as they were.
   void complete() {
-    auto& ps = wnsdec::state;
+    auto& wnsdec_state = wnsdec::state;
     const bool layout = shortelt_ || longelt_ || nofirstcol_;
     if (write_ && to_header_array()) record("lg", 0, text_record(out_.xwrln));
     if (write_ && !tablespec_ && layout)
@@ -541,7 +542,7 @@ class write_display_parser : statement_reports {
       semantic_here(" At most " + std::to_string(mmcvwritetable) + " Coeff/Var names are allowed in all WRITE(TABLE) statements.");
     record("op", 0, write_ ? "EWRIT" : "EDISP");
     out_.xigec = rec_.tprec;
-    if (!ps.semok) return;
+    if (!wnsdec_state.semok) return;
     if (write_) {
       if (tablespec_) {
         out_.xwrcsn = std::abs(cvtable_[0]);

@@ -285,19 +285,18 @@ value_mover::move_request restricted_move(std::string_view csvctp, int32_t csvcn
 // Whether the statement runs in this pass.
 bool runs_in_this_pass(const statement& s, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
-  const auto& ps = psimmod1;
   const bool prelim = kvinc1.prelim;
   const bool doig = tables.doig(s.igno)[0] == 'y';
-  const bool first = (mzrun1.calc1 && mzrun1.ksinta == 1) || ps.postsimpass3;
+  const bool first = (mzrun1.calc1 && mzrun1.ksinta == 1) || psimmod1.postsimpass3;
   if (s.writeupdatedvalues) return tables.csiufm(s.csno) == 'y';
   if (s.is("rd")) {
     if (!doig) return false;
     if (prelim) return s.inread == 'y';
-    if (ps.postsimpass1) return false;
-    if (ps.postsimpass2 || ps.postsimpass3) return true;
+    if (psimmod1.postsimpass1) return false;
+    if (psimmod1.postsimpass2 || psimmod1.postsimpass3) return true;
     return mzrun1.calc1 && s.inread == 'y';
   }
-  if (s.is("ds")) return !(prelim || ps.postsimpass1 || ps.postsimpass2) && doig;
+  if (s.is("ds")) return !(prelim || psimmod1.postsimpass1 || psimmod1.postsimpass2) && doig;
   if (wnmzcom1::tables.updmod) stops::stop(here, errmes, "E-UPDMOD should be false here", error_class::program);
   bool dothis = false;
   if (s.writeallsets) {
@@ -311,8 +310,10 @@ bool runs_in_this_pass(const statement& s, std::string& errmes) {
       else if (s.actun != 0) dothis = false;
     }
   }
-  if (prelim || ps.postsimpass2) dothis = s.flno == -1 && doig;
-  else if (ps.postsimpass1) dothis = false;
+  if (prelim || psimmod1.postsimpass2)
+    dothis = s.flno == -1 && doig;
+  else if (psimmod1.postsimpass1)
+    dothis = false;
   return dothis;
 }
 
@@ -473,11 +474,10 @@ struct end_time_line {
 // The arguments: the sets of the coefficient or variable, and what the statement ranges over.
 execution arguments_of(statement s, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
-  const auto& ps = psimmod1;
   execution x;
   x.s = std::move(s);
-  x.numsstouse = kvinc1.prelim || ps.postsimpass1 ? mznssbf(x.s.igno) : tables.numss;
-  x.ignorepostsimss = !ps.in_postsim_pass();
+  x.numsstouse = kvinc1.prelim || psimmod1.postsimpass1 ? mznssbf(x.s.igno) : tables.numss;
+  x.ignorepostsimss = !psimmod1.in_postsim_pass();
   x.csvctp = x.s.variable() ? "vc" : "cs";
   if (x.s.csno > 0) {
     for (int32_t i = 1; i <= x.s.nind; ++i)
@@ -491,9 +491,9 @@ execution arguments_of(statement s, std::string& errmes) {
 // A later subinterval reads nothing again: updated values become current. True when so.
 bool updates_replace_reread(const execution& x, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
-  const auto& ps = psimmod1;
   const statement& s = x.s;
-  if (!(s.is("rd") && !(ps.postsimpass2 || ps.postsimpass3) && !kvinc1.prelim && !mzrun1.fstpas)) return false;
+  if (!(s.is("rd") && !(psimmod1.postsimpass2 || psimmod1.postsimpass3) && !kvinc1.prelim && !mzrun1.fstpas))
+    return false;
   if (kvinc1.echo1) qd_output::qd_to_out('t', 0, "Reading \"", fixed_field::rtrim(s.csname), "\"");
   if (tables.csiufm(s.csno) == 'y')
     callees.mzutca(s.csno, true, x.argsetno, x.argeltno, x.ignorepostsimss, x.numsstouse, errmes);
@@ -514,8 +514,7 @@ void read_back_terminal_data(execution& x, std::string& errmes) {
 
 // The statement's logical file open in the needed direction.
 void open_logical_file(const execution& x, std::string& errmes) {
-  const auto& tables = wnmzcom1::tables;
-  auto& tw = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
   const char newfm = s.flform == 'g' ? 't' : s.flform;
   if (!(s.flno > 0 && (s.ishd || (s.istx && s.actun != 0)))) return;
@@ -523,13 +522,13 @@ void open_logical_file(const execution& x, std::string& errmes) {
     mzcfn(tables.mmnfl, tables.afn, s.flno, mzrun1.rdfsno, errmes);
     std::string status(70, ' ');
     mzcofl(tables.afn(mzrun1.rdfsno, s.flno), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', newfm, s.flno, mzrun1.rdfsno,
-           tables.mmnfl, tw.afs, 0, status);
+           tables.mmnfl, tables.afs, 0, status);
     pass_up(status, errmes);
   } else if (s.is("wr") && s.flno != mzrun1.lfnowr) {
     mzcfn(tables.mmnfl, tables.afn, s.flno, mzrun1.wrfsno, errmes);
     std::string status(70, ' ');
     mzcofl(tables.afn(mzrun1.wrfsno, s.flno), mzrun1.wrun, mzrun1.lfnowr, mzrun1.lffowr, 'w', newfm, s.flno,
-           mzrun1.wrfsno, tables.mmnfl, tw.afs, 0, status);
+           mzrun1.wrfsno, tables.mmnfl, tables.afs, 0, status);
     mzrun1.lffowr = newfm;
     pass_up(status, errmes);
   }

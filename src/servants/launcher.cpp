@@ -72,10 +72,10 @@ int32_t open_new_in_folder(const std::string& name, std::string_view kind, std::
 // The master's Command file as the servant reads it: its statements as the master stored
 // them (command-line parameters put in), one a line.
 void write_command_file(int32_t k, std::string& errmes) {
-  const auto& cm = qdcm::state;
+  const auto& qdcm_state = qdcm::state;
   std::vector<std::string> lines{"! Command file of servant " + std::to_string(k) + ", written by its master."};
-  for (int32_t i = 1; i <= cm.ncm; ++i) {
-    std::string st(rtrim(cm.statement(i)));
+  for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
+    std::string st(rtrim(qdcm_state.statement(i)));
     // A statement over several lines: one line here.
     for (char& c : st)
       if (static_cast<unsigned char>(c) < 32) c = ' ';
@@ -206,10 +206,11 @@ void write_set_file(int32_t k, std::string& errmes) {
 // work files the servant writes itself (pivots, end-of-subinterval solutions and, where
 // the master has them, the previous subintervals' solutions and the IWK file).
 void write_work_files(int32_t k, std::string& errmes) {
-  const auto& rf = run_files::record;
-  const auto& run_flags = rf.flags;
+  const auto& run_record = run_files::record;
+  const auto& run_flags = run_record.flags;
   // What the master wrote to its own work files is on them before they are copied.
-  for (const auto& [open, unit] : {std::pair{run_flags.swkop, rf.swkun}, std::pair{run_flags.sbtop, rf.sbtun}})
+  for (const auto& [open, unit] :
+       {std::pair{run_flags.swkop, run_record.swkun}, std::pair{run_flags.sbtop, run_record.sbtun}})
     if (open) unit_io::flush(unit);
   unit_io::settle_writes();
   const auto copy = [&](bool open, const std::string& from, const std::string& to, std::string_view what) {
@@ -221,8 +222,8 @@ void write_work_files(int32_t k, std::string& errmes) {
       stops::stop(stops::routine{rname}, errmes, "E-Unable to copy file", error_class::user);
     }
   };
-  copy(run_flags.swkop, rf.swkfil, mslave::slaveswkfile[at(k)], "shock work file");
-  copy(run_flags.sbtop, rf.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
+  copy(run_flags.swkop, run_record.swkfil, mslave::slaveswkfile[at(k)], "shock work file");
+  copy(run_flags.sbtop, run_record.sbtfil, mslave::slavesbtfile[at(k)], "subtotals work file");
   const auto make_empty = [&](bool needed, const std::string& name, std::string_view kind) {
     if (!needed) return;
     int32_t unit = open_new_in_folder(name, kind, "work file", "E-Unable to open servant work file", errmes);

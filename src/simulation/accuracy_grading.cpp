@@ -89,10 +89,10 @@ double percent_agreeing(std::span<const int32_t> counts, int32_t figures) {
 }  // namespace accuracy_grading
 
 void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autacc, int32_t ksint, int32_t nsint,
-            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig, std::string& errmes) {
+            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig, std::span<const bool> debg,
+            std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZFACE");
   if (nmstsl != 3) return;
-  const auto& debg = mzdebg::debg;
   const std::string_view when = fixed_field::rtrim(whencalled);
   if (when == "veryend") {
     const bool each = debg[mzdebg::grade_each_subinterval];

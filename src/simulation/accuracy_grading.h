@@ -47,6 +47,7 @@ double percent_agreeing(std::span<const int32_t> counts, int32_t figures);
 // or "veryend" (after all files: the final stop of low accuracy); casech 'b' grades
 // variables and data, 'v' variables only, 'd' data only. vnpfig and dnpfig hold the counts
 // of results agreeing to 0 .. mmfig figures (mmfig 6 to 20). Nothing happens unless
-// nmstsl is 3.
+// nmstsl is 3. debg: the debug options (171 acts at each subinterval, 191 not at all).
 void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autacc, int32_t ksint, int32_t nsint,
-            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig, std::string& errmes);
+            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig, std::span<const bool> debg,
+            std::string& errmes);

@@ -28,7 +28,6 @@
 #include "files/units.h"
 #include "header_array/classic_writes.h"
 #include "model_tables/wnmzcom1.h"
-#include "simulation/run_files.h"
 
 namespace homogeneity_test {
 
@@ -65,13 +64,13 @@ struct test_files {
   std::string sln, suffix, slnroot, values, expslnroot, expsln, stiroot, sti, first_sol, second_sol, ktv;
 };
 
-test_files files_of(const test_kind& kind, std::string& errmes) {
+test_files files_of(const test_kind& kind, std::string_view slnfil, std::string& errmes) {
   test_files f;
-  f.sln = fixed_field::rtrim_copy(run_files::record.slnfil);
+  f.sln = fixed_field::rtrim_copy(slnfil);
   int32_t lsuf = 0;
   qdsuf("sln", f.suffix, lsuf, errmes);
   f.suffix = fixed_field::rtrim_copy(f.suffix);
-  std::string root = run_files::record.slnfil;
+  std::string root(slnfil);
   qdomsf(root, f.suffix, errmes);
   f.slnroot = fixed_field::rtrim_copy(root);
   const std::string expected = f.slnroot + std::string(kind.name_part);
@@ -296,7 +295,7 @@ void compare_with_programs(const test_files& f, std::string& errmes) {
 
 }  // namespace
 
-void mzthsim(int32_t slnun, bool& slnop, std::string& errmes) {
+void mzthsim(int32_t slnun, bool& slnop, std::string_view slnfil, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
   const auto& tables = wnmzcom1::tables;
   std::string e = std::string(70, ' ');
@@ -320,7 +319,7 @@ void mzthsim(int32_t slnun, bool& slnop, std::string& errmes) {
               "results,\\\\n   so no point in continuing.");
     stops::stop(rn, errmes, "E-No meaningful \"expected\" results", stops::error_class::user);
   }
-  const test_files f = files_of(kind, e);
+  const test_files f = files_of(kind, slnfil, e);
 
   // 2. and 3. The expected values, compared with the results.
   int64_t totbvcendog = 0;

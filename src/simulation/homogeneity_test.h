@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace homogeneity_test {
 
@@ -18,10 +19,10 @@ inline constexpr const char* fendru2b_program = "fendru2b";
 inline constexpr const char* kirvet_program = "kirvet";
 inline constexpr const char* keltav_program = "keltav";
 
-// Checks the results of the homogeneity simulation whose Solution file is open on slnun
-// (slnop true). The Solution file is closed while the programs run and is open again,
+// Checks the results of the homogeneity simulation whose Solution file, named slnfil, is
+// open on slnun (slnop true). The Solution file is closed while the programs run and is open again,
 // positioned at its end, on return (slnop true). errmes receives "W-Some variables have
 // Value/Price/Quant type not specified" when a variable's type is unspecified.
-void mzthsim(int32_t slnun, bool& slnop, std::string& errmes);
+void mzthsim(int32_t slnun, bool& slnop, std::string_view slnfil, std::string& errmes);
 
 }  // namespace homogeneity_test

@@ -10,7 +10,6 @@
 #include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
-#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -19,7 +18,6 @@
 #include "files/terminal_input.h"
 #include "header_array/classic_reads.h"
 #include "simulation/echo_off.h"
-#include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
 
 namespace statement_flags {
@@ -33,10 +31,10 @@ class decision {
  public:
   explicit decision(const pass_settings& p, std::string& errmes)
       : p_(p), t_(wnmzcom1::tables), errmes_(errmes) {
-    prelim_ = kvinc1.prelim;
-    psp1_ = psimmod1.postsimpass1;
-    psp2_ = psimmod1.postsimpass2;
-    psp3_ = psimmod1.postsimpass3;
+    prelim_ = p.prelim;
+    psp1_ = p.postsimpass1;
+    psp2_ = p.postsimpass2;
+    psp3_ = p.postsimpass3;
     fstpas_ = p.kstep == 1 && p.kmstsl == 1 && p.ksint == 1;
     // Debug option 14 asks for every READ and FORMULA; the preliminary pass builds sets
     // and subsets from what they need only, so the option starts with the first step.
@@ -52,7 +50,7 @@ class decision {
       if (fstpas_ || prelim_) reads_that_go_together();
       again = (prelim_ || psp2_) && forward_pass();
     }
-    if (mzdebg::debg[mzdebg::print_doig]) report();
+    if (p_.print_doig) report();
   }
 
  private:
@@ -110,7 +108,7 @@ class decision {
     }
     if (fstpas_ && (p_.dolev || mzbas1::mzbas1_vars.homotypetocheck != ' '))
       for (int32_t v = 1; v <= t_.numvc; ++v) mark(t_.vclev(v));
-    const bool ordinary_pass = !prelim_ && !psimmod1.in_postsim_pass();
+    const bool ordinary_pass = !prelim_ && !psp1_ && !psp2_ && !psp3_;
     if (p_.pgdsim && ordinary_pass)
       for (int32_t c = 1; c <= t_.numcs; ++c)
         if (t_.csnud(c) == 'y') mark(c);

@@ -18,6 +18,9 @@ namespace statement_flags {
 // test (mzbas1) and debug option 176 are read from their records.
 struct pass_settings {
   bool doalli = false;     // debug option 14: every READ and FORMULA the pass admits
+  bool print_doig = false;  // debug option 176: print the flags at the end
+  bool prelim = false;      // the preliminary pass
+  bool postsimpass1 = false, postsimpass2 = false, postsimpass3 = false;  // the post-simulation passes
   int32_t axtun = 0;       // Auxiliary Table file (header "CSRC")
   char inrtst = 'w';       // range test of initial values: 'n' none, else yes or warn
   int32_t kstep = 0, kmstsl = 1, ksint = 1;  // step (0: preliminary pass), calculation, subinterval

@@ -191,8 +191,6 @@ std::string_view shock_label(const split_settings& settings) {
   return settings.cpdoac || settings.shci ? "SHCI" : settings.cpheld ? "SHCA" : "SHOC";
 }
 
-std::string_view shock_label_of_run() { return shock_label(split_settings_of_run()); }
-
 void mzpshk(const step_position& step, const split_settings& settings, const shocked_variables& vars, int32_t tshock,
             std::span<float> shock, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZPSHK");
@@ -352,10 +350,11 @@ void read_shock_record(int32_t swkun, std::string_view label, std::span<float> s
   r1r1bd(swkun, static_cast<int32_t>(shock.size()), "MMSHK", shock, 1, tshock, blanks4, tfill, errmes);
 }
 
-void read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes) {
+int32_t read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes) {
   std::span<float> shock(kvinc5.shock.data());
   read_shock_record(swkun, label, shock.first(std::min(shock.size(), static_cast<size_t>(std::max(0, kvinc5.mmshk)))),
                     kvinc5.tshock, errmes);
+  return kvinc5.tshock;
 }
 
 void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock, int32_t& tshock, double sidone,

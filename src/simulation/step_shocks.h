@@ -49,10 +49,8 @@ struct split_settings {
 split_settings split_settings_of_run();
 // The label of the shock record the steps read under `settings`: "SHCI" in the accurate
 // complementarity run and in an approximate one whose closure has changed, "SHCA" in an
-// approximate one in the closure of carried states, else "SHOC"; and the same under the
-// settings the run's records hold now.
+// approximate one in the closure of carried states, else "SHOC".
 std::string_view shock_label(const split_settings& settings);
-std::string_view shock_label_of_run();
 
 // Turns the tshock total shocks in shock(1 .. tshock) into the shocks of the step. A
 // tolerated unsuitable Gragg shock (debug option 223) leaves "W-Gragg not suitable this
@@ -78,8 +76,9 @@ void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock
 // their number.
 void read_shock_record(int32_t swkun, std::string_view label, std::span<float> shock, int32_t& tshock,
                        std::string& errmes);
-// The same into the run's shock vector (kvinc5 shock, at most mmshk values, and tshock).
-void read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes);
+// The same into the run's shock vector (kvinc5 shock, at most mmshk values, and tshock);
+// returns tshock.
+int32_t read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes);
 
 // The closure over the condensed variables: their sizes (cvcncp), the exogenous
 // components (excmp, exlst), the endogenous counts (endcmp) and the list of the shocked

@@ -467,9 +467,9 @@ void write_top(int32_t unit, std::string_view form, char ssl, const kept_counts&
   record_groups::put_strings_in(routine_name, form, unit, "VPQ0", letters(rows(tables.vcvpqtype, nvc, errmes), false),
                                 1, "VPQType(NUMVC). v=Value, p=Price, q=Quantity, n=None, u=Unspecified", errmes);
   wmodel(unit, form, kvinc1.model, kvinc1.vers, kvinc1.modid, errmes);
-  const auto& vd = verbal_description;
-  const std::span<const std::string> desc = std::span<const std::string>(vd.desc).first(
-      static_cast<size_t>(std::clamp<int64_t>(vd.numdes, 0, vd.desc.size())));
+  const std::span<const std::string> desc = std::span<const std::string>(verbal_description.desc)
+                                                .first(static_cast<size_t>(std::clamp<int64_t>(
+                                                    verbal_description.numdes, 0, verbal_description.desc.size())));
   record_groups::put_strings_in(routine_name, form, unit, "VDSC", desc, verbal_line_length, "Verbal description of this simulation", errmes);
   variable_headers::wrvars(unit, form, 'b', rows(kvinc1.bvcnam, kvinc1.numbvc, errmes),
                            rows(kvinc1.bvcncp, kvinc1.numbvc, errmes), errmes);
@@ -566,19 +566,19 @@ struct top_result {
 };
 
 top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_view form, std::string& errmes) {
-  const auto& rf = run_files::record;
+  const auto& run_record = run_files::record;
   if (cplog1.cpdoap && cplog2.cprdos) stops::stop(rn, errmes, "E-Expect CPRDOS false here", program);
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
   if (kvinc1.scshm) stops::stop(rn, errmes, "E-Expect SCSHM false", program);
   // The shock values as read, from the shock work file.
   if (lhrhdn) {
-    qdrew(rf.swkun, errmes);
+    qdrew(run_record.swkun, errmes);
     std::string temp(4, ' ');
-    posfil(rf.swkun, "SHOC", temp, errmes);
+    posfil(run_record.swkun, "SHOC", temp, errmes);
     std::string tfill(4, ' ');
     int32_t n = 0;
-    r1r1bd(rf.swkun, std::min<int32_t>(kvinc5.mmshk, static_cast<int32_t>(kvinc5.shock.size())), "MMSHK",
+    r1r1bd(run_record.swkun, std::min<int32_t>(kvinc5.mmshk, static_cast<int32_t>(kvinc5.shock.size())), "MMSHK",
            kvinc5.shock.data(), 1, n, blanks4, tfill, errmes);
   }
   if (mzanalpolclosure.analysepolclosure) policy_closure(errmes);
@@ -590,11 +590,10 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
   mzssim_state.cnd.counts = r.cnd.counts;
   mzssim_state.cnd.list.assign(r.cnd.list.begin(),
                                r.cnd.list.begin() + std::clamp<ptrdiff_t>(r.cnd.total, 0, std::ssize(r.cnd.list)));
-  const auto& mz = mzrun1;
   if (iscmdf)
-    ylvdcf(cpch1.meth0, cpin1.nmsts0, cpin1.mstsl0, mz.nsint, cplog4.autac0, errmes);
+    ylvdcf(cpch1.meth0, cpin1.nmsts0, cpin1.mstsl0, mzrun1.nsint, cplog4.autac0, errmes);
   else
-    vbdsc(kvinc1.method, kvinc5.nmstsl, kvinc5.mstsl, mz.nsint, autacc, errmes);
+    vbdsc(kvinc1.method, kvinc5.nmstsl, kvinc5.mstsl, mzrun1.nsint, autacc, errmes);
   r.slx = xac_retained(iscmdf, kv, r.kc, errmes);
   kvinc5.tsxlst = r.slx ? r.slx->total : 0;
   if (r.slx) {
@@ -605,7 +604,7 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
   if (mzssim_state.wrtpsl) stops::stop(rn, errmes, "E-Top of Solution file written twice", program);
   mzssim_state.wrtpsl = true;
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
-  write_top(rf.slnun, form, ssl, r.kc, r.cnd, analyse, errmes);
+  write_top(run_record.slnun, form, ssl, r.kc, r.cnd, analyse, errmes);
   return r;
 }
 
@@ -626,15 +625,15 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc
   struct release_maps {
     ~release_maps() { kvinc6::deallssi4(); }
   } release;
-  auto& rf = run_files::record;
+  auto& run_record = run_files::record;
   const std::string form =
       record_groups::form_of(routine_name, qdbas1_variables.programslfilewritetype, "E-Unexpected WriteType:", errmes);
-  if (act == "juststss") return write_sets_block(rf.slnun, form, errmes);
+  if (act == "juststss") return write_sets_block(run_record.slnun, form, errmes);
   if (cplog1.cpdoac) return;
   const top_result r = write_solution_top(lhrhdn, ssl, autacc, form, errmes);
-  if (act == "all") write_sets_block(rf.slnun, form, errmes);
+  if (act == "all") write_sets_block(run_record.slnun, form, errmes);
   // The kept variables' headers and the per-variable flag.
-  variable_headers::mzwcva('b', rf.slnun, form, false, errmes);
+  variable_headers::mzwcva('b', run_record.slnun, form, false, errmes);
   auto& tables = wnmzcom1::tables;
   int32_t kc = 0;
   for (int32_t v = 1; v <= tables.numvc; ++v) {
@@ -646,10 +645,11 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc
   const bool policy = mzanalpolclosure.analysepolclosure;
   if (mzclospluszeros.solnisclosurepluszeros || policy) {
     const std::vector<std::string> yes{"y"};
-    record_groups::put_strings_in(routine_name, form, rf.slnun, "ANCL", yes, 1, "This is an analyse-closure Solution file", errmes);
-    clseq(rf.slnun, "keep", errmes);
-    rf.flags.slnop = false;
-    rf.flags.kpsln = true;
+    record_groups::put_strings_in(routine_name, form, run_record.slnun, "ANCL", yes, 1,
+                                  "This is an analyse-closure Solution file", errmes);
+    clseq(run_record.slnun, "keep", errmes);
+    run_record.flags.slnop = false;
+    run_record.flags.kpsln = true;
     const std::string w = policy ? "policy-closure-analyse" : "analyse-closure";
     qd_output::qd_to_out('t', 0, "\\\\n %% Have now completed the \"simulation = " + w + " ;\" case.\\\\n",
                          "  Are about to end with a fatal error.\\\\n ",

@@ -8,8 +8,8 @@
 
 namespace sparse_lu {
 
-void ma48i(ma48_controls& controls) {
-  controls.cntl = {mzdebg::debg[mzdebg::larger_pivot_threshold] ? 0.5f : 0.4f, 0.1f, 0.0f, 0.0f, 0.5f};
+void ma48i(ma48_controls& controls, std::span<const bool> debg) {
+  controls.cntl = {debg[mzdebg::larger_pivot_threshold] ? 0.5f : 0.4f, 0.1f, 0.0f, 0.0f, 0.5f};
   controls.icntl = {0, 0, 0, 3, 128, 1, 1, 0, 10};
 }
 

@@ -56,8 +56,8 @@ struct ma48_info {
   int32_t operator()(int k) const { return info[static_cast<size_t>(k - 1)]; }
 };
 
-// The defaults of the controls; CNTL(1) is 0.5 under debug option 207, else 0.4.
-void ma48i(ma48_controls& controls);
+// The defaults of the controls; CNTL(1) is 0.5 under debug option 207 of debg, else 0.4.
+void ma48i(ma48_controls& controls, std::span<const bool> debg);
 
 // Offsets into KEEP for M rows and N columns. KEEP(1 .. M) row permutation, KEEP(M+1 ..
 // M+N) column permutation, then per permuted column the ends of its L and U parts

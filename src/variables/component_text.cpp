@@ -117,9 +117,8 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
     stops::stop(rn, errmes, "E-Unexpected ACTION", stops::error_class::program);
   if ((ntot > 0) + endni + endsco != 1)
     stops::stop(rn, errmes, "E-NTOT,ENDNI,ENDSCO problem", stops::error_class::program);
-  auto& st = parse_state;
   if (action == 's' || action == 'w') {
-    st.reset();
+    parse_state.reset();
     nsofar = 0;
     isinc = true;
     tstlei(0, skip, "E 1 110", errmes);
@@ -135,7 +134,9 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
     ok = false;
     show_at(line, wordpos, problem, errmes);
   };
-  auto expecting = [&] { fail(st.state == 1 && st.comma_ok ? " Expecting ',' or an integer." : " Expecting an integer."); };
+  auto expecting = [&] {
+    fail(parse_state.state == 1 && parse_state.comma_ok ? " Expecting ',' or an integer." : " Expecting an integer.");
+  };
   auto count_problem = [&](int32_t found) {
     ok = false;
     qd_output::qd_to_out('t', 0, "\\\\n Expected ", std::to_string(ntot), " integers but found ",
@@ -186,7 +187,7 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
     const std::string_view word = line.substr(at(ts), static_cast<size_t>(te - ts + 1));
     if (endsco && word == ";") {
       wordpos = ts;
-      if (st.state == 3) {
+      if (parse_state.state == 3) {
         expecting();
         return;
       }
@@ -199,33 +200,33 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
       again = false;
       int32_t value = 0;
       const bool isint = is_int(word, value, errmes);
-      if (st.state == 2) {
+      if (parse_state.state == 2) {
         if (word == "-") {
-          st.state = 3;
+          parse_state.state = 3;
           break;
         }
         wordpos = pending_pos;
-        if (!store(st.pending, 0, false)) return;
-        st.state = 1;
+        if (!store(parse_state.pending, 0, false)) return;
+        parse_state.state = 1;
         if (word == ",") break;
         again = true;
         continue;
       }
       wordpos = ts;
-      if (st.state == 1 && word == "," && st.comma_ok) {
-        st.comma_ok = false;
+      if (parse_state.state == 1 && word == "," && parse_state.comma_ok) {
+        parse_state.comma_ok = false;
         break;
       }
       if (isint) {
-        if (st.state == 1) {
-          st.pending = value;
+        if (parse_state.state == 1) {
+          parse_state.pending = value;
           pending_pos = ts;
-          st.state = 2;
-          st.comma_ok = false;
+          parse_state.state = 2;
+          parse_state.comma_ok = false;
         } else {
-          if (!store(st.pending, value, true)) return;
-          st.state = 1;
-          st.comma_ok = true;
+          if (!store(parse_state.pending, value, true)) return;
+          parse_state.state = 1;
+          parse_state.comma_ok = true;
         }
         break;
       }
@@ -242,12 +243,12 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
   // End of the piece.
   const bool last = action == 'e' || action == 'w';
   auto finish_pending = [&] {
-    if (st.state == 2) {
-      st.state = 1;
+    if (parse_state.state == 2) {
+      parse_state.state = 1;
       wordpos = pending_pos;
-      return store(st.pending, 0, false);
+      return store(parse_state.pending, 0, false);
     }
-    if (st.state == 3) {
+    if (parse_state.state == 3) {
       expecting();
       return false;
     }
@@ -258,11 +259,11 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
     finish_pending();
     return;
   }
-  if (nsofar > ntot || (nsofar == ntot && st.state != 1)) {
+  if (nsofar > ntot || (nsofar == ntot && parse_state.state != 1)) {
     count_problem(nsofar > ntot ? nsofar : ntot + 1);
     return;
   }
-  if (st.state == 2 && nsofar == ntot - 1) {
+  if (parse_state.state == 2 && nsofar == ntot - 1) {
     if (!finish_pending()) return;
     fndend = true;
     return;

@@ -80,7 +80,7 @@ class SageSolveTest : public SageSystemTest {
     }
     o.keep.assign(static_cast<size_t>(sparse_lu::keep_layout::allocated(n)), 0);
     linear_solve::pass_system s;
-    sparse_lu::ma48i(s.controls);
+    sparse_lu::ma48i(s.controls, mzdebg::debg);
     const auto la = static_cast<size_t>(w.mmnz48);
     std::span<float> a(w.eqcoef.data().data(), la);
     std::span<int32_t> irn(w.eqrow.data().data(), la), jcn(w.eqcol.data().data(), static_cast<size_t>(ne));

@@ -219,7 +219,16 @@ TEST_F(SageSolveTest, TestModeAndRefinementBySparseSolve) {
     EXPECT_LT(lu_pipeline::relative_error(x, want), single_accuracy);
     EXPECT_EQ(lines_with(r, " KPASS="), m.kpass_lines) << r.out;
     EXPECT_EQ(arrays.work.warnvalues[0] != -1.0f, m.refined_here);
+    EXPECT_EQ(sys.refinement_tested, m.option == 228);
     if (m.option == 228) {
+      // The options stay on in the run's records until the pass puts back what it did; a
+      // second solve of the pass takes them as off already.
+      EXPECT_TRUE(mzdebg::debg[mzdebg::no_stop_on_bad_iterations]);
+      const auto again =
+          run_captured([&] { linear_solve::m4828i("mzkv", sys, shock_rhs, x, "Cumulative solution", e); });
+      ASSERT_FALSE(again.stopped) << again.text << again.out;
+      EXPECT_EQ(lines_with(again, " KPASS="), 4) << again.out;
+      linear_solve::put_back(sys);
       EXPECT_FALSE(mzdebg::debg[mzdebg::ma48c_refinement] || mzdebg::debg[mzdebg::no_stop_on_bad_iterations] ||
                    mzdebg::debg[mzdebg::compare_residual_sums]);
     }

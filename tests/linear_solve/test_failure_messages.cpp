@@ -72,7 +72,7 @@ class FailureMessages : public kopa_test::run_state {
     errmes.assign(70, ' ');
     return run_captured([&] {
       linear_solve::yliflg(c.caller, c.whichr, c.iflag, info_with(c.info1), c.calctp, c.licn, c.namec, c.lirn, "MMNZ",
-                           150, 300, errmes);
+                           150, 300, mzsin1.lhsing, errmes);
     });
   }
 };

@@ -90,7 +90,7 @@ class LhsAssembly : public kopa_test::SageSystemTest {
                                                    kvinc5.endlst.data(), kvinc5.tndlst};
     return linear_solve::ylflhm("mz", std::span<const int32_t>(kvinc1.cvcncp.data()).first(n), kvinc1.totrow,
                                 endogenous, w.eqcoef.data(), w.eqrow.data(), w.eqcol.data(), kvinc5.colptr.data(),
-                                kvinc5.mmnrow + 1, {}, 0, 0, 0, errmes);
+                                kvinc5.mmnrow + 1, {}, 0, 0, 0, mzsin1.lhsing, errmes);
   }
 
   // Assembles and checks the result against sage's entries: each kept column holds the

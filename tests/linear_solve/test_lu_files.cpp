@@ -93,7 +93,7 @@ struct factored {
 std::vector<float> solve_with(int32_t n, std::span<const float> a, std::span<const int32_t> irn,
                               std::span<const int32_t> keep) {
   sparse_lu::ma48_controls controls;
-  sparse_lu::ma48i(controls);
+  sparse_lu::ma48i(controls, mzdebg::debg);
   std::vector<float> b = lu_pipeline::test_rhs(n), x(static_cast<size_t>(n)), w(4 * static_cast<size_t>(n));
   std::vector<int32_t> iw(static_cast<size_t>(n));
   std::array<float, 3> error{};

@@ -87,7 +87,8 @@ class RightHandSides : public kopa_test::SageSystemTest {
   }
 
   void build(const linear_solve::rhs_pass& p) {
-    const auto r = kopa_test::run_captured([&] { linear_solve::mzsim1(p, errmes); });
+    const auto r =
+        kopa_test::run_captured([&] { linear_solve::mzsim1(p, linear_solve::pass_system_of_run(), errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
   }
 
@@ -162,7 +163,8 @@ TEST_F(RightHandSides, NewtonModes) {
   // At the first step of several calculations the correction cannot be added.
   kvinc5.nmstsl = 2;
   kvinc5.mstsl = {2, 4};
-  const auto r = kopa_test::expect_captured_stop([&] { linear_solve::mzsim1(pass('c', 2), errmes); });
+  const auto r = kopa_test::expect_captured_stop(
+      [&] { linear_solve::mzsim1(pass('c', 2), linear_solve::pass_system_of_run(), errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-NEWTAN should not be c here"));
 }
 

@@ -39,6 +39,7 @@ class SmallColumns : public kopa_test::run_state {
  protected:
   std::string errmes = std::string(70, ' ');
   linear_solve::name_tables by_number{false, false, false, false, false};
+  bool lhsing = false;  // set by an empty row or column
 };
 
 TEST_F(SmallColumns, LeftHandSideKeepsChosenColumnsInOrder) {
@@ -49,7 +50,7 @@ TEST_F(SmallColumns, LeftHandSideKeepsChosenColumnsInOrder) {
   int32_t lhsnz = 0;
   const auto r = kopa_test::run_captured([&] {
     lhsnz = linear_solve::ylflhm("yl", m.vectle, 3, {count, list, 2}, m.a, m.irn, m.icn, m.colptr, 5, by_number, 0, 0,
-                                 0, errmes);
+                                 0, lhsing, errmes);
   });
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_EQ(lhsnz, 5);
@@ -74,7 +75,7 @@ TEST_F(SmallColumns, LeftHandSideRefusesWhatItCannotBuild) {
     small_matrix m;
     const auto out = kopa_test::expect_captured_stop([&] {
       linear_solve::ylflhm(r.caller, m.vectle, 5, {all, list, 0}, m.a, m.irn, m.icn, m.colptr, r.drowp, by_number, 0, 0,
-                           0, errmes);
+                           0, lhsing, errmes);
     });
     EXPECT_THAT(out.text + out.out, HasSubstr(r.text));
   }

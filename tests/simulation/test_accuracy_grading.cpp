@@ -38,7 +38,7 @@ class AccuracyGrading : public kopa_test::run_state {
                            const std::vector<int32_t>& data, bool autacc = false, int32_t ksint = 1,
                            int32_t nsint = 1, int32_t mmfig = 6, int32_t nmstsl = 3) {
     return kopa_test::run_captured(
-        [&] { mzface(when, casech, nmstsl, autacc, ksint, nsint, mmfig, data, vars, errmes); });
+        [&] { mzface(when, casech, nmstsl, autacc, ksint, nsint, mmfig, data, vars, mzdebg::debg, errmes); });
   }
   std::string errmes = std::string(70, ' ');
 };

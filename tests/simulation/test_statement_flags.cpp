@@ -44,8 +44,8 @@ class StatementFlags : public kopa_test::SetModelTest {
     return p;
   }
 
-  kopa_test::outcome decide(const pass_settings& p, bool prelim) {
-    kvinc1.prelim = prelim;
+  kopa_test::outcome decide(pass_settings p, bool prelim) {
+    p.prelim = prelim;
     return kopa_test::run_captured([&] { statement_flags::mzrftd(p, errmes); });
   }
 
@@ -183,8 +183,9 @@ TEST_F(StatementFlags, DebugOption176PrintsTheFlags) {
   b.formula("X", {});
   b.write("X", "OUT", "XXXX");
   ASSERT_FALSE(load(b.take()).stopped);
-  mzdebg::debg[mzdebg::print_doig] = 1;
-  const auto r = decide(data_job(1), false);
+  pass_settings p = data_job(1);
+  p.print_doig = true;
+  const auto r = decide(p, false);
   ASSERT_FALSE(r.stopped);
   const int at = kopa_test::line_index(r, " DOIG values at end of MZRFTD:");
   ASSERT_GE(at, 0) << r.out;

@@ -50,7 +50,7 @@ struct lu_run {
       w.eqcol.data()[static_cast<size_t>(k)] = mat.col[static_cast<size_t>(k)];
     }
     keep.assign(static_cast<size_t>(sparse_lu::keep_layout::allocated(n)), 0);
-    sparse_lu::ma48i(controls);
+    sparse_lu::ma48i(controls, mzdebg::debg);
   }
   std::span<float> a() const { return std::span<float>(mzmnz::mzmnz_vars.eqcoef.data()).first(la()); }
   std::span<int32_t> irn() const { return std::span<int32_t>(mzmnz::mzmnz_vars.eqrow.data()).first(la()); }

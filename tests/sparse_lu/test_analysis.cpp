@@ -16,6 +16,7 @@
 #include "../support/sparse_matrices.h"
 #include "../support/stops.h"
 #include "command_file/sim_settings.h"
+#include "core/mzdebg.h"
 #include "lu_fixture.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
@@ -74,7 +75,7 @@ analysis analyse(const coo_matrix& m, const ma48_controls& c, int32_t la_less = 
 
 ma48_controls defaults() {
   ma48_controls c;
-  sparse_lu::ma48i(c);
+  sparse_lu::ma48i(c, mzdebg::debg);
   return c;
 }
 

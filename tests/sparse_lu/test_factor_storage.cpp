@@ -22,13 +22,13 @@ TEST_F(FactorStorage, DefaultControls) {
   sparse_lu::ma48_controls c;
   c.cntl.fill(-1.0f);
   c.icntl.fill(-1);
-  sparse_lu::ma48i(c);
+  sparse_lu::ma48i(c, mzdebg::debg);
   EXPECT_THAT(c.cntl, ElementsAre(0.4f, 0.1f, 0.0f, 0.0f, 0.5f));
   EXPECT_THAT(c.icntl, ElementsAre(0, 0, 0, 3, 128, 1, 1, 0, 10));
   EXPECT_EQ(c.i(9), 10);
   EXPECT_EQ(c.c(5), 0.5f);
   mzdebg::debg[mzdebg::larger_pivot_threshold] = true;
-  sparse_lu::ma48i(c);
+  sparse_lu::ma48i(c, mzdebg::debg);
   EXPECT_EQ(c.c(1), 0.5f);
 }
 
