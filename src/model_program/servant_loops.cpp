@@ -178,7 +178,6 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
 
 void servant_subinterval(std::string& errmes) {
   if (!mslave::isslave) return;
-  auto& sl = servant_loop_state;
   if (mzrun1.ksint == 1) {
     servant_job job;
     mzrjsl("ksint", job, errmes);
@@ -193,15 +192,14 @@ void servant_subinterval(std::string& errmes) {
           std::to_string(mzrun1.nsint) + " subinterval(s).");
       stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
     }
-    sl.sidone = job.sidone;
-    sl.silen = job.silen;
-    sl.sitot = job.sitot;
+    servant_loop_state.sidone = job.sidone;
+    servant_loop_state.silen = job.silen;
+    servant_loop_state.sitot = job.sitot;
   }
   if (mzrun1.ksint != mslave::thisslaveksint) return;
-  auto& ls = run_loop_state;
-  ls.sidone = sl.sidone;
-  ls.silen = sl.silen;
-  ls.sitot = sl.sitot;
+  run_loop_state.sidone = servant_loop_state.sidone;
+  run_loop_state.silen = servant_loop_state.silen;
+  run_loop_state.sitot = servant_loop_state.sitot;
 }
 
 void pass_start(std::string& errmes) {
