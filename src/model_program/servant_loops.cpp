@@ -157,17 +157,14 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
   const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
   int32_t n = kvinc5.tbcol;
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
-  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
-  const auto stride = static_cast<size_t>(std::max(kvinc5.mbncol, 0));
-  auto mstsol = std::span<float>(kvinc5.mstsol.data());
   const auto cumcol = std::span<const float>(kvinc5.cumcol.data());
-  for (size_t j = 0; j <= static_cast<size_t>(std::max(kvinc5.nsubto, 0)); ++j) {
-    const size_t to = ((static_cast<size_t>(k) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * stride;
-    const size_t from = j * static_cast<size_t>(kvinc5.mmnrow);
-    if (rows > stride || to + rows > mstsol.size() || from + rows > cumcol.size())
+  const auto mmnrow = static_cast<size_t>(std::max(kvinc5.mmnrow, 0));
+  for (int32_t j = 0; j <= std::max(kvinc5.nsubto, 0); ++j) {
+    const std::span<float> column = kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
+    const size_t from = static_cast<size_t>(j) * mmnrow;
+    if (from + column.size() > cumcol.size())
       stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
-    std::copy_n(cumcol.begin() + static_cast<std::ptrdiff_t>(from), rows,
-                mstsol.begin() + static_cast<std::ptrdiff_t>(to));
+    std::copy_n(cumcol.begin() + static_cast<std::ptrdiff_t>(from), column.size(), column.begin());
   }
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
   ma48mod::ma48mod_vars = job.pivots.order;

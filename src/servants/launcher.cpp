@@ -141,17 +141,10 @@ std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
     int32_t n = kvinc5.tbcol;
     kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
   }
-  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
-  const auto stride = static_cast<size_t>(std::max(kvinc5.mbncol, 0));
-  const auto columns = static_cast<size_t>(std::max(kvinc5.nsubto, 0)) + 1;
-  const auto all = std::span<const float>(kvinc5.mstsol.data());
   std::vector<float> cols;
-  for (size_t j = 0; j < columns; ++j) {
-    const size_t from = ((static_cast<size_t>(k) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + j) * stride;
-    if (rows > stride || from + rows > all.size())
-      stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
-    cols.insert(cols.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
-                all.begin() + static_cast<std::ptrdiff_t>(from + rows));
+  for (int32_t j = 0; j <= std::max(kvinc5.nsubto, 0); ++j) {
+    const std::span<const float> column = kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
+    cols.insert(cols.end(), column.begin(), column.end());
   }
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, false, errmes);
   return cols;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/stops.h"
 #include "core/table_columns.h"
 
 namespace kvinc5_alloc {
@@ -67,6 +68,10 @@ void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes
 // or from the work file; a column outside the calculations, the subtotals or (in memory)
 // the array stops ("E-ThisSubto or ThisMSTSL out of expected range").
 void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> workarray, std::string& errmes);
+// The first totrow rows of the column (subtotal j from 0, calculation k) of mstsol in
+// memory, whose columns are mbncol apart between steps; a column beyond the array stops
+// ("E-Multi-step solutions too short") as routine who.
+std::span<float> mstsol_rows(int32_t k, int32_t j, stops::routine who, std::string& errmes);
 // With usesol1wk, writes fulsol and cpmsol (ntowrite values each) and, for "gragg" and
 // "midpt", the columns of lstsol, which is then held at one element; always frees fulsol
 // and cpmsol.
