@@ -652,14 +652,14 @@ void statements_pass(const run_context& rc, std::string& errmes) {
   pass_tail(rc, errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
-    if (rc.method.simulating() && !rc.position.udcpas && !rc.position.postsimpass1 &&
-        servant_loops::takes_first_step_from_master(rc, errmes)) {
+    if (!rc.method.simulating() || rc.position.udcpas || rc.position.postsimpass1) return;
+    if (servant_loops::takes_first_step_from_master(rc, errmes)) {
       servant_loops::take_first_step_from_master(loops.simulation, rc, errmes);
-    } else if (rc.method.simulating() && !rc.position.udcpas && !rc.position.postsimpass1) {
-      simulation_steps::solve_step(loops.simulation, rc, errmes);
-      complementarity_runs::after_step(loops.complementarity, loops.simulation, rc, errmes);
-      if (rc.position.first_step()) servant_loops::after_first_step(loops.simulation, errmes);
+      return;
     }
+    simulation_steps::solve_step(loops.simulation, rc, errmes);
+    complementarity_runs::after_step(loops.complementarity, loops.simulation, rc, errmes);
+    if (rc.position.first_step()) servant_loops::after_first_step(loops.simulation, errmes);
     return;
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
