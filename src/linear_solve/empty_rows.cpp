@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "coefficients/set_labels.h"
-#include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
@@ -166,7 +165,7 @@ empty_lines eqrcz2(int32_t totrow, int32_t totcol, std::string_view type, int32_
       std::find_if(std::begin(types), std::end(types), [&](const type_texts& t) { return t.type == type; });
   if (texts == std::end(types)) stops::stop(who, errmes, "E-Unexpected type", error_class::program);
   const type_texts& t = *texts;
-  if (tables.vcarav && kvinc1.cvcnin.size() != kvinc1.cvcncp.size())
+  if (tables.vcarav && !tables.arguments_sized)
     stops::stop(who, errmes, "E-MMNVR2 problem", error_class::program);
   if (static_cast<int64_t>(dmrwpt) <= static_cast<int64_t>(totrow) + 1)
     stops::stop(who, errmes, "DMRWPT too small", error_class::user);

@@ -119,16 +119,6 @@ double tolerance(const simulation_steps::state& s, const component& c) {
   return s.kind[c.bounded] == 'p' && c.bound != 0.0 ? 100.0 * t / std::abs(c.bound) : t;
 }
 
-// A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (cpxnap,
-// cpshap, mzcpep).
-void set_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
-  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
-    kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
-  }
-  complementarities::mzcpep(errmes);
-}
-
 }  // namespace
 
 void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
@@ -162,7 +152,7 @@ void closure_of_states(const state& cp, simulation_steps::state& s, std::string&
     shocked[c.released] = 'n';
     s.subtotal_moves.emplace_back(c.released, c.bounded);
   }
-  set_run_closure(exogenous, shocked, errmes);
+  put_back_run_closure(exogenous, shocked, errmes);
 }
 
 namespace {
@@ -500,7 +490,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   }
   const std::string shocked_before = shocked;
   release_to_path(cp, s, rc, exogenous, shocked, shock, errmes);
-  if (shocked != shocked_before) set_run_closure(exogenous, shocked, errmes);
+  if (shocked != shocked_before) put_back_run_closure(exogenous, shocked, errmes);
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));

@@ -188,7 +188,8 @@ void put_back(const complementarity_run& run) {
 complementarities::calculation_settings calculation_settings_of_run() {
   return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
           run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
-          model_counts.pgdods};
+          model_counts.pgdods,  cpch1.meth0,        cpin1.nmsts0,                     cpin1.mstsl0,
+          cplog4.autac0};
 }
 
 void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse) {
@@ -221,9 +222,20 @@ void put_back_closure(const closure_statements::closure_and_shocks& cs, std::str
   kvinc5.tshock = cs.tshock;
 }
 
+void put_back_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+  }
+  complementarities::mzcpep({kvinc5.cpxnap, kvinc5.cpshap, kvinc1.numcvc, kvinc5.mmlist, kvinc1.cvcncp, kvinc1.excmp,
+                             kvinc1.endcmp, kvinc1.shcomp, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst, kvinc5.texlst,
+                             kvinc5.tndlst, kvinc5.tshlst},
+                            errmes);
+}
+
 void check_homogeneity(std::string& errmes) {
   auto& files = run_files::record;
-  homogeneity_test::mzthsim(files.slnun, files.flags.slnop, files.slnfil, errmes);
+  homogeneity_test::mzthsim({kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev}, files.slnun, files.flags.slnop, files.slnfil, errmes);
 }
 
 void put_back(const run_context& rc) {

@@ -174,6 +174,10 @@ void keep_solution_files(bool solution, bool extra);
 // each list within its capacity (MMNCVC, MMLIST, MMSHK).
 void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes);
 
+// A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (kvinc5
+// cpxnap, cpshap, then mzcpep), at once: the steps and the driver that follow read them.
+void put_back_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes);
+
 // The homogeneity test of the simulation's results on the Solution file (mzthsim), which
 // closes the file while its programs run and opens it again: the file's open flag is the
 // run's own.

@@ -10,6 +10,7 @@
 #include "../support/sage_system.h"
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/empty_rows.h"
 #include "linear_solve/equations_file.h"
 #include "sparse_lu/mzmnz.h"
@@ -51,7 +52,7 @@ class SageLhsTest : public kopa_test::SageSystemTest {
   void SetUp() override {
     SageSystemTest::SetUp();
     load({3, 2, 3, 1});
-    linear_solve::list_condensed_arguments(errmes);
+    linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes);
   }
   // The names of row r and of LHS column c, as the reports print them.
   std::string row_name(int32_t r) {
@@ -63,7 +64,7 @@ class SageLhsTest : public kopa_test::SageSystemTest {
   std::string column_name(int32_t c) {
     std::string chr(128, ' ');
     int32_t lchar = 0;
-    linear_solve::eqdvlh(c, linear_solve::name_tables{}, chr, lchar, errmes);
+    linear_solve::eqdvlh(c, linear_solve::pass_run_of_run().names, linear_solve::name_tables{}, chr, lchar, errmes);
     return chr.substr(0, static_cast<size_t>(lchar));
   }
 };

@@ -15,6 +15,7 @@
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "lhs_of_closure.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/empty_rows.h"
 #include "linear_solve/equations_file.h"
 #include "model_tables/wnmzcom1.h"
@@ -294,9 +295,11 @@ TEST_F(EmptyRows, ArgumentChecksStop) {
     if (c.short_argument_table) {
       ASSERT_TRUE(kvinc1.cvcncp.try_allocate(3));
     }
+    // The driver's bridge finds the argument tables sized otherwise.
+    name_tables tables = without_equations();
+    tables.arguments_sized = linear_solve::pass_run_of_run().arguments_sized;
     const auto r = run_captured([&] {
-      linear_solve::eqrcz2(m.rows, m.cols, c.type, 1, m.value, m.row, m.col, without_equations(), c.dmrwpt, c.dmclpt,
-                           errmes);
+      linear_solve::eqrcz2(m.rows, m.cols, c.type, 1, m.value, m.row, m.col, tables, c.dmrwpt, c.dmclpt, errmes);
     });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, c.exit_code);

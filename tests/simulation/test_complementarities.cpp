@@ -191,7 +191,9 @@ TEST_F(ClosureLists, TheRunsClosureIsRebuiltFromItsRecords) {
     k5.cpxnap.set(c, x.substr(static_cast<size_t>(c - 1), 1));
     k5.cpshap.set(c, s.substr(static_cast<size_t>(c - 1), 1));
   }
-  complementarities::mzcpep(errmes);
+  complementarities::mzcpep({k5.cpxnap, k5.cpshap, k1.numcvc, k5.mmlist, k1.cvcncp, k1.excmp, k1.endcmp, k1.shcomp,
+                             k5.exlst, k5.endlst, k5.shlst, k5.texlst, k5.tndlst, k5.tshlst},
+                            errmes);
   EXPECT_EQ(k1.excmp.data(), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(k1.endcmp.data(), (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(k1.shcomp.data(), (std::vector<int32_t>{1, 2}));
@@ -218,11 +220,15 @@ class TwoRuns : public ComplementarityTest {
     return kopa_test::run_captured([&] { complementarities::mzcppr(which, r, s, saved, errmes); });
   }
   // What the run sequence saves when the simulation is prepared.
+  std::string meth0;
+  std::vector<int32_t> mstsl0;
   void user_settings_saved() {
-    cpch1.meth0 = method;
-    cpin1.nmsts0 = nmstsl;
-    cpin1.mstsl0 = mstsl;
-    cplog4.autac0 = autacc;
+    meth0 = method;
+    mstsl0 = mstsl;
+    s.meth0 = meth0;
+    s.nmsts0 = nmstsl;
+    s.mstsl0 = mstsl0;
+    s.autac0 = autacc;
   }
 };
 
