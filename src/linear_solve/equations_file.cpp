@@ -202,6 +202,9 @@ rdeq4_result rdeq4(int32_t eqsuni, const rdeq4_capacities& cap, int32_t entst, i
 
 void eqdvlh(int32_t colno, const condensed_names& names, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes) {
   const qd_callinfo::trace_scope trace("EQDVLH");
+  if (names.cvcnam == nullptr || names.cvcncp == nullptr || names.endcmp == nullptr || names.endlst == nullptr ||
+      names.cvcnin == nullptr || names.cvcsn == nullptr)
+    stops::stop(stops::routine{"EQDVLH"}, errmes, "E-Condensed variables not given", error_class::program);
   const auto& endlst = *names.endlst;
   int32_t o = 0, q = 0, variable = 0, component = 0;
   for (int32_t k = 1; k <= names.numcvc && variable == 0; ++k) {
@@ -245,6 +248,8 @@ void eqdvlh(int32_t colno, const condensed_names& names, const name_tables& tabl
 }
 
 void list_condensed_arguments(const condensed_names& names, std::string& errmes) {
+  if (names.cvcnin == nullptr || names.cvcsn == nullptr)
+    stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-Condensed variables not given", error_class::program);
   int32_t condensed = 0, sets = 0, at_var = 0;
   for (int32_t v = 1; v <= wnmzcom1::tables.numvc; ++v) {
     const int32_t n = wnmzcom1::tables.vcnind(v);

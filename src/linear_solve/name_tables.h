@@ -3,18 +3,14 @@
 // (vcarav), the sets (stav), their elements (stelav) and the equations (eqav); useqst:
 // only equations of status 'c' occupy rows. In a run of a generated program all tables
 // are there; a routine given fewer names by number instead.
-// arguments_sized: the condensed variables' argument counts are sized as their components.
+// arguments_sized: the condensed variables' argument counts are sized as their components;
+// names: the condensed variables, for the names of the columns.
 #pragma once
 #include <cstdint>
 
 #include "core/table_columns.h"
 
 namespace linear_solve {
-
-struct name_tables {
-  bool vcarav = true, stav = true, stelav = true, eqav = true, useqst = true;
-  bool arguments_sized = true;
-};
 
 // The condensed variables as the columns' names need them, filled by the driver's bridge:
 // numcvc variables, their names (cvcnam), components (cvcncp), endogenous components
@@ -30,5 +26,12 @@ struct condensed_names {
   model_tables::column<int32_t>* cvcnin = nullptr;
   model_tables::column<int32_t>* cvcsn = nullptr;
 };
+
+struct name_tables {
+  bool vcarav = true, stav = true, stelav = true, eqav = true, useqst = true;
+  bool arguments_sized = true;
+  const condensed_names* names = nullptr;  // the columns' names (given where columns are named)
+};
+
 
 }  // namespace linear_solve

@@ -55,7 +55,7 @@ struct pass_run {
   std::string_view shock_label;
   // The condensed variables as the columns' names read them.
   condensed_names names;
-  name_tables tables() const { return name_tables{.arguments_sized = arguments_sized}; }
+  name_tables tables() const { return name_tables{.arguments_sized = arguments_sized, .names = &names}; }
   bool arguments_sized = true;
   // Complementarity runs: automatic accuracy's first subinterval, the approximate run, this
   // and the previous step's length.

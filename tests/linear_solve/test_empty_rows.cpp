@@ -57,7 +57,7 @@ TEST_F(SageEmptyRows, EmptyRowAndColumnAreNamedUnderBothHeadings) {
   for (size_t k = 0; k < full.value.size(); ++k)
     if (full.row[k] != row && full.col[k] != column) m.add(full.row[k], full.col[k], full.value[k]);
   empty_lines found;
-  const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
+  const auto r = run_captured([&] { found = check(m, "lhs", named(), errmes); });
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_TRUE(found.rowne && found.rowaez && found.colne && found.colaez);
   expect_blocks(
@@ -83,7 +83,7 @@ TEST_F(SageEmptyRows, AllZeroRowsAndColumnsAreListedOnlyAsZero) {
   coo m = lhs_of_closure::lhs();
   {
     empty_lines found;
-    const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
+    const auto r = run_captured([&] { found = check(m, "lhs", named(), errmes); });
     EXPECT_FALSE(found.rowne || found.rowaez || found.colne || found.colaez);
     EXPECT_EQ(r.out, "");
   }
@@ -91,7 +91,7 @@ TEST_F(SageEmptyRows, AllZeroRowsAndColumnsAreListedOnlyAsZero) {
   for (size_t k = 0; k < m.value.size(); ++k)
     if (m.row[k] == 11 || m.row[k] == 40 || m.col[k] == 20 || m.col[k] == 40) m.value[k] = 0.0f;
   empty_lines found;
-  const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
+  const auto r = run_captured([&] { found = check(m, "lhs", named(), errmes); });
   EXPECT_FALSE(found.rowne || found.colne);
   EXPECT_TRUE(found.rowaez && found.colaez);
   expect_blocks(r, {{"", " %% SERIOUS PROBLEM.", "  In the endogenous part of each of the following equations, the",

@@ -84,14 +84,17 @@ class LhsAssembly : public kopa_test::SageSystemTest {
     w.eqnz -= gone;
   }
 
+  // The run's records as the driver hands them on, for the columns' names.
+  linear_solve::pass_run run;
   int32_t assemble() {
+    run = linear_solve::pass_run_of_run();
     auto& w = mzmnz::mzmnz_vars;
     const auto n = static_cast<size_t>(kvinc1.numcvc);
     const linear_solve::component_lists endogenous{std::span<const int32_t>(kvinc1.endcmp.data()).first(n),
                                                    kvinc5.endlst.data(), kvinc5.tndlst};
     return linear_solve::ylflhm("mz", std::span<const int32_t>(kvinc1.cvcncp.data()).first(n), kvinc1.totrow,
                                 endogenous, w.eqcoef.data(), w.eqrow.data(), w.eqcol.data(), kvinc5.colptr.data(),
-                                kvinc5.mmnrow + 1, {}, 0, 0, 0, mzsin1.lhsing, errmes);
+                                kvinc5.mmnrow + 1, run.tables(), 0, 0, 0, mzsin1.lhsing, errmes);
   }
 
   // Assembles and checks the result against sage's entries: each kept column holds the
