@@ -176,33 +176,32 @@ TEST_F(ClosureLists, UnexpectedStateCharactersStopAsProgramFaults) {
 }
 
 TEST_F(ClosureLists, TheRunsClosureIsRebuiltFromItsRecords) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  k1.numcvc = 2;
-  ASSERT_TRUE(k1.cvcncp.try_allocate(2) && k1.excmp.try_allocate(2) && k1.endcmp.try_allocate(2) &&
-              k1.shcomp.try_allocate(2));
-  k1.cvcncp(1) = 2;
-  k1.cvcncp(2) = 2;
-  k5.mmlist = 4;
-  ASSERT_TRUE(k5.exlst.try_allocate(4) && k5.endlst.try_allocate(4) && k5.shlst.try_allocate(4));
-  ASSERT_TRUE(k5.cpxnap.try_allocate(4) && k5.cpshap.try_allocate(4));
+  kvinc1.numcvc = 2;
+  ASSERT_TRUE(kvinc1.cvcncp.try_allocate(2) && kvinc1.excmp.try_allocate(2) && kvinc1.endcmp.try_allocate(2) &&
+              kvinc1.shcomp.try_allocate(2));
+  kvinc1.cvcncp(1) = 2;
+  kvinc1.cvcncp(2) = 2;
+  kvinc5.mmlist = 4;
+  ASSERT_TRUE(kvinc5.exlst.try_allocate(4) && kvinc5.endlst.try_allocate(4) && kvinc5.shlst.try_allocate(4));
+  ASSERT_TRUE(kvinc5.cpxnap.try_allocate(4) && kvinc5.cpshap.try_allocate(4));
   const std::string x = "nxxx", s = "nyyy";
   for (int64_t c = 1; c <= 4; ++c) {
-    k5.cpxnap.set(c, x.substr(static_cast<size_t>(c - 1), 1));
-    k5.cpshap.set(c, s.substr(static_cast<size_t>(c - 1), 1));
+    kvinc5.cpxnap.set(c, x.substr(static_cast<size_t>(c - 1), 1));
+    kvinc5.cpshap.set(c, s.substr(static_cast<size_t>(c - 1), 1));
   }
-  complementarities::mzcpep({k5.cpxnap, k5.cpshap, k1.numcvc, k5.mmlist, k1.cvcncp, k1.excmp, k1.endcmp, k1.shcomp,
-                             k5.exlst, k5.endlst, k5.shlst, k5.texlst, k5.tndlst, k5.tshlst},
+  complementarities::mzcpep({kvinc5.cpxnap, kvinc5.cpshap, kvinc1.numcvc, kvinc5.mmlist, kvinc1.cvcncp, kvinc1.excmp,
+                             kvinc1.endcmp, kvinc1.shcomp, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst, kvinc5.texlst,
+                             kvinc5.tndlst, kvinc5.tshlst},
                             errmes);
-  EXPECT_EQ(k1.excmp.data(), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(k1.endcmp.data(), (std::vector<int32_t>{1, 0}));
-  EXPECT_EQ(k1.shcomp.data(), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(k5.texlst, 1);
-  EXPECT_EQ(k5.exlst(1), 2);
-  EXPECT_EQ(k5.tndlst, 1);
-  EXPECT_EQ(k5.endlst(1), 1);
-  EXPECT_EQ(k5.tshlst, 1);
-  EXPECT_EQ(k5.shlst(1), 2);
+  EXPECT_EQ(kvinc1.excmp.data(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(kvinc1.endcmp.data(), (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(kvinc1.shcomp.data(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(kvinc5.texlst, 1);
+  EXPECT_EQ(kvinc5.exlst(1), 2);
+  EXPECT_EQ(kvinc5.tndlst, 1);
+  EXPECT_EQ(kvinc5.endlst(1), 1);
+  EXPECT_EQ(kvinc5.tshlst, 1);
+  EXPECT_EQ(kvinc5.shlst(1), 2);
 }
 
 // ---- The two runs -----------------------------------------------------------------------
