@@ -200,7 +200,8 @@ rdeq4_result rdeq4(int32_t eqsuni, const rdeq4_capacities& cap, int32_t entst, i
   return r;
 }
 
-void eqdvlh(int32_t colno, const condensed_names& names, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes) {
+void eqdvlh(int32_t colno, const condensed_names& names, const name_tables& tables, std::string& chr, int32_t& lchar,
+            std::string& errmes) {
   const qd_callinfo::trace_scope trace("EQDVLH");
   if (names.cvcnam == nullptr || names.cvcncp == nullptr || names.endcmp == nullptr || names.endlst == nullptr ||
       names.cvcnin == nullptr || names.cvcsn == nullptr)

@@ -64,8 +64,8 @@ std::vector<component> components_of(const simulation_steps::state& s, const run
       stops::stop(rn, errmes, "E-Complementarity variable not in the condensed system", error_class::program);
     const int32_t n = rc.variables.cvcncp(static_cast<int64_t>(it - s.model_variable.begin()) + 1);
     for (int32_t c = 1; c <= n; ++c)
-      all.push_back(
-          {k, c, column_of(s, rc, v, c, errmes), column_of(s, rc, r, c, errmes), kvcomp_tables.cpreal(1, k), kind == 1, 'f'});
+      all.push_back({k, c, column_of(s, rc, v, c, errmes), column_of(s, rc, r, c, errmes), kvcomp_tables.cpreal(1, k),
+                     kind == 1, 'f'});
   }
   return all;
 }

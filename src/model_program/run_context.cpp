@@ -282,7 +282,8 @@ void keep_calculation_results(int32_t k, const std::vector<float>& results, bool
 
 void check_homogeneity(std::string& errmes) {
   auto& files = run_files::record;
-  homogeneity_test::mzthsim({kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev}, files.slnun, files.flags.slnop, files.slnfil, errmes);
+  const homogeneity_test::simulation_results results{kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev};
+  homogeneity_test::mzthsim(results, files.slnun, files.flags.slnop, files.slnfil, errmes);
 }
 
 void put_back(const run_context& rc) {

@@ -665,7 +665,8 @@ void statements_pass(const run_context& rc, std::string& errmes) {
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
   if (end_of_preliminary_pass(errmes)) {
-    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
+    if (option_phase_results.pgdocp)
+      complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
     servant_loops::after_preliminary_pass(errmes);
   }
 }

@@ -372,7 +372,8 @@ std::vector<float> updated_data_values(std::string& errmes) {
 // value carries 6; accuracy_grading::agreeing_figures): the endogenous results, and the
 // updated data at the two extrapolated states (the data are updated to the two-longest
 // state, then to the extrapolated one, which they keep).
-void count_agreeing_figures(state& s, const run_context& rc, std::span<const int32_t> steps, int power, std::string& errmes) {
+void count_agreeing_figures(state& s, const run_context& rc, std::span<const int32_t> steps, int power,
+                            std::string& errmes) {
   const std::vector<double> two = richardson_weights(steps.subspan(1), power);
   position f(s.subinterval.size(), 0.0);
   for (size_t c = 0; c < f.size(); ++c) f[c] = two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c];
@@ -761,7 +762,8 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   // of the shocked components.
   const bool debg123 = rc.debg[mzdebg::print_mstsol];
   std::vector<float> kept(s.kept.size());
-  for (size_t p = 0; p < s.kept.size(); ++p) kept[p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
+  for (size_t p = 0; p < s.kept.size(); ++p)
+    kept[p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
   keep_calculation_results(k, kept, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
   if (!(rc.newton.delnewtl && rc.newton.rnwterrend))

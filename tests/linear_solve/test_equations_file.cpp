@@ -33,7 +33,8 @@ class EquationsFileTest : public SageSystemTest {
  protected:
   // The condensed variables' argument counts and sets, as the driver's pass begins.
   void list_condensed_arguments_ok() {
-    const auto r = kopa_test::run_captured([&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
+    const auto r = kopa_test::run_captured(
+        [&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
   }
 
@@ -302,7 +303,8 @@ TEST_F(EquationsFileTest, SageColumnsAreNamedByTheirComponents) {
 TEST_F(EquationsFileTest, CondensedArgumentListBeyondItsRoomStops) {
   load({3, 2, 2, 1});
   kvinc1.dcvcsn = 3;  // x and z alone need 4 argument sets
-  const auto r = kopa_test::run_captured([&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
+  const auto r = kopa_test::run_captured(
+      [&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(std::string(fixed_field::rtrim(r.text)), "E-DCVCSN error");

@@ -154,7 +154,8 @@ TEST_F(LhsAssembly, KeepsTheChosenComponentsOfPartlyEndogenousVariables) {
 TEST_F(LhsAssembly, EmptyColumnStopsNamingItsComponent) {
   // The column of p(com2): the second LHS column of p, after all of x and z.
   empty_column(static_cast<int32_t>(sage_linear::first_column(equations, vars::p)) + 1);
-  linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes);  // as the driver does first: the columns' names
+  // As the driver does first: the columns' names.
+  linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes);
   const auto r = kopa_test::expect_captured_stop([&] { assemble(); });
   EXPECT_THAT(r.text, HasSubstr("E-One row or column of LHS matrix has no entries"));
   EXPECT_THAT(r.out, HasSubstr("LHS matrix must be structurally singular, because"));
