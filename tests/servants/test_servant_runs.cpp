@@ -672,6 +672,9 @@ TEST_F(HandStartedServant, DoesOnlyTheSubintervalItsJobNames) {
     EXPECT_NE(r.out.find("Beginning pass number 5 of 5-pass calculation, subinterval " + k + "."), std::string::npos);
     EXPECT_EQ(r.out.find("7-pass calculation"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Beginning the extrapolation"), std::string::npos) << r.out;
+    // Its first step reads all its data, the mapping too, as the simulation's first step does.
+    const size_t own = r.out.find("Beginning subinterval number " + k + ".");
+    EXPECT_NE(r.out.find("Reading the values of set mapping 'MAPSEC'", own), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(w / "master-stop"));
     // Its calculation's results over the subinterval, as the run alone's.
     ASSERT_TRUE(fs::exists(w / "servant-output"));
