@@ -137,7 +137,8 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
   // A master that started its servants after its first step wrote that step's values
   // (a job file or SLC file written by hand may not hold them).
   servant_loop_state.first_step_values = sharing_now() && launches_after_first_step() &&
-                                         mslave::thisslaveksint == 1 && job_has_first_step(errmes) &&
+                                         mslave::thisslaveksint == 1 && mslave::thisslavekmstsl > 1 &&
+                                         job_has_first_step(errmes) &&
                                          has_first_step_values(run_files::record.slcun, errmes);
 }
 
@@ -194,10 +195,9 @@ void servant_first_step(simulation_steps::state& s, const run_context& rc, std::
     stops::stop(stops::routine{rname}, errmes, "E-Expect KMSTSL=ThisSlaveKMSTSL", error_class::program);
   // The data of the first step as the master's statements computed them.
   take_first_step_values(run_files::record.slcun, errmes);
-  // A servant of a later calculation takes its first-step solution and the pivots too,
-  // and its step is the simulation's step from that solution; one of calculation 1
-  // solves its first step from the data as the run alone does.
-  if (rc.position.kmstsl > 1) take_first_step_from_master(s, rc, errmes);
+  // Its first-step solution and the pivots too; its step is then the simulation's step
+  // from that solution, as in calculations 2 and 3 of the run alone.
+  take_first_step_from_master(s, rc, errmes);
   simulation_steps::solve_step(s, rc, errmes);
 }
 
