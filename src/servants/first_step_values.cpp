@@ -59,6 +59,7 @@ int32_t count_of(int32_t unit, std::string_view header, std::string& errmes) {
 
 void put_first_step_values(int32_t unit, std::string& errmes) {
   const qd_callinfo::trace_scope trace(rname);
+  const quiet_exchange_files quiet(errmes);
   const auto& tables = wnmzcom1::tables;
   std::vector<int32_t> numbers, counts, ints;
   std::vector<float> reals;
@@ -93,13 +94,13 @@ void put_first_step_values(int32_t unit, std::string& errmes) {
 }
 
 bool has_first_step_values(int32_t unit, std::string& errmes) {
-  const quiet_exchange_reads quiet(errmes);
+  const quiet_exchange_files quiet(errmes);
   return count_of(unit, "SVCN", errmes) >= 0;
 }
 
 void take_first_step_values(int32_t unit, std::string& errmes) {
   const qd_callinfo::trace_scope trace(rname);
-  const quiet_exchange_reads quiet(errmes);
+  const quiet_exchange_files quiet(errmes);
   const auto& tables = wnmzcom1::tables;
   const int32_t n = count_of(unit, "SVCN", errmes);
   if (n < 0) does_not_fit(errmes);

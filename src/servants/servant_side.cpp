@@ -66,21 +66,21 @@ int32_t open_old_exchange_file(const std::string& name, std::string_view what, s
   return unit;
 }
 
-quiet_exchange_reads::quiet_exchange_reads(std::string& errmes) : errmes_(errmes) {
+quiet_exchange_files::quiet_exchange_files(std::string& errmes) : errmes_(errmes) {
   qdeha(eha_, errmes_);
   qdefo(efo_, errmes_);
   qdseha("off", errmes_);
   qdsefo(false, errmes_);
 }
 
-quiet_exchange_reads::~quiet_exchange_reads() {
+quiet_exchange_files::~quiet_exchange_files() {
   qdseha(rtrim(eha_), errmes_);
   qdsefo(efo_, errmes_);
 }
 
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRJSL");
-  const quiet_exchange_reads quiet(errmes);
+  const quiet_exchange_files quiet(errmes);
   const std::string_view a = rtrim(action);
   if (a != "cmffile" && a != "ksint" && a != "rest" && a != "psp1")
     stops::stop(stops::routine{"MZRJSL"}, errmes, "E-Unexpected ACTION: " + std::string(a), error_class::program);
@@ -124,7 +124,7 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
 }
 
 bool job_has_first_step(std::string& errmes) {
-  const quiet_exchange_reads quiet(errmes);
+  const quiet_exchange_files quiet(errmes);
   int32_t unit = open_old_exchange_file(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
   const bool has = record_groups::count_of(unit, "ha", "PIVS", false, errmes) >= 0;
   clnwhf(unit, "keep", errmes);

@@ -26,13 +26,13 @@ struct servant_job {
 int32_t open_old_exchange_file(const std::string& name, std::string_view what, std::string_view rname,
                                std::string& errmes);
 // The header-array echo mode and the file-opening echo off while an exchange file is
-// read, put back after.
-class quiet_exchange_reads {
+// read or written, put back after.
+class quiet_exchange_files {
  public:
-  explicit quiet_exchange_reads(std::string& errmes);
-  quiet_exchange_reads(const quiet_exchange_reads&) = delete;
-  quiet_exchange_reads& operator=(const quiet_exchange_reads&) = delete;
-  ~quiet_exchange_reads();
+  explicit quiet_exchange_files(std::string& errmes);
+  quiet_exchange_files(const quiet_exchange_files&) = delete;
+  quiet_exchange_files& operator=(const quiet_exchange_files&) = delete;
+  ~quiet_exchange_files();
 
  private:
   std::string& errmes_;
