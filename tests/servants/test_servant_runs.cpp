@@ -477,6 +477,16 @@ class HandStartedServant : public ServantRuns {
     fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
     prepare_job(ksint, nsint);
   }
+  // The solution columns of a servant's calculation on its output file ("MSTS").
+  static std::vector<float> calculation_results(const fs::path& file) {
+    constexpr int32_t unit = 94;
+    kopa_test::open_har(unit, file);
+    int32_t n = 0;
+    std::string e(70, ' ');
+    hahmd1(unit, "MSTS", n, e);
+    kopa_test::close_har(unit);
+    return reals(file, "MSTS", n, 1);
+  }
   // The job file for subinterval ksint of nsint.
   void prepare_job(int32_t ksint, int32_t nsint = 2) {
     std::string e(70, ' ');
@@ -560,18 +570,9 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   // Its coefficient values are its master's: it writes no SLC file of its own.
   EXPECT_FALSE(fs::exists(w / "servant-output.slc"));
   // The calculation the master's own servant did, value for value.
-  const auto results = [](const fs::path& file) {
-    constexpr int32_t unit = 94;
-    kopa_test::open_har(unit, file);
-    int32_t n = 0;
-    std::string e(70, ' ');
-    hahmd1(unit, "MSTS", n, e);
-    kopa_test::close_har(unit);
-    return reals(file, "MSTS", n, 1);
-  };
-  const std::vector<float> mine = results(w / "servant-output");
+  const std::vector<float> mine = calculation_results(w / "servant-output");
   EXPECT_GT(mine.size(), 0u);
-  EXPECT_EQ(mine, results(kept / "servant-output"));
+  EXPECT_EQ(mine, calculation_results(kept / "servant-output"));
   // Without a file its master gives it, it stops before its first pass and tells its
   // master why, leaving no output.
   // (A missing SLC file, which only a master gives, is an internal error: exit code 4.)
@@ -620,15 +621,6 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
     bool masters_job, masters_values;
     bool statements;  // the servant's step-1 statements run
   };
-  const auto results = [](const fs::path& file) {
-    constexpr int32_t unit = 94;
-    kopa_test::open_har(unit, file);
-    int32_t n = 0;
-    std::string e(70, ' ');
-    hahmd1(unit, "MSTS", n, e);
-    kopa_test::close_har(unit);
-    return reals(file, "MSTS", n, 1);
-  };
   for (const first_step_case& c : {first_step_case{"master's files", true, true, false},
                                    first_step_case{"SLC file without values", true, false, true},
                                    first_step_case{"job file by hand", false, true, true}}) {
@@ -646,7 +638,7 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
     EXPECT_EQ(r.out.find("(Calculating the LU decomposition.)") < r.out.find("Beginning pass number 2 of 7-pass"),
               !c.masters_job)
         << c.name;
-    EXPECT_EQ(results(w / "servant-output"), results(kept / "servant-output")) << c.name;
+    EXPECT_EQ(calculation_results(w / "servant-output"), calculation_results(kept / "servant-output")) << c.name;
   }
 }
 
