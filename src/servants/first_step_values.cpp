@@ -120,7 +120,8 @@ void take_first_step_values(int32_t unit, std::string& errmes) {
              false, lname, errmes);
   }
   const int32_t nints = count_of(unit, "SVIV", errmes);
-  const std::vector<int32_t> ints = nints > 0 ? record_groups::get_ints(unit, "SVIV", nints, errmes) : std::vector<int32_t>{};
+  const std::vector<int32_t> ints =
+      nints > 0 ? record_groups::get_ints(unit, "SVIV", nints, errmes) : std::vector<int32_t>{};
   const int32_t nchars = count_of(unit, "SVSV", errmes);
   const std::vector<std::string> chars =
       nchars > 0 ? record_groups::get_strings(rname, unit, "SVSV", 1, nchars, "SVSV", "E-SVSV problem", errmes)
@@ -131,9 +132,8 @@ void take_first_step_values(int32_t unit, std::string& errmes) {
   size_t at_real = 0, at_double = 0, at_int = 0, at_char = 0;
   for (size_t i = 0; i < numbers.size(); ++i) {
     const int32_t c = numbers[i];
-    if (c < 1 || c > tables.numcs) does_not_fit(errmes);
+    if (c < 1 || c > tables.numcs || tables.cssize(c) != counts[i]) does_not_fit(errmes);
     if (!tables.csisallocated(c)) coefficient_access::mzal1c(c, errmes);
-    if (tables.cssize(c) != counts[i]) does_not_fit(errmes);
     const held_values h = held(c, errmes);
     const auto m = static_cast<size_t>(counts[i]);
     // Each kind's values taken in turn; a kind that runs short does not fit.
