@@ -640,6 +640,44 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
         << c.name;
     EXPECT_EQ(calculation_results(w / "servant-output"), calculation_results(kept / "servant-output")) << c.name;
   }
+  // Values that do not fit its coefficients (one count changed) stop it at that step; it
+  // tells its master why and leaves no output.
+  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0"})
+    fs::remove(w / name);
+  give_work_files();
+  fs::copy_file(kept / "servant-job.ms0", w / "servant-job.ms0", fs::copy_options::overwrite_existing);
+  {
+    const std::string whole = kopa_test::read_file(kept / "servant-slc.ms0");
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 8 <= whole.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(whole, at)))
+      if (har_bytes::get_i32(whole, at) == 4) names.push_back(whole.substr(at + 4, 4));
+    constexpr int32_t in = 96, out = 97;
+    kopa_test::open_har(in, kept / "servant-slc.ms0");
+    kopa_test::open_har(out, w / "servant-slc.ms0", true);
+    std::string e(70, ' '), lname;
+    for (const std::string& h : names) {
+      if (h != "SVCZ") {
+        qdtrhd(h, in, out, e);
+        continue;
+      }
+      int32_t n = 0;
+      hahmd1(in, h, n, e);
+      std::vector<int32_t> counts(static_cast<size_t>(n), 0);
+      getimc(in, h, counts, n, 1, n, 1, lname, e);
+      ++counts.back();
+      putim(out, h, counts, n, 1, n, 1, "Their numbers of values", e);
+    }
+    kopa_test::close_har(in);
+    kopa_test::close_har(out);
+    ASSERT_NE(e[0], 'E') << e;
+  }
+  const e2e::run_result bad = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+  EXPECT_EQ(bad.exit_code, 1) << bad.out;
+  EXPECT_NE(bad.out.find("(E-Servant SLC file does not fit this model)"), std::string::npos) << bad.out;
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Servant SLC file does not fit this model"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
 }
 
 // A servant started by hand with a job file for subinterval 2 of a simulation of two
