@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "coefficients/set_labels.h"
-#include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_numtext.h"
@@ -126,6 +125,13 @@ void close_columns(const type_texts& t, bool structurally, std::string& errmes) 
             "components of\\\\n   which variables these numbers correspond to.");
 }
 
+// The name of column number of the left-hand side, from the condensed variables `tables` gives.
+void name_column(int32_t number, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes) {
+  if (tables.names == nullptr)
+    stops::stop(stops::routine{eqrcz2_name}, errmes, "E-Condensed variables not given", error_class::program);
+  eqdvlh(number, *tables.names, tables, chr, lchar, errmes);
+}
+
 }  // namespace
 
 void qdeqn0(int32_t eqnum, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes) {
@@ -166,7 +172,7 @@ empty_lines eqrcz2(int32_t totrow, int32_t totcol, std::string_view type, int32_
       std::find_if(std::begin(types), std::end(types), [&](const type_texts& t) { return t.type == type; });
   if (texts == std::end(types)) stops::stop(who, errmes, "E-Unexpected type", error_class::program);
   const type_texts& t = *texts;
-  if (tables.vcarav && kvinc1.cvcnin.size() != kvinc1.cvcncp.size())
+  if (tables.vcarav && !tables.arguments_sized)
     stops::stop(who, errmes, "E-MMNVR2 problem", error_class::program);
   if (static_cast<int64_t>(dmrwpt) <= static_cast<int64_t>(totrow) + 1)
     stops::stop(who, errmes, "DMRWPT too small", error_class::user);
@@ -196,7 +202,7 @@ empty_lines eqrcz2(int32_t totrow, int32_t totcol, std::string_view type, int32_
   empty_lines found;
   const bool eqcmav = tables.eqav && tables.stav && tables.stelav;
   const line_list::namer row_namer = eqcmav ? &qdeqn0 : nullptr;
-  const line_list::namer column_namer = t.columns_named ? &eqdvlh : nullptr;
+  const line_list::namer column_namer = t.columns_named ? &name_column : nullptr;
   constexpr std::string_view serious = "\\\\n %% SERIOUS PROBLEM.";
 
   line_list empty_rows(row_namer, tables, errmes);

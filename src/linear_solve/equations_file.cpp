@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "coefficients/set_labels.h"
-#include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -201,12 +200,16 @@ rdeq4_result rdeq4(int32_t eqsuni, const rdeq4_capacities& cap, int32_t entst, i
   return r;
 }
 
-void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes) {
+void eqdvlh(int32_t colno, const condensed_names& names, const name_tables& tables, std::string& chr, int32_t& lchar,
+            std::string& errmes) {
   const qd_callinfo::trace_scope trace("EQDVLH");
-  const auto& endlst = kvinc5.endlst;
+  if (names.cvcnam == nullptr || names.cvcncp == nullptr || names.endcmp == nullptr || names.endlst == nullptr ||
+      names.cvcnin == nullptr || names.cvcsn == nullptr)
+    stops::stop(stops::routine{"EQDVLH"}, errmes, "E-Condensed variables not given", error_class::program);
+  const auto& endlst = *names.endlst;
   int32_t o = 0, q = 0, variable = 0, component = 0;
-  for (int32_t k = 1; k <= kvinc1.numcvc && variable == 0; ++k) {
-    const int32_t e = kvinc1.endcmp(k), n = kvinc1.cvcncp(k);
+  for (int32_t k = 1; k <= names.numcvc && variable == 0; ++k) {
+    const int32_t e = (*names.endcmp)(k), n = (*names.cvcncp)(k);
     if (colno > o && colno <= o + e) {
       variable = k;
       if (e == n) {
@@ -228,14 +231,14 @@ void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t&
   const bool empty = chr.empty();
   std::string work = empty ? std::string(160, ' ') : std::move(chr);
   if (tables.vcarav && tables.stav && tables.stelav) {
-    set_labels::qdcta2(variable, component, kvinc1.numcvc, kvinc1.cvcnam, kvinc1.cvcnin, kvinc1.cvcsn,
+    set_labels::qdcta2(variable, component, names.numcvc, *names.cvcnam, *names.cvcnin, *names.cvcsn,
                        wnmzcom1::tables.ssz, wnmzcom1::tables.stelst, wnmzcom1::tables.stadd, wnmzcom1::tables.stel,
                        ",", true, work, lchar, errmes);
   } else {
     std::string digits(12, ' ');
     int32_t ldigits = 0;
     qdpitc(component, digits, ldigits, errmes);
-    const std::string_view name = kvinc1.cvcnam(variable);
+    const std::string_view name = (*names.cvcnam)(variable);
     const std::string_view trimmed = fixed_field::rtrim(name);
     const std::string text = "Variable \"" + std::string(trimmed.empty() ? name.substr(0, 1) : trimmed) +
                              "\", component number " + digits.substr(0, static_cast<size_t>(ldigits));
@@ -245,19 +248,21 @@ void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t&
   chr = empty ? work.substr(0, static_cast<size_t>(lchar)) : std::move(work);
 }
 
-void list_condensed_arguments(std::string& errmes) {
+void list_condensed_arguments(const condensed_names& names, std::string& errmes) {
+  if (names.cvcnin == nullptr || names.cvcsn == nullptr)
+    stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-Condensed variables not given", error_class::program);
   int32_t condensed = 0, sets = 0, at_var = 0;
   for (int32_t v = 1; v <= wnmzcom1::tables.numvc; ++v) {
     const int32_t n = wnmzcom1::tables.vcnind(v);
     if (wnmzcom1::tables.vcstat(v)[0] == 'c') {
-      if (++condensed > kvinc1.cvcnin.size())
+      if (++condensed > names.cvcnin->size())
         stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-More condensed variables than MMNCVC",
                     error_class::program);
-      kvinc1.cvcnin(condensed) = n;
+      (*names.cvcnin)(condensed) = n;
       for (int32_t k = 1; k <= n; ++k) {
-        if (++sets > std::min<int64_t>(kvinc1.dcvcsn, kvinc1.cvcsn.size()))
+        if (++sets > std::min<int64_t>(names.dcvcsn, names.cvcsn->size()))
           stops::stop(stops::routine{"MZSIM_QD"}, errmes, "E-DCVCSN error", error_class::program);
-        kvinc1.cvcsn(sets) = wnmzcom1::tables.vcstn(at_var + k);
+        (*names.cvcsn)(sets) = wnmzcom1::tables.vcstn(at_var + k);
       }
     }
     at_var += n;

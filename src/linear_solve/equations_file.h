@@ -23,13 +23,14 @@ namespace linear_solve {
 // partly endogenous variable's in the order of its group of kvinc5.endlst) into chr (the
 // caller's text of its own length, blank-padded), lchar its used length, at least 1.
 // With all of `tables` it is the component's label ("x(\"fac1\",\"com3\")"), else
-// 'Variable "x", component number 7'. Reads the condensed variables of kvinc1 (numcvc,
-// cvcnam, cvcncp, endcmp, cvcnin, cvcsn), kvinc5.endlst and the set tables of wnmzcom1.
-void eqdvlh(int32_t colno, const name_tables& tables, std::string& chr, int32_t& lchar, std::string& errmes);
+// 'Variable "x", component number 7'. Reads the condensed variables it is handed and the
+// set tables of wnmzcom1.
+void eqdvlh(int32_t colno, const condensed_names& names, const name_tables& tables, std::string& chr, int32_t& lchar,
+            std::string& errmes);
 
-// kvinc1.cvcnin and kvinc1.cvcsn from the model's variables of status 'c' (wnmzcom1
-// numvc, vcstat, vcnind, vcstn), in order.
-void list_condensed_arguments(std::string& errmes);
+// The condensed variables' arguments (cvcnin) and their sets (cvcsn) from the model's
+// variables of status 'c' (wnmzcom1 numvc, vcstat, vcnind, vcstn), in order.
+void list_condensed_arguments(const condensed_names& names, std::string& errmes);
 
 // A capacity of the caller's arrays and the name under which a shortage is reported.
 struct rdeq4_capacity {

@@ -172,7 +172,7 @@ void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errm
   sort_lhs_by_columns(sys, errmes);
   const auto n = static_cast<size_t>(sys.lhsnz);
   const empty_lines e = eqrcz2(sys.totrow, sys.totrow, "lhs", sys.lhsnz, sys.eqcoef.first(n), sys.eqrow.first(n),
-                               sys.eqcol.first(n), name_tables{}, sys.run.mmnrow + 1, sys.run.mmncol + 1, errmes);
+                               sys.eqcol.first(n), sys.run.tables(), sys.run.mmnrow + 1, sys.run.mmncol + 1, errmes);
   if (!(e.rowne || e.rowaez || e.colne || e.colaez)) return;
   qd_to_out('t', 0, "\\\\n  The LHS Matrix must be singular because\\\\n   at least one row or column contains no entries.");
   qdmanref::manreftt("qdd1.2.13.2", "[See section 2.13.2 of QDD-1.]", errmes);
@@ -189,7 +189,7 @@ void assemble(pass_system& sys, std::string& errmes) {
   const pass_run& run = sys.run;
   const component_lists endogenous{run.endcmp, run.endlst, run.tndlst};
   sys.lhsnz = ylflhm("mz", run.cvcncp, sys.totrow, endogenous, sys.eqcoef, sys.eqrow, sys.eqcol, run.colptr,
-                     run.mmnrow + 1, name_tables{}, 0, 0, 0, sys.records.singular->lhsing, errmes);
+                     run.mmnrow + 1, run.tables(), 0, 0, 0, sys.records.singular->lhsing, errmes);
 }
 
 // The LHS entries the closure's endogenous columns hold in the equations matrix of all
@@ -287,7 +287,7 @@ void list_dependent_set(const pass_system& sys, const std::vector<int32_t>& lind
     if (equations)
       qdeqn0(lindepj[k], name_tables{}, name, lchar, errmes);
     else
-      eqdvlh(lindepj[k], name_tables{}, name, lchar, errmes);
+      eqdvlh(lindepj[k], sys.run.names, name_tables{}, name, lchar, errmes);
     qd_to_out('t', 0, "   ", fixed_field::rtrim(name.substr(0, static_cast<size_t>(std::max(lchar, 1)))));
   }
 }
@@ -347,7 +347,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     list_dependent_set(sys, lindepj, errmes);
     if (reports_failures(rq.caller)) failure_report(rq.caller, "ma48a", sys, errmes);
     if (sys.info(1) == -4) {
-      print_singularity_report(sys.info(10), sys.totrow, sys.keep);
+      print_singularity_report(sys.info(10), sys.totrow, sys.keep, sys.run.names);
       return after_lu::leave;
     }
     if (sys.info(1) == 2) return after_lu::leave;
@@ -541,7 +541,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
       return;
     }
     if (firstcalcinsint && run.ksint == 1) incpar(sys.totrow, run.mbncol, "MBNCOL", errmes);
-    list_condensed_arguments(errmes);
+    list_condensed_arguments(run.names, errmes);
 
     if (rq.kstepa > 1) {
       qd_to_out('t', 0, " (There are now ", i2s(sys.lhsnz), " nonzeros in those parts of");

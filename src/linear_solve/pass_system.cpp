@@ -74,6 +74,9 @@ pass_run pass_run_of_run() {
   r.tshlst = kvinc5.tshlst;
   r.mmcomp = kvinc5.mmcomp;
   r.shenv = kvinc5.shenv.data();
+  r.names = {kvinc1.numcvc,  kvinc1.dcvcsn, &kvinc1.cvcnam, &kvinc1.cvcncp,
+             &kvinc1.endcmp, &kvinc5.endlst, &kvinc1.cvcnin, &kvinc1.cvcsn};
+  r.arguments_sized = kvinc1.cvcnin.size() == kvinc1.cvcncp.size();
   r.split = step_shocks::split_settings_of_run();
   r.shock_label = step_shocks::shock_label(r.split);
   return r;

@@ -13,6 +13,7 @@
 #include "command_file/sim_settings.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/lu_seconds.h"
+#include "linear_solve/name_tables.h"
 #include "model_tables/mznzbg.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
@@ -52,6 +53,10 @@ struct pass_run {
   // How the steps split the shocks, and the label of the shock record they read.
   step_shocks::split_settings split;
   std::string_view shock_label;
+  // The condensed variables as the columns' names read them.
+  condensed_names names;
+  name_tables tables() const { return name_tables{.arguments_sized = arguments_sized, .names = &names}; }
+  bool arguments_sized = true;
   // Complementarity runs: automatic accuracy's first subinterval, the approximate run, this
   // and the previous step's length.
   bool autac0 = false, cpdoap = false;

@@ -99,7 +99,7 @@ void accuracy_warnings(const pass_system& sys, std::span<const float> x, std::st
       if (nwarn > 10 && !all) continue;
       std::string name(160, ' '), e;
       int32_t lchar = 1;
-      eqdvlh(i, name_tables{}, name, lchar, e);
+      eqdvlh(i, sys.run.names, name_tables{}, name, lchar, e);
       const std::string lose = figs >= 1.0f && figs <= 11.0f
                                    ? "\\\\b [Lose " + std::to_string(static_cast<int32_t>(figs)) + " figs.]"
                                    : std::string("\\\\b [Lose at least 10 figs.]");

@@ -24,7 +24,8 @@ std::string shown(const std::string& chr, int32_t lchar) {
 
 }  // namespace
 
-void print_singularity_report(int32_t strank, int32_t totrow, std::span<const int32_t> keep) {
+void print_singularity_report(int32_t strank, int32_t totrow, std::span<const int32_t> keep,
+                              const condensed_names& names) {
   std::string errmes(70, ' ');
   const auto kept = [&](int32_t k) { return keep[static_cast<size_t>(k - 1)]; };
   const int32_t m = totrow - strank;
@@ -38,7 +39,7 @@ void print_singularity_report(int32_t strank, int32_t totrow, std::span<const in
   std::string chr(128, ' ');
   int32_t lchar = 0;
   const auto column_name = [&](int32_t i) {
-    eqdvlh(kept(totrow + i), tables, chr, lchar, errmes);
+    eqdvlh(kept(totrow + i), names, tables, chr, lchar, errmes);
     return shown(chr, lchar);
   };
   const auto equation_name = [&](int32_t i) {

@@ -10,7 +10,6 @@
 #include <span>
 
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -44,18 +43,18 @@ std::string name_of(int32_t k) {
 }
 
 // The column of component c (from 1) of model variable v in the condensed system.
-size_t column_of(const simulation_steps::state& s, int32_t v, int32_t c, std::string& errmes) {
+size_t column_of(const simulation_steps::state& s, const run_context& rc, int32_t v, int32_t c, std::string& errmes) {
   const auto it = std::find(s.model_variable.begin(), s.model_variable.end(), v);
   if (it == s.model_variable.end())
     stops::stop(rn, errmes, "E-Complementarity variable not in the condensed system", error_class::program);
   const auto k = static_cast<size_t>(it - s.model_variable.begin());
-  if (c < 1 || c > kvinc1.cvcncp(static_cast<int64_t>(k) + 1))
+  if (c < 1 || c > rc.variables.cvcncp(static_cast<int64_t>(k) + 1))
     stops::stop(rn, errmes, "E-Complementarity component out of range", error_class::program);
   return static_cast<size_t>(s.first_column[k] + c - 1);
 }
 
 // Every component of every complementarity, free.
-std::vector<component> components_of(const simulation_steps::state& s, std::string& errmes) {
+std::vector<component> components_of(const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   std::vector<component> all;
   for (int32_t k = 1; k <= kvcomp_tables.numcp; ++k) {
     const int32_t v = kvcomp_tables.cpint(1, k), kind = kvcomp_tables.cpint(2, k), r = kvcomp_tables.cpint(3, k);
@@ -63,10 +62,10 @@ std::vector<component> components_of(const simulation_steps::state& s, std::stri
     const auto it = std::find(s.model_variable.begin(), s.model_variable.end(), v);
     if (it == s.model_variable.end())
       stops::stop(rn, errmes, "E-Complementarity variable not in the condensed system", error_class::program);
-    const int32_t n = kvinc1.cvcncp(static_cast<int64_t>(it - s.model_variable.begin()) + 1);
+    const int32_t n = rc.variables.cvcncp(static_cast<int64_t>(it - s.model_variable.begin()) + 1);
     for (int32_t c = 1; c <= n; ++c)
-      all.push_back(
-          {k, c, column_of(s, v, c, errmes), column_of(s, r, c, errmes), kvcomp_tables.cpreal(1, k), kind == 1, 'f'});
+      all.push_back({k, c, column_of(s, rc, v, c, errmes), column_of(s, rc, r, c, errmes), kvcomp_tables.cpreal(1, k),
+                     kind == 1, 'f'});
   }
   return all;
 }
@@ -119,32 +118,24 @@ double tolerance(const simulation_steps::state& s, const component& c) {
   return s.kind[c.bounded] == 'p' && c.bound != 0.0 ? 100.0 * t / std::abs(c.bound) : t;
 }
 
-// A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (cpxnap,
-// cpshap, mzcpep).
-void set_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
-  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
-    kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
-    kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
-  }
-  complementarities::mzcpep(errmes);
-}
-
 }  // namespace
 
 void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
-  const int32_t totcol = kvinc1.totcol, numcvc = kvinc1.numcvc;
-  const auto cvcncp = std::span<const int32_t>(kvinc1.cvcncp.data()).first(static_cast<size_t>(numcvc));
+  // The closure as the run's lists hold it now.
+  const run_context rc = run_context_of_run();
+  const auto& closure = rc.closure;
+  const int32_t totcol = rc.system.totcol, numcvc = rc.system.numcvc;
   exogenous.assign(static_cast<size_t>(std::max(totcol, 1)), ' ');
   shocked = exogenous;
-  pointer_lists::ssltc('x', 'n', std::span<const int32_t>(kvinc1.excmp.data()).first(static_cast<size_t>(numcvc)),
-                       kvinc5.exlst.data(), cvcncp, totcol, numcvc, kvinc5.mmlist, totcol, 1, exogenous, errmes);
-  pointer_lists::ssltc('y', 'n', std::span<const int32_t>(kvinc1.shcomp.data()).first(static_cast<size_t>(numcvc)),
-                       kvinc5.shlst.data(), cvcncp, totcol, numcvc, kvinc5.mmlist, totcol, 1, shocked, errmes);
+  pointer_lists::ssltc('x', 'n', closure.excmp, closure.exlst, closure.cvcncp, totcol, numcvc, closure.mmlist, totcol,
+                       1, exogenous, errmes);
+  pointer_lists::ssltc('y', 'n', closure.shcomp, closure.shlst, closure.cvcncp, totcol, numcvc, closure.mmlist, totcol,
+                       1, shocked, errmes);
 }
 
-void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
-                       std::string& errmes) {
-  if (cp.user_exogenous.size() < static_cast<size_t>(std::max(kvinc1.totcol, 0)))
+void closure_of_states(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& exogenous,
+                       std::string& shocked, std::string& errmes) {
+  if (cp.user_exogenous.size() < static_cast<size_t>(std::max(rc.system.totcol, 0)))
     stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
   exogenous = cp.user_exogenous;
   shocked = cp.user_shocked;
@@ -162,16 +153,16 @@ void closure_of_states(const state& cp, simulation_steps::state& s, std::string&
     shocked[c.released] = 'n';
     s.subtotal_moves.emplace_back(c.released, c.bounded);
   }
-  set_run_closure(exogenous, shocked, errmes);
+  put_back_run_closure(exogenous, shocked, errmes);
 }
 
 namespace {
 
 // The components, and the user's closure and shocks, taken once from the closure the
 // steps start in.
-void take_components(state& cp, const simulation_steps::state& s, std::string& errmes) {
+void take_components(state& cp, const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   if (!cp.components.empty()) return;
-  cp.components = components_of(s, errmes);
+  cp.components = components_of(s, rc, errmes);
   // A percentage-change variable's levels, and so its bound, are positive.
   for (const component& c : cp.components)
     if (s.kind[c.bounded] == 'p' && !(s.pre_levels[c.bounded] > 0.0 && c.bound > 0.0)) {
@@ -190,11 +181,10 @@ void take_components(state& cp, const simulation_steps::state& s, std::string& e
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
 void put_shocks(simulation_steps::state& s, const run_context& rc, const std::vector<float>& shci,
                 std::string& errmes) {
-  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())))
+  if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(rc.arrays.mmshk, rc.arrays.shock_capacity))
     stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
   shock_work_file::write_shci(rc.files->swkun, shci, errmes);
-  std::copy(shci.begin(), shci.end(), kvinc5.shock.data().begin());
-  kvinc5.tshock = static_cast<int32_t>(shci.size());
+  put_back_shocks(shci);
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 
@@ -214,8 +204,9 @@ std::vector<float> shocks_of_next_step(const state& cp, const simulation_steps::
     else if (c.moved) target[c.released] = on_path(s, rc, c.released, cp.user_shock[c.released], end, errmes);
   }
   std::vector<float> shci;
-  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
-    if (kvinc5.cpshap(static_cast<int64_t>(col) + 1)[0] != 'y') continue;
+  const auto& cpshap = rc.arrays.cpshap;
+  for (size_t col = 0; col < static_cast<size_t>(rc.system.totcol); ++col) {
+    if (cpshap(static_cast<int64_t>(col) + 1)[0] != 'y') continue;
     if (std::isnan(target[col])) {
       shci.push_back(static_cast<float>(cp.user_shock[col]));
       continue;
@@ -256,7 +247,7 @@ void change_states(state& cp, simulation_steps::state& s, const run_context& rc,
           " of the approximate run.]");
   }
   std::string exogenous, shocked;
-  closure_of_states(cp, s, exogenous, shocked, errmes);
+  closure_of_states(cp, s, rc, exogenous, shocked, errmes);
   complementarity_run run = complementarity_run_of_run();
   run.closure_changed = true;
   run.cpstatechthisstep = true;
@@ -339,14 +330,14 @@ void subinterval_head(state& cp, simulation_steps::state& s, const run_context& 
   run.closure_changed = false;
   // The first step of the approximate run is one of its equal steps.
   run.cpsdon = 0.0;
-  run.cpslen = run.cpslenpreviousstep = 1.0 / std::max(1, kvinc5.mstsl[0]);
+  run.cpslen = run.cpslenpreviousstep = 1.0 / std::max(1, settings.mstsl[0]);
   run.cpstot = run.cpslen;
   put_back(run);
   cp.target = run.cpslen;
   cp.redoing = false;
   cp.redo_for.clear();
   // Subtotals are worked out in one of the runs.
-  kvinc5.nsubto = method.cpsubtotonapprox ? mzsubt1.nsubtoac : 0;
+  put_back_subtotal_count(method.cpsubtotonapprox ? mzsubt1.nsubtoac : 0);
 }
 
 void pass_report(run_context& rc) {
@@ -376,7 +367,7 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
     put_back(run);
   }
   if (!run.cpdoap) return;
-  take_components(cp, s, errmes);
+  take_components(cp, s, rc, errmes);
   if (!run.cpvrsl) {
     report_crossings(cp, s, rc);
     return;
@@ -410,7 +401,7 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
     }
     out(" [Complementarity " + what(cp.components[cp.redo_for.front()]) + " leaves its state within step " +
         std::to_string(rc.position.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
-    simulation_steps::redo_step(s, errmes);
+    simulation_steps::redo_step(s, rc, errmes);
     cp.redoing = true;
     run = complementarity_run_of_run();
     run.cpslenpreviousstep = length;
@@ -431,7 +422,7 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
     run = complementarity_run_of_run();
     run.cpsdon = cp.target;
     run.cpslenpreviousstep = length;
-    cp.target = next_target(run.cpsdon, kvinc5.mstsl[0]);
+    cp.target = next_target(run.cpsdon, rc.system.mstsl[0]);
     run.cpslen = cp.target - run.cpsdon;
   }
   run.cpstot = cp.target;
@@ -443,7 +434,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   const qd_callinfo::trace_scope trace("MZCPEND");
   complementarity_run run = complementarity_run_of_run();
   if (!run.cpdoap) return false;
-  take_components(cp, s, errmes);
+  take_components(cp, s, rc, errmes);
   const std::vector<double>& end = s.calculation[0];
   if (end.size() != s.kind.size()) stops::stop(rn, errmes, "E-Approximate run has no result", error_class::program);
   // The end point gives the state of one held from the start (from its released variable)
@@ -474,7 +465,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   cp.approx_subtotals.clear();
   cp.approx_simulation.clear();
   cp.approx_end.clear();
-  if (kvinc5.nsubto > 0) {
+  if (run_context_of_run().system.nsubto > 0) {
     for (const auto& sub : s.subtotals) {
       cp.approx_subtotals.push_back(sub.now);
       cp.approx_simulation.push_back(sub.simulation);
@@ -490,7 +481,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   // variable of a component that has left its bound shocked back to the user's path.
   user_closure_back(cp, s, errmes);
   std::string exogenous, shocked;
-  closure_of_states(cp, s, exogenous, shocked, errmes);
+  closure_of_states(cp, s, rc, exogenous, shocked, errmes);
   std::vector<double> shock = subinterval_shocks(cp, s, rc, errmes);
   for (const component& c : cp.components) {
     if (c.state != 'b') continue;
@@ -500,9 +491,9 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   }
   const std::string shocked_before = shocked;
   release_to_path(cp, s, rc, exogenous, shocked, shock, errmes);
-  if (shocked != shocked_before) set_run_closure(exogenous, shocked, errmes);
+  if (shocked != shocked_before) put_back_run_closure(exogenous, shocked, errmes);
   std::vector<float> shci;
-  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col)
+  for (size_t col = 0; col < static_cast<size_t>(rc.system.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
   run = complementarity_run_of_run();
   run.cpdoac = true;
@@ -515,7 +506,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   // The accurate run: the user's settings, from the start of the subinterval.
   complementarities::calculation_settings settings = calculation_settings_of_run();
   complementarities::mzcppr("accurate", {}, settings, cp.saved, errmes);
-  kvinc5.nsubto = mzsubt1.nsubtoac;
+  put_back_subtotal_count(mzsubt1.nsubtoac);
   simulation_steps::restart_subinterval(s, run_context_of_run(), errmes);
   return true;
 }
@@ -534,7 +525,7 @@ void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_
   }
   s.subtotal_base = cp.approx_end;
   // The Solution file holds them.
-  kvinc5.nsubto = static_cast<int32_t>(cp.approx_subtotals.size());
+  put_back_subtotal_count(static_cast<int32_t>(cp.approx_subtotals.size()));
 }
 
 }  // namespace complementarity_runs

@@ -44,6 +44,7 @@ struct component {
 // (kvinc1 excmp, endcmp, shcomp; kvinc5 exlst, endlst, shlst, shock), for the runs whose
 // closure the states change.
 struct user_closure {
+  std::vector<int32_t> cvcncp;  // the components of each condensed variable
   std::vector<int32_t> excmp, endcmp, shcomp, exlst, endlst, shlst;
   std::vector<float> shock;
 };
@@ -90,8 +91,8 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
 // cpshap, mzcpep). A bounded variable must be endogenous and its released variable
 // exogenous in the user's closure. The shock to a bound belongs to the subtotals that sum
 // over the user's shock of its released component (simulation_steps state subtotal_moves).
-void closure_of_states(const state& cp, simulation_steps::state& s, std::string& exogenous, std::string& shocked,
-                       std::string& errmes);
+void closure_of_states(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& exogenous,
+                       std::string& shocked, std::string& errmes);
 
 // At the head of every pass after the first of a run with steps of varying length: the
 // part done and the part the next step reaches, and the number of steps reduced when the

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <span>
 
-#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/qd_callinfo.h"
@@ -27,34 +26,18 @@ namespace {
 const stops::routine rn{"MZCPSUB"};
 using stops::error_class;
 
-template <typename Column>
-std::vector<int32_t> first(const Column& c, int32_t n) {
-  const auto d = std::span<const int32_t>(c.data());
-  return std::vector<int32_t>(d.begin(), d.begin() + std::clamp<int64_t>(n, 0, static_cast<int64_t>(d.size())));
-}
-
-template <typename Column>
-void put(Column& c, const std::vector<int32_t>& v, std::string& errmes) {
-  const auto d = std::span<int32_t>(c.data());
-  if (v.size() > d.size()) stops::stop(rn, errmes, "E-User closure beyond its lists", error_class::program);
-  std::copy(v.begin(), v.end(), d.begin());
+// The first n entries of a list (all of them when it holds fewer).
+template <typename T>
+std::vector<T> first(std::span<const T> d, int32_t n) {
+  return std::vector<T>(d.begin(), d.begin() + std::clamp<int64_t>(n, 0, static_cast<int64_t>(d.size())));
 }
 
 // The run's lists and shocks set to the user's closure.
 void restore(const user_closure& u, std::string& errmes) {
-  put(kvinc1.excmp, u.excmp, errmes);
-  put(kvinc1.endcmp, u.endcmp, errmes);
-  put(kvinc1.shcomp, u.shcomp, errmes);
-  put(kvinc5.exlst, u.exlst, errmes);
-  put(kvinc5.endlst, u.endlst, errmes);
-  put(kvinc5.shlst, u.shlst, errmes);
-  kvinc5.texlst = static_cast<int32_t>(u.exlst.size());
-  kvinc5.tndlst = static_cast<int32_t>(u.endlst.size());
-  kvinc5.tshlst = static_cast<int32_t>(u.shlst.size());
-  if (u.shock.size() > kvinc5.shock.data().size())
-    stops::stop(rn, errmes, "E-User shocks beyond MMSHK", error_class::program);
-  std::copy(u.shock.begin(), u.shock.end(), kvinc5.shock.data().begin());
-  kvinc5.tshock = static_cast<int32_t>(u.shock.size());
+  const auto size = [](const auto& v) { return static_cast<int32_t>(v.size()); };
+  put_back_closure({u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, size(u.exlst), size(u.endlst),
+                    size(u.shlst), size(u.shock), u.shock},
+                   errmes);
 }
 
 // The columns of the user's shocks, in the order of the shock values.
@@ -62,7 +45,7 @@ std::vector<size_t> user_columns(const user_closure& u, const simulation_steps::
   std::vector<size_t> cols;
   size_t listed = 0;
   for (size_t k = 0; k < u.shcomp.size() && k < s.first_column.size(); ++k) {
-    const int32_t n = u.shcomp[k], ncp = kvinc1.cvcncp(static_cast<int64_t>(k) + 1);
+    const int32_t n = u.shcomp[k], ncp = u.cvcncp[k];
     for (int32_t c = 1; c <= n; ++c) {
       if (n != ncp && listed >= u.shlst.size())
         stops::stop(rn, errmes, "E-User shock list too short", error_class::program);
@@ -97,17 +80,18 @@ double user_path(char kind, double w, double f, const stops::routine& caller, st
   return 100.0 * std::log(ratio);
 }
 
-void keep_user_closure(state& cp) {
+void keep_user_closure(state& cp, const run_context& rc) {
   user_closure& u = cp.user;
-  u.excmp = first(kvinc1.excmp, kvinc1.numcvc);
-  u.endcmp = first(kvinc1.endcmp, kvinc1.numcvc);
-  u.shcomp = first(kvinc1.shcomp, kvinc1.numcvc);
-  u.exlst = first(kvinc5.exlst, kvinc5.texlst);
-  u.endlst = first(kvinc5.endlst, kvinc5.tndlst);
-  u.shlst = first(kvinc5.shlst, kvinc5.tshlst);
-  const auto shock = std::span<const float>(kvinc5.shock.data());
-  u.shock.assign(shock.begin(),
-                 shock.begin() + std::clamp<int64_t>(kvinc5.tshock, 0, static_cast<int64_t>(shock.size())));
+  const auto& closure = rc.closure;
+  const int32_t numcvc = rc.system.numcvc;
+  u.cvcncp = first(closure.cvcncp, numcvc);
+  u.excmp = first(closure.excmp, numcvc);
+  u.endcmp = first(closure.endcmp, numcvc);
+  u.shcomp = first(closure.shcomp, numcvc);
+  u.exlst = first(closure.exlst, closure.texlst);
+  u.endlst = first(closure.endlst, closure.tndlst);
+  u.shlst = first(closure.shlst, closure.tshlst);
+  u.shock.assign(closure.shock.begin(), closure.shock.end());
 }
 
 void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -125,7 +109,7 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
   // released component endogenous.
   restore(cp.user, errmes);
   std::string exogenous, shocked;
-  closure_of_states(cp, s, exogenous, shocked, errmes);
+  closure_of_states(cp, s, rc, exogenous, shocked, errmes);
   std::vector<double> shock = user_totals(cp, s, errmes);
   const double sidone = rc.method.sidone, silen = rc.method.silen;
   for (const component& c : cp.components) {
@@ -149,14 +133,13 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
     if (shocked[col] == 'y') shca.push_back(static_cast<float>(shock[col]));
   if (any) {
     const auto& u = cp.user;
-    shock_work_file::write_closure(rc.files->swkun, kvinc1.numcvc,
+    shock_work_file::write_closure(rc.files->swkun, rc.system.numcvc,
                                    {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, u.shock, std::nullopt,
                                     std::span<const float>(shca)},
                                    mzpf1.uma28, errmes);
-    if (shca.size() > kvinc5.shock.data().size())
+    if (static_cast<int64_t>(shca.size()) > rc.arrays.shock_capacity)
       stops::stop(rn, errmes, "E-Approximate-run shocks beyond MMSHK", error_class::program);
-    std::copy(shca.begin(), shca.end(), kvinc5.shock.data().begin());
-    kvinc5.tshock = static_cast<int32_t>(shca.size());
+    put_back_shocks(shca);
   }
   // The closure may differ from the one the last factorisation had.
   complementarity_run run = complementarity_run_of_run();
@@ -194,9 +177,8 @@ char held_state(const state& cp, const component& c, const simulation_steps::sta
 
 std::vector<double> subinterval_shocks(const state& cp, const simulation_steps::state& s, const run_context& rc,
                                        std::string& errmes) {
-  const auto nvc = static_cast<size_t>(std::max(kvinc1.numcvc, 0));
-  const step_shocks::shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
-                                            std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
+  const auto nvc = static_cast<size_t>(std::max(rc.system.numcvc, 0));
+  const step_shocks::shocked_variables vars{rc.variables.cvcnam.data().first(nvc), rc.variables.cvctp.data().first(nvc),
                                             std::span<const int32_t>(cp.user.shcomp)};
   std::vector<float> values(std::max<size_t>(cp.user.shock.size(), 1), 0.0f);
   int32_t n = 0;

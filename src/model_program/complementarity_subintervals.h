@@ -28,7 +28,7 @@ double user_path(char kind, double w, double f, const stops::routine& caller, st
 
 // Once the simulation has started (its closure and shocks read): the user's closure and
 // shocks kept from the run's lists.
-void keep_user_closure(state& cp);
+void keep_user_closure(state& cp, const run_context& rc);
 
 // At the head of the approximate run of a subinterval after the first: the states at its
 // start kept (for a redo), the components at their bounds held, and the run's closure

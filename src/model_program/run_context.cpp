@@ -11,10 +11,12 @@
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_checks.h"
+#include "core/stops.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/psimmod1.h"
 #include "simulation/homogeneity_test.h"
+#include "simulation/simulation_arrays.h"
 
 namespace {
 
@@ -144,12 +146,39 @@ run_context run_context_of_run() {
   auto& closure = rc.closure;
   closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
   closure.excmp = first(kvinc1.excmp, kvinc1.numcvc);
+  closure.endcmp = first(kvinc1.endcmp, kvinc1.numcvc);
   closure.shcomp = first(kvinc1.shcomp, kvinc1.numcvc);
   closure.exlst = kvinc5.exlst.data();
+  closure.endlst = kvinc5.endlst.data();
   closure.shlst = kvinc5.shlst.data();
   closure.mmlist = kvinc5.mmlist;
+  closure.texlst = kvinc5.texlst;
+  closure.tndlst = kvinc5.tndlst;
+  closure.tshlst = kvinc5.tshlst;
   closure.tshock = kvinc5.tshock;
   closure.shock = first(kvinc5.shock, kvinc5.tshock);
+
+  using model_tables::column_view;
+  auto& variables = rc.variables;
+  variables.cvcnam = column_view<const std::string>(kvinc1.cvcnam);
+  variables.cvctp = column_view<const std::string>(kvinc1.cvctp);
+  variables.bvcnam = column_view<const std::string>(kvinc1.bvcnam);
+  variables.bvctp = column_view<const std::string>(kvinc1.bvctp);
+  variables.cvcncp = column_view<const int32_t>(kvinc1.cvcncp);
+  variables.bvcncp = column_view<const int32_t>(kvinc1.bvcncp);
+
+  auto& arrays = rc.arrays;
+  arrays.newterr = column_view<float>(kvinc5.newterr);
+  arrays.xshock = column_view<float>(kvinc5.xshock);
+  arrays.cumcol = column_view<float>(kvinc5.cumcol);
+  arrays.endsol = column_view<float>(kvinc5.endsol);
+  arrays.pndsol = column_view<float>(kvinc5.pndsol);
+  arrays.colptr = column_view<int32_t>(kvinc5.colptr);
+  arrays.shenv = column_view<std::string>(kvinc5.shenv);
+  arrays.cpshap = column_view<const std::string>(kvinc5.cpshap);
+  arrays.mbncol = kvinc5.mbncol;
+  arrays.mmshk = kvinc5.mmshk;
+  arrays.shock_capacity = kvinc5.shock.size();
   return rc;
 }
 
@@ -188,7 +217,8 @@ void put_back(const complementarity_run& run) {
 complementarities::calculation_settings calculation_settings_of_run() {
   return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
           run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
-          model_counts.pgdods};
+          model_counts.pgdods,  cpch1.meth0,        cpin1.nmsts0,                     cpin1.mstsl0,
+          cplog4.autac0};
 }
 
 void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse) {
@@ -221,9 +251,39 @@ void put_back_closure(const closure_statements::closure_and_shocks& cs, std::str
   kvinc5.tshock = cs.tshock;
 }
 
+void put_back_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
+  for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
+    kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
+    kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
+  }
+  complementarities::mzcpep({kvinc5.cpxnap, kvinc5.cpshap, kvinc1.numcvc, kvinc5.mmlist, kvinc1.cvcncp, kvinc1.excmp,
+                             kvinc1.endcmp, kvinc1.shcomp, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst, kvinc5.texlst,
+                             kvinc5.tndlst, kvinc5.tshlst},
+                            errmes);
+}
+
+void put_back_shocks(const std::vector<float>& shock) {
+  std::copy(shock.begin(), shock.end(), kvinc5.shock.data().begin());
+  kvinc5.tshock = static_cast<int32_t>(shock.size());
+}
+
+void put_back_subtotal_count(int32_t nsubto) { kvinc5.nsubto = nsubto; }
+
+void keep_calculation_results(int32_t k, const std::vector<float>& results, bool debg123, std::string& errmes) {
+  const bool in_work_file = mzmemwf.usemstsolwk;
+  int32_t n = kvinc5.tbcol;
+  if (in_work_file) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
+  if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
+    stops::stop(stops::routine{"MZSTEP"}, errmes, "E-Multi-step solutions too short", stops::error_class::program);
+  std::copy(results.begin(), results.end(), kvinc5.mstsol.data().begin() + first);
+  if (in_work_file) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+}
+
 void check_homogeneity(std::string& errmes) {
   auto& files = run_files::record;
-  homogeneity_test::mzthsim(files.slnun, files.flags.slnop, files.slnfil, errmes);
+  const homogeneity_test::simulation_results results{kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev};
+  homogeneity_test::mzthsim(results, files.slnun, files.flags.slnop, files.slnfil, errmes);
 }
 
 void put_back(const run_context& rc) {

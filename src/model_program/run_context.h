@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command_file/sim_settings.h"
+#include "core/column_view.h"
 
 #include "linear_solve/pass_driver.h"
 #include "simulation/closure_statements.h"
@@ -114,14 +115,40 @@ struct run_context {
   } system;
 
   // The closure over the condensed variables (entry k - 1 is variable k): the components
-  // of each (cvcncp), its exogenous and shocked counts (excmp, shcomp), the lists of the
-  // exogenous and shocked components when not all are (exlst, shlst, capacity mmlist) and
-  // the tshock total shocks (shock).
+  // of each (cvcncp), its exogenous, endogenous and shocked counts (excmp, endcmp, shcomp),
+  // the lists of the exogenous, endogenous and shocked components when not all are (exlst,
+  // endlst, shlst, capacity mmlist; texlst, tndlst, tshlst entries in use) and the tshock
+  // total shocks (shock).
   struct closure_t {
-    std::span<const int32_t> cvcncp, excmp, shcomp, exlst, shlst;
-    int32_t mmlist = 0, tshock = 0;
+    std::span<const int32_t> cvcncp, excmp, endcmp, shcomp, exlst, endlst, shlst;
+    int32_t mmlist = 0, texlst = 0, tndlst = 0, tshlst = 0, tshock = 0;
     std::span<const float> shock;
   } closure;
+
+  // The condensed and kept variables, numbered from 1 (views of the run's tables): names
+  // (cvcnam, bvcnam), types (cvctp, bvctp: 'p' a percentage change) and components
+  // (cvcncp, bvcncp).
+  struct variables_t {
+    model_tables::column_view<const std::string> cvcnam, cvctp, bvcnam, bvctp;
+    model_tables::column_view<const int32_t> cvcncp, bvcncp;
+  } variables;
+
+  // The simulation's arrays, numbered from 1: views of the run's arrays (never copies), so
+  // that a step sees what the driver writes into them. The Newton errors of the rows
+  // (newterr), the exogenous columns' step shocks (xshock), the solution columns of the
+  // total and of each subtotal (cumcol, mmnrow rows each), the status of every column for
+  // each of them (shenv, mmncol each: 's' shocked), the equations' column starts (colptr),
+  // the results at the end of the simulation (endsol) and of the accepted subintervals
+  // (pndsol, mbncol entries per column), the shocked columns of the run's closure (cpshap:
+  // 'y' shocked) and the capacity of the shocks (mmshk, and of their array).
+  struct arrays_t {
+    model_tables::column_view<float> newterr, xshock, cumcol, endsol, pndsol;
+    model_tables::column_view<int32_t> colptr;
+    model_tables::column_view<std::string> shenv;
+    model_tables::column_view<const std::string> cpshap;
+    int32_t mbncol = 0, mmshk = 0;
+    int64_t shock_capacity = 0;
+  } arrays;
 
   // The debug options, element 0 unused.
   std::span<const bool> debg;
@@ -173,6 +200,22 @@ void keep_solution_files(bool solution, bool extra);
 // The closure and shocks of the Command file go to the run's records (kvinc1, kvinc5),
 // each list within its capacity (MMNCVC, MMLIST, MMSHK).
 void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes);
+
+// A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (kvinc5
+// cpxnap, cpshap, then mzcpep), at once: the steps and the driver that follow read them.
+void put_back_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes);
+
+// The shocks of the run's closure (one per shocked column, in column order) go to the
+// run's shock vector at once, within its capacity (the caller has checked it).
+void put_back_shocks(const std::vector<float>& shock);
+
+// The subtotals the Solution file holds (nsubto) go to the run's records at once.
+void put_back_subtotal_count(int32_t nsubto);
+
+// The results of calculation k of the subinterval (every kept component, in the order of
+// the kept values) into the run's multi-step solutions (kvinc5 mstsol, through its work
+// file when it is kept there; debug option 123 prints them).
+void keep_calculation_results(int32_t k, const std::vector<float>& results, bool debg123, std::string& errmes);
 
 // The homogeneity test of the simulation's results on the Solution file (mzthsim), which
 // closes the file while its programs run and opens it again: the file's open flag is the

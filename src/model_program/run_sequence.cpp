@@ -355,6 +355,7 @@ void choose_statements(const run_context& rc, std::string& errmes) {
   p.doalli = mzdebg::debg[mzdebg::do_all_reads_formulas] != 0 && !prelim;
   p.print_doig = mzdebg::debg[mzdebg::print_doig];
   p.prelim = prelim;
+  p.dopre = kvinc1.dopre;
   p.postsimpass1 = psimmod1.postsimpass1;
   p.postsimpass2 = psimmod1.postsimpass2;
   p.postsimpass3 = psimmod1.postsimpass3;
@@ -666,7 +667,8 @@ void statements_pass(const run_context& rc, std::string& errmes) {
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
   if (end_of_preliminary_pass(errmes)) {
-    if (option_phase_results.pgdocp) complementarity_runs::keep_user_closure(loops.complementarity);
+    if (option_phase_results.pgdocp)
+      complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
     servant_loops::after_preliminary_pass(errmes);
   }
 }

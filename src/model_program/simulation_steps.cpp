@@ -14,7 +14,6 @@
 #include "coefficients/coefficient_services.h"
 #include "coefficients/coefficient_views.h"
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -76,7 +75,7 @@ const model_sequence::simulation_routines& routines(std::string& errmes) {
 // the Newton variable, none otherwise.
 std::span<const float> newton_terms(const run_context& rc) {
   if (!rc.newton.delnewtl) return {};
-  return std::span<const float>(kvinc5.newterr.data());
+  return rc.arrays.newterr.data();
 }
 
 // The column of the Newton variable (past the last column when it is not condensed).
@@ -89,16 +88,16 @@ size_t newton_column(const state& s, const run_context& rc) {
 // The Newton errors of the rows into kvinc5 newterr at the data whose position from the
 // start of the simulation is given: the residuals of the model's levels equations, whose
 // base point is the data of the first step.
-void newton_errors_at(const position& at, std::string& errmes) {
+void newton_errors_at(const position& at, const run_context& rc, std::string& errmes) {
   const auto& m = routines(errmes);
   if (m.newton_base == nullptr || m.newton_errors == nullptr)
     stops::stop(rn, errmes, "E-Model has no Newton errors", error_class::program);
-  m.newton_errors(at, std::span<float>(kvinc5.newterr.data()), errmes);
+  m.newton_errors(at, rc.arrays.newterr.data(), errmes);
 }
 
 // The Newton errors of the condensed system's rows (within the Newton error array).
-size_t equation_rows() {
-  return std::min(static_cast<size_t>(std::max(kvinc1.totrow, 0)), kvinc5.newterr.data().size());
+size_t equation_rows(const run_context& rc) {
+  return std::min(static_cast<size_t>(std::max(rc.system.totrow, 0)), rc.arrays.newterr.data().size());
 }
 
 // The position of the model's current data from the start of the simulation.
@@ -119,7 +118,7 @@ void take_newton_base(const run_context& rc, std::string& errmes) {
 // method and on a pass that reports them, zero otherwise; reported on such a pass.
 void newton_errors_of_pass(const state& s, const run_context& rc, std::string& errmes) {
   if (!rc.newton.delnewtl) return;
-  auto errors = std::span<float>(kvinc5.newterr.data());
+  const auto errors = rc.arrays.newterr.data();
   std::fill(errors.begin(), errors.end(), 0.0f);
   // The base point (also when the first step's matrix comes from an earlier run's
   // Equations file).
@@ -127,8 +126,8 @@ void newton_errors_of_pass(const state& s, const run_context& rc, std::string& e
   const bool usenwt = rc.method.usenwt;
   const bool reporting = newton_reports::reports_on_pass(rc);
   if (!usenwt && !reporting) return;
-  newton_errors_at(from_simulation_start(s), errmes);
-  if (reporting) newton_reports::report(rc.position, errors.first(equation_rows()), errmes);
+  newton_errors_at(from_simulation_start(s), rc, errmes);
+  if (reporting) newton_reports::report(rc.position, errors.first(equation_rows(rc)), errmes);
 }
 
 // The model's linearised equations at the current data into the left-hand-side
@@ -155,9 +154,9 @@ void load_equations(const run_context& rc, std::string& errmes) {
   }
   const auto nz = static_cast<int32_t>(count);
   const int32_t totcol = rc.system.totcol;
-  sparse_lu::mc20a(totcol, nz, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), kvinc5.colptr.data(),
+  sparse_lu::mc20a(totcol, nz, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), rc.arrays.colptr.data(),
                    mzmnz_vars.eqcol.data(), 0, errmes);
-  kvinc5.colptr(totcol + 1) = nz + 1;
+  rc.arrays.colptr(totcol + 1) = nz + 1;
   mzmnz_vars.eqnz = nz;
 }
 
@@ -165,26 +164,27 @@ void load_equations(const run_context& rc, std::string& errmes) {
 // variables, kept variable after kept variable; and where each kept variable starts in the
 // state (its condensed columns or its backsolved entries) and the state index of every
 // kept value in the order of the kept variables.
-void lay_out_kept_values(state& s, std::string& errmes) {
+void lay_out_kept_values(state& s, const run_context& rc, std::string& errmes) {
+  const auto& variables = rc.variables;
   s.kept_first.clear();
   s.kept.clear();
-  for (int32_t k = 1; k <= kvinc1.numbvc; ++k) {
+  for (int32_t k = 1; k <= rc.system.numbvc; ++k) {
     int32_t cv = 0;
-    for (int32_t j = 1; j <= kvinc1.numcvc && cv == 0; ++j)
-      if (fixed_field::rtrim(kvinc1.cvcnam(j)) == fixed_field::rtrim(kvinc1.bvcnam(k))) cv = j;
-    const int32_t ncp = kvinc1.bvcncp(k);
+    for (int32_t j = 1; j <= rc.system.numcvc && cv == 0; ++j)
+      if (fixed_field::rtrim(variables.cvcnam(j)) == fixed_field::rtrim(variables.bvcnam(k))) cv = j;
+    const int32_t ncp = variables.bvcncp(k);
     if (cv != 0) {
       s.kept_first.push_back(static_cast<size_t>(s.first_column[at(cv)]));
     } else {
       s.kept_first.push_back(s.kind.size());
-      const char kind = kvinc1.bvctp(k)[0] == 'p' ? 'p' : 'c';
+      const char kind = variables.bvctp(k)[0] == 'p' ? 'p' : 'c';
       for (int32_t c = 1; c <= ncp; ++c) s.kind.push_back(kind);
     }
     for (int32_t c = 0; c < ncp; ++c) s.kept.push_back(s.kept_first.back() + static_cast<size_t>(c));
   }
-  if (static_cast<int32_t>(s.kept.size()) != kvinc5.tbcol)
+  if (static_cast<int32_t>(s.kept.size()) != rc.system.tbcol)
     stops::stop(rn, errmes, "E-Kept values differ from TBCOL", error_class::program);
-  if (s.kind.size() > static_cast<size_t>(kvinc1.totcol) && this_model().simulation.backsolve == nullptr)
+  if (s.kind.size() > static_cast<size_t>(rc.system.totcol) && this_model().simulation.backsolve == nullptr)
     stops::stop(rn, errmes, "E-Model has no backsolve routine", error_class::program);
 }
 
@@ -193,16 +193,16 @@ void lay_out_kept_values(state& s, std::string& errmes) {
 // subtotal: only those it sums over), at the current data. The backsolving equations are
 // rows of the step's linear system: the exogenous columns enter with the shocks that
 // system was solved for, as the endogenous ones with its solution.
-std::vector<double> backsolved_step(const state& s, std::span<const float> solution,
+std::vector<double> backsolved_step(const state& s, const run_context& rc, std::span<const float> solution,
                                     const std::span<const std::string>* own, std::string& errmes) {
-  const size_t totcol = static_cast<size_t>(kvinc1.totcol);
+  const size_t totcol = static_cast<size_t>(rc.system.totcol);
   std::vector<double> out(s.kind.size() - totcol, 0.0);
   if (out.empty()) return out;
   std::vector<double> step(totcol, 0.0);
   for (size_t c = 0; c < totcol; ++c) {
     const int32_t row = s.solution_row[c];
     if (row > 0) step[c] = solution[at(row)];
-    else if (own == nullptr || (*own)[c][0] == 's') step[c] = kvinc5.xshock(static_cast<int64_t>(c) + 1);
+    else if (own == nullptr || (*own)[c][0] == 's') step[c] = rc.arrays.xshock(static_cast<int64_t>(c) + 1);
   }
   this_model().simulation.backsolve(step, out, errmes);
   return out;
@@ -219,12 +219,12 @@ std::vector<double> in_kept_order(const state& s, const std::vector<double>& v) 
 // The updates that take the model's data from the position of its current values to
 // `target`: every variable holds its change between the two, then the model's update
 // routines compute the updated values.
-void update_to(state& s, const position& target, std::string& errmes) {
+void update_to(state& s, const run_context& rc, const position& target, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZSTEPUD");
   const auto& m = routines(errmes);
-  for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
+  for (int32_t k = 1; k <= rc.system.numcvc; ++k) {
     const coefficient_views v = coefficient_values::variable(s.model_variable[at(k)], "MZSTEPUD", errmes);
-    const int32_t n = kvinc1.cvcncp(k);
+    const int32_t n = rc.variables.cvcncp(k);
     if (static_cast<int32_t>(v.cvrp.size()) < n)
       stops::stop(rn, errmes, "E-Variable values shorter than its components", error_class::program);
     for (int32_t c = 0; c < n; ++c) {
@@ -253,14 +253,15 @@ std::vector<double> richardson_weights(std::span<const int32_t> steps, int power
 
 // The columns of the components of a list over the kept variables, in the order of the
 // kept variables and their components.
-std::vector<size_t> columns_of(const state& s, const solution_top::component_list& cnd, std::string& errmes) {
+std::vector<size_t> columns_of(const state& s, const run_context& rc, const solution_top::component_list& cnd,
+                               std::string& errmes) {
   std::vector<size_t> out;
   size_t listed = 0;
-  for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < cnd.counts.size(); ++k) {
+  for (int32_t k = 1; k <= rc.system.numbvc && at(k) < cnd.counts.size(); ++k) {
     const int32_t count = cnd.counts[at(k)];
     if (count == 0) continue;
     // The kept variable's place in the state: its condensed columns or its backsolved entries.
-    const int32_t ncp = kvinc1.bvcncp(k);
+    const int32_t ncp = rc.variables.bvcncp(k);
     if (at(k) >= s.kept_first.size()) stops::stop(rn, errmes, "E-Kept variable beyond the state", error_class::program);
     for (int32_t c = 1; c <= ncp; ++c) {
       if (count < ncp) {
@@ -274,10 +275,10 @@ std::vector<size_t> columns_of(const state& s, const solution_top::component_lis
 }
 
 // The simulation's results of the cumulatively-retained endogenous components.
-std::vector<float> retained_results(const state& s, std::string& errmes) {
+std::vector<float> retained_results(const state& s, const run_context& rc, std::string& errmes) {
   const std::vector<double> all = results(s);
   std::vector<float> out;
-  for (const size_t c : columns_of(s, solution_top::cumulatively_retained(), errmes))
+  for (const size_t c : columns_of(s, rc, solution_top::cumulatively_retained(), errmes))
     out.push_back(static_cast<float>(all[c]));
   return out;
 }
@@ -299,12 +300,12 @@ void write_accuracy_part(const state& s, const run_context& rc, std::span<const 
   line(head + "extrapolated");
   // The kept variable and component of every column, for the names.
   std::vector<std::string> name(s.kind.size());
-  for (int32_t k = 1; k <= kvinc1.numbvc && at(k) < s.kept_first.size(); ++k)
-    for (int32_t c = 1; c <= kvinc1.bvcncp(k); ++c)
+  for (int32_t k = 1; k <= rc.system.numbvc && at(k) < s.kept_first.size(); ++k)
+    for (int32_t c = 1; c <= rc.variables.bvcncp(k); ++c)
       name[s.kept_first[at(k)] + static_cast<size_t>(c - 1)] =
-          std::string(fixed_field::rtrim(kvinc1.bvcnam(k))) + "(" + std::to_string(c) + ")";
+          std::string(fixed_field::rtrim(rc.variables.bvcnam(k))) + "(" + std::to_string(c) + ")";
   const auto value = [](double v) { return fixed_field::fit(fortran_format::write_real(v, "G15.7"), 16); };
-  for (const size_t c : columns_of(s, solution_top::xac_retained(), errmes)) {
+  for (const size_t c : columns_of(s, rc, solution_top::xac_retained(), errmes)) {
     std::string text = " " + name[c];
     text.resize(30, ' ');
     for (size_t i = 0; i < weights.size(); ++i) text += value(unlogged(s.kind[c], s.calculation[i][c]));
@@ -314,8 +315,8 @@ void write_accuracy_part(const state& s, const run_context& rc, std::span<const 
 
 // The subtotals on the Solution file: header "STOT", the results of every subtotal of
 // the components of header "CUMS" in its order, subtotal after subtotal.
-void write_subtotals(const state& s, int32_t unit, std::string_view form, std::string& errmes) {
-  const std::vector<size_t> columns = columns_of(s, solution_top::cumulatively_retained(), errmes);
+void write_subtotals(const state& s, const run_context& rc, int32_t unit, std::string_view form, std::string& errmes) {
+  const std::vector<size_t> columns = columns_of(s, rc, solution_top::cumulatively_retained(), errmes);
   std::vector<float> values;
   for (size_t k = 1; k <= s.subtotals.size(); ++k) {
     const std::vector<double> r = subtotal_results(s, k);
@@ -328,13 +329,13 @@ void write_subtotals(const state& s, int32_t unit, std::string_view form, std::s
 
 // The levels values of the variables with levels, from their levels coefficients as the
 // first step finds them.
-void take_pre_levels(state& s, std::string& errmes) {
+void take_pre_levels(state& s, const run_context& rc, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
-  for (int32_t k = 1; k <= kvinc1.numcvc; ++k) {
+  for (int32_t k = 1; k <= rc.system.numcvc; ++k) {
     const int32_t v = s.model_variable[at(k)];
     if (v > tables.vclev.size() || tables.vclev(v) < 1) continue;
     const coefficient_views c = coefficient_values::current(tables.vclev(v), "MZSTEP", errmes);
-    const int32_t n = kvinc1.cvcncp(k);
+    const int32_t n = rc.variables.cvcncp(k);
     if (static_cast<int32_t>(c.cvrp.size()) < n)
       stops::stop(rn, errmes, "E-Levels values shorter than the variable", error_class::program);
     for (int32_t i = 0; i < n; ++i)
@@ -377,7 +378,8 @@ std::vector<float> updated_data_values(std::string& errmes) {
 // value carries 6; accuracy_grading::agreeing_figures): the endogenous results, and the
 // updated data at the two extrapolated states (the data are updated to the two-longest
 // state, then to the extrapolated one, which they keep).
-void count_agreeing_figures(state& s, std::span<const int32_t> steps, int power, std::string& errmes) {
+void count_agreeing_figures(state& s, const run_context& rc, std::span<const int32_t> steps, int power,
+                            std::string& errmes) {
   const std::vector<double> two = richardson_weights(steps.subspan(1), power);
   position f(s.subinterval.size(), 0.0);
   for (size_t c = 0; c < f.size(); ++c) f[c] = two[0] * s.calculation[1][c] + two[1] * s.calculation[2][c];
@@ -387,9 +389,9 @@ void count_agreeing_figures(state& s, std::span<const int32_t> steps, int power,
     ++s.vnpfig[static_cast<size_t>(accuracy_grading::agreeing_figures(unlogged(s.kind[c], s.subinterval[c]),
                                                                        unlogged(s.kind[c], f[c])))];
   }
-  update_to(s, f, errmes);
+  update_to(s, rc, f, errmes);
   const std::vector<float> shorter = updated_data_values(errmes);
-  update_to(s, s.subinterval, errmes);
+  update_to(s, rc, s.subinterval, errmes);
   const std::vector<float> extrapolated = updated_data_values(errmes);
   if (shorter.size() != extrapolated.size())
     stops::stop(rn, errmes, "E-Updated data of another size", error_class::program);
@@ -479,7 +481,7 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
 void keep_end_solutions(const state& s, const run_context& rc, bool accepted, std::string& errmes) {
   const auto& run_record = *rc.files;
   if (!run_record.flags.ensop) return;
-  const size_t tbcol = static_cast<size_t>(kvinc5.tbcol);
+  const size_t tbcol = static_cast<size_t>(rc.system.tbcol);
   const std::vector<double> total = in_kept_order(s, results(s));
   if (total.size() != tbcol) stops::stop(rn, errmes, "E-Kept values differ from the columns", error_class::program);
   std::vector<float> columns(total.begin(), total.end());
@@ -489,11 +491,11 @@ void keep_end_solutions(const state& s, const run_context& rc, bool accepted, st
   }
   const auto nsubto = static_cast<int32_t>(s.subtotals.size());
   const int32_t ksint = rc.position.ksint;
-  subtotal_records::write_ens(run_record.ensun, run_record.flags.ensop, ksint, kvinc5.tbcol, nsubto, kvinc5.tbcol,
+  subtotal_records::write_ens(run_record.ensun, run_record.flags.ensop, ksint, rc.system.tbcol, nsubto, rc.system.tbcol,
                               columns, errmes);
   if (rc.method.autacc && accepted && run_record.flags.pnsop)
-    mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), run_record.ensun, run_record.pnsun, run_record.flags.ensop,
-           run_record.flags.pnsop, kvinc5.tbcol, nsubto, true, true, ksint, errmes);
+    mzceps(rc.arrays.mbncol, rc.arrays.pndsol.data(), run_record.ensun, run_record.pnsun, run_record.flags.ensop,
+           run_record.flags.pnsop, rc.system.tbcol, nsubto, true, true, ksint, errmes);
 }
 
 }  // namespace
@@ -507,10 +509,10 @@ void start_simulation(state& s, const run_context& rc, std::string& errmes) {
   int32_t col = 0;
   for (int32_t k = 1; k <= numcvc; ++k) {
     s.first_column.push_back(col);
-    const char kind = kvinc1.cvctp(k)[0] == 'p' ? 'p' : 'c';
+    const char kind = rc.variables.cvctp(k)[0] == 'p' ? 'p' : 'c';
     for (int32_t c = 1; c <= rc.closure.cvcncp[at(k)]; ++c, ++col) s.kind.push_back(kind);
   }
-  lay_out_kept_values(s, errmes);
+  lay_out_kept_values(s, rc, errmes);
   // The model variable of each condensed variable.
   for (int32_t v = 1; v <= tables.numvc; ++v)
     if (tables.vcstat(v)[0] == 'c') s.model_variable.push_back(v);
@@ -563,7 +565,7 @@ void restart_subinterval(state& s, const run_context& rc, std::string& errmes) {
   // subinterval reads the data again, a later subinterval's takes the updated values: the
   // current values are those of the start either way.
   const position zero(s.now.size(), 0.0);
-  update_to(s, zero, errmes);
+  update_to(s, rc, zero, errmes);
   s.current = s.now = s.before = s.subinterval = zero;
   for (auto& c : s.calculation) c.clear();
   // The subtotals keep what the subintervals before added up.
@@ -640,7 +642,7 @@ void take_solved_first_step(state& s, const run_context& rc, const std::vector<p
                             std::string& errmes) {
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
   start_from_subinterval_data(s, true, errmes);
-  take_pre_levels(s, errmes);
+  take_pre_levels(s, rc, errmes);
   take_newton_base(rc, errmes);
   put_back_pivot_reuse(pivots, reuse);
   start_from_first_step_pivots(s, true);
@@ -657,7 +659,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
     s.before = s.now;
     for (auto& sub : s.subtotals) sub.now = sub.before = s.now;
   }
-  if (rc.pass.fstpas) take_pre_levels(s, errmes);
+  if (rc.pass.fstpas) take_pre_levels(s, rc, errmes);
   // Pass 1 of calculations 2 and 3 takes its solution from the first pass of calculation
   // 1, which solved the first steps of all calculations with one factorisation.
   // The status columns of the step and its shocks (xshock), before the driver fills the
@@ -669,7 +671,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   step_shocks::mzprs_of_run(sr, rc.step_position(), errmes);
   for (const auto& [from, to] : s.subtotal_moves)
     for (size_t k = 1; k <= s.subtotals.size(); ++k) {
-      auto& status = kvinc5.shenv.data();
+      const auto status = rc.arrays.shenv.data();
       const size_t at_k = k * static_cast<size_t>(rc.system.mmncol);
       if (status[at_k + from][0] == 's') status[at_k + to] = "s";
     }
@@ -690,7 +692,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   // The step shocks of the exogenous columns, as the status columns of the step placed them.
   const size_t totcol = static_cast<size_t>(rc.system.totcol);
   std::vector<double> exogenous(totcol, 0.0);
-  for (size_t c = 0; c < totcol; ++c) exogenous[c] = logged(s.kind[c], kvinc5.xshock(static_cast<int64_t>(c) + 1));
+  for (size_t c = 0; c < totcol; ++c) exogenous[c] = logged(s.kind[c], rc.arrays.xshock(static_cast<int64_t>(c) + 1));
 
   const bool midpoint = method.midpoint();
   // Johansen's method (one calculation of one step, one subinterval): its results are the
@@ -703,8 +705,8 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
     if (k < exogenous.size()) exogenous[k] = 0.0;
   }
   const bool smoothing = method.gragg() && at_pass.kstepa == at_pass.nstep + 1;
-  const auto& cumcol = kvinc5.cumcol.data();
-  const std::vector<double> backsolved = backsolved_step(s, cumcol, nullptr, errmes);
+  const auto cumcol = rc.arrays.cumcol.data();
+  const std::vector<double> backsolved = backsolved_step(s, rc, cumcol, nullptr, errmes);
   position next(s.now.size(), 0.0);
   for (size_t c = 0; c < next.size(); ++c) {
     const int32_t row = s.solution_row[c];
@@ -726,8 +728,8 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
     auto& sub = s.subtotals[k];
     const auto column = std::span<const float>(cumcol).subspan((k + 1) * static_cast<size_t>(rc.system.mmnrow));
     const auto status =
-        std::span<const std::string>(kvinc5.shenv.data()).subspan((k + 1) * static_cast<size_t>(rc.system.mmncol));
-    const std::vector<double> own_backsolved = backsolved_step(s, column, &status, errmes);
+        std::span<const std::string>(rc.arrays.shenv.data()).subspan((k + 1) * static_cast<size_t>(rc.system.mmncol));
+    const std::vector<double> own_backsolved = backsolved_step(s, rc, column, &status, errmes);
     position step(sub.now.size(), 0.0);
     for (size_t c = 0; c < step.size(); ++c) {
       const int32_t row = s.solution_row[c];
@@ -747,14 +749,14 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
     sub.before = sub.now;
     sub.now = step;
   }
-  update_to(s, s.now, errmes);
+  update_to(s, rc, s.now, errmes);
   run_services.mzcdf('u', true, at_pass.ksint, errmes);
 }
 
-void redo_step(state& s, std::string& errmes) {
+void redo_step(state& s, const run_context& rc, std::string& errmes) {
   s.now = s.before;
   for (auto& sub : s.subtotals) sub.now = sub.before;
-  update_to(s, s.now, errmes);
+  update_to(s, rc, s.now, errmes);
 }
 
 void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
@@ -766,15 +768,10 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
   const bool debg123 = rc.debg[mzdebg::print_mstsol];
-  int32_t n = kvinc5.tbcol;
-  if (rc.system.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
-  const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
-  if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
-    stops::stop(rn, errmes, "E-Multi-step solutions too short", error_class::program);
+  std::vector<float> kept(s.kept.size());
   for (size_t p = 0; p < s.kept.size(); ++p)
-    kvinc5.mstsol.data()[static_cast<size_t>(first) + p] =
-        static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
-  if (rc.system.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+    kept[p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
+  keep_calculation_results(k, kept, debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
   if (!(rc.newton.delnewtl && rc.newton.rnwterrend))
     shock_check::mzcshs("endmstsl", rc.files->swkun, k, rc.position.ksint, false, rc.method.sidone, rc.method.silen,
@@ -799,8 +796,8 @@ void extrapolate(state& s, const run_context& rc, std::string& errmes) {
   // The extrapolated data are made from the data at the start of the subinterval.
   start_from_subinterval_data(s, false, errmes);
   // The counts leave the data updated to the extrapolated state.
-  if (steps.size() == 3) count_agreeing_figures(s, steps, power, errmes);
-  else update_to(s, e, errmes);
+  if (steps.size() == 3) count_agreeing_figures(s, rc, steps, power, errmes);
+  else update_to(s, rc, e, errmes);
 }
 
 bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes) {
@@ -827,7 +824,7 @@ bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes) {
     add(s.dnpfig_simulation, s.dnpfig);
   } else {
     // Redone from its start: the data go back there.
-    update_to(s, position(s.simulation.size(), 0.0), errmes);
+    update_to(s, rc, position(s.simulation.size(), 0.0), errmes);
   }
   keep_end_solutions(s, rc, accepted, errmes);
   run_services.mzcdf('e', accepted, rc.position.ksint, errmes);
@@ -844,26 +841,26 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   if (rc.newton.delnewtl && rc.newton.rnwterrend) {
     run_context::position_t after = rc.position;
     after.rnwtpasend = true;
-    newton_errors_at(s.simulation, errmes);
-    newton_reports::report(after, std::span<const float>(kvinc5.newterr.data()).first(equation_rows()), errmes);
+    newton_errors_at(s.simulation, rc, errmes);
+    newton_reports::report(after, std::span<const float>(rc.arrays.newterr.data()).first(equation_rows(rc)), errmes);
   }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));
-  if (static_cast<int64_t>(all.size()) > static_cast<int64_t>(kvinc5.endsol.size()))
+  if (static_cast<int64_t>(all.size()) > rc.arrays.endsol.size())
     stops::stop(rn, errmes, "E-End-of-simulation solution too short", error_class::program);
-  for (size_t c = 0; c < all.size(); ++c) kvinc5.endsol.data()[c] = static_cast<float>(all[c]);
+  for (size_t c = 0; c < all.size(); ++c) rc.arrays.endsol.data()[c] = static_cast<float>(all[c]);
   const auto& tables = wnmzcom1::tables;
   std::vector<float> simres(1, 0.0f);
-  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span<const float>(kvinc5.endsol.data()).first(all.size()),
+  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span<const float>(rc.arrays.endsol.data()).first(all.size()),
          simres, errmes);
   if (run_record.flags.slnop) {
     solution_top::mzssim("juststss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
-    const std::vector<float> cums = retained_results(s, errmes);
+    const std::vector<float> cums = retained_results(s, rc, errmes);
     const std::string form = record_groups::form_of("MZENDSIM", qdbas1_variables.programslfilewritetype,
                                                     "E-Unexpected WriteType:", errmes);
     record_groups::put_reals_in("MZENDSIM", form, run_record.slnun, "CUMS", cums,
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
-    if (!s.subtotals.empty()) write_subtotals(s, run_record.slnun, form, errmes);
+    if (!s.subtotals.empty()) write_subtotals(s, rc, run_record.slnun, form, errmes);
     if (rc.method.dolev) write_levels(s, run_record.slnun, form, errmes);
     if (rc.method.extrap) {
       fill_accuracy_summaries(s, rc, errmes);

@@ -121,7 +121,7 @@ void take_solved_first_step(state& s, const run_context& rc, const std::vector<p
 // The step just solved dropped: the calculation's state (and the subtotals') back at the
 // start of the step, and the model's data updated back there, so that the next pass does
 // the step again (shorter).
-void redo_step(state& s, std::string& errmes);
+void redo_step(state& s, const run_context& rc, std::string& errmes);
 
 // At the end of a multi-step calculation (not the extrapolation): its results kept.
 void end_of_calculation(state& s, const run_context& rc, std::string& errmes);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -214,11 +213,11 @@ void approximate_run(const approx_request& r, calculation_settings& s, cppr_save
 }
 
 void accurate_run(calculation_settings& s, const cppr_saved& saved) {
-  s.method = fixed_field::fit(cpch1.meth0, std::max<size_t>(s.method.size(), 6));
-  s.nmstsl = cpin1.nmsts0;
-  std::copy_n(cpin1.mstsl0.begin(), std::min(cpin1.mstsl0.size(), s.mstsl.size()), s.mstsl.begin());
+  s.method = fixed_field::fit(s.meth0, std::max<size_t>(s.method.size(), 6));
+  s.nmstsl = s.nmsts0;
+  std::copy_n(s.mstsl0.begin(), std::min(s.mstsl0.size(), s.mstsl.size()), s.mstsl.begin());
   s.nmstps = saved.nmstp0;
-  s.autacc = cplog4.autac0;
+  s.autacc = s.autac0;
   s.extrap = saved.extra0;
   s.dowr = saved.dowr0;
   s.dods = saved.dods0;
@@ -270,16 +269,14 @@ void states_to_lists(std::string_view cpxnap, std::string_view cpshap, std::span
   list_of('y', cpshap, cvcncp, lists.shcomp, lists.shlst, lists.tshlst, errmes);
 }
 
-void mzcpep(std::string& errmes) {
-  const auto n = static_cast<int64_t>(kvinc1.numcvc);
-  const auto m = static_cast<int64_t>(kvinc5.mmlist);
-  closure_lists lists{prefix(kvinc1.excmp, n, errmes),  prefix(kvinc1.endcmp, n, errmes),
-                      prefix(kvinc1.shcomp, n, errmes), prefix(kvinc5.exlst, m, errmes),
-                      prefix(kvinc5.endlst, m, errmes), prefix(kvinc5.shlst, m, errmes)};
-  states_to_lists(joined(kvinc5.cpxnap), joined(kvinc5.cpshap), prefix(kvinc1.cvcncp, n, errmes), lists, errmes);
-  kvinc5.texlst = lists.texlst;
-  kvinc5.tndlst = lists.tndlst;
-  kvinc5.tshlst = lists.tshlst;
+void mzcpep(const run_closure& run, std::string& errmes) {
+  const int64_t n = run.numcvc, m = run.mmlist;
+  closure_lists lists{prefix(run.excmp, n, errmes),  prefix(run.endcmp, n, errmes), prefix(run.shcomp, n, errmes),
+                      prefix(run.exlst, m, errmes),  prefix(run.endlst, m, errmes), prefix(run.shlst, m, errmes)};
+  states_to_lists(joined(run.cpxnap), joined(run.cpshap), prefix(run.cvcncp, n, errmes), lists, errmes);
+  run.texlst = lists.texlst;
+  run.tndlst = lists.tndlst;
+  run.tshlst = lists.tshlst;
 }
 
 void mzcppr(std::string_view which, const approx_request& request, calculation_settings& s, cppr_saved& saved,

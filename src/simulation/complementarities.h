@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/table_columns.h"
+
 namespace complementarities {
 
 // Tolerance of a complementarity no statement sets: 0.00002 as a 32-bit real.
@@ -35,11 +37,26 @@ struct closure_lists {
 void states_to_lists(std::string_view cpxnap, std::string_view cpshap, std::span<const int32_t> cvcncp,
                      closure_lists& lists, std::string& errmes);
 
-// The same on the run's records: the states kvinc5.cpxnap and cpshap of the kvinc1.numcvc
-// condensed variables into the closure of the run (kvinc1.excmp, endcmp, shcomp and
-// kvinc5.exlst, endlst, shlst with their lengths). Called at the start of the approximate
-// run of every subinterval after the first.
-void mzcpep(std::string& errmes);
+// The same on the run's columns, as the caller hands them: the states cpxnap and cpshap of
+// the numcvc condensed variables (components cvcncp) into the closure of the run (excmp,
+// endcmp, shcomp and the lists exlst, endlst, shlst of capacity mmlist, with their
+// lengths). Called where a complementarity run sets the run's closure.
+struct run_closure {
+  const model_tables::text_column& cpxnap;
+  const model_tables::text_column& cpshap;
+  int64_t numcvc, mmlist;
+  model_tables::column<int32_t>& cvcncp;
+  model_tables::column<int32_t>& excmp;
+  model_tables::column<int32_t>& endcmp;
+  model_tables::column<int32_t>& shcomp;
+  model_tables::column<int32_t>& exlst;
+  model_tables::column<int32_t>& endlst;
+  model_tables::column<int32_t>& shlst;
+  int32_t& texlst;
+  int32_t& tndlst;
+  int32_t& tshlst;
+};
+void mzcpep(const run_closure& run, std::string& errmes);
 
 // What mzcppr keeps from the first subinterval for the rest of the run: the Euler steps of
 // the user's calculations (nstep), the run's calculations (nmstp0), extrapolation (extra0)
@@ -54,7 +71,9 @@ struct cppr_saved {
 // holds them: the method (6 characters), the multi-step calculations (nmstsl, with their
 // step counts mstsl, entry k - 1 calculation k), the calculations of a subinterval
 // (nmstps), extrapolation, automatic accuracy, saving the Equations file (svef, set false
-// for the accurate run), writes and displays done (dowr, dods).
+// for the accurate run), writes and displays done (dowr, dods); and the user's own
+// calculations, which the accurate run restores: the method (meth0), the calculations
+// (nmsts0, their steps mstsl0) and automatic accuracy (autac0).
 struct calculation_settings {
   std::string& method;
   int32_t& nmstsl;
@@ -65,6 +84,10 @@ struct calculation_settings {
   bool& svef;
   bool& dowr;
   bool& dods;
+  std::string_view meth0 = {};
+  int32_t nmsts0 = 0;
+  std::span<const int32_t> mstsl0 = {};
+  bool autac0 = false;
 };
 
 // What the approximate run is asked to be: its Euler steps (cpstar; 0 or less for the

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -115,7 +114,7 @@ struct kept_variable {
 };
 
 // The kept variables in variable order, with the endogenous components of each.
-std::vector<kept_variable> kept_variables(std::string& errmes) {
+std::vector<kept_variable> kept_variables(const simulation_results& results, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
   std::vector<kept_variable> kept;
   int32_t kc = 0;
@@ -131,9 +130,9 @@ std::vector<kept_variable> kept_variables(std::string& errmes) {
     k.levpos = levpos;
     if (status == 'c') {
       ++kc;
-      if (kc > kvinc1.endcmp.size())
+      if (kc > results.endcmp.size())
         stops::stop(rn, errmes, "E-More condensed variables than ENDCMP holds", stops::error_class::program);
-      k.nend = kvinc1.endcmp(kc);
+      k.nend = results.endcmp(kc);
     } else {
       k.nend = k.ncp;
     }
@@ -145,9 +144,9 @@ std::vector<kept_variable> kept_variables(std::string& errmes) {
         continue;
       }
       ++lstpos;
-      if (lstpos > kvinc5.endlst.size())
+      if (lstpos > results.endlst.size())
         stops::stop(rn, errmes, "E-ENDLST shorter than the endogenous counts", stops::error_class::program);
-      const int32_t comp = kvinc5.endlst(lstpos);
+      const int32_t comp = results.endlst(lstpos);
       if (comp < 1 || comp > k.ncp) stops::stop(rn, errmes, "E-Endogenous component out of range", stops::error_class::program);
       k.endogenous.push_back(comp);
     }
@@ -295,7 +294,8 @@ void compare_with_programs(const test_files& f, std::string& errmes) {
 
 }  // namespace
 
-void mzthsim(int32_t slnun, bool& slnop, std::string_view slnfil, std::string& errmes) {
+void mzthsim(const simulation_results& results, int32_t slnun, bool& slnop, std::string_view slnfil,
+             std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
   const auto& tables = wnmzcom1::tables;
   std::string e = std::string(70, ' ');
@@ -307,7 +307,7 @@ void mzthsim(int32_t slnun, bool& slnop, std::string_view slnfil, std::string& e
   const auto has_levels = [&](int32_t v) { return tables.vclev(v) != 0; };
 
   // 1. Variables with meaningful results.
-  const std::vector<kept_variable> kept = kept_variables(e);
+  const std::vector<kept_variable> kept = kept_variables(results, e);
   int32_t meaningful = 0;
   for (const auto& k : kept) {
     const char tp = tables.vctp(k.v)[0];
@@ -335,13 +335,13 @@ void mzthsim(int32_t slnun, bool& slnop, std::string_view slnfil, std::string& e
       const float expected = moves(k.v) ? 1.0f : 0.0f;
       for (int32_t i = 1; i <= k.nend; ++i) expendvalue(k.slot + i) = expected;
       for (int32_t c = 1; c <= k.ncp; ++c)
-        pc.take(std::fabs(value_at(kvinc5.endsol, k.solpos + c, "ENDSOL", e) - expected), k.v);
+        pc.take(std::fabs(value_at(results.endsol, k.solpos + c, "ENDSOL", e) - expected), k.v);
     } else if (tp == 'c' && has_levels(k.v)) {
       for (int32_t i = 1; i <= k.nend; ++i) {
         const int32_t c = k.endogenous[static_cast<size_t>(i - 1)];
-        const float expected = moves(k.v) ? value_at(kvinc5.prelev, k.levpos + c, "PRELEV", e) / 100.0f : 0.0f;
+        const float expected = moves(k.v) ? value_at(results.prelev, k.levpos + c, "PRELEV", e) / 100.0f : 0.0f;
         expendvalue(k.slot + i) = expected;
-        ch.take(std::fabs(value_at(kvinc5.endsol, k.solpos + c, "ENDSOL", e) - expected), k.v);
+        ch.take(std::fabs(value_at(results.endsol, k.solpos + c, "ENDSOL", e) - expected), k.v);
       }
     } else if (tp == 'c' && moves(k.v)) {
       qd_to_out('t', 0, " %%WARNING. Cannot work out expected homogeneity result for change variable");

@@ -4,13 +4,15 @@
 // writes the Solution file of expected results, KIRVET turns each Solution file into a
 // ".sol" file, KELTAV compares the two), whose comparison is copied into the LOG file.
 //
-// Reads the variable tables, kvinc1 (endogenous counts of the condensed variables),
-// kvinc5 (endlst, endsol, prelev), mzbas1's autohomosimtodo and the Solution file's name.
+// Reads the variable tables, the simulation's results it is handed, mzbas1's
+// autohomosimtodo and the Solution file's name.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/table_columns.h"
 
 namespace homogeneity_test {
 
@@ -23,6 +25,14 @@ inline constexpr const char* keltav_program = "keltav";
 // open on slnun (slnop true). The Solution file is closed while the programs run and is open again,
 // positioned at its end, on return (slnop true). errmes receives "W-Some variables have
 // Value/Price/Quant type not specified" when a variable's type is unspecified.
-void mzthsim(int32_t slnun, bool& slnop, std::string_view slnfil, std::string& errmes);
+// results: the simulation's results the test reads.
+struct simulation_results {
+  const model_tables::column<int32_t>& endcmp;  // endogenous components of each condensed variable
+  const model_tables::column<int32_t>& endlst;  // the endogenous components where not all are
+  const model_tables::column<float>& endsol;    // the results of the endogenous components
+  const model_tables::column<float>& prelev;    // the levels values before the simulation
+};
+void mzthsim(const simulation_results& results, int32_t slnun, bool& slnop, std::string_view slnfil,
+             std::string& errmes);
 
 }  // namespace homogeneity_test

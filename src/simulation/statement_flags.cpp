@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "command_file/kvinc1.h"
 #include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -242,7 +241,7 @@ class decision {
     bool need = false;
     if (c == -1) {
       if (ordinary)
-        need = (prelim_ && (kvinc1.dopre || fstpas_)) || (!prelim_ && fstpas_ && !kvinc1.dopre) ||
+        need = (prelim_ && (p_.dopre || fstpas_)) || (!prelim_ && fstpas_ && !p_.dopre) ||
                (psp2_ && (prelim_ || fstpas_));
       else
         need = igpostsim(h) == 'y' && psp2_;

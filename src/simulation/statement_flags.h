@@ -13,13 +13,13 @@
 
 namespace statement_flags {
 
-// The run's settings for one pass, as the run sequence passes them. The post-simulation
-// pass, the preliminary-pass flags (kvinc1), the assertion switch and the homogeneity
-// test (mzbas1) and debug option 176 are read from their records.
+// The run's settings for one pass, as the run sequence passes them. The assertion switch
+// and the homogeneity test (mzbas1) are read from their records.
 struct pass_settings {
   bool doalli = false;     // debug option 14: every READ and FORMULA the pass admits
   bool print_doig = false;  // debug option 176: print the flags at the end
   bool prelim = false;      // the preliminary pass
+  bool dopre = true;        // the run has a preliminary pass
   bool postsimpass1 = false, postsimpass2 = false, postsimpass3 = false;  // the post-simulation passes
   int32_t axtun = 0;       // Auxiliary Table file (header "CSRC")
   char inrtst = 'w';       // range test of initial values: 'n' none, else yes or warn

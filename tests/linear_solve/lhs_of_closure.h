@@ -10,6 +10,7 @@
 #include "../support/sage_system.h"
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/empty_rows.h"
 #include "linear_solve/equations_file.h"
 #include "sparse_lu/mzmnz.h"
@@ -51,8 +52,12 @@ class SageLhsTest : public kopa_test::SageSystemTest {
   void SetUp() override {
     SageSystemTest::SetUp();
     load({3, 2, 3, 1});
-    linear_solve::list_condensed_arguments(errmes);
+    run = linear_solve::pass_run_of_run();
+    linear_solve::list_condensed_arguments(run.names, errmes);
   }
+  // The run's records as the driver hands them on, and the name tables with its columns' names.
+  linear_solve::pass_run run;
+  linear_solve::name_tables named() const { return run.tables(); }
   // The names of row r and of LHS column c, as the reports print them.
   std::string row_name(int32_t r) {
     std::string chr(128, ' ');
@@ -63,7 +68,7 @@ class SageLhsTest : public kopa_test::SageSystemTest {
   std::string column_name(int32_t c) {
     std::string chr(128, ' ');
     int32_t lchar = 0;
-    linear_solve::eqdvlh(c, linear_solve::name_tables{}, chr, lchar, errmes);
+    linear_solve::eqdvlh(c, run.names, linear_solve::name_tables{}, chr, lchar, errmes);
     return chr.substr(0, static_cast<size_t>(lchar));
   }
 };

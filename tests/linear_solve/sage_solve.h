@@ -101,6 +101,7 @@ class SageSolveTest : public SageSystemTest {
     const auto nvc = static_cast<size_t>(kvinc1.numcvc);
     s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
     s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(nvc);
+    s.run.names = linear_solve::pass_run_of_run().names;
     s.eqcoef = a;
     s.eqrow = irn;
     s.eqcol = std::span<int32_t>(w.eqcol.data().data(), la);

@@ -15,6 +15,7 @@
 #include "core/fixed_field.h"
 #include "core/run_stop.h"
 #include "lhs_of_closure.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/empty_rows.h"
 #include "linear_solve/equations_file.h"
 #include "model_tables/wnmzcom1.h"
@@ -56,7 +57,7 @@ TEST_F(SageEmptyRows, EmptyRowAndColumnAreNamedUnderBothHeadings) {
   for (size_t k = 0; k < full.value.size(); ++k)
     if (full.row[k] != row && full.col[k] != column) m.add(full.row[k], full.col[k], full.value[k]);
   empty_lines found;
-  const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
+  const auto r = run_captured([&] { found = check(m, "lhs", named(), errmes); });
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_TRUE(found.rowne && found.rowaez && found.colne && found.colaez);
   expect_blocks(
@@ -82,7 +83,7 @@ TEST_F(SageEmptyRows, AllZeroRowsAndColumnsAreListedOnlyAsZero) {
   coo m = lhs_of_closure::lhs();
   {
     empty_lines found;
-    const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
+    const auto r = run_captured([&] { found = check(m, "lhs", named(), errmes); });
     EXPECT_FALSE(found.rowne || found.rowaez || found.colne || found.colaez);
     EXPECT_EQ(r.out, "");
   }
@@ -90,7 +91,7 @@ TEST_F(SageEmptyRows, AllZeroRowsAndColumnsAreListedOnlyAsZero) {
   for (size_t k = 0; k < m.value.size(); ++k)
     if (m.row[k] == 11 || m.row[k] == 40 || m.col[k] == 20 || m.col[k] == 40) m.value[k] = 0.0f;
   empty_lines found;
-  const auto r = run_captured([&] { found = check(m, "lhs", name_tables{}, errmes); });
+  const auto r = run_captured([&] { found = check(m, "lhs", named(), errmes); });
   EXPECT_FALSE(found.rowne || found.colne);
   EXPECT_TRUE(found.rowaez && found.colaez);
   expect_blocks(r, {{"", " %% SERIOUS PROBLEM.", "  In the endogenous part of each of the following equations, the",
@@ -294,9 +295,11 @@ TEST_F(EmptyRows, ArgumentChecksStop) {
     if (c.short_argument_table) {
       ASSERT_TRUE(kvinc1.cvcncp.try_allocate(3));
     }
+    // The driver's bridge finds the argument tables sized otherwise.
+    name_tables tables = without_equations();
+    tables.arguments_sized = linear_solve::pass_run_of_run().arguments_sized;
     const auto r = run_captured([&] {
-      linear_solve::eqrcz2(m.rows, m.cols, c.type, 1, m.value, m.row, m.col, without_equations(), c.dmrwpt, c.dmclpt,
-                           errmes);
+      linear_solve::eqrcz2(m.rows, m.cols, c.type, 1, m.value, m.row, m.col, tables, c.dmrwpt, c.dmclpt, errmes);
     });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.exit_code, c.exit_code);

@@ -11,6 +11,7 @@
 #include "header_array/creation_info.h"
 #include "header_array/file_form.h"
 #include "header_array/model_identity.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/equations_file.h"
 #include "simulation/opening_headers.h"
 #include "solution_files/equations_matrix.h"
@@ -32,7 +33,8 @@ class EquationsFileTest : public SageSystemTest {
  protected:
   // The condensed variables' argument counts and sets, as the driver's pass begins.
   void list_condensed_arguments_ok() {
-    const auto r = kopa_test::run_captured([&] { linear_solve::list_condensed_arguments(errmes); });
+    const auto r = kopa_test::run_captured(
+        [&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
   }
 
@@ -258,7 +260,7 @@ TEST_F(EquationsFileTest, SageColumnsAreNamedByTheirComponents) {
         tables.stelav = all;
         std::string chr(128, ' ');
         int32_t lchar = 0;
-        linear_solve::eqdvlh(c.column, tables, chr, lchar, errmes);
+        linear_solve::eqdvlh(c.column, linear_solve::pass_run_of_run().names, tables, chr, lchar, errmes);
         const std::string want = all ? c.label : c.plain;
         EXPECT_EQ(chr.substr(0, static_cast<size_t>(lchar)), want) << "column " << c.column;
         EXPECT_EQ(chr.size(), 128u);
@@ -274,7 +276,7 @@ TEST_F(EquationsFileTest, SageColumnsAreNamedByTheirComponents) {
   const auto past_end = kopa_test::run_captured([&] {
     std::string chr(128, ' ');
     int32_t lchar = 0;
-    linear_solve::eqdvlh(37, {}, chr, lchar, errmes);
+    linear_solve::eqdvlh(37, linear_solve::pass_run_of_run().names, {}, chr, lchar, errmes);
   });
   EXPECT_TRUE(past_end.stopped);
   EXPECT_EQ(past_end.exit_code, 4);
@@ -301,7 +303,8 @@ TEST_F(EquationsFileTest, SageColumnsAreNamedByTheirComponents) {
 TEST_F(EquationsFileTest, CondensedArgumentListBeyondItsRoomStops) {
   load({3, 2, 2, 1});
   kvinc1.dcvcsn = 3;  // x and z alone need 4 argument sets
-  const auto r = kopa_test::run_captured([&] { linear_solve::list_condensed_arguments(errmes); });
+  const auto r = kopa_test::run_captured(
+      [&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(std::string(fixed_field::rtrim(r.text)), "E-DCVCSN error");

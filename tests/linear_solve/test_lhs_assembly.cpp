@@ -10,6 +10,7 @@
 
 #include "../support/sage_system.h"
 #include "../support/stops.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/equations_file.h"
 #include "linear_solve/lhs_assembly.h"
@@ -83,14 +84,17 @@ class LhsAssembly : public kopa_test::SageSystemTest {
     w.eqnz -= gone;
   }
 
+  // The run's records as the driver hands them on, for the columns' names.
+  linear_solve::pass_run run;
   int32_t assemble() {
+    run = linear_solve::pass_run_of_run();
     auto& w = mzmnz::mzmnz_vars;
     const auto n = static_cast<size_t>(kvinc1.numcvc);
     const linear_solve::component_lists endogenous{std::span<const int32_t>(kvinc1.endcmp.data()).first(n),
                                                    kvinc5.endlst.data(), kvinc5.tndlst};
     return linear_solve::ylflhm("mz", std::span<const int32_t>(kvinc1.cvcncp.data()).first(n), kvinc1.totrow,
                                 endogenous, w.eqcoef.data(), w.eqrow.data(), w.eqcol.data(), kvinc5.colptr.data(),
-                                kvinc5.mmnrow + 1, {}, 0, 0, 0, mzsin1.lhsing, errmes);
+                                kvinc5.mmnrow + 1, run.tables(), 0, 0, 0, mzsin1.lhsing, errmes);
   }
 
   // Assembles and checks the result against sage's entries: each kept column holds the
@@ -150,7 +154,8 @@ TEST_F(LhsAssembly, KeepsTheChosenComponentsOfPartlyEndogenousVariables) {
 TEST_F(LhsAssembly, EmptyColumnStopsNamingItsComponent) {
   // The column of p(com2): the second LHS column of p, after all of x and z.
   empty_column(static_cast<int32_t>(sage_linear::first_column(equations, vars::p)) + 1);
-  linear_solve::list_condensed_arguments(errmes);  // as the driver does first: the columns' names
+  // As the driver does first: the columns' names.
+  linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes);
   const auto r = kopa_test::expect_captured_stop([&] { assemble(); });
   EXPECT_THAT(r.text, HasSubstr("E-One row or column of LHS matrix has no entries"));
   EXPECT_THAT(r.out, HasSubstr("LHS matrix must be structurally singular, because"));

@@ -10,6 +10,7 @@
 #include "command_file/kvinc1.h"
 #include "core/fixed_field.h"
 #include "core/termination.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/equations_file.h"
 #include "linear_solve/refinement.h"
@@ -123,12 +124,12 @@ class AccuracyWarnings : public SageSolveTest {
   void load_named() {
     load({3, 2, 2, 1});
     std::string e;
-    linear_solve::list_condensed_arguments(e);
+    linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, e);
   }
   static std::string name_of(int32_t column) {
     std::string chr(160, ' '), e;
     int32_t lchar = 1;
-    linear_solve::eqdvlh(column, linear_solve::name_tables{}, chr, lchar, e);
+    linear_solve::eqdvlh(column, linear_solve::pass_run_of_run().names, linear_solve::name_tables{}, chr, lchar, e);
     return chr.substr(0, static_cast<size_t>(lchar));
   }
   std::string errmes = std::string(60, ' ');

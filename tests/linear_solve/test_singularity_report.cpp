@@ -13,6 +13,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
 #include "lhs_of_closure.h"
+#include "linear_solve/pass_system.h"
 #include "linear_solve/equations_file.h"
 #include "linear_solve/singularity_report.h"
 #include "report_output.h"
@@ -72,8 +73,10 @@ TEST_F(SingularityReport, FormsByDeficiency) {
       kvinc5.ikeep1(static_cast<int32_t>(i) + 1) = c.rows[i];
       kvinc5.ikeep1(n + static_cast<int32_t>(i) + 1) = c.columns[i];
     }
-    const auto r =
-        run_captured([&] { linear_solve::print_singularity_report(c.strank, kvinc1.totrow, kvinc5.ikeep1.data()); });
+    const auto r = run_captured([&] {
+      linear_solve::print_singularity_report(c.strank, kvinc1.totrow, kvinc5.ikeep1.data(),
+                                             linear_solve::pass_run_of_run().names);
+    });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_EQ(without_citations(r.lines), on_terminal(c.expected)) << r.out;
     EXPECT_EQ(citations(r.out, "[TopicID:qdd3.15.1]"), c.topic1);
@@ -118,8 +121,10 @@ TEST_F(SingularityReport, NamesWhatTheAnalysisCannotMatch) {
   ASSERT_EQ(info(1), -4);
   ASSERT_EQ(info(10), n - 2);
 
-  const auto r =
-      run_captured([&] { linear_solve::print_singularity_report(info(10), kvinc1.totrow, kvinc5.ikeep1.data()); });
+  const auto r = run_captured([&] {
+    linear_solve::print_singularity_report(info(10), kvinc1.totrow, kvinc5.ikeep1.data(),
+                                           linear_solve::pass_run_of_run().names);
+  });
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_EQ(kvinc5.ikeep1(1), 31);  // E_e("fin1")
   EXPECT_EQ(kvinc5.ikeep1(2), 33);  // E_e("fin3")

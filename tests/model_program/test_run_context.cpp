@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../support/run_state.h"
+#include "../support/stops.h"
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "model_program/run_context.h"
 #include "model_program/run_sequence.h"
 
@@ -97,6 +99,46 @@ TEST_F(RunContext, PutBackWritesWhatThePassDecidedAndNothingElse) {
   EXPECT_DOUBLE_EQ(run_loop_state.sidone, 0.25);
   // A fresh context sees what was put back.
   EXPECT_EQ(run_context_of_run().pass.rdfsno, 9);
+}
+
+// The simulation's arrays reach the steps as views of the run's arrays: what the driver
+// writes into them after the context is taken shows through it, and what a step writes
+// through it is the run's.
+TEST_F(RunContext, ArraysAreViewsOfTheRunsArrays) {
+  ASSERT_TRUE(kvinc5.cumcol.try_allocate(4) && kvinc5.endsol.try_allocate(3) && kvinc5.shenv.try_allocate(2));
+  ASSERT_TRUE(kvinc1.cvcnam.try_allocate(2));
+  kvinc1.cvcnam.set(2, "p");
+  const run_context rc = run_context_of_run();
+  kvinc5.cumcol(2) = 3.5f;
+  kvinc5.shenv.set(1, "s");
+  EXPECT_EQ(rc.arrays.cumcol(2), 3.5f);
+  EXPECT_EQ(rc.arrays.cumcol.size(), 4);
+  EXPECT_EQ(rc.arrays.shenv(1), "s");
+  EXPECT_EQ(rc.variables.cvcnam(2).substr(0, 1), "p");
+  rc.arrays.endsol(3) = 7.0f;
+  EXPECT_EQ(kvinc5.endsol(3), 7.0f);
+  EXPECT_EQ(rc.arrays.endsol.data().data(), kvinc5.endsol.data().data());
+}
+
+// A calculation's results go to its place in the run's multi-step solutions (calculation k
+// after k - 1 blocks of dim1_mstsol x (mmsbt + 1)); a place beyond them stops the run.
+TEST_F(RunContext, CalculationResultsGoToTheirPlace) {
+  kvinc5.tbcol = 2;
+  kvinc5.dim1_mstsol = 3;
+  kvinc5.mmsbt = 1;
+  ASSERT_TRUE(kvinc5.mstsol.try_allocate(12));
+  std::string errmes(70, ' ');
+  const auto kept = kopa_test::run_captured([&] { keep_calculation_results(2, {1.5f, 2.5f}, false, errmes); });
+  ASSERT_FALSE(kept.stopped) << kept.text;
+  EXPECT_EQ(kvinc5.mstsol.data(), (std::vector<float>{0, 0, 0, 0, 0, 0, 1.5f, 2.5f, 0, 0, 0, 0}));
+
+  const auto beyond =
+      kopa_test::expect_captured_stop([&] { keep_calculation_results(3, {1.0f, 1.0f}, false, errmes); });
+  EXPECT_EQ(fixed_field::rtrim(beyond.text), "E-Multi-step solutions too short");
+  kvinc5.dim1_mstsol = 1;  // shorter than the kept values
+  const auto short_rows =
+      kopa_test::expect_captured_stop([&] { keep_calculation_results(1, {1.0f, 1.0f}, false, errmes); });
+  EXPECT_EQ(fixed_field::rtrim(short_rows.text), "E-Multi-step solutions too short");
 }
 
 }  // namespace

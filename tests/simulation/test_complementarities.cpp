@@ -176,31 +176,32 @@ TEST_F(ClosureLists, UnexpectedStateCharactersStopAsProgramFaults) {
 }
 
 TEST_F(ClosureLists, TheRunsClosureIsRebuiltFromItsRecords) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  k1.numcvc = 2;
-  ASSERT_TRUE(k1.cvcncp.try_allocate(2) && k1.excmp.try_allocate(2) && k1.endcmp.try_allocate(2) &&
-              k1.shcomp.try_allocate(2));
-  k1.cvcncp(1) = 2;
-  k1.cvcncp(2) = 2;
-  k5.mmlist = 4;
-  ASSERT_TRUE(k5.exlst.try_allocate(4) && k5.endlst.try_allocate(4) && k5.shlst.try_allocate(4));
-  ASSERT_TRUE(k5.cpxnap.try_allocate(4) && k5.cpshap.try_allocate(4));
+  kvinc1.numcvc = 2;
+  ASSERT_TRUE(kvinc1.cvcncp.try_allocate(2) && kvinc1.excmp.try_allocate(2) && kvinc1.endcmp.try_allocate(2) &&
+              kvinc1.shcomp.try_allocate(2));
+  kvinc1.cvcncp(1) = 2;
+  kvinc1.cvcncp(2) = 2;
+  kvinc5.mmlist = 4;
+  ASSERT_TRUE(kvinc5.exlst.try_allocate(4) && kvinc5.endlst.try_allocate(4) && kvinc5.shlst.try_allocate(4));
+  ASSERT_TRUE(kvinc5.cpxnap.try_allocate(4) && kvinc5.cpshap.try_allocate(4));
   const std::string x = "nxxx", s = "nyyy";
   for (int64_t c = 1; c <= 4; ++c) {
-    k5.cpxnap.set(c, x.substr(static_cast<size_t>(c - 1), 1));
-    k5.cpshap.set(c, s.substr(static_cast<size_t>(c - 1), 1));
+    kvinc5.cpxnap.set(c, x.substr(static_cast<size_t>(c - 1), 1));
+    kvinc5.cpshap.set(c, s.substr(static_cast<size_t>(c - 1), 1));
   }
-  complementarities::mzcpep(errmes);
-  EXPECT_EQ(k1.excmp.data(), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(k1.endcmp.data(), (std::vector<int32_t>{1, 0}));
-  EXPECT_EQ(k1.shcomp.data(), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(k5.texlst, 1);
-  EXPECT_EQ(k5.exlst(1), 2);
-  EXPECT_EQ(k5.tndlst, 1);
-  EXPECT_EQ(k5.endlst(1), 1);
-  EXPECT_EQ(k5.tshlst, 1);
-  EXPECT_EQ(k5.shlst(1), 2);
+  complementarities::mzcpep({kvinc5.cpxnap, kvinc5.cpshap, kvinc1.numcvc, kvinc5.mmlist, kvinc1.cvcncp, kvinc1.excmp,
+                             kvinc1.endcmp, kvinc1.shcomp, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst, kvinc5.texlst,
+                             kvinc5.tndlst, kvinc5.tshlst},
+                            errmes);
+  EXPECT_EQ(kvinc1.excmp.data(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(kvinc1.endcmp.data(), (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(kvinc1.shcomp.data(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(kvinc5.texlst, 1);
+  EXPECT_EQ(kvinc5.exlst(1), 2);
+  EXPECT_EQ(kvinc5.tndlst, 1);
+  EXPECT_EQ(kvinc5.endlst(1), 1);
+  EXPECT_EQ(kvinc5.tshlst, 1);
+  EXPECT_EQ(kvinc5.shlst(1), 2);
 }
 
 // ---- The two runs -----------------------------------------------------------------------
@@ -218,11 +219,15 @@ class TwoRuns : public ComplementarityTest {
     return kopa_test::run_captured([&] { complementarities::mzcppr(which, r, s, saved, errmes); });
   }
   // What the run sequence saves when the simulation is prepared.
+  std::string meth0;
+  std::vector<int32_t> mstsl0;
   void user_settings_saved() {
-    cpch1.meth0 = method;
-    cpin1.nmsts0 = nmstsl;
-    cpin1.mstsl0 = mstsl;
-    cplog4.autac0 = autacc;
+    meth0 = method;
+    mstsl0 = mstsl;
+    s.meth0 = meth0;
+    s.nmsts0 = nmstsl;
+    s.mstsl0 = mstsl0;
+    s.autac0 = autacc;
   }
 };
 

@@ -166,7 +166,10 @@ class Homogeneity : public run_state_in_dir {
 
   outcome check(char kind) {
     mzbas1::mzbas1_vars.autohomosimtodo = kind;
-    return run_captured([&] { homogeneity_test::mzthsim(slnun, slnop, run_files::record.slnfil, status); });
+    return run_captured([&] {
+      homogeneity_test::mzthsim({kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev}, slnun, slnop,
+                                run_files::record.slnfil, status);
+    });
   }
 
   std::vector<float> values_file(const std::string& name) {

@@ -1,0 +1,25 @@
+// A view of a table column's rows, numbered from 1 as the column's are: what a routine is
+// handed in place of the column itself. It sees what is written into the column, and is
+// taken again after the column is allocated again.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace model_tables {
+
+template <class T>
+class column_view {
+ public:
+  column_view() = default;
+  template <class Column>
+  explicit column_view(Column& c) : s_(c.data()) {}
+  int64_t size() const { return static_cast<int64_t>(s_.size()); }
+  T& operator()(int64_t i) const { return s_[static_cast<size_t>(i - 1)]; }
+  std::span<T> data() const { return s_; }
+
+ private:
+  std::span<T> s_;
+};
+
+}  // namespace model_tables
