@@ -516,10 +516,10 @@ run_context::pass_t pass_settings(const run_context& rc) {
   if (at.kstepa == 1) pass.kzc = method.kzc1;
   else if (at.kstepa > 1) pass.kzc = method.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
-  // echoes its first step).
+  // echoes its first step, a servant the first step of its calculation).
   if (at.prelim) pass.echo1 = true;
   else if (!method.pgdsim) pass.echo1 = method.echall;
-  else pass.echo1 = method.echall || (at.ksinta == 1 && at.first_step());
+  else pass.echo1 = method.echall || (at.ksinta == 1 && at.kstepa == 1 && (at.kmstsl == 1 || mslave::isslave));
   pass.fmrhsc = !((method.usoebc && at.ksint == 1) || (method.svef && at.first_step() && at.ksint == 1) ||
                   mzdebg::debg[mzdebg::clear_fmrhsc] || !method.pgdsim);
   pass.data_from_files = false;
@@ -544,6 +544,7 @@ run_context::pass_t pass_settings(const run_context& rc) {
 
 // The kinds of pass, by what follows the head.
 enum class pass_kind {
+  from_master,          // a servant's first step: its master's values, no statements
   extrapolation,        // the calculations' results combined
   without_statements,   // the second calculation of a simulation with one multi-step calculation
   later_calculation,    // pass 1 of calculation 2 or 3: its step solved with calculation 1's
@@ -553,6 +554,7 @@ enum class pass_kind {
 
 pass_kind kind_of_pass(const run_context& rc) {
   const auto& at = rc.position;
+  if (servant_loops::runs_no_statements_at_first_step(rc)) return pass_kind::from_master;
   if (at.isextp) return pass_kind::extrapolation;
   if (rc.method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2) return pass_kind::without_statements;
   if (at.kstepa == 1 && at.kmstsl > 1) return pass_kind::later_calculation;
@@ -751,6 +753,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   if (kind != pass_kind::extrapolation && kind != pass_kind::without_statements)
     qdseha(rc.pass.echo1 ? "on" : "off", errmes);
   switch (kind) {
+    case pass_kind::from_master: servant_loops::servant_first_step(loops.simulation, rc, errmes); break;
     case pass_kind::extrapolation: extrapolation_pass(rc, errmes); break;
     case pass_kind::without_statements: break;
     case pass_kind::later_calculation:

@@ -19,6 +19,7 @@
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
+#include "servants/first_step_values.h"
 #include "servants/launcher.h"
 #include "servants/master_side.h"
 #include "servants/servant_files.h"
@@ -40,6 +41,9 @@ constexpr std::string_view rname = "MZPROG";
 struct servant_loop_state_t {
   bool ended = false;
   bool skipping = false;  // the rest of a subinterval before the servant's is passed over
+  // The master handed over the coefficient values and the first-step solution of its
+  // first step: this servant's first step runs no statements.
+  bool first_step_values = false;
   // The subinterval values of the job file, taken when the servant reaches its subinterval.
   double sidone = 0.0, silen = 0.0, sitot = 0.0;
   void reset() { *this = servant_loop_state_t{}; }
@@ -126,7 +130,14 @@ void servant_choices(std::string& errmes) {
 }
 
 void end_of_servant_preliminary_pass(std::string& errmes) {
-  if (mslave::isslave && kvinc1.pgdsim) mzrssl(errmes);
+  if (!mslave::isslave || !kvinc1.pgdsim) return;
+  mzrssl(errmes);
+  // A master that started its servants after its first step wrote that step's values
+  // (a job file or SLC file written by hand may not hold them).
+  servant_loop_state.first_step_values = sharing_now() && launches_after_first_step() &&
+                                         mslave::thisslaveksint == 1 && mslave::thisslavekmstsl > 1 &&
+                                         job_has_first_step(errmes) &&
+                                         has_first_step_values(run_files::record.slcun, errmes);
 }
 
 void after_preliminary_pass(std::string& errmes) {
@@ -141,8 +152,9 @@ void after_first_step(const simulation_steps::state& s, std::string& errmes) {
 }
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
-  return mslave::isslave && sharing_now() && launches_after_first_step() && rc.position.first_step() &&
-         rc.position.ksint == 1 && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
+  return mslave::isslave && !servant_loop_state.first_step_values && sharing_now() && launches_after_first_step() &&
+         rc.position.first_step() && rc.position.ksint == 1 && mslave::thisslavekmstsl > 1 &&
+         job_has_first_step(errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -169,6 +181,22 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
   s.carry.use48 = job.use48;
   simulation_steps::take_solved_first_step(s, rc, job.pivots.pivs, job.pivots.attempt_reuse, errmes);
   out(" [Servant takes the first step of its calculation from its master.]");
+}
+
+bool runs_no_statements_at_first_step(const run_context& rc) {
+  return mslave::isslave && servant_loop_state.first_step_values && !rc.position.prelim && rc.position.kstepa == 1 &&
+         rc.position.ksint == 1;
+}
+
+void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  if (rc.position.kmstsl != mslave::thisslavekmstsl)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect KMSTSL=ThisSlaveKMSTSL", error_class::program);
+  // The data of the first step as the master's statements computed them.
+  take_first_step_values(run_files::record.slcun, errmes);
+  // Its first-step solution and the pivots too; its step is then the simulation's step
+  // from that solution, as in calculations 2 and 3 of the run alone.
+  take_first_step_from_master(s, rc, errmes);
+  simulation_steps::solve_step(s, rc, errmes);
 }
 
 namespace {
@@ -292,9 +320,11 @@ bool does_calculation(int32_t kmstsl) {
 }
 
 bool ends_calculation_early(int32_t kmstsl, int32_t kstepa) {
-  if (kmstsl != 1 || kstepa < 1 || !sharing_now()) return false;
-  if (mslave::isslave) return mslave::thisslavekmstsl != 1;
-  return is_master() && mslave::dokmstslbyslave[0];
+  if (kmstsl != 1 || !sharing_now()) return false;
+  // A servant of a later calculation given its master's first step ends calculation 1
+  // after the preliminary pass; otherwise after the first step, which it solves itself.
+  if (mslave::isslave) return mslave::thisslavekmstsl != 1 && (kstepa >= 1 || servant_loop_state.first_step_values);
+  return kstepa >= 1 && is_master() && mslave::dokmstslbyslave[0];
 }
 
 bool keeps_results_of(int32_t kmstsl) {
