@@ -4,12 +4,14 @@
 // servant start of the command line; and the names of the servants' folders and files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -680,33 +682,197 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
   EXPECT_FALSE(fs::exists(w / "servant-output"));
 }
 
-// A servant started by hand with a job file for subinterval 2 of a simulation of two
-// subintervals does the first as its master does and then only its calculation of the
-// second; a subinterval the simulation lacks is refused.
-TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
+// The results of the multi-step calculation of `steps` steps over subinterval ksint, by
+// component ("x(1)"), from the Extrapolation Accuracy file.
+std::map<std::string, double> xac_calculation_results(const fs::path& xac, int32_t ksint, int32_t steps) {
+  std::ifstream in(xac);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::map<std::string, double> values;
+  const auto from = std::find(lines.begin(), lines.end(), " Subinterval " + std::to_string(ksint) + ".");
+  const auto heading = std::find_if(from, lines.end(), [](const std::string& l) { return l.starts_with(" Component"); });
+  EXPECT_NE(heading, lines.end()) << xac;
+  if (heading == lines.end()) return values;
+  // The column of the calculation: its place among the step counts of the heading.
+  std::istringstream words(*heading);
+  std::vector<std::string> w;
+  for (std::string x; words >> x;) w.push_back(x);
+  const auto column =
+      static_cast<size_t>(std::find(w.begin(), w.end(), std::to_string(steps) + "-step") - w.begin()) - 1;
+  for (auto l = heading + 1; l != lines.end() && l->find(')') != std::string::npos; ++l) {
+    std::istringstream row(*l);
+    std::string name;
+    row >> name;
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    if (column < v.size()) values[name] = v[column];
+  }
+  return values;
+}
+
+// A servant started by hand with a job file for a later subinterval of a simulation of
+// several subintervals does the preliminary pass (its sets), passes over the subintervals
+// before its own, starts its own from the data its master left on file at the end of the
+// one before (version 8 or 9 of the updated data file) and does only its calculation of
+// it: its results are those of the same calculation of that subinterval run alone, to
+// what its own first factorisation allows (the run alone's reuses the pivots of the
+// subinterval before). A subinterval the simulation lacks is refused.
+TEST_F(HandStartedServant, DoesOnlyTheSubintervalItsJobNames) {
   // The sets as a master writes them.
   fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0");
-  prepare("subintervals = 2 ;\n", 2);
-  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
-  ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("Beginning subinterval number 2."), std::string::npos) << r.out;
-  // Subinterval 1 whole (its extrapolation too), then in subinterval 2 the first step and
-  // the servant's 4-step calculation, and nothing after it.
-  const std::string two = r.out.substr(r.out.find("Beginning subinterval number 2."));
-  EXPECT_NE(two.find("Beginning pass number 5 of 5-pass calculation"), std::string::npos) << two;
-  EXPECT_EQ(two.find("7-pass calculation"), std::string::npos) << two;
-  EXPECT_NE(r.out.find("7-pass calculation"), std::string::npos) << r.out;
-  ASSERT_TRUE(fs::exists(w / "servant-output"));
-  EXPECT_FALSE(fs::exists(w / "master-stop"));
+  struct subinterval_case {
+    int32_t nsint, ksint;
+    const char* data;  // the master's data at the start of subinterval ksint
+  };
+  for (const subinterval_case& c : {subinterval_case{2, 2, "cmf.ud8"}, subinterval_case{3, 3, "cmf.ud9"}}) {
+    SCOPED_TRACE(c.data);
+    const std::string subintervals = "subintervals = " + std::to_string(c.nsint) + " ;\n";
+    // The run alone, its work files kept (debug option 124), the calculations' results of
+    // every subinterval on its Extrapolation Accuracy file.
+    write_command_file("cmf", subintervals + "debug options = 124 ;\nextrapolation accuracy file = yes ;\n");
+    const e2e::run_result alone = run({"-cmf", "cmf.cmf"});
+    ASSERT_EQ(alone.exit_code, 0) << alone.out;
+    ASSERT_TRUE(fs::exists(dir / c.data));
+    const std::map<std::string, double> expected = xac_calculation_results(dir / "cmf.xac", c.ksint, 4);
 
-  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
-    fs::remove(w / name);
-  give_work_files();
-  prepare_job(3);
+    for (const std::string name :
+         {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
+      fs::remove(w / name);
+    fs::remove(w / "servant-cmf.cmf");
+    fs::remove(w / "servant-xs.axs");
+    fs::remove(w / "servant-xt.axt");
+    prepare(subintervals, c.ksint, c.nsint);
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string k = std::to_string(c.ksint);
+    EXPECT_NE(r.out.find(" Is a servant but will do preliminary pass and then skip rest of subinterval number 1..\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Is a servant, only doing subinterval number " + k +
+                         ". So are skipping rest of subinterval number 1.\n"),
+              std::string::npos) << r.out;
+    if (c.ksint == 3) {
+      EXPECT_NE(r.out.find(" Is a servant, only doing subinterval number 3. So are skipping subinterval number 2.\n"),
+                std::string::npos) << r.out;
+    }
+    // Only its own subinterval is headed and has passes: its first step (which solves the
+    // first steps of all calculations) and its 4-step calculation, nothing after it.
+    EXPECT_EQ(r.out.find("Beginning subinterval number 1."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Beginning subinterval number " + k + "."), std::string::npos) << r.out;
+    for (int32_t before = 1; before < c.ksint; ++before)
+      EXPECT_EQ(r.out.find("calculation, subinterval " + std::to_string(before) + "."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Beginning pass number 1 of 3-pass calculation, subinterval " + k + "."), std::string::npos);
+    EXPECT_NE(r.out.find("Beginning pass number 5 of 5-pass calculation, subinterval " + k + "."), std::string::npos);
+    EXPECT_EQ(r.out.find("7-pass calculation"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Beginning the extrapolation"), std::string::npos) << r.out;
+    // Its first step reads all its data, the mapping too, as the simulation's first step does.
+    const size_t own = r.out.find("Beginning subinterval number " + k + ".");
+    EXPECT_NE(r.out.find("Reading the values of set mapping 'MAPSEC'", own), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(w / "master-stop"));
+    // Its calculation's results over the subinterval, as the run alone's.
+    ASSERT_TRUE(fs::exists(w / "servant-output"));
+    const std::vector<float> mine = calculation_results(w / "servant-output");
+    // Its rows: every component of the kept variables, in the model's order of them.
+    const size_t com = data.set("COM").elements.size(), fac = data.set("FAC").elements.size(),
+                 fin = data.set("FIN").elements.size();
+    const std::pair<const char*, size_t> variables[] = {
+        {"x", fac * com}, {"z", com * com}, {"p", com},    {"p_PP", com}, {"y", com},   {"w", fac},
+        {"d", com * fin}, {"e", fin},       {"etot", 1},   {"walras", 1}, {"a", com},   {"t", com},
+        {"xbar", fac},    {"cpi", 1},       {"gdp", 1}};
+    std::map<std::string, float> servant;
+    size_t row = 0;
+    for (const auto& [name, size] : variables)
+      for (size_t j = 1; j <= size && row < mine.size(); ++j)
+        servant[std::string(name) + "(" + std::to_string(j) + ")"] = mine[row++];
+    ASSERT_EQ(row, mine.size());
+    ASSERT_GE(expected.size(), 37u);
+    for (const auto& [name, value] : expected) {
+      ASSERT_TRUE(servant.contains(name)) << name;
+      // The file holds 7 significant figures.
+      EXPECT_NEAR(servant[name], value, 1e-6 * std::max(1.0, std::abs(value))) << name;
+    }
+  }
+
+  const auto again = [&](int32_t ksint) {
+    for (const std::string name :
+         {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0",
+          "master-stop"})
+      fs::remove(w / name);
+    give_work_files();
+    prepare_job(ksint, 3);
+  };
+  // Without its master's data of the start of its subinterval it stops, tells its master
+  // why and leaves no output.
+  fs::remove(dir / "cmf.ud8");
+  again(2);
+  const e2e::run_result missing = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(missing.exit_code, 1) << missing.out;
+  EXPECT_NE(missing.out.find("%% UNABLE TO OPEN FILE 'cmf.ud8'."), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("(E-New file not opened)"), std::string::npos) << missing.out;
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-New file not opened"), std::string::npos);
+
+  again(4);
   const e2e::run_result beyond = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
   EXPECT_EQ(beyond.exit_code, 1) << beyond.out;
   EXPECT_NE(beyond.out.find("(E-Servant subinterval not in the simulation)"), std::string::npos) << beyond.out;
   EXPECT_FALSE(fs::exists(w / "servant-output"));
+
+  // Under automatic accuracy the subintervals are found as the run goes: only the first is
+  // known before the run.
+  for (const std::string name : {"servant-cmf.cmf", "servant-xs.axs", "servant-xt.axt"}) fs::remove(w / name);
+  again(2);
+  fs::remove(w / "servant-job.ms0");
+  prepare("automatic accuracy = yes ;\n", 2);
+  const e2e::run_result accuracy = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(accuracy.exit_code, 1) << accuracy.out;
+  EXPECT_NE(accuracy.out.find(" %% A servant cannot do only subinterval 2 of a simulation that uses automatic "
+                              "accuracy."),
+            std::string::npos)
+      << accuracy.out;
+  EXPECT_NE(accuracy.out.find("(E-Servant of a later subinterval not available)"), std::string::npos) << accuracy.out;
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+}
+
+// The data a run of several subintervals carries from one to the next (versions 8 and 9 of
+// the updated data file, what a servant of a later subinterval starts from) are on file
+// while it runs and go at its end, a clean one or a stop; writing them changes none of
+// its outputs. Debug option 124 keeps them, with the other work files.
+TEST_F(ServantRuns, DataCarriedBetweenSubintervalsAreGoneAtTheEndOfTheRun) {
+  // (The files hold their own names and dates; the Solution file also the Command file.)
+  const std::vector<std::string> outputs = {"upd", "slc"};
+  write_command_file("kept", "subintervals = 3 ;\ndebug options = 124 ;\n");
+  const e2e::run_result kept = run({"-cmf", "kept.cmf"});
+  ASSERT_EQ(kept.exit_code, 0) << kept.out;
+  EXPECT_TRUE(fs::exists(dir / "kept.ud8"));
+  EXPECT_TRUE(fs::exists(dir / "kept.ud9"));
+  // The data at the start of the last subinterval are the updated data of that start.
+  EXPECT_NE(reals(dir / "kept.ud9", "VINT", 3, 3), reals(dir / "kept.upd", "VINT", 3, 3));
+  EXPECT_NE(reals(dir / "kept.ud9", "VINT", 3, 3), reals(dir / "data" / "basedata.har", "VINT", 3, 3));
+
+  write_command_file("alone", "subintervals = 3 ;\n");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().stem() == "alone") {
+      EXPECT_FALSE(e.path().extension().string().starts_with(".ud")) << e.path();
+    }
+  }
+  for (const std::string& x : outputs) EXPECT_EQ(kopa_test::read_file(dir / ("alone." + x)).size(),
+                                                 kopa_test::read_file(dir / ("kept." + x)).size()) << x;
+  EXPECT_EQ(reals(dir / "alone.upd", "VINT", 3, 3), reals(dir / "kept.upd", "VINT", 3, 3));
+  EXPECT_EQ(reals(dir / "alone.sl4", "CUMS", 37, 1), reals(dir / "kept.sl4", "CUMS", 37, 1));
+
+  // A run that stops in its second subinterval (debug option 135 pauses before every
+  // step's solve; the input ends after the 15 steps of the first) leaves no data behind.
+  write_command_file("stopped", "subintervals = 3 ;\ndebug options = 135 ;\n");
+  std::ofstream(dir / "answers.txt") << std::string(15, '\n');
+  fs::create_directories(dir / "temp");
+  const e2e::run_result stopped = e2e::run_program(SAGE_BINARY, dir, {"-cmf", "stopped.cmf"}, dir / "answers.txt");
+  EXPECT_NE(stopped.exit_code, 0) << stopped.out;
+  EXPECT_NE(stopped.out.find("Beginning subinterval number 2."), std::string::npos) << stopped.out;
+  EXPECT_FALSE(fs::exists(dir / "stopped.ud8")) << stopped.out;
+  EXPECT_FALSE(fs::exists(dir / "stopped.upd"));
 }
 
 struct bad_start {
