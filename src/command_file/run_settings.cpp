@@ -60,6 +60,7 @@ void mzrun1_t::reset() {
   numthreadsforfm = numthreadsforsm = numthreadsforud = numthreadsforbs = 1;
   nsint = 1;
   fstpas = false;
+  data_from_files = false;
   kstepa = 0;
   kmstsl = ksinta = 1;
   rdun = lfnord = 0;

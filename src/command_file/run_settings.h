@@ -72,6 +72,9 @@ struct mzrun1_t {
   int32_t numthreadsforfm = 1, numthreadsforsm = 1, numthreadsforud = 1, numthreadsforbs = 1;
   int32_t nsint = 1;          // number of subintervals
   bool fstpas = false;        // the first pass of the run's first calculation is running
+  // The first step of a servant's later subinterval: its READs take the data from the
+  // files of that subinterval's start (versions 8 and 9), since the run holds none.
+  bool data_from_files = false;
   // The shared read unit, the logical file open on it (0 none) and the file version
   // (1 to 9) the pass reads.
   int32_t rdun = 0, lfnord = 0, rdfsno = 1;

@@ -188,11 +188,23 @@ void mzcdfe(bool isextp, std::string& errmes) {
   }
   errmes = entry;
   if (!fatal) {
-    // A clean end: every output of the logical files is complete.
-    for (int32_t i = 1; i <= std::min<int64_t>(tables.mmnfl, tables.afn.rows()); ++i)
+    // A clean end: every output of the logical files is complete; the data this run
+    // carried from one subinterval to the next (versions 8 and 9 it wrote) go, unless the
+    // work files are kept.
+    for (int32_t i = 1; i <= std::min<int64_t>(tables.mmnfl, tables.afn.rows()); ++i) {
       for (int v = 1; v <= 2; ++v)
         if (!name_of(i, v).empty())
           termination_types::complete_output(std::filesystem::absolute(name_of(i, v)).string());
+      for (int v = 8; v <= 9; ++v) {
+        if (tables.afs(v, i)[0] != 'd' || name_of(i, v).empty()) continue;
+        const std::string name = std::filesystem::absolute(name_of(i, v)).string();
+        termination_types::complete_output(name);
+        if (mzdebg::debg[mzdebg::keep_work_files] != 0) continue;
+        std::error_code ec;
+        std::filesystem::remove(name, ec);
+        tables.afs(v, i).assign(1, 'n');
+      }
+    }
     if (!rtrim(main_settings.suifil).empty())
       termination_types::complete_output(std::filesystem::absolute(std::string(rtrim(main_settings.suifil))).string());
     return;

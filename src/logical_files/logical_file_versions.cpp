@@ -235,8 +235,9 @@ bool version_needed(int32_t i, int v) {
   const auto& tables = wnmzcom1::tables;
   const bool extra = i == tables.numfl + 1;
   const int32_t n = kvinc5.nmstsl, nsint = mzrun1.nsint;
-  // A servant uses only the version of the calculation it does.
-  if (mslave::isslave && v >= 5 && v <= 7 && v != mslave::thisslavekmstsl + 4) return false;
+  // A servant tests only the version of the calculation it does: versions 8 and 9 of a
+  // later subinterval it reads are its master's.
+  if (mslave::isslave && v != mslave::thisslavekmstsl + 4) return false;
   switch (v) {
     case 3:
     case 4: return model_counts.ucshm;

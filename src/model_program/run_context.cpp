@@ -79,6 +79,7 @@ run_context run_context_of_run() {
 
   auto& pass = rc.pass;
   pass.fstpas = mzrun1.fstpas;
+  pass.data_from_files = mzrun1.data_from_files;
   pass.ctrthr = mzrun1.ctrthr;
   pass.calc1 = mzrun1.calc1;
   pass.rdfsno = mzrun1.rdfsno;
@@ -289,6 +290,7 @@ void check_homogeneity(std::string& errmes) {
 void put_back(const run_context& rc) {
   const auto& pass = rc.pass;
   mzrun1.fstpas = pass.fstpas;
+  mzrun1.data_from_files = pass.data_from_files;
   mzrun1.ctrthr = pass.ctrthr;
   mzrun1.calc1 = pass.calc1;
   mzrun1.rdfsno = pass.rdfsno;

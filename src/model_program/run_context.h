@@ -48,6 +48,7 @@ struct run_context {
   // computed rather than read back.
   struct pass_t {
     bool fstpas = false, ctrthr = false, calc1 = false;
+    bool data_from_files = false;  // a servant's later subinterval reads its start data from files
     int32_t rdfsno = 1, wrfsno = 1;
     bool kzc = false, echo1 = false, fmrhsc = false, docbc = false;
   } pass;

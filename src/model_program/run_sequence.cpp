@@ -39,6 +39,7 @@
 #include "model_program/generated_model.h"
 #include "model_program/model_setup.h"
 #include "model_program/newton_reports.h"
+#include "model_program/updated_data_files.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_context.h"
 #include "model_tables/coefficient_sizes.h"
@@ -364,6 +365,7 @@ void choose_statements(const run_context& rc, std::string& errmes) {
   p.kstep = at.kstep;
   p.kmstsl = at.kmstsl;
   p.ksint = at.ksint;
+  p.data_from_files = rc.pass.data_from_files;
   p.dowr = counts.pgdowr;
   p.dods = counts.pgdods;
   p.doas = counts.pgdoas;
@@ -514,13 +516,16 @@ run_context::pass_t pass_settings(const run_context& rc) {
   if (at.kstepa == 1) pass.kzc = method.kzc1;
   else if (at.kstepa > 1) pass.kzc = method.kzc2;
   // Echo: always on pass 0; afterwards as the echo-all option says (a simulation also
-  // echoes its first step).
+  // echoes its first step, a servant the first step of its calculation).
   if (at.prelim) pass.echo1 = true;
   else if (!method.pgdsim) pass.echo1 = method.echall;
-  else pass.echo1 = method.echall || (at.ksinta == 1 && at.first_step());
+  else pass.echo1 = method.echall || (at.ksinta == 1 && at.kstepa == 1 && (at.kmstsl == 1 || mslave::isslave));
   pass.fmrhsc = !((method.usoebc && at.ksint == 1) || (method.svef && at.first_step() && at.ksint == 1) ||
                   mzdebg::debg[mzdebg::clear_fmrhsc] || !method.pgdsim);
+  pass.data_from_files = false;
   if (at.isextp || (method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2)) return pass;
+  // A servant of a later subinterval holds no data of its start: its first step reads them.
+  pass.data_from_files = !at.prelim && at.first_step() && servant_loops::starts_from_files(at.ksint);
   if (at.kstepa == 1 || at.prelim) {
     pass.calc1 = at.first_step();
     pass.rdfsno = at.ksint == 1 ? 1 : (at.ksint % 2) + 8;
@@ -539,6 +544,7 @@ run_context::pass_t pass_settings(const run_context& rc) {
 
 // The kinds of pass, by what follows the head.
 enum class pass_kind {
+  from_master,          // a servant's first step: its master's values, no statements
   extrapolation,        // the calculations' results combined
   without_statements,   // the second calculation of a simulation with one multi-step calculation
   later_calculation,    // pass 1 of calculation 2 or 3: its step solved with calculation 1's
@@ -548,6 +554,7 @@ enum class pass_kind {
 
 pass_kind kind_of_pass(const run_context& rc) {
   const auto& at = rc.position;
+  if (servant_loops::runs_no_statements_at_first_step(rc)) return pass_kind::from_master;
   if (at.isextp) return pass_kind::extrapolation;
   if (rc.method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2) return pass_kind::without_statements;
   if (at.kstepa == 1 && at.kmstsl > 1) return pass_kind::later_calculation;
@@ -713,8 +720,9 @@ void one_pass(run_context& rc, std::string& errmes) {
     rc.position.newtan = np.newtan;
     rc.position.newton_left = np.newtca;
   }
-  // Updated values become current from step 2 on.
-  if ((at.kstepa > 1 || at.ksint > 1) && !prelim) {
+  // Updated values become current from step 2 on (in a later subinterval from its first
+  // step, unless the data of its start are read from their files).
+  if ((at.kstepa > 1 || (at.ksint > 1 && !rc.pass.data_from_files)) && !prelim) {
     run_services.mzutcall(errmes);
     simulation_steps::updated_values_current(loops.simulation);
   }
@@ -745,6 +753,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   if (kind != pass_kind::extrapolation && kind != pass_kind::without_statements)
     qdseha(rc.pass.echo1 ? "on" : "off", errmes);
   switch (kind) {
+    case pass_kind::from_master: servant_loops::servant_first_step(loops.simulation, rc, errmes); break;
     case pass_kind::extrapolation: extrapolation_pass(rc, errmes); break;
     case pass_kind::without_statements: break;
     case pass_kind::later_calculation:
@@ -789,10 +798,12 @@ namespace {
 
 // The subinterval head: its heading, the fractions of the simulation it covers, and with
 // automatic accuracy the number of subintervals (one more unless this one ends the
-// simulation).
-void subinterval_head(std::string& errmes) {
+// simulation). False when a servant passes over the subinterval at once.
+bool subinterval_head(std::string& errmes) {
   ++mzrun1.ksint;
-  if ((mzrcw1.autacc || mzrun1.nsint > 1) && !cplog1.cpdoap) {
+  // A servant's job names the subinterval it does (and so the one it heads).
+  servant_loops::read_job(errmes);
+  if ((mzrcw1.autacc || mzrun1.nsint > 1) && !cplog1.cpdoap && servant_loops::heads_subinterval(mzrun1.ksint)) {
     // The solution settings give subintervals and automatic accuracy only to a simulation.
     if (!simulating())
       stops::stop(stops::routine{rname}, errmes, "E-Subintervals without a simulation",
@@ -808,7 +819,7 @@ void subinterval_head(std::string& errmes) {
     run_loop_state.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (mzrun1.ksint == 1 && main_settings.svef));
   }
   ++mzrun1.ksinta;
-  servant_loops::servant_subinterval(errmes);
+  if (!servant_loops::servant_subinterval()) return false;
   if (mzrcw1.autacc) {
     // The single-precision constant 0.9999995, compared in double precision.
     if (run_loop_state.sitot >= static_cast<double>(0.9999995f)) {
@@ -821,6 +832,7 @@ void subinterval_head(std::string& errmes) {
   if (option_phase_results.pgdocp && simulating())
     complementarity_runs::subinterval_head(run_loop_state.complementarity, run_loop_state.simulation,
                                            run_context_of_run(), errmes);
+  return true;
 }
 
 // The passes of calculation kmstsl: NPASS of them (a simulation's multi-step calculation
@@ -849,6 +861,8 @@ void calculation(std::string& errmes) {
   if (!servant_loops::does_calculation(mzrun1.kmstsl)) return;
   for (;;) {
     pass_head();
+    // A servant passes over the rest of a subinterval before its own.
+    if (servant_loops::skips_rest_of_subinterval(errmes)) return;
     run_context rc = run_context_of_run();
     one_pass(rc, errmes);
     if (servant_loops::ended() || servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa)) return;
@@ -938,19 +952,24 @@ void mz_calculation_loops(std::string& errmes) {
   }
   // Every subinterval of a simulation starts from the updated data of the one before.
   for (;;) {
-    subinterval_head(errmes);
+    if (!subinterval_head(errmes)) continue;
     float subinterval_cpu = 0.0f;
     std::array<int32_t, 3> subinterval_start{};
     start_clock(subinterval_cpu, subinterval_start, errmes);
     const int32_t warnings_before = ylwens.nwens;
-    for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended(); ++mzrun1.kmstsl)
-      calculation(errmes);
+    const auto calculations = [&] {
+      for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended() &&
+                              !servant_loops::skipping_subinterval();
+           ++mzrun1.kmstsl)
+        calculation(errmes);
+    };
+    calculations();
+    if (servant_loops::skipping_subinterval()) continue;
     if (!simulating() || servant_loops::ended()) break;
     // A model with complementarities does the subinterval again as the accurate run.
     if (complementarity_runs::end_of_approximate_run(run_loop_state.complementarity, run_loop_state.simulation,
                                                      run_context_of_run(), errmes)) {
-      for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended(); ++mzrun1.kmstsl)
-        calculation(errmes);
+      calculations();
       if (servant_loops::ended()) break;
       complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation,
                                                 run_context_of_run(), errmes);
@@ -959,6 +978,9 @@ void mz_calculation_loops(std::string& errmes) {
     if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
     if (accepted) run_loop_state.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && mzrun1.ksint >= mzrun1.nsint) break;
+    // The next subinterval's start data on file, for a servant that does only that one
+    // (the subintervals of automatic accuracy are found as the run goes: no servant).
+    if (!mzrcw1.autacc && !mslave::isslave) updated_data_files::write_subinterval_start(mzrun1.ksint + 1, errmes);
     if (mzrcw1.autacc) {
       // The next subinterval goes on from this one, as long as it (the rest of the
       // simulation at most); one not accurate enough is redone from its start, shorter.

@@ -2,6 +2,7 @@
 #include "model_program/servant_loops.h"
 
 #include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -18,6 +19,7 @@
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
+#include "servants/first_step_values.h"
 #include "servants/launcher.h"
 #include "servants/master_side.h"
 #include "servants/servant_files.h"
@@ -38,6 +40,10 @@ constexpr std::string_view rname = "MZPROG";
 // Whether a servant has done its calculation and ends its loops.
 struct servant_loop_state_t {
   bool ended = false;
+  bool skipping = false;  // the rest of a subinterval before the servant's is passed over
+  // The master handed over the coefficient values and the first-step solution of its
+  // first step: this servant's first step runs no statements.
+  bool first_step_values = false;
   // The subinterval values of the job file, taken when the servant reaches its subinterval.
   double sidone = 0.0, silen = 0.0, sitot = 0.0;
   void reset() { *this = servant_loop_state_t{}; }
@@ -53,12 +59,8 @@ bool is_master() { return mslave_roles.ismaster; }
 // Whether the calculations are shared now: a model with complementarities shares those of
 // its accurate run; its approximate run (master and servants alike do it whole, so that
 // each starts the accurate run in the same closure) is not shared.
-// A servant of a later subinterval does the subintervals before it alone, as its master
-// did, so that it starts its own from the same updated values.
-bool sharing_now() {
-  if (mslave::isslave && mzrun1.ksint < mslave::thisslaveksint) return false;
-  return !(option_phase_results.pgdocp && cplog1.cpdoap);
-}
+// (A servant of a later subinterval passes over the subintervals before it.)
+bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
 
 // A master of a model without complementarities starts its servants after its first
 // step, which solves the first steps of all calculations: each servant takes that step's
@@ -128,7 +130,14 @@ void servant_choices(std::string& errmes) {
 }
 
 void end_of_servant_preliminary_pass(std::string& errmes) {
-  if (mslave::isslave && kvinc1.pgdsim) mzrssl(errmes);
+  if (!mslave::isslave || !kvinc1.pgdsim) return;
+  mzrssl(errmes);
+  // A master that started its servants after its first step wrote that step's values
+  // (a job file or SLC file written by hand may not hold them).
+  servant_loop_state.first_step_values = sharing_now() && launches_after_first_step() &&
+                                         mslave::thisslaveksint == 1 && mslave::thisslavekmstsl > 1 &&
+                                         job_has_first_step(errmes) &&
+                                         has_first_step_values(run_files::record.slcun, errmes);
 }
 
 void after_preliminary_pass(std::string& errmes) {
@@ -143,8 +152,9 @@ void after_first_step(const simulation_steps::state& s, std::string& errmes) {
 }
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
-  return mslave::isslave && sharing_now() && launches_after_first_step() && rc.position.first_step() &&
-         rc.position.ksint == 1 && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
+  return mslave::isslave && !servant_loop_state.first_step_values && sharing_now() && launches_after_first_step() &&
+         rc.position.first_step() && rc.position.ksint == 1 && mslave::thisslavekmstsl > 1 &&
+         job_has_first_step(errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -173,31 +183,113 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
   out(" [Servant takes the first step of its calculation from its master.]");
 }
 
-void servant_subinterval(std::string& errmes) {
-  if (!mslave::isslave) return;
-  if (mzrun1.ksint == 1) {
-    servant_job job;
-    mzrjsl("ksint", job, errmes);
-    mslave::thisslaveksint = job.ksinttodo;
-    mslave::thisslaveksinta = job.ksintatouse;
-    // Under automatic accuracy the subintervals are found as the run goes: only the first
-    // is known before it starts.
-    if (job.ksinttodo != 1 && mzrcw1.autacc)
-      stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
-    if (job.ksinttodo < 1 || (!mzrcw1.autacc && job.ksinttodo > mzrun1.nsint)) {
-      out("\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
-          std::to_string(mzrun1.nsint) + " subinterval(s).");
-      stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
-    }
-    servant_loop_state.sidone = job.sidone;
-    servant_loop_state.silen = job.silen;
-    servant_loop_state.sitot = job.sitot;
-  }
-  if (mzrun1.ksint != mslave::thisslaveksint) return;
-  run_loop_state.sidone = servant_loop_state.sidone;
-  run_loop_state.silen = servant_loop_state.silen;
-  run_loop_state.sitot = servant_loop_state.sitot;
+bool runs_no_statements_at_first_step(const run_context& rc) {
+  return mslave::isslave && servant_loop_state.first_step_values && !rc.position.prelim && rc.position.kstepa == 1 &&
+         rc.position.ksint == 1;
 }
+
+void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  if (rc.position.kmstsl != mslave::thisslavekmstsl)
+    stops::stop(stops::routine{rname}, errmes, "E-Expect KMSTSL=ThisSlaveKMSTSL", error_class::program);
+  // The data of the first step as the master's statements computed them.
+  take_first_step_values(run_files::record.slcun, errmes);
+  // Its first-step solution and the pivots too; its step is then the simulation's step
+  // from that solution, as in calculations 2 and 3 of the run alone.
+  take_first_step_from_master(s, rc, errmes);
+  simulation_steps::solve_step(s, rc, errmes);
+}
+
+namespace {
+
+// Why a servant cannot start at a later subinterval of this simulation, empty when it can:
+// the data at the start of that subinterval are on its master's files only for
+// header-array data files, and the start of the subinterval is all it takes of the ones
+// before (no state of complementarities, no Newton errors from the start of the
+// simulation, no subintervals found as the run goes).
+std::string why_no_later_subinterval() {
+  const auto& tables = wnmzcom1::tables;
+  bool text_data = false;
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
+    const std::string_view type = fixed_field::rtrim(tables.fltyp(i));
+    text_data = text_data || (tables.flsm(i) && (type == "old" || type == "wuv") && tables.flfm(i)[0] != 'h');
+  }
+  const struct {
+    bool holds;
+    const char* why;
+  } reasons[] = {
+      {mzrcw1.autacc, "uses automatic accuracy"},
+      {option_phase_results.pgdocp, "has complementarities"},
+      {main_settings.usenwt, "uses Newton's method"},
+      {text_data, "reads data from a file that is not a header-array file"},
+  };
+  for (const auto& r : reasons)
+    if (r.holds) return r.why;
+  return {};
+}
+
+}  // namespace
+
+void read_job(std::string& errmes) {
+  if (!mslave::isslave || mzrun1.ksint != 1) return;
+  servant_job job;
+  mzrjsl("ksint", job, errmes);
+  mslave::thisslaveksint = job.ksinttodo;
+  mslave::thisslaveksinta = job.ksintatouse;
+  if (job.ksinttodo < 1 || (!mzrcw1.autacc && job.ksinttodo > mzrun1.nsint)) {
+    out("\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
+        std::to_string(mzrun1.nsint) + " subinterval(s).");
+    stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
+  }
+  if (job.ksinttodo > 1) {
+    if (const std::string why = why_no_later_subinterval(); !why.empty()) {
+      out("\\n %% A servant cannot do only subinterval " + std::to_string(job.ksinttodo) +
+          " of a simulation that " + why + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
+    }
+  }
+  servant_loop_state.sidone = job.sidone;
+  servant_loop_state.silen = job.silen;
+  servant_loop_state.sitot = job.sitot;
+}
+
+bool heads_subinterval(int32_t ksint) { return !mslave::isslave || ksint == mslave::thisslaveksint; }
+
+bool servant_subinterval() {
+  if (!mslave::isslave) return true;
+  servant_loop_state.skipping = false;
+  const int32_t ksint = mzrun1.ksint, own = mslave::thisslaveksint;
+  if (ksint == own) {
+    run_loop_state.sidone = servant_loop_state.sidone;
+    run_loop_state.silen = servant_loop_state.silen;
+    run_loop_state.sitot = servant_loop_state.sitot;
+    return true;
+  }
+  // Subinterval 1 still has its preliminary pass, for the sets.
+  if (ksint == 1) {
+    out("Is a servant but will do preliminary pass and then skip rest of subinterval number 1..");
+    return true;
+  }
+  out("Is a servant, only doing subinterval number " + std::to_string(own) + ". So are skipping subinterval number " +
+      std::to_string(ksint) + ".");
+  return false;
+}
+
+bool skips_rest_of_subinterval(std::string& errmes) {
+  if (!mslave::isslave || kvinc1.prelim) return false;
+  if (mzrun1.ksint != mslave::thisslaveksint) {
+    out("Is a servant, only doing subinterval number " + std::to_string(mslave::thisslaveksint) +
+        ". So are skipping rest of subinterval number " + std::to_string(mzrun1.ksint) + ".");
+    servant_loop_state.skipping = true;
+    return true;
+  }
+  if (mzrun1.kmstsl > mslave::thisslavekmstsl)
+    stops::stop(stops::routine{rname}, errmes, "E-Should not get here with servant program", error_class::program);
+  return false;
+}
+
+bool skipping_subinterval() { return servant_loop_state.skipping; }
+
+bool starts_from_files(int32_t ksint) { return mslave::isslave && ksint > 1 && ksint == mslave::thisslaveksint; }
 
 void pass_start(std::string& errmes) {
   if (mslave::isslave && mzdebg::debg[mzdebg::servant_pauses]) {
@@ -228,9 +320,11 @@ bool does_calculation(int32_t kmstsl) {
 }
 
 bool ends_calculation_early(int32_t kmstsl, int32_t kstepa) {
-  if (kmstsl != 1 || kstepa < 1 || !sharing_now()) return false;
-  if (mslave::isslave) return mslave::thisslavekmstsl != 1;
-  return is_master() && mslave::dokmstslbyslave[0];
+  if (kmstsl != 1 || !sharing_now()) return false;
+  // A servant of a later calculation given its master's first step ends calculation 1
+  // after the preliminary pass; otherwise after the first step, which it solves itself.
+  if (mslave::isslave) return mslave::thisslavekmstsl != 1 && (kstepa >= 1 || servant_loop_state.first_step_values);
+  return kstepa >= 1 && is_master() && mslave::dokmstslbyslave[0];
 }
 
 bool keeps_results_of(int32_t kmstsl) {

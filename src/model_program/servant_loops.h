@@ -33,9 +33,32 @@ bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
 // That step taken from the job file: the first-step solution of the servant's calculation
 // and the pivot-reuse state; the data and levels at the start kept as a step keeps them.
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes);
-// At the start of subinterval ksint of a servant: its job read (ksint 1); the subinterval
-// values of the job taken at the subinterval it is to do.
-void servant_subinterval(std::string& errmes);
+// Whether this pass is the first step of a servant given its master's first step: it runs
+// no statements.
+bool runs_no_statements_at_first_step(const run_context& rc);
+// That step: the calculation must be the servant's ("E-Expect KMSTSL=ThisSlaveKMSTSL");
+// the coefficient values of the master's first step from the SLC file, its first-step
+// solution and pivots from the job file, then the step.
+void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes);
+// At the head of subinterval 1 of a servant: its job read, which names the subinterval it
+// does. A servant of a later subinterval of a simulation whose later subintervals it
+// cannot start from its master's files is refused.
+void read_job(std::string& errmes);
+// Whether the head of subinterval ksint prints its heading: a servant heads only its own.
+bool heads_subinterval(int32_t ksint);
+// At the head of subinterval ksint of a servant: the subinterval values of the job taken
+// at the subinterval it is to do. False when the subinterval is passed over at once (one
+// before the servant's, after the first, whose preliminary pass it does).
+bool servant_subinterval();
+// At the head of every pass but the preliminary pass of a servant: in a subinterval before
+// its own the rest of the subinterval is passed over (true); the next subinterval head
+// follows.
+bool skips_rest_of_subinterval(std::string& errmes);
+// Whether a servant is passing over the rest of the current subinterval.
+bool skipping_subinterval();
+// Whether the first step of subinterval ksint reads the data at its start from their
+// files: a servant's own subinterval after the first (the run holds no data of its start).
+bool starts_from_files(int32_t ksint);
 // At the start of every pass (before its heading): the master's stop test.
 void pass_start(std::string& errmes);
 // Whether this run does the passes of calculation kmstsl itself: a master passes over the

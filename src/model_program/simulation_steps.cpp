@@ -107,17 +107,23 @@ position from_simulation_start(const state& s) {
   return at;
 }
 
+// The base point of the Newton errors (a model with the Newton variable, under Newton's
+// method or Newton error reports): the data of the first step of the simulation.
+void take_newton_base(const run_context& rc, std::string& errmes) {
+  if (rc.newton.delnewtl && (rc.method.usenwt || newton_reports::any_reports(rc.newton)))
+    routines(errmes).newton_base(errmes);
+}
+
 // Newton errors of the pass (a model with the Newton variable): computed with Newton's
 // method and on a pass that reports them, zero otherwise; reported on such a pass.
 void newton_errors_of_pass(const state& s, const run_context& rc, std::string& errmes) {
   if (!rc.newton.delnewtl) return;
   const auto errors = rc.arrays.newterr.data();
   std::fill(errors.begin(), errors.end(), 0.0f);
-  // The base point: the data of the first step of the simulation (also when its matrix
-  // comes from an earlier run's Equations file).
-  const bool first_step = rc.position.first_step() && rc.position.ksint == 1;
+  // The base point (also when the first step's matrix comes from an earlier run's
+  // Equations file).
+  if (rc.position.first_step() && rc.position.ksint == 1) take_newton_base(rc, errmes);
   const bool usenwt = rc.method.usenwt;
-  if (first_step && (usenwt || newton_reports::any_reports(rc.newton))) routines(errmes).newton_base(errmes);
   const bool reporting = newton_reports::reports_on_pass(rc);
   if (!usenwt && !reporting) return;
   newton_errors_at(from_simulation_start(s), rc, errmes);
@@ -636,7 +642,8 @@ void take_solved_first_step(state& s, const run_context& rc, const std::vector<p
                             std::string& errmes) {
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
   start_from_subinterval_data(s, true, errmes);
-  if (rc.pass.fstpas) take_pre_levels(s, rc, errmes);
+  take_pre_levels(s, rc, errmes);
+  take_newton_base(rc, errmes);
   put_back_pivot_reuse(pivots, reuse);
   start_from_first_step_pivots(s, true);
 }

@@ -111,9 +111,10 @@ void updated_values_current(state& s);
 // at its end): the step's linear system solved, its results, the updated values of the
 // step, and the calculation's state carried forward.
 void solve_step(state& s, const run_context& rc, std::string& errmes);
-// The first step of calculation 1 in a servant whose master solved it: the data at the
-// start of the subinterval and the levels kept as solve_step keeps them, and the master's
-// pivot sequences (pivots, reuse) kept for the servant's own calculation; no step taken.
+// The first step in a servant whose master solved it: the data at the start of the
+// subinterval, the levels and the Newton base point kept as the first step keeps them,
+// and the master's pivot sequences (pivots, reuse) kept for the servant's own
+// calculation; no step taken.
 void take_solved_first_step(state& s, const run_context& rc, const std::vector<pivot_save>& pivots, bool reuse,
                             std::string& errmes);
 

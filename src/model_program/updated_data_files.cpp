@@ -1,6 +1,7 @@
 // The updated data files at the end of a simulation.
 #include "model_program/updated_data_files.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/qdrcon.h"
+#include "core/termination.h"
 #include "core/stops.h"
 #include "files/closing.h"
 #include "files/constants.h"
@@ -18,6 +21,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/set_and_table_writes.h"
 #include "reads_writes/value_mover.h"
+#include "simulation/echo_off.h"
 #include "text_data/how_much_data.h"
 #include "text_data/text_data.h"
 
@@ -56,14 +60,23 @@ int32_t open_unit(std::string_view name, std::string_view status, std::string_vi
   return unit;
 }
 
-void write_file(int32_t f, std::string& errmes) {
-  const auto& tables = wnmzcom1::tables;
-  const std::string original(fixed_field::rtrim(tables.afn(1, f))), updated(fixed_field::rtrim(tables.afn(2, f)));
-  const int32_t in = open_unit(original, "old", "original data file", errmes);
-  const int32_t out = open_unit(updated, "wro", "updated data file", errmes);
+// Version v of header-array file f opened for writing: the updated version (made at
+// start-up) at its end, an intermediate version as a new file.
+int32_t open_version(int32_t f, int v, std::string& errmes) {
+  const std::string name(fixed_field::rtrim(wnmzcom1::tables.afn(v, f)));
+  if (v != 2) return open_unit(name, "new", "intermediate data file", errmes);
+  const int32_t out = open_unit(name, "wro", "updated data file", errmes);
   bool endok = false;
   endseq(out, "header", endok, errmes);
   if (!endok) stops::stop(rn, errmes, "E-ENDSEQ failed", error_class::user);
+  return out;
+}
+
+void write_file(int32_t f, int v, std::string& errmes) {
+  const auto& tables = wnmzcom1::tables;
+  const std::string original(fixed_field::rtrim(tables.afn(1, f)));
+  const int32_t in = open_unit(original, "old", "original data file", errmes);
+  const int32_t out = open_version(f, v, errmes);
   int32_t nhead = 0;
   std::vector<std::string> names;
   lsthd2(in, true, true, 0, "HEAD", names, nhead, errmes);
@@ -238,16 +251,12 @@ void write_text_file(int32_t f, std::string& errmes) {
 // the mappings read from it by element names and the values of the other coefficients
 // read from it (their updated values where they are updated), in the order of its READs
 // (which is the order of the arrays of a text data file).
-void write_file_from_tables(int32_t f, std::string& errmes) {
+void write_file_from_tables(int32_t f, int v, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
-  const std::string updated(fixed_field::rtrim(tables.afn(2, f)));
   const bool text = tables.flfm(f)[0] == 't';
-  const int32_t out = open_unit(updated, "wro", "updated data file", errmes, text ? "formatted" : "header");
-  if (!text) {
-    bool endok = false;
-    endseq(out, "header", endok, errmes);
-    if (!endok) stops::stop(rn, errmes, "E-ENDSEQ failed", error_class::user);
-  }
+  const int32_t out = text ? open_unit(fixed_field::rtrim(tables.afn(2, f)), "wro", "updated data file", errmes,
+                                       "formatted")
+                           : open_version(f, v, errmes);
   // Set elements are read only from header-array files.
   for (int32_t s = 1; s <= tables.numst && !text; ++s)
     if (tables.stelfn(s) == f && !fixed_field::is_blank(tables.stelhd(s)))
@@ -284,20 +293,50 @@ void write_file_from_tables(int32_t f, std::string& errmes) {
   qdunit("end", o, errmes);
 }
 
+// The logical files whose version v the run writes: the used, updated original files,
+// header-array files only for an intermediate version.
+bool writes_version(int32_t f, int v) {
+  const auto& tables = wnmzcom1::tables;
+  if (!tables.flsm(f) || fixed_field::rtrim(tables.fltyp(f)) != "old" || tables.fludst(f)[0] != 'y') return false;
+  if (fixed_field::is_blank(tables.afn(v, f))) return false;
+  return v == 2 || tables.flfm(f)[0] == 'h';
+}
+
+void write_version(int32_t f, int v, std::string& errmes) {
+  const auto& tables = wnmzcom1::tables;
+  if (fixed_field::is_blank(tables.afn(1, f)))
+    write_file_from_tables(f, v, errmes);
+  else if (tables.flfm(f)[0] == 't')
+    write_text_file(f, errmes);
+  else write_file(f, v, errmes);
+}
+
 }  // namespace
 
 void write_updated_data(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZUDWR");
-  const auto& tables = wnmzcom1::tables;
+  for (int32_t f = 1; f <= wnmzcom1::tables.numfl; ++f)
+    if (writes_version(f, 2)) write_version(f, 2, errmes);
+}
+
+void write_subinterval_start(int32_t ksint, std::string& errmes) {
+  const qd_callinfo::trace_scope trace("MZUDWR");
+  auto& tables = wnmzcom1::tables;
+  const int v = ksint % 2 + 8;
+  // Written quietly: they are the run's own, not its outputs.
+  const header_echo_off quiet_headers;
+  bool efo = false;
+  qdefo(efo, errmes);
+  qdsefo(false, errmes);
   for (int32_t f = 1; f <= tables.numfl; ++f) {
-    if (!tables.flsm(f) || fixed_field::rtrim(tables.fltyp(f)) != "old" || tables.fludst(f)[0] != 'y') continue;
-    if (fixed_field::is_blank(tables.afn(2, f))) continue;
-    if (fixed_field::is_blank(tables.afn(1, f)))
-      write_file_from_tables(f, errmes);
-    else if (tables.flfm(f)[0] == 't')
-      write_text_file(f, errmes);
-    else write_file(f, errmes);
+    if (!writes_version(f, v)) continue;
+    write_version(f, v, errmes);
+    // Gone at the end of the run (a stop deletes it too).
+    tables.afs(v, f).assign(1, 'd');
+    termination_types::add_incomplete_output(
+        std::filesystem::absolute(std::string(fixed_field::rtrim(tables.afn(v, f)))).string());
   }
+  qdsefo(efo, errmes);
 }
 
 }  // namespace updated_data_files

@@ -489,10 +489,12 @@ execution arguments_of(statement s, std::string& errmes) {
 }
 
 // A later subinterval reads nothing again: updated values become current. True when so.
+// (A servant's later subinterval reads its start data from their files.)
 bool updates_replace_reread(const execution& x, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
   const statement& s = x.s;
-  if (!(s.is("rd") && !(psimmod1.postsimpass2 || psimmod1.postsimpass3) && !kvinc1.prelim && !mzrun1.fstpas))
+  if (!(s.is("rd") && !(psimmod1.postsimpass2 || psimmod1.postsimpass3) && !kvinc1.prelim && !mzrun1.fstpas &&
+        !mzrun1.data_from_files))
     return false;
   if (kvinc1.echo1) qd_output::qd_to_out('t', 0, "Reading \"", fixed_field::rtrim(s.csname), "\"");
   if (tables.csiufm(s.csno) == 'y')

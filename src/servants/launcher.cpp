@@ -31,6 +31,7 @@
 #include "model_tables/mslave.h"
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
+#include "servants/first_step_values.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 #include "simulation/simulation_arrays.h"
@@ -231,13 +232,15 @@ void write_work_files(int32_t k, std::string& errmes) {
 }
 
 // The SLC file the servant opens as an existing file: a header-array file with the
-// opening headers of a Solution Coefficients file (the coefficient values are on the
-// master's own SLC file).
-void write_slc_file(int32_t k, std::string_view prognv, std::string& errmes) {
+// opening headers of a Solution Coefficients file, then, after the master's first step,
+// the coefficient values of that step, which the servant's first step takes instead of
+// running its statements.
+void write_slc_file(int32_t k, std::string_view prognv, bool first_step_values, std::string& errmes) {
   const std::string name = mslave::slaveslcinfofile[at(k)];
   int32_t unit = open_new_in_folder(name, "header", "SLC file", "E-Unable to open servant SLC file", errmes);
   wrcref(unit, prognv, "header", errmes);
   opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
+  if (first_step_values) put_first_step_values(unit, errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
 }
@@ -370,7 +373,7 @@ void launch_servants(std::string_view prognv, const first_step_handover* first_s
     else write_job_file(k, errmes);
     write_set_file(k, errmes);
     write_work_files(k, errmes);
-    write_slc_file(k, prognv, errmes);
+    write_slc_file(k, prognv, first_step != nullptr, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

@@ -36,15 +36,6 @@ namespace {
 using fixed_field::rtrim;
 using stops::error_class;
 
-int32_t open_old_header(const std::string& name, std::string_view what, std::string_view rname, std::string& errmes) {
-  int32_t unit = 0;
-  qduni2("new", unit, std::string_view("SLVJOB"), errmes);
-  bool openok = false;
-  opflpn(unit, name, "old", "header", openok, errmes);
-  if (!openok) stops::stop(stops::routine{rname}, errmes, what, error_class::user);
-  return unit;
-}
-
 int32_t read_int(int32_t unit, std::string_view header, std::string& errmes) {
   std::vector<int32_t> v(1, 0);
   std::string lname;
@@ -63,39 +54,37 @@ bool read_flag(int32_t unit, std::string_view header, std::string_view bad, std:
 servant_results_t servant_results;
 namespace {
 const state_registry::registrar reg{state_registry::rank::servants, "servant_results", [] { servant_results.reset(); }};
-
-// The header-array echo mode and the file-opening echo off while the job file is read,
-// put back after.
-class quiet_job_reads {
- public:
-  explicit quiet_job_reads(std::string& errmes) : errmes_(errmes) {
-    qdeha(eha_, errmes_);
-    qdefo(efo_, errmes_);
-    qdseha("off", errmes_);
-    qdsefo(false, errmes_);
-  }
-  quiet_job_reads(const quiet_job_reads&) = delete;
-  quiet_job_reads& operator=(const quiet_job_reads&) = delete;
-  ~quiet_job_reads() {
-    qdseha(rtrim(eha_), errmes_);
-    qdsefo(efo_, errmes_);
-  }
-
- private:
-  std::string& errmes_;
-  std::string eha_ = std::string(5, ' ');
-  bool efo_ = false;
-};
-
 }  // namespace
+
+int32_t open_old_exchange_file(const std::string& name, std::string_view what, std::string_view rname,
+                               std::string& errmes) {
+  int32_t unit = 0;
+  qduni2("new", unit, std::string_view("SLVJOB"), errmes);
+  bool openok = false;
+  opflpn(unit, name, "old", "header", openok, errmes);
+  if (!openok) stops::stop(stops::routine{rname}, errmes, what, error_class::user);
+  return unit;
+}
+
+quiet_exchange_files::quiet_exchange_files(std::string& errmes) : errmes_(errmes) {
+  qdeha(eha_, errmes_);
+  qdefo(efo_, errmes_);
+  qdseha("off", errmes_);
+  qdsefo(false, errmes_);
+}
+
+quiet_exchange_files::~quiet_exchange_files() {
+  qdseha(rtrim(eha_), errmes_);
+  qdsefo(efo_, errmes_);
+}
 
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRJSL");
-  const quiet_job_reads quiet(errmes);
+  const quiet_exchange_files quiet(errmes);
   const std::string_view a = rtrim(action);
   if (a != "cmffile" && a != "ksint" && a != "rest" && a != "psp1")
     stops::stop(stops::routine{"MZRJSL"}, errmes, "E-Unexpected ACTION: " + std::string(a), error_class::program);
-  int32_t unit = open_old_header(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
+  int32_t unit = open_old_exchange_file(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
   std::string lname;
   if (a == "psp1")
     job.masterdopostsimpass1 = read_flag(unit, "PSP1", "E-Unexpected integer value for MasterDoPostsimPass1", errmes);
@@ -135,8 +124,8 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
 }
 
 bool job_has_first_step(std::string& errmes) {
-  const quiet_job_reads quiet(errmes);
-  int32_t unit = open_old_header(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
+  const quiet_exchange_files quiet(errmes);
+  int32_t unit = open_old_exchange_file(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
   const bool has = record_groups::count_of(unit, "ha", "PIVS", false, errmes) >= 0;
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
@@ -149,7 +138,7 @@ void mzrssl(std::string& errmes) {
   constexpr std::string_view rname = "MZRSSL";
   auto& tables = wnmzcom1::tables;
   auto& kvinc6_vars = kvinc6::kvinc6_vars;
-  int32_t unit = open_old_header(mslave::thisslavesetinfofile, "E-Unable to open Slave Set file", rname, errmes);
+  int32_t unit = open_old_exchange_file(mslave::thisslavesetinfofile, "E-Unable to open Slave Set file", rname, errmes);
   const int32_t ns = tables.numst, nss = tables.numss;
   if (ns > tables.mmnst || nss > tables.mmnss || tables.numrd > tables.mmnrd)
     stops::stop(stops::routine{rname}, errmes, "E-Set tables too small", error_class::program);

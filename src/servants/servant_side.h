@@ -21,6 +21,25 @@ struct servant_job {
   first_step_pivots pivots;  // "rest": the pivot-reuse state of the master's first step
 };
 
+// Opens the existing header-array exchange file `name` on a new unit, or stops under rname
+// with `what`.
+int32_t open_old_exchange_file(const std::string& name, std::string_view what, std::string_view rname,
+                               std::string& errmes);
+// The header-array echo mode and the file-opening echo off while an exchange file is
+// read or written, put back after.
+class quiet_exchange_files {
+ public:
+  explicit quiet_exchange_files(std::string& errmes);
+  quiet_exchange_files(const quiet_exchange_files&) = delete;
+  quiet_exchange_files& operator=(const quiet_exchange_files&) = delete;
+  ~quiet_exchange_files();
+
+ private:
+  std::string& errmes_;
+  std::string eha_ = std::string(5, ' ');
+  bool efo_ = false;
+};
+
 // Reads the job file for action "cmffile" (the master's Command-file name into
 // mslave::mastercmffile), "psp1", "ksint" or "rest".
 void mzrjsl(std::string_view action, servant_job& job, std::string& errmes);

@@ -34,7 +34,7 @@ class decision {
     psp1_ = p.postsimpass1;
     psp2_ = p.postsimpass2;
     psp3_ = p.postsimpass3;
-    fstpas_ = p.kstep == 1 && p.kmstsl == 1 && p.ksint == 1;
+    fstpas_ = p.kstep == 1 && p.kmstsl == 1 && (p.ksint == 1 || p.data_from_files);
     // Debug option 14 asks for every READ and FORMULA; the preliminary pass builds sets
     // and subsets from what they need only, so the option starts with the first step.
     doalli_ = p.doalli && !prelim_;

@@ -24,6 +24,9 @@ struct pass_settings {
   int32_t axtun = 0;       // Auxiliary Table file (header "CSRC")
   char inrtst = 'w';       // range test of initial values: 'n' none, else yes or warn
   int32_t kstep = 0, kmstsl = 1, ksint = 1;  // step (0: preliminary pass), calculation, subinterval
+  // The first step of a servant's later subinterval, which reads the data as the first
+  // step of the simulation does (from the files of the subinterval's start).
+  bool data_from_files = false;
   bool dowr = false, dods = false, doas = false;  // writes, displays, assertions done at all
   bool wtalls = false, dsalls = false;            // writes, displays at every step
   bool pgdsim = false, doeq = false;              // the run simulates, solves equations

@@ -4,22 +4,27 @@
 // servant start of the command line; and the names of the servants' folders and files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../sage/sage_run_fixture.h"
+#include "../support/har_bytes.h"
 #include "../support/har_units.h"
 #include "../support/scoped_env.h"
 #include "../support/slurm_cluster.h"
+#include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
+#include "model_program/servant_loops.h"
 #include "model_tables/mslave.h"
 #include "servants/first_step_exchange.h"
 #include "servants/servant_files.h"
@@ -121,12 +126,19 @@ void ServantRuns::expect_results_of_the_run_alone() {
   const std::string prelim = log.substr(pass0, log.find("MODEL REPORT", pass0) - pass0);
   EXPECT_NE(prelim.find("servant-set.ms0"), std::string::npos) << prelim;
   EXPECT_EQ(prelim.find("Set 'COM'"), std::string::npos) << prelim;
-  // Its first step is its master's: it factorises first on the second pass of its
-  // calculation.
+  // Its first step is its master's: it runs no statements (it reads and computes nothing,
+  // and does not do the first step of calculation 1), and it factorises first on the
+  // second pass of its calculation.
   const size_t taken = log.find(" [Servant takes the first step of its calculation from its master.]", pass0);
   ASSERT_NE(taken, std::string::npos);
   const size_t pass2 = log.find("--->  Beginning pass number 2 of 5-pass calculation.", pass0);
   EXPECT_LT(taken, pass2);
+  const size_t pass1 = log.find("Beginning pass number 1 of", pass0);
+  ASSERT_LT(pass1, pass2);
+  const std::string step1 = log.substr(pass1, pass2 - pass1);
+  EXPECT_EQ(step1.find("Beginning pass number 1 of 5-pass calculation."), 0u) << step1;
+  for (const std::string statement : {"Reading ", "Formula for "})
+    EXPECT_EQ(step1.find(statement), std::string::npos) << step1;
   EXPECT_GT(log.find("(Calculating the LU decomposition.)", pass0), pass2);
   EXPECT_EQ(prelim.find("Reading MAPSEC"), std::string::npos) << prelim;
   EXPECT_NE(log.substr(0, servant).find("Reading MAPSEC"), std::string::npos);
@@ -467,6 +479,16 @@ class HandStartedServant : public ServantRuns {
     fs::copy_file(sage.string() + ".axt", w / "servant-xt.axt");
     prepare_job(ksint, nsint);
   }
+  // The solution columns of a servant's calculation on its output file ("MSTS").
+  static std::vector<float> calculation_results(const fs::path& file) {
+    constexpr int32_t unit = 94;
+    kopa_test::open_har(unit, file);
+    int32_t n = 0;
+    std::string e(70, ' ');
+    hahmd1(unit, "MSTS", n, e);
+    kopa_test::close_har(unit);
+    return reals(file, "MSTS", n, 1);
+  }
   // The job file for subinterval ksint of nsint.
   void prepare_job(int32_t ksint, int32_t nsint = 2) {
     std::string e(70, ' ');
@@ -550,18 +572,9 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   // Its coefficient values are its master's: it writes no SLC file of its own.
   EXPECT_FALSE(fs::exists(w / "servant-output.slc"));
   // The calculation the master's own servant did, value for value.
-  const auto results = [](const fs::path& file) {
-    constexpr int32_t unit = 94;
-    kopa_test::open_har(unit, file);
-    int32_t n = 0;
-    std::string e(70, ' ');
-    hahmd1(unit, "MSTS", n, e);
-    kopa_test::close_har(unit);
-    return reals(file, "MSTS", n, 1);
-  };
-  const std::vector<float> mine = results(w / "servant-output");
+  const std::vector<float> mine = calculation_results(w / "servant-output");
   EXPECT_GT(mine.size(), 0u);
-  EXPECT_EQ(mine, results(kept / "servant-output"));
+  EXPECT_EQ(mine, calculation_results(kept / "servant-output"));
   // Without a file its master gives it, it stops before its first pass and tells its
   // master why, leaving no output.
   // (A missing SLC file, which only a master gives, is an internal error: exit code 4.)
@@ -588,33 +601,278 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   }
 }
 
-// A servant started by hand with a job file for subinterval 2 of a simulation of two
-// subintervals does the first as its master does and then only its calculation of the
-// second; a subinterval the simulation lacks is refused.
-TEST_F(HandStartedServant, DoesOnlyItsCalculationOfTheSubintervalItsJobNames) {
-  // The sets as a master writes them.
-  fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0");
-  prepare("subintervals = 2 ;\n", 2);
-  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
-  ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("Beginning subinterval number 2."), std::string::npos) << r.out;
-  // Subinterval 1 whole (its extrapolation too), then in subinterval 2 the first step and
-  // the servant's 4-step calculation, and nothing after it.
-  const std::string two = r.out.substr(r.out.find("Beginning subinterval number 2."));
-  EXPECT_NE(two.find("Beginning pass number 5 of 5-pass calculation"), std::string::npos) << two;
-  EXPECT_EQ(two.find("7-pass calculation"), std::string::npos) << two;
-  EXPECT_NE(r.out.find("7-pass calculation"), std::string::npos) << r.out;
-  ASSERT_TRUE(fs::exists(w / "servant-output"));
-  EXPECT_FALSE(fs::exists(w / "master-stop"));
-
-  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
+// The first step of a servant whose master solved it: with its master's job file and SLC
+// file it runs no statements and takes the master's coefficient values; with a job file
+// or an SLC file that lacks the master's first step (written by hand) it runs its
+// step-1 statements itself. Either way its results are those of the master's own servant.
+TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatements) {
+  prepare("", 1, 1);
+  const fs::path kept = masters_servant_folder();
+  fs::copy_file(kept / "servant-set.ms0", w / "servant-set.ms0");
+  const std::string own_job = kopa_test::read_file(w / "servant-job.ms0");
+  // The master's SLC file up to the values of its first step.
+  std::string slc = kopa_test::read_file(kept / "servant-slc.ms0");
+  for (size_t at = 0; at + 8 <= slc.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(slc, at)))
+    if (har_bytes::get_i32(slc, at) == 4 && slc.compare(at + 4, 4, "SVCN") == 0) {
+      slc.resize(at);
+      break;
+    }
+  ASSERT_LT(slc.size(), kopa_test::read_file(kept / "servant-slc.ms0").size());
+  struct first_step_case {
+    const char* name;
+    bool masters_job, masters_values;
+    bool statements;  // the servant's step-1 statements run
+  };
+  for (const first_step_case& c : {first_step_case{"master's files", true, true, false},
+                                   first_step_case{"SLC file without values", true, false, true},
+                                   first_step_case{"job file by hand", false, true, true}}) {
+    for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0"})
+      fs::remove(w / name);
+    give_work_files();
+    if (c.masters_job) fs::copy_file(kept / "servant-job.ms0", w / "servant-job.ms0", fs::copy_options::overwrite_existing);
+    else std::ofstream(w / "servant-job.ms0", std::ios::binary) << own_job;
+    if (!c.masters_values) std::ofstream(w / "servant-slc.ms0", std::ios::binary) << slc;
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+    ASSERT_EQ(r.exit_code, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Reading VINT") != std::string::npos, c.statements) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Beginning pass number 1 of 3-pass calculation") != std::string::npos, c.statements)
+        << c.name;
+    EXPECT_EQ(r.out.find("(Calculating the LU decomposition.)") < r.out.find("Beginning pass number 2 of 7-pass"),
+              !c.masters_job)
+        << c.name;
+    EXPECT_EQ(calculation_results(w / "servant-output"), calculation_results(kept / "servant-output")) << c.name;
+  }
+  // Values that do not fit its coefficients (one count changed) stop it at that step; it
+  // tells its master why and leaves no output.
+  for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0"})
     fs::remove(w / name);
   give_work_files();
-  prepare_job(3);
+  fs::copy_file(kept / "servant-job.ms0", w / "servant-job.ms0", fs::copy_options::overwrite_existing);
+  {
+    const std::string whole = kopa_test::read_file(kept / "servant-slc.ms0");
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 8 <= whole.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(whole, at)))
+      if (har_bytes::get_i32(whole, at) == 4) names.push_back(whole.substr(at + 4, 4));
+    constexpr int32_t in = 96, out = 97;
+    kopa_test::open_har(in, kept / "servant-slc.ms0");
+    kopa_test::open_har(out, w / "servant-slc.ms0", true);
+    std::string e(70, ' '), lname;
+    for (const std::string& h : names) {
+      if (h != "SVCZ") {
+        qdtrhd(h, in, out, e);
+        continue;
+      }
+      int32_t n = 0;
+      hahmd1(in, h, n, e);
+      std::vector<int32_t> counts(static_cast<size_t>(n), 0);
+      getimc(in, h, counts, n, 1, n, 1, lname, e);
+      ++counts.back();
+      putim(out, h, counts, n, 1, n, 1, "Their numbers of values", e);
+    }
+    kopa_test::close_har(in);
+    kopa_test::close_har(out);
+    ASSERT_NE(e[0], 'E') << e;
+  }
+  const e2e::run_result bad = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+  EXPECT_EQ(bad.exit_code, 1) << bad.out;
+  EXPECT_NE(bad.out.find("(E-Servant SLC file does not fit this model)"), std::string::npos) << bad.out;
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Servant SLC file does not fit this model"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+}
+
+// The results of the multi-step calculation of `steps` steps over subinterval ksint, by
+// component ("x(1)"), from the Extrapolation Accuracy file.
+std::map<std::string, double> xac_calculation_results(const fs::path& xac, int32_t ksint, int32_t steps) {
+  std::ifstream in(xac);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::map<std::string, double> values;
+  const auto from = std::find(lines.begin(), lines.end(), " Subinterval " + std::to_string(ksint) + ".");
+  const auto heading = std::find_if(from, lines.end(), [](const std::string& l) { return l.starts_with(" Component"); });
+  EXPECT_NE(heading, lines.end()) << xac;
+  if (heading == lines.end()) return values;
+  // The column of the calculation: its place among the step counts of the heading.
+  std::istringstream words(*heading);
+  std::vector<std::string> w;
+  for (std::string x; words >> x;) w.push_back(x);
+  const auto column =
+      static_cast<size_t>(std::find(w.begin(), w.end(), std::to_string(steps) + "-step") - w.begin()) - 1;
+  for (auto l = heading + 1; l != lines.end() && l->find(')') != std::string::npos; ++l) {
+    std::istringstream row(*l);
+    std::string name;
+    row >> name;
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    if (column < v.size()) values[name] = v[column];
+  }
+  return values;
+}
+
+// A servant started by hand with a job file for a later subinterval of a simulation of
+// several subintervals does the preliminary pass (its sets), passes over the subintervals
+// before its own, starts its own from the data its master left on file at the end of the
+// one before (version 8 or 9 of the updated data file) and does only its calculation of
+// it: its results are those of the same calculation of that subinterval run alone, to
+// what its own first factorisation allows (the run alone's reuses the pivots of the
+// subinterval before). A subinterval the simulation lacks is refused.
+TEST_F(HandStartedServant, DoesOnlyTheSubintervalItsJobNames) {
+  // The sets as a master writes them.
+  fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0");
+  struct subinterval_case {
+    int32_t nsint, ksint;
+    const char* data;  // the master's data at the start of subinterval ksint
+  };
+  for (const subinterval_case& c : {subinterval_case{2, 2, "cmf.ud8"}, subinterval_case{3, 3, "cmf.ud9"}}) {
+    SCOPED_TRACE(c.data);
+    const std::string subintervals = "subintervals = " + std::to_string(c.nsint) + " ;\n";
+    // The run alone, its work files kept (debug option 124), the calculations' results of
+    // every subinterval on its Extrapolation Accuracy file.
+    write_command_file("cmf", subintervals + "debug options = 124 ;\nextrapolation accuracy file = yes ;\n");
+    const e2e::run_result alone = run({"-cmf", "cmf.cmf"});
+    ASSERT_EQ(alone.exit_code, 0) << alone.out;
+    ASSERT_TRUE(fs::exists(dir / c.data));
+    const std::map<std::string, double> expected = xac_calculation_results(dir / "cmf.xac", c.ksint, 4);
+
+    for (const std::string name :
+         {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0"})
+      fs::remove(w / name);
+    fs::remove(w / "servant-cmf.cmf");
+    fs::remove(w / "servant-xs.axs");
+    fs::remove(w / "servant-xt.axt");
+    prepare(subintervals, c.ksint, c.nsint);
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string k = std::to_string(c.ksint);
+    EXPECT_NE(r.out.find(" Is a servant but will do preliminary pass and then skip rest of subinterval number 1..\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Is a servant, only doing subinterval number " + k +
+                         ". So are skipping rest of subinterval number 1.\n"),
+              std::string::npos) << r.out;
+    if (c.ksint == 3) {
+      EXPECT_NE(r.out.find(" Is a servant, only doing subinterval number 3. So are skipping subinterval number 2.\n"),
+                std::string::npos) << r.out;
+    }
+    // Only its own subinterval is headed and has passes: its first step (which solves the
+    // first steps of all calculations) and its 4-step calculation, nothing after it.
+    EXPECT_EQ(r.out.find("Beginning subinterval number 1."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Beginning subinterval number " + k + "."), std::string::npos) << r.out;
+    for (int32_t before = 1; before < c.ksint; ++before)
+      EXPECT_EQ(r.out.find("calculation, subinterval " + std::to_string(before) + "."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Beginning pass number 1 of 3-pass calculation, subinterval " + k + "."), std::string::npos);
+    EXPECT_NE(r.out.find("Beginning pass number 5 of 5-pass calculation, subinterval " + k + "."), std::string::npos);
+    EXPECT_EQ(r.out.find("7-pass calculation"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Beginning the extrapolation"), std::string::npos) << r.out;
+    // Its first step reads all its data, the mapping too, as the simulation's first step does.
+    const size_t own = r.out.find("Beginning subinterval number " + k + ".");
+    EXPECT_NE(r.out.find("Reading the values of set mapping 'MAPSEC'", own), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(w / "master-stop"));
+    // Its calculation's results over the subinterval, as the run alone's.
+    ASSERT_TRUE(fs::exists(w / "servant-output"));
+    const std::vector<float> mine = calculation_results(w / "servant-output");
+    // Its rows: every component of the kept variables, in the model's order of them.
+    const size_t com = data.set("COM").elements.size(), fac = data.set("FAC").elements.size(),
+                 fin = data.set("FIN").elements.size();
+    const std::pair<const char*, size_t> variables[] = {
+        {"x", fac * com}, {"z", com * com}, {"p", com},    {"p_PP", com}, {"y", com},   {"w", fac},
+        {"d", com * fin}, {"e", fin},       {"etot", 1},   {"walras", 1}, {"a", com},   {"t", com},
+        {"xbar", fac},    {"cpi", 1},       {"gdp", 1}};
+    std::map<std::string, float> servant;
+    size_t row = 0;
+    for (const auto& [name, size] : variables)
+      for (size_t j = 1; j <= size && row < mine.size(); ++j)
+        servant[std::string(name) + "(" + std::to_string(j) + ")"] = mine[row++];
+    ASSERT_EQ(row, mine.size());
+    ASSERT_GE(expected.size(), 37u);
+    for (const auto& [name, value] : expected) {
+      ASSERT_TRUE(servant.contains(name)) << name;
+      // The file holds 7 significant figures.
+      EXPECT_NEAR(servant[name], value, 1e-6 * std::max(1.0, std::abs(value))) << name;
+    }
+  }
+
+  const auto again = [&](int32_t ksint) {
+    for (const std::string name :
+         {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-job.ms0", "servant-log.ms0",
+          "master-stop"})
+      fs::remove(w / name);
+    give_work_files();
+    prepare_job(ksint, 3);
+  };
+  // Without its master's data of the start of its subinterval it stops, tells its master
+  // why and leaves no output.
+  fs::remove(dir / "cmf.ud8");
+  again(2);
+  const e2e::run_result missing = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(missing.exit_code, 1) << missing.out;
+  EXPECT_NE(missing.out.find("%% UNABLE TO OPEN FILE 'cmf.ud8'."), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("(E-New file not opened)"), std::string::npos) << missing.out;
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+  ASSERT_TRUE(fs::exists(w / "master-stop"));
+  EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-New file not opened"), std::string::npos);
+
+  again(4);
   const e2e::run_result beyond = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
   EXPECT_EQ(beyond.exit_code, 1) << beyond.out;
   EXPECT_NE(beyond.out.find("(E-Servant subinterval not in the simulation)"), std::string::npos) << beyond.out;
   EXPECT_FALSE(fs::exists(w / "servant-output"));
+
+  // Under automatic accuracy the subintervals are found as the run goes: only the first is
+  // known before the run.
+  for (const std::string name : {"servant-cmf.cmf", "servant-xs.axs", "servant-xt.axt"}) fs::remove(w / name);
+  again(2);
+  fs::remove(w / "servant-job.ms0");
+  prepare("automatic accuracy = yes ;\n", 2);
+  const e2e::run_result accuracy = e2e::run_program(SAGE_BINARY, dir, {"-servant2=w"});
+  EXPECT_EQ(accuracy.exit_code, 1) << accuracy.out;
+  EXPECT_NE(accuracy.out.find(" %% A servant cannot do only subinterval 2 of a simulation that uses automatic "
+                              "accuracy."),
+            std::string::npos)
+      << accuracy.out;
+  EXPECT_NE(accuracy.out.find("(E-Servant of a later subinterval not available)"), std::string::npos) << accuracy.out;
+  EXPECT_FALSE(fs::exists(w / "servant-output"));
+}
+
+// The data a run of several subintervals carries from one to the next (versions 8 and 9 of
+// the updated data file, what a servant of a later subinterval starts from) are on file
+// while it runs and go at its end, a clean one or a stop; writing them changes none of
+// its outputs. Debug option 124 keeps them, with the other work files.
+TEST_F(ServantRuns, DataCarriedBetweenSubintervalsAreGoneAtTheEndOfTheRun) {
+  // (The files hold their own names and dates; the Solution file also the Command file.)
+  const std::vector<std::string> outputs = {"upd", "slc"};
+  write_command_file("kept", "subintervals = 3 ;\ndebug options = 124 ;\n");
+  const e2e::run_result kept = run({"-cmf", "kept.cmf"});
+  ASSERT_EQ(kept.exit_code, 0) << kept.out;
+  EXPECT_TRUE(fs::exists(dir / "kept.ud8"));
+  EXPECT_TRUE(fs::exists(dir / "kept.ud9"));
+  // The data at the start of the last subinterval are the updated data of that start.
+  EXPECT_NE(reals(dir / "kept.ud9", "VINT", 3, 3), reals(dir / "kept.upd", "VINT", 3, 3));
+  EXPECT_NE(reals(dir / "kept.ud9", "VINT", 3, 3), reals(dir / "data" / "basedata.har", "VINT", 3, 3));
+
+  write_command_file("alone", "subintervals = 3 ;\n");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().stem() == "alone") {
+      EXPECT_FALSE(e.path().extension().string().starts_with(".ud")) << e.path();
+    }
+  }
+  for (const std::string& x : outputs) EXPECT_EQ(kopa_test::read_file(dir / ("alone." + x)).size(),
+                                                 kopa_test::read_file(dir / ("kept." + x)).size()) << x;
+  EXPECT_EQ(reals(dir / "alone.upd", "VINT", 3, 3), reals(dir / "kept.upd", "VINT", 3, 3));
+  EXPECT_EQ(reals(dir / "alone.sl4", "CUMS", 37, 1), reals(dir / "kept.sl4", "CUMS", 37, 1));
+
+  // A run that stops in its second subinterval (debug option 135 pauses before every
+  // step's solve; the input ends after the 15 steps of the first) leaves no data behind.
+  write_command_file("stopped", "subintervals = 3 ;\ndebug options = 135 ;\n");
+  std::ofstream(dir / "answers.txt") << std::string(15, '\n');
+  fs::create_directories(dir / "temp");
+  const e2e::run_result stopped = e2e::run_program(SAGE_BINARY, dir, {"-cmf", "stopped.cmf"}, dir / "answers.txt");
+  EXPECT_NE(stopped.exit_code, 0) << stopped.out;
+  EXPECT_NE(stopped.out.find("Beginning subinterval number 2."), std::string::npos) << stopped.out;
+  EXPECT_FALSE(fs::exists(dir / "stopped.ud8")) << stopped.out;
+  EXPECT_FALSE(fs::exists(dir / "stopped.upd"));
 }
 
 struct bad_start {
@@ -695,6 +953,24 @@ TEST_F(ServantNames, WorkFilesUnderTheNamesTheMasterGives) {
   mslave_methods::servant_own_names("w", e);
   EXPECT_EQ(mslave::thisslaveensfile, "w/servant-output.en0");
   EXPECT_NE(e[0], 'E') << e;
+}
+
+// A servant's first step without statements is that of its own calculation: reached in
+// another, the run stops before it takes anything.
+class ServantFirstStep : public kopa_test::run_state {};
+
+TEST_F(ServantFirstStep, OfAnotherCalculationStops) {
+  mslave::isslave = true;
+  mslave::thisslavekmstsl = 3;
+  run_context rc;
+  rc.position.ksint = rc.position.ksinta = 1;
+  rc.position.kmstsl = 2;
+  rc.position.kstepa = 1;
+  simulation_steps::state s;
+  std::string e(70, ' ');
+  const kopa_test::outcome r = kopa_test::expect_captured_stop([&] { servant_loops::servant_first_step(s, rc, e); });
+  EXPECT_NE(r.text.find("E-Expect KMSTSL=ThisSlaveKMSTSL"), std::string::npos) << r.text << r.out;
+  EXPECT_FALSE(s.started);
 }
 
 }  // namespace

@@ -145,10 +145,26 @@ struct shared_case {
   bool displays_at_all_steps = false;
   // The simulation runs alone, the INFORMATION line saying why.
   const char* alone_because = nullptr;
+  // The example's Command file changed before `more` is added.
+  std::string (*edit)(std::string) = nullptr;
 };
 std::ostream& operator<<(std::ostream& os, const shared_case& c) { return os << c.name; }
 
 constexpr const char* subtotals = "subtotal xbar = more of factor 1 ;\nsubtotal a t = technology and tax ;\n";
+
+// The Newton example as a Gragg simulation in 2, 4 and 6 steps that reports the Newton
+// errors of every pass (a servant's from the base point of its master's first step).
+std::string gragg_reporting_newton_errors(std::string cmf) {
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = cmf.find(from);
+    if (at != std::string::npos) cmf.replace(at, from.size(), to);
+  };
+  replace("method = newton ;", "method = gragg ;\nreport newton errors = a ;");
+  replace("steps = 2 ;", "steps = 2 4 6 ;");
+  for (size_t at = cmf.find("\nnewton "); at != std::string::npos; at = cmf.find("\nnewton "))
+    cmf.erase(at, cmf.find('\n', at + 1) - at);
+  return cmf;
+}
 
 class SharedSimulations : public sage_test::sage_run, public testing::WithParamInterface<shared_case> {
  protected:
@@ -158,6 +174,7 @@ class SharedSimulations : public sage_test::sage_run, public testing::WithParamI
     fs::create_directories(f / "data");
     fs::copy_file(sage_test::models_sage / "data" / "basedata.har", f / "data" / "basedata.har");
     std::string cmf = kopa_test::read_file(sage_test::models_sage / c.example);
+    if (c.edit) cmf = c.edit(cmf);
     const std::string base = fs::path(c.example).stem().string();
     for (size_t at = cmf.find(base + "."); at != std::string::npos; at = cmf.find(base + ".", at))
       cmf.replace(at, base.size(), "sim");
@@ -234,6 +251,25 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
     EXPECT_EQ(taken, takes ? std::stoi(k) : 0);
   }
 
+  // Every Newton error report of the master's LOG (its own and its servants') is the run
+  // alone's of the same pass.
+  {
+    const auto reports = [](const std::string& log) {
+      static const std::regex report(R"(Newton errors (.*):\n((?:.*\n)*?.*(?:reported;|has a Newton error above).*\n))");
+      std::map<std::string, std::string> out;
+      for (auto it = std::sregex_iterator(log.begin(), log.end(), report); it != std::sregex_iterator(); ++it)
+        out[(*it)[1]] = (*it)[2];
+      return out;
+    };
+    const auto of_alone = reports(kopa_test::read_file(alone / "sim.log"));
+    const auto of_master = reports(kopa_test::read_file(share / "sim.log"));
+    EXPECT_EQ(of_master.size(), of_alone.size());
+    for (const auto& [when, lines] : of_master) {
+      const auto it = of_alone.find(when);
+      ASSERT_NE(it, of_alone.end()) << when;
+      EXPECT_EQ(lines, it->second) << when;
+    }
+  }
   // The same files, each the same but for dates, times and the folder's name.
   std::vector<std::string> left_alone, left_shared;
   const auto of_the_run = [](const fs::path& p) {
@@ -322,6 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
         shared_case{"FloorSubtotalsOnTheApproximateRun", "sage_cp", "floor.cmf", "-serv2", subtotals, nullptr, true},
         shared_case{"NewtonRunsAlone", "sagenwt", "newton.cmf", "-serv2", "", nullptr, false,
                     "only doing 1 multi-step calculation"},
+        shared_case{"GraggReportingNewtonErrors", "sagenwt", "newton.cmf", "-serv2", "", nullptr, false, nullptr,
+                    gragg_reporting_newton_errors},
         shared_case{"FloorSubintervalsRunAlone", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, false,
                     "the simulation has more than one subinterval"},
         shared_case{"FloorAutomaticAccuracyRunsAlone", "sage_cp", "flooracc.cmf", "-serv1", "", nullptr, false,
