@@ -49,18 +49,18 @@ class ArgumentLookups : public kopa_test::RwStatementTest {
 };
 
 TEST_F(ArgumentLookups, SingleElementsBecomePositionsInTheOwnArgumentSet) {
-  auto& t = wnmzcom1::tables;
-  t.rdarg(2, 1) = -3;  // element 3 of S: "usa", position 7 of T
-  t.rdseteltisin(2, 1) = s;
+  auto& tables = wnmzcom1::tables;
+  tables.rdarg(2, 1) = -3;  // element 3 of S: "usa", position 7 of T
+  tables.rdseteltisin(2, 1) = s;
   auto o = lookup("rd", 1);
   ASSERT_FALSE(o.stopped) << o.text;
   EXPECT_THAT(set, ElementsAre(r, tset, 0, 0, 0, 0, 0, -9, -9, -9, -9, -9, -9, -9, -9));
   EXPECT_THAT(elt, ElementsAre(0, 7, 0, 0, 0, 0, 0, -9, -9, -9, -9, -9, -9, -9, -9));
 
   // A whole subset keeps the subset; an element of the own set is only confirmed.
-  t.dsarg(1, 1) = -2;
-  t.dsseteltisin(1, 1) = r;
-  t.dsarg(2, 1) = s;
+  tables.dsarg(1, 1) = -2;
+  tables.dsseteltisin(1, 1) = r;
+  tables.dsarg(2, 1) = s;
   o = lookup("ds", 1);
   ASSERT_FALSE(o.stopped) << o.text;
   EXPECT_EQ(set[0], r);
@@ -69,9 +69,9 @@ TEST_F(ArgumentLookups, SingleElementsBecomePositionsInTheOwnArgumentSet) {
   EXPECT_EQ(elt[1], 0);
 
   // The index of an enclosing loop over S, now at its first element "t2".
-  t.wrarg(2, 1) = 1;
-  t.wrseteltisin(2, 1) = s;
-  t.loopigarray[0].loopvalue = 1;
+  tables.wrarg(2, 1) = 1;
+  tables.wrseteltisin(2, 1) = s;
+  tables.loopigarray[0].loopvalue = 1;
   o = lookup("wr", 1);
   ASSERT_FALSE(o.stopped) << o.text;
   EXPECT_EQ(set[1], tset);
@@ -96,24 +96,25 @@ TEST_F(ArgumentLookups, SingleElementsBecomePositionsInTheOwnArgumentSet) {
 }
 
 TEST_F(ArgumentLookups, CodesThatCannotBeDecodedStop) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const struct {
     const char* what;
     std::string actp;
     std::function<void()> damage;
     std::string text, line;
   } cases[] = {
-      {"element missing from the own set", "rd", [&] { t.rdarg(2, 1) = -2, t.rdseteltisin(2, 1) = s; },
+      {"element missing from the own set", "rd", [&] { tables.rdarg(2, 1) = -2, tables.rdseteltisin(2, 1) = s; },
        "E-Element " + fixed_field::fit("x9", 12) + " not found in T", ""},
-      {"read code 0", "rd", [&] { t.rdarg(1, 1) = 0; }, "E-Expect ArgEltNo positive here rd", ""},
-      {"write code 0", "wr", [&] { t.wrarg(1, 1) = 0; }, "E-Expect ArgEltNo positive here wr", "ArgEltNo(1)=0"},
-      {"loop with a negative set", "wr", [&] { t.wrarg(1, 1) = 1, t.wrseteltisin(1, 1) = -1; },
+      {"read code 0", "rd", [&] { tables.rdarg(1, 1) = 0; }, "E-Expect ArgEltNo positive here rd", ""},
+      {"write code 0", "wr", [&] { tables.wrarg(1, 1) = 0; }, "E-Expect ArgEltNo positive here wr", "ArgEltNo(1)=0"},
+      {"loop with a negative set", "wr", [&] { tables.wrarg(1, 1) = 1, tables.wrseteltisin(1, 1) = -1; },
        "E-Expect wrSetEltIsIn to be non-negative", ""},
       {"kind", "tr", [] {}, "E-Unexpected ACTP: tr", ""},
-      {"more than 7 arguments", "rd", [&] { t.csnind(c) = 8; }, "E-More than 7 arguments: 8", ""},
-      {"element beyond its set", "rd", [&] { t.rdarg(2, 1) = -4, t.rdseteltisin(2, 1) = s; },
+      {"more than 7 arguments", "rd", [&] { tables.csnind(c) = 8; }, "E-More than 7 arguments: 8", ""},
+      {"element beyond its set", "rd", [&] { tables.rdarg(2, 1) = -4, tables.rdseteltisin(2, 1) = s; },
        "E-Element 4 outside set " + std::to_string(s) + " of 3 elements", ""},
-      {"loop index beyond its set", "wr", [&] { t.wrarg(1, 1) = 1, t.wrseteltisin(1, 1) = r, t.loopigarray[0].loopvalue = 3; },
+      {"loop index beyond its set", "wr",
+       [&] { tables.wrarg(1, 1) = 1, tables.wrseteltisin(1, 1) = r, tables.loopigarray[0].loopvalue = 3; },
        "E-Element 3 outside set " + std::to_string(r) + " of 2 elements", ""},
   };
   for (const auto& k : cases) {
@@ -127,10 +128,10 @@ TEST_F(ArgumentLookups, CodesThatCannotBeDecodedStop) {
       EXPECT_THAT(o.out, HasSubstr(k.line));
     }
     // Back to the tables as built.
-    t.rdarg(1, 1) = t.wrarg(1, 1) = r;
-    t.rdarg(2, 1) = tset;
-    t.rdseteltisin(2, 1) = t.wrseteltisin(1, 1) = 0;
-    t.csnind(c) = 2;
+    tables.rdarg(1, 1) = tables.wrarg(1, 1) = r;
+    tables.rdarg(2, 1) = tset;
+    tables.rdseteltisin(2, 1) = tables.wrseteltisin(1, 1) = 0;
+    tables.csnind(c) = 2;
   }
   a15 full{};
   int32_t nind = 0;

@@ -83,9 +83,9 @@ TEST_F(CoefficientViews, ViewRankStops) {
 }
 
 TEST_F(CoefficientViews, StringCoefficientViewIntoItsPool) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
-  t.cschwkst(5) = 11;
+  tables.cschwkst(5) = 11;
   kvinc4_pools::allchcsmem("p", 1, errmes);
   kvinc4_pools::allchcsmem("d", 10 + 96, errmes);  // marks coefficient 5 allocated
   const coefficient_views v = views(5);

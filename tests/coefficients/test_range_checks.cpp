@@ -36,10 +36,10 @@ class RangeChecks : public kopa_test::run_state {
     run_state::SetUp();
     small_model::sets({3, 2});
     small_model::coefficients({{.type = 'r', .args = {1, 2}}, {.type = 'i', .args = {1}}, {.type = 'r', .args = {}}});
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     for (int32_t c = 1; c <= 3; ++c) {
-      t.csnam.set(c, "COEF" + std::to_string(c));
-      t.csrangecheckedthisstep(c) = 'n';
+      tables.csnam.set(c, "COEF" + std::to_string(c));
+      tables.csrangecheckedthisstep(c) = 'n';
     }
     // The coefficients of this small model are held in the tables' storage vectors.
     kopa_test::hold_coefficients_in_tables();
@@ -48,22 +48,22 @@ class RangeChecks : public kopa_test::run_state {
   }
   // Restriction texts of the coefficients, joined into csvrst.
   static void restrict(const std::vector<std::string>& texts) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     std::string all;
     for (size_t i = 0; i < texts.size(); ++i) {
       const auto c = static_cast<int32_t>(i + 1);
       if (texts[i].empty()) {
-        t.csvrp(c) = 0;
+        tables.csvrp(c) = 0;
         continue;
       }
       const bool two = texts[i].find_first_of("LG", 2) != std::string::npos;
-      t.csvrp(c) = static_cast<int32_t>(all.size() + 1) * (two ? -1 : 1);
+      tables.csvrp(c) = static_cast<int32_t>(all.size() + 1) * (two ? -1 : 1);
       all += texts[i];
     }
-    t.tpcsvr = t.dcsvrs = static_cast<int32_t>(all.size());
-    t.csvrst.release();
-    ASSERT_TRUE(t.csvrst.try_allocate(std::max<int64_t>(1, static_cast<int64_t>(all.size()))));
-    for (size_t i = 0; i < all.size(); ++i) t.csvrst.set(static_cast<int64_t>(i + 1), std::string(1, all[i]));
+    tables.tpcsvr = tables.dcsvrs = static_cast<int32_t>(all.size());
+    tables.csvrst.release();
+    ASSERT_TRUE(tables.csvrst.try_allocate(std::max<int64_t>(1, static_cast<int64_t>(all.size()))));
+    for (size_t i = 0; i < all.size(); ++i) tables.csvrst.set(static_cast<int64_t>(i + 1), std::string(1, all[i]));
   }
   struct result {
     bool rtsiok = true, contsi = true;

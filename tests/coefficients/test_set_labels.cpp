@@ -25,29 +25,30 @@ class SetLabels : public kopa_test::run_state {
   // COM (3 known elements), REG (2 known), YRS (4, size only).
   void SetUp() override {
     run_state::SetUp();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allst("p", 3, errmes);
-    t.numst = 3;
+    tables.numst = 3;
     const std::vector<std::string> names = {"COM", "REG", "YRS"}, status = {"k", "k", "u"};
     const std::vector<int32_t> sizes = {3, 2, 4}, addresses = {1, 4, 0};
     for (int32_t i = 1; i <= 3; ++i) {
-      t.stnam.set(i, names[static_cast<size_t>(i - 1)]);
-      t.stelst(i) = status[static_cast<size_t>(i - 1)];
-      t.ssz(i) = sizes[static_cast<size_t>(i - 1)];
-      t.stadd(i) = addresses[static_cast<size_t>(i - 1)];
+      tables.stnam.set(i, names[static_cast<size_t>(i - 1)]);
+      tables.stelst(i) = status[static_cast<size_t>(i - 1)];
+      tables.ssz(i) = sizes[static_cast<size_t>(i - 1)];
+      tables.stadd(i) = addresses[static_cast<size_t>(i - 1)];
     }
     kvinc3::allel("p", 5, errmes);
     const std::vector<std::string> elements = {"food", "mfg", "svc", "north", "south"};
-    for (int32_t p = 1; p <= 5; ++p) t.stel.set(p, elements[static_cast<size_t>(p - 1)]);
+    for (int32_t p = 1; p <= 5; ++p) tables.stel.set(p, elements[static_cast<size_t>(p - 1)]);
     wnmzcom1::setupeladi8(errmes);
   }
 
   std::string label(std::vector<int32_t> arg, std::vector<int32_t> sets, std::string_view sep = ",",
                     bool quotes = false, size_t width = 40) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::string chr(width, ' ');
     int32_t l = -1;
-    qdatc2(static_cast<int32_t>(arg.size()), arg, sets, t.stelst, t.stadd, t.stel, sep, quotes, chr, l, errmes);
+    qdatc2(static_cast<int32_t>(arg.size()), arg, sets, tables.stelst, tables.stadd, tables.stel, sep, quotes, chr, l,
+           errmes);
     EXPECT_EQ(chr.size(), width);
     return chr.substr(0, static_cast<size_t>(l));
   }
@@ -109,7 +110,7 @@ TEST_F(SetLabels, ComponentLabelsNameKnownElementsAndNumberTheRest) {
 // Named labels of a table's items: xdom(COM,REG), pw(COM), etot, yv(YRS) and a name of 23
 // characters with one argument.
 TEST_F(SetLabels, NamedLabelsOfTableItems) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   model_tables::text_column names(25);
   model_tables::column<int32_t> nind, sets;
   ASSERT_TRUE(names.try_allocate(5) && nind.try_allocate(5) && sets.try_allocate(5));
@@ -123,7 +124,8 @@ TEST_F(SetLabels, NamedLabelsOfTableItems) {
   const auto named = [&](int32_t vcno, int32_t cmpno, size_t width = 40) {
     std::string chr(width, ' ');
     int32_t l = -1;
-    qdcta2(vcno, cmpno, 5, names, nind, sets, t.ssz, t.stelst, t.stadd, t.stel, ",", true, chr, l, errmes);
+    qdcta2(vcno, cmpno, 5, names, nind, sets, tables.ssz, tables.stelst, tables.stadd, tables.stel, ",", true, chr, l,
+           errmes);
     EXPECT_EQ(chr.size(), width);
     return chr.substr(0, static_cast<size_t>(l));
   };
@@ -148,35 +150,39 @@ TEST_F(SetLabels, NamedLabelsOfTableItems) {
 }
 
 TEST_F(SetLabels, GivenNamesStandForArgumentsOfStatusE) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   wnmzcom1::tables.stelst(3) = "e";
   const std::vector<std::string> given = {"first", "second"};
   const std::vector<int32_t> pos = {1, 2, 3}, sets = {3, 1, 3};
   std::string chr(40, ' ');
   int32_t l = 0;
-  qdatc3i4(3, pos, true, sets, t.stelst, t.stadd, 12, t.stel, ",", false, true, given, chr, l, errmes);
+  qdatc3i4(3, pos, true, sets, tables.stelst, tables.stadd, 12, tables.stel, ",", false, true, given, chr, l, errmes);
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "(first,mfg,second)");
   const std::vector<int64_t> pos8 = {1, 2, 3};
-  qdatc3i8(3, pos8, false, sets, t.stelst, t.eladi8, 12, t.stel, ",", false, true, given, chr, l, errmes);
+  qdatc3i8(3, pos8, false, sets, tables.stelst, tables.eladi8, 12, tables.stel, ",", false, true, given, chr, l,
+           errmes);
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "(1,2,3)");
-  auto r = kopa_test::expect_captured_stop(
-      [&] { qdatc3i4(3, pos, true, sets, t.stelst, t.stadd, 12, t.stel, ",", false, false, given, chr, l, errmes); });
+  auto r = kopa_test::expect_captured_stop([&] {
+    qdatc3i4(3, pos, true, sets, tables.stelst, tables.stadd, 12, tables.stel, ",", false, false, given, chr, l,
+             errmes);
+  });
   EXPECT_THAT(r.text, HasSubstr("E-STELST=\"e\" not allowed here"));
-  r = kopa_test::expect_captured_stop(
-      [&] { qdatc3i4(3, pos, true, sets, t.stelst, t.stadd, 41, t.stel, ",", false, true, given, chr, l, errmes); });
+  r = kopa_test::expect_captured_stop([&] {
+    qdatc3i4(3, pos, true, sets, tables.stelst, tables.stadd, 41, tables.stel, ",", false, true, given, chr, l, errmes);
+  });
   EXPECT_THAT(r.text, HasSubstr("E-ELTNAM is too short"));
 }
 
 TEST_F(SetLabels, SetNameLabels) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const std::vector<int32_t> sets = {9, 2, 1};
   std::string chr(20, ' ');
   int32_t l = -1;
-  qdagst(2, sets, 2, t.stnam, ";x", chr, l, errmes);
+  qdagst(2, sets, 2, tables.stnam, ";x", chr, l, errmes);
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "(REG;COM)");
-  qdagst(1, sets, 3, t.stnam, "", chr, l, errmes);
+  qdagst(1, sets, 3, tables.stnam, "", chr, l, errmes);
   EXPECT_EQ(chr.substr(0, static_cast<size_t>(l)), "(COM)");
-  qdagst(0, sets, 1, t.stnam, ",", chr, l, errmes);
+  qdagst(0, sets, 1, tables.stnam, ",", chr, l, errmes);
   EXPECT_EQ(l, 0);
 }
 
@@ -280,16 +286,15 @@ TEST_F(SetLabels, NamedLabelsOfCoefficientsAndVariables) {
   // (omitted), 3 pw(YRS) backsolved; condensed variable 1 xdom.
   small_model::coefficients({{.args = {1, 2}}, {.args = {}}});
   small_model::variables({{.stat = 'c', .args = {1, 2}}, {.stat = 'o', .args = {1}}, {.stat = 'b', .args = {3}}});
-  auto& t = wnmzcom1::tables;
-  t.csnam.set(1, "DEMAND");
-  t.csnam.set(2, "SCALE");
-  for (const auto& [v, n] : {std::pair{1, "xdom"}, {2, "gone"}, {3, "pw"}}) t.vcnam.set(v, n);
-  auto& k1 = kvinc1;
-  ASSERT_TRUE(k1.cvcnam.try_allocate(1) && k1.cvcnin.try_allocate(1) && k1.cvcsn.try_allocate(2));
-  k1.cvcnam.set(1, "xdom");
-  k1.cvcnin(1) = 2;
-  k1.cvcsn(1) = 1;
-  k1.cvcsn(2) = 2;
+  auto& tables = wnmzcom1::tables;
+  tables.csnam.set(1, "DEMAND");
+  tables.csnam.set(2, "SCALE");
+  for (const auto& [v, n] : {std::pair{1, "xdom"}, {2, "gone"}, {3, "pw"}}) tables.vcnam.set(v, n);
+  ASSERT_TRUE(kvinc1.cvcnam.try_allocate(1) && kvinc1.cvcnin.try_allocate(1) && kvinc1.cvcsn.try_allocate(2));
+  kvinc1.cvcnam.set(1, "xdom");
+  kvinc1.cvcnin(1) = 2;
+  kvinc1.cvcsn(1) = 1;
+  kvinc1.cvcsn(2) = 2;
   const auto named = [&](std::string_view type, int32_t no, bool use, int32_t cmpno, std::array<int32_t, 7> args,
                          std::string_view sep = ",", bool quotes = true, size_t width = 128) {
     std::string chr(width, ' ');

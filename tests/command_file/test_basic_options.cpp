@@ -25,7 +25,6 @@ class BasicOptions : public CmfTest {
  protected:
   int saved_stdin = -1;
   std::string mes = std::string(70, ' ');
-  basic_choice_t& c = basic_choice;
 
   void SetUp() override {
     CmfTest::SetUp();
@@ -49,13 +48,13 @@ class BasicOptions : public CmfTest {
     return capture([&] {
       qdtlog("KOPA", errmes);
       qdpcml("MZPROG", errmes);
-      const auto& cl = qdbas1_cmdline;
-      if (cl.sticml || cl.logcml || cl.loncml) qdcbop("KOPA", true, true, errmes);
+      if (qdbas1_cmdline.sticml || qdbas1_cmdline.logcml || qdbas1_cmdline.loncml) qdcbop("KOPA", true, true, errmes);
     });
   }
   std::string sw(const char* onoff, const char* opt) {
     return capture([&] {
-      qdpbop(onoff, opt, c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+      qdpbop(onoff, opt, basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
+             mes, "KOPA", basic_choice.tlogop, basic_choice.trpt, basic_choice.kptlog, errmes);
     });
   }
   std::string message() const { return std::string(fixed_field::rtrim_copy(mes)); }
@@ -73,9 +72,9 @@ TEST_F(BasicOptions, StoredInputOnTheCommandLine) {
   EXPECT_THAT(out, HasSubstr(" (Processing command line options.)")) << out;
   EXPECT_THAT(out, HasSubstr(" (Opening Stored-input file 'run.sti')"));
   EXPECT_THAT(out, HasSubstr(" Taking inputs from a Stored-input file"));
-  EXPECT_TRUE(c.tbat);
-  EXPECT_EQ(c.tsti, 'u');
-  EXPECT_TRUE(c.tlogop);  // the main program closes the temporary log later
+  EXPECT_TRUE(basic_choice.tbat);
+  EXPECT_EQ(basic_choice.tsti, 'u');
+  EXPECT_TRUE(basic_choice.tlogop);  // the main program closes the temporary log later
   bool rec = true;
   qdrec(rec, errmes);
   EXPECT_FALSE(rec);
@@ -93,8 +92,8 @@ TEST_F(BasicOptions, LogOnlyWithCommandFileTakesOverTheTemporaryLog) {
   const std::string out = start({"-lon", "out.log", "-cmf", "run.cmf"});
   EXPECT_THAT(out, Not(HasSubstr(" Sending output just to a log file"))) << out;
   EXPECT_EQ(log_mode(), 'l');
-  EXPECT_FALSE(c.tlogop);
-  EXPECT_TRUE(c.tlog);
+  EXPECT_FALSE(basic_choice.tlogop);
+  EXPECT_TRUE(basic_choice.tlog);
   EXPECT_FALSE(std::filesystem::exists(path("qdxx1.log")));
   const std::string text = get(path("out.log"));
   EXPECT_THAT(text, HasSubstr("This QUORLAN log file was created")) << text;
@@ -113,8 +112,8 @@ TEST_F(BasicOptions, LogFileThatTheCommandFileNamesWaitsForTheCommandFile) {
   put(path("run.cmf"), "! the data\nfile BASEDATA = \"data.har\";\n");
   start({"-lon", "data.har", "-cmf", "run.cmf"});
   EXPECT_EQ(log_mode(), 'l');
-  EXPECT_FALSE(c.tlogop);
-  EXPECT_TRUE(c.tlog);
+  EXPECT_FALSE(basic_choice.tlogop);
+  EXPECT_TRUE(basic_choice.tlog);
   EXPECT_TRUE(std::filesystem::exists(path("qdxx1.log")));
   EXPECT_EQ(get(path("data.har")), "data");
   const std::string later = capture([&] { qd_output::qd_to_out_1('t', 0, " A line before the LOG file opens"); });
@@ -162,8 +161,8 @@ TEST_F(BasicOptions, LogAndStoredInputKeepBoth) {
   put(path("run.sti"), "x\n");
   start({"-log", "x.log", "-sti", "run.sti"});
   EXPECT_EQ(log_mode(), 'b');
-  EXPECT_TRUE(c.tlog);
-  EXPECT_EQ(c.tsti, 'u');
+  EXPECT_TRUE(basic_choice.tlog);
+  EXPECT_EQ(basic_choice.tsti, 'u');
   EXPECT_EQ(sw("-", "log"), "");
   EXPECT_EQ(message(), "Cannot turn off since -LOG or -LON was on command line");
 }
@@ -200,19 +199,21 @@ TEST_F(BasicOptions, SwitchMessagesWithoutFiles) {
   }
   EXPECT_TRUE(qdbas1_variables.writesparseha);
   EXPECT_FALSE(qdbas1_variables.echosparseheaderreadswrites);
-  EXPECT_FALSE(c.tbat);
+  EXPECT_FALSE(basic_choice.tbat);
 }
 
 TEST_F(BasicOptions, InvalidOptionInBatchStops) {
-  c.tbat = true;
+  basic_choice.tbat = true;
   qdsrec(false, errmes);
   const auto s = run_to_stop([&] {
-    qdpbop("-", "sh2", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+    qdpbop("-", "sh2", basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
+           mes, "KOPA", basic_choice.tlogop, basic_choice.trpt, basic_choice.kptlog, errmes);
   });
   EXPECT_EQ(s.exit_code, 1);
   EXPECT_THAT(s.out, HasSubstr(" \n  Invalid option\n")) << s.out;
   const auto t = run_to_stop([&] {
-    qdpbop("x", "bat", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+    qdpbop("x", "bat", basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
+           mes, "KOPA", basic_choice.tlogop, basic_choice.trpt, basic_choice.kptlog, errmes);
   });
   EXPECT_EQ(t.exit_code, 4);
   EXPECT_THAT(t.out, HasSubstr("E-Unexpcted ONOFF"));
@@ -235,8 +236,8 @@ TEST_F(BasicOptions, StoreInputsFileMakesABatchRun) {
   feed(path("answers.sif") + "\n");
   sw("+", "sif");
   EXPECT_EQ(message(), "Storing inputs on a file");
-  EXPECT_TRUE(c.tsif);
-  EXPECT_TRUE(c.tbat);
+  EXPECT_TRUE(basic_choice.tsif);
+  EXPECT_TRUE(basic_choice.tbat);
   unit_io::flush(basic_option_units.sifun);
   EXPECT_EQ(get(path("answers.sif")).rfind("bat  !  This runs the program in \"batch\" mode\n", 0), 0u);
   sw("-", "sif");
@@ -250,8 +251,8 @@ TEST_F(BasicOptions, AddingToAnIncompleteStoredInputFileEndsTheSifFile) {
   const std::string out = sw("+", "asi");
   EXPECT_THAT(out, HasSubstr(" STORED-INPUT FILE TO USE")) << out;
   EXPECT_EQ(message(), "Adding to incomplete Stored-input file");
-  EXPECT_EQ(c.tsti, 'a');
-  EXPECT_FALSE(c.tsif);
+  EXPECT_EQ(basic_choice.tsti, 'a');
+  EXPECT_FALSE(basic_choice.tsif);
   EXPECT_FALSE(std::filesystem::exists(path("answers.sif")));
   bool sif = true;
   int32_t sifun = 0;
@@ -259,20 +260,22 @@ TEST_F(BasicOptions, AddingToAnIncompleteStoredInputFileEndsTheSifFile) {
   EXPECT_FALSE(sif);
   // A second Stored-input file, or switching it off, stops the run.
   const auto s = run_to_stop([&] {
-    qdpbop("+", "sti", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+    qdpbop("+", "sti", basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
+           mes, "KOPA", basic_choice.tlogop, basic_choice.trpt, basic_choice.kptlog, errmes);
   });
   EXPECT_EQ(s.exit_code, 1);
   EXPECT_THAT(s.out, HasSubstr(" Input is already being taken from a Stored-input file.")) << s.out;
   reset_state();
-  c.tsti = 'a';
+  basic_choice.tsti = 'a';
   const auto t = run_to_stop([&] {
-    qdpbop("-", "asi", c.tbat, c.tbpr, c.tsti, c.tsif, c.tlog, mes, "KOPA", c.tlogop, c.trpt, c.kptlog, errmes);
+    qdpbop("-", "asi", basic_choice.tbat, basic_choice.tbpr, basic_choice.tsti, basic_choice.tsif, basic_choice.tlog,
+           mes, "KOPA", basic_choice.tlogop, basic_choice.trpt, basic_choice.kptlog, errmes);
   });
   EXPECT_THAT(t.out, HasSubstr(" Cannot turn off adding to Stored-input file.")) << t.out;
 }
 
 TEST_F(BasicOptions, InteractiveLogFileWithoutTemporaryLogGetsBanner) {
-  c.tlogop = false;
+  basic_choice.tlogop = false;
   feed(path("i.log") + "\n");
   const std::string out = sw("+", "log");
   EXPECT_THAT(out, HasSubstr(" FILE TO WRITE OUTPUT TO"));
@@ -320,8 +323,8 @@ TEST_F(BasicOptions, MenuChoiceFromTheTerminal) {
   EXPECT_THAT(out, HasSubstr(" Either 'xyz' is not an option or no help is available yet."));
   EXPECT_THAT(out, HasSubstr("\n Not running in batch\n"));
   EXPECT_THAT(out, HasSubstr("--> BPR Brief prompts")) << out;
-  EXPECT_FALSE(c.tbat);
-  EXPECT_TRUE(c.tbpr);
+  EXPECT_FALSE(basic_choice.tbat);
+  EXPECT_TRUE(basic_choice.tbpr);
   bool fullp = true;
   qdfprt(fullp, errmes);
   EXPECT_FALSE(fullp);

@@ -38,31 +38,29 @@ TEST_F(CmdLine, JoinedLine) {
 TEST_F(CmdLine, NoArgumentsLeavesEverythingOffAndSilentOff) {
   qdssil(true, errmes);
   parse({});
-  const auto& v = qdbas1_cmdline;
-  EXPECT_FALSE(v.cmfcml || v.sticml || v.logcml || v.loncml);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.cmdfil), "");
-  EXPECT_EQ(v.pgnumotherwordscommandline, 0);
+  EXPECT_FALSE(qdbas1_cmdline.cmfcml || qdbas1_cmdline.sticml || qdbas1_cmdline.logcml || qdbas1_cmdline.loncml);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.cmdfil), "");
+  EXPECT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 0);
   bool sil = true;
   qdsil(sil, errmes);
   EXPECT_FALSE(sil);
-  EXPECT_EQ(v.qdcommandline.size(), 2048u);
+  EXPECT_EQ(qdbas1_cmdline.qdcommandline.size(), 2048u);
 }
 
 TEST_F(CmdLine, KeysNamesAndOtherWords) {
   parse({"-CMF", "Run.cmf", "-p1=abc", "newcmf", "-lon", "#cmf.lg2", "\"quoted\"", "a b"});
-  const auto& v = qdbas1_cmdline;
-  EXPECT_TRUE(v.cmfcml);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.cmdfil), "Run.cmf");
-  EXPECT_TRUE(v.loncml);
-  EXPECT_FALSE(v.logcml);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.logfil), "Run.lg2");
-  ASSERT_EQ(v.pgnumotherwordscommandline, 4);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[0]), "-p1=abc");
-  EXPECT_EQ(v.lenpgotherwordscmdline[0], 7);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[1]), "newcmf");
-  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[2]), "quoted");
-  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[3]), "a b");
-  EXPECT_EQ(v.lenpgotherwordscmdline[3], 3);
+  EXPECT_TRUE(qdbas1_cmdline.cmfcml);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.cmdfil), "Run.cmf");
+  EXPECT_TRUE(qdbas1_cmdline.loncml);
+  EXPECT_FALSE(qdbas1_cmdline.logcml);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.logfil), "Run.lg2");
+  ASSERT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 4);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[0]), "-p1=abc");
+  EXPECT_EQ(qdbas1_cmdline.lenpgotherwordscmdline[0], 7);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[1]), "newcmf");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[2]), "quoted");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[3]), "a b");
+  EXPECT_EQ(qdbas1_cmdline.lenpgotherwordscmdline[3], 3);
   bool rec = true;
   qdrec(rec, errmes);
   EXPECT_FALSE(rec);
@@ -100,14 +98,14 @@ TEST_F(CmdLine, LongCommandLineIsReadWhole) {
   const std::string cmf = std::string(500, 'c') + ".cmf", log = std::string(500, 'l') + ".log";
   const std::string p1 = "-p1=" + std::string(400, 'v');
   parse({"-cmf", cmf, "-log", log, p1, "last"});
-  const auto& v = qdbas1_cmdline;
-  EXPECT_EQ(fixed_field::rtrim_copy(v.cmdfil), cmf);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.logfil), log);
-  ASSERT_EQ(v.pgnumotherwordscommandline, 2);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[0]), p1);
-  EXPECT_EQ(v.lenpgotherwordscmdline[0], 404);
-  EXPECT_EQ(fixed_field::rtrim_copy(v.pgotherwordscommandline[1]), "last");
-  EXPECT_EQ(fixed_field::rtrim_copy(v.qdcommandline), "  -cmf " + cmf + " -log " + log + " " + p1 + " last");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.cmdfil), cmf);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.logfil), log);
+  ASSERT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 2);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[0]), p1);
+  EXPECT_EQ(qdbas1_cmdline.lenpgotherwordscmdline[0], 404);
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.pgotherwordscommandline[1]), "last");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdbas1_cmdline.qdcommandline),
+            "  -cmf " + cmf + " -log " + log + " " + p1 + " last");
 
   set_command_line({"-p1=" + std::string(40, 'x')});
   std::string field(20, ' ');

@@ -141,10 +141,10 @@ TEST_F(Random, RuntimeGeneratorRestoresFromItsSeed) {
   nd_random_number::s = {1, 2};
   std::string e;
   qdsrnd(0, true, e);
-  rt_random::xoshiro_generator& rt = rt_random::runtime_generator();
-  const double first = rt.next_real();
-  rt.put_seed(*origseedvalues());
-  EXPECT_EQ(rt.next_real(), first);
+  rt_random::xoshiro_generator& generator = rt_random::runtime_generator();
+  const double first = generator.next_real();
+  generator.put_seed(*origseedvalues());
+  EXPECT_EQ(generator.next_real(), first);
 }
 
 }  // namespace

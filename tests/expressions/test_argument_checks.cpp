@@ -56,9 +56,9 @@ class ArgumentChecks : public kopa_test::SetModelTest {
     // The tables as the compiler has them: the sets' elements are not loaded.
     const outcome l = load(model());
     ASSERT_FALSE(l.stopped) << l.out;
-    const auto& t = wnmzcom1::tables;
-    for (int32_t g = 1; g <= t.numig; ++g)
-      if (t.igtp(g) == "fm") igno = g;
+    const auto& tables = wnmzcom1::tables;
+    for (int32_t g = 1; g <= tables.numig; ++g)
+      if (tables.igtp(g) == "fm") igno = g;
     ASSERT_GT(igno, 0);
   }
 
@@ -84,21 +84,21 @@ class ArgumentChecks : public kopa_test::SetModelTest {
   outcome check(const std::vector<tok>& toks) {
     const auto recs = kopa_test::records_of(toks);
     return run_captured([&] {
-      wnstack_t& s = wnstack::stacks;
+      wnstack_t& stacks = wnstack::stacks;
       const auto n = static_cast<int32_t>(recs.size());
-      if (!s.vesk.allocated()) wnstack::wnavek("p", 2 * n + 100, n, errmes);
-      for (int32_t i = 1; i <= n; ++i) s.vesk(i) = recs[static_cast<size_t>(i - 1)];
+      if (!stacks.vesk.allocated()) wnstack::wnavek("p", 2 * n + 100, n, errmes);
+      for (int32_t i = 1; i <= n; ++i) stacks.vesk(i) = recs[static_cast<size_t>(i - 1)];
       wnrwovc(igno, 0, 1, n, n, 1, errmes);
     });
   }
 
   // The mapping table's rows as "domain>codomain:letter".
   static std::vector<std::string> mapping_rows() {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::vector<std::string> rows;
-    for (int32_t i = 1; i <= t.nummf; ++i)
-      rows.push_back(std::to_string(t.mfdomain(i)) + ">" + std::to_string(t.mfcodomain(i)) + ":" +
-                     t.mfneededformzorkv(i));
+    for (int32_t i = 1; i <= tables.nummf; ++i)
+      rows.push_back(std::to_string(tables.mfdomain(i)) + ">" + std::to_string(tables.mfcodomain(i)) + ":" +
+                     tables.mfneededformzorkv(i));
     return rows;
   }
 
@@ -224,22 +224,22 @@ TEST_F(ArgumentChecks, AnArgumentNarrowedOutsideItsSetPassesThroughTheEarlierSet
 
   // While code is generated the mapping functions are looked up, each marked as used; the
   // generated program looks up only its own ("t").
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnkvsim::fnstacks.doingcode = true;
   EXPECT_FALSE(check(formula(toks, c, MAR)).stopped);
   std::string here;
-  for (int32_t i = 1; i <= t.nummf; ++i) here += t.mfneededhere(i);
+  for (int32_t i = 1; i <= tables.nummf; ++i) here += tables.mfneededhere(i);
   EXPECT_EQ(here.substr(0, 4), "y y ");
 
   // A function that was never registered stops the run.
-  t.nummf = 0;
+  tables.nummf = 0;
   const outcome missing = check(formula(toks, c, MAR));
   ASSERT_TRUE(missing.stopped);
   EXPECT_EQ(errmes, "E-Did not find matching mf action [3]");
   // The interpreter looks up its own ("g"); the statement's second need of it names both sets.
   kvl1::flags.vantre = true;
   kvl1::flags.mzprog = false;
-  t.nummf = 1;  // only MAR to OTH for the generated program
+  tables.nummf = 1;  // only MAR to OTH for the generated program
   const outcome g = check(formula(toks, c, MAR));
   ASSERT_TRUE(g.stopped);
   EXPECT_EQ(errmes, "E-Did not find matching mf action [4]");
@@ -248,29 +248,29 @@ TEST_F(ArgumentChecks, AnArgumentNarrowedOutsideItsSetPassesThroughTheEarlierSet
 // Intertemporal sets of intertemporal elements with the same stem hold the same element
 // names: one stands where the other is expected, with no SUBSET statement.
 TEST_F(ArgumentChecks, IntertemporalSetsWithOneStemStandForEachOther) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (const int32_t set : {REG, OTH}) {
-    t.sttp(set) = "i";
-    t.stelst(set) = "i";
-    t.stistm(set) = "year  ";
+    tables.sttp(set) = "i";
+    tables.stelst(set) = "i";
+    tables.stistm(set) = "year  ";
   }
   const auto toks = formula({cf(V_REG), ix(k), op(":="), kopa_test::rc("1")}, k, OTH);
   EXPECT_FALSE(check(toks).stopped);
-  t.stistm(OTH) = "month ";
+  tables.stistm(OTH) = "month ";
   EXPECT_TRUE(check(toks).stopped);
   EXPECT_EQ(errmes, "E-Argument not in expected set");
 }
 
 TEST_F(ArgumentChecks, MappingFunctionsAreRegisteredOncePerLetter) {
-  const auto& t = wnmzcom1::tables;
-  const int32_t before = t.nummf;
+  const auto& tables = wnmzcom1::tables;
+  const int32_t before = tables.nummf;
   const outcome o = run_captured([&] {
     table::wnaddmf("t", 2, 5, errmes);
     table::wnaddmf("t", 2, 5, errmes);
     table::wnaddmf("g", 2, 5, errmes);
   });
   ASSERT_FALSE(o.stopped) << o.out;
-  EXPECT_EQ(t.nummf, before + 2);
+  EXPECT_EQ(tables.nummf, before + 2);
   EXPECT_EQ(mapping_rows().back(), "2>5:g");
   const outcome x = run_captured([&] { table::wnaddmf("x", 2, 5, errmes); });
   ASSERT_TRUE(x.stopped);
@@ -299,45 +299,45 @@ class KopaArgumentChecks : public kopa_test::SetModelTest {};
 
 TEST_F(KopaArgumentChecks, EveryKopaStatementPasses) {
   ASSERT_FALSE(load(auxwriter::load_model(kopa_test::kopa_description())).stopped);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto check = [&](int32_t g) {
     std::string header(40, ' ');
     int32_t len = 0;
-    mzierheader("fm", t.igtbn(g), 0, header, len, errmes);
+    mzierheader("fm", tables.igtbn(g), 0, header, len, errmes);
     const auto recs =
         statement_token_records(mz_auxiliary_units.axtun, header.substr(0, static_cast<size_t>(len)), errmes);
     EXPECT_FALSE(recs.empty());
     return run_captured([&] {
-      wnstack_t& s = wnstack::stacks;
+      wnstack_t& stacks = wnstack::stacks;
       const auto size = static_cast<int32_t>(recs.size());
-      if (!s.vesk.allocated()) wnstack::wnavek("p", 4 * size, size, errmes);
-      if (size > s.mmvesk) wnstack::wnavek("d", 4 * size, size, errmes);
-      for (int32_t i = 1; i <= size; ++i) s.vesk(i) = recs[static_cast<size_t>(i - 1)];
+      if (!stacks.vesk.allocated()) wnstack::wnavek("p", 4 * size, size, errmes);
+      if (size > stacks.mmvesk) wnstack::wnavek("d", 4 * size, size, errmes);
+      for (int32_t i = 1; i <= size; ++i) stacks.vesk(i) = recs[static_cast<size_t>(i - 1)];
       wnrwovc(g, 0, 1, size, size, 1, errmes);
     });
   };
   int32_t checked = 0, costs_ig = 0;
-  for (int32_t g = 1; g <= t.numig; ++g) {
-    if (t.igtp(g) != "fm") continue;
-    SCOPED_TRACE("statement " + std::to_string(t.igtbn(g)));
+  for (int32_t g = 1; g <= tables.numig; ++g) {
+    if (tables.igtp(g) != "fm") continue;
+    SCOPED_TRACE("statement " + std::to_string(tables.igtbn(g)));
     const outcome o = check(g);
     EXPECT_FALSE(o.stopped) << o.out;
     ++checked;
-    if (t.igtbn(g) == 2) costs_ig = g;
+    if (tables.igtbn(g) == 2) costs_ig = g;
   }
   EXPECT_EQ(checked, 84);
   // The check reads kopa's argument sets: (ALL,i,IND) (ALL,d,DST) COSTS(i,d) = ... fails
   // once COSTS expects its first argument in DST.
   ASSERT_GT(costs_ig, 0);
   int32_t costs = 0;
-  for (int32_t n = 1; n <= t.numcs; ++n)
-    if (kopa_test::trimmed(t.csnam(n)) == "COSTS") costs = n;
+  for (int32_t n = 1; n <= tables.numcs; ++n)
+    if (kopa_test::trimmed(tables.csnam(n)) == "COSTS") costs = n;
   ASSERT_GT(costs, 0);
-  t.csstn(t.csstnp(costs)) = t.csstn(t.csstnp(costs) + 1);
+  tables.csstn(tables.csstnp(costs)) = tables.csstn(tables.csstnp(costs) + 1);
   const outcome wrong = check(costs_ig);
   ASSERT_TRUE(wrong.stopped);
   EXPECT_THAT(wrong.out, HasSubstr(" %% Argument number 1 of \"COSTS\" not in expected set **"));
-  EXPECT_THAT(wrong.out, HasSubstr("ExpectedSetNo=" + std::to_string(t.csstn(t.csstnp(costs))) + " \"DST\""));
+  EXPECT_THAT(wrong.out, HasSubstr("ExpectedSetNo=" + std::to_string(tables.csstn(tables.csstnp(costs))) + " \"DST\""));
 }
 
 }  // namespace

@@ -72,10 +72,10 @@ class Processor : public run_state {
     processor_result res;
     wnrwov2(request(recs, std::move(kind)), res, errmes);
     EXPECT_FALSE(res.isdvbz);
-    const wnstack_t& s = wnstack::stacks;
-    EXPECT_EQ(s.tpvtsk, 1);
+    const wnstack_t& stacks = wnstack::stacks;
+    EXPECT_EQ(stacks.tpvtsk, 1);
     std::vector<std::string> rebuilt;
-    for (int32_t i = 1; i <= s.tpvesk; ++i) rebuilt.push_back(s.vesk(i));
+    for (int32_t i = 1; i <= stacks.tpvesk; ++i) rebuilt.push_back(stacks.vesk(i));
     return text_of(rebuilt);
   }
 };
@@ -293,9 +293,9 @@ TEST_F(Processor, IntegerTypesRenameFunctionsAndSums) {
     q.useintvt = true;
     processor_result res;
     wnrwov2(q, res, errmes);
-    const wnstack_t& s = wnstack::stacks;
+    const wnstack_t& stacks = wnstack::stacks;
     std::vector<std::string> rebuilt;
-    for (int32_t i = 1; i <= s.tpvesk; ++i) rebuilt.push_back(s.vesk(i));
+    for (int32_t i = 1; i <= stacks.tpvesk; ++i) rebuilt.push_back(stacks.vesk(i));
     EXPECT_EQ(text_of(rebuilt), c.text);
     if (std::string_view(c.what) == "integer sum") {
       EXPECT_NE(std::find(rebuilt.begin(), rebuilt.end(), "XISU"), rebuilt.end());

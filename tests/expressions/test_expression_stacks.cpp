@@ -23,30 +23,30 @@ using namespace kopa_test;
 
 class Stacks : public run_state {
  protected:
-  wnstack_t& s = wnstack::stacks;
+  wnstack_t& stacks = wnstack::stacks;
   std::string errmes = "E-growing a stack";
 };
 
 TEST_F(Stacks, GrowingKeepsTheRowsOfEveryColumn) {
   wnstack::wnavtk("p ", 4, 4, errmes);
   for (int k = 1; k <= 4; ++k) {
-    s.vtsk(k) = std::string(1, static_cast<char>('a' + k));
-    s.velsk(k) = 10 * k;
+    stacks.vtsk(k) = std::string(1, static_cast<char>('a' + k));
+    stacks.velsk(k) = 10 * k;
   }
   wnstack::wnavtk("d", 8, 5, errmes);
-  EXPECT_EQ(s.mmvtsk, 8);
-  EXPECT_EQ(s.ecsk.size(), 8);
+  EXPECT_EQ(stacks.mmvtsk, 8);
+  EXPECT_EQ(stacks.ecsk.size(), 8);
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_EQ(s.vtsk(k), std::string(1, static_cast<char>('a' + k)));
-    EXPECT_EQ(s.velsk(k), 10 * k);
+    EXPECT_EQ(stacks.vtsk(k), std::string(1, static_cast<char>('a' + k)));
+    EXPECT_EQ(stacks.velsk(k), 10 * k);
   }
   // Only the minimum fits: the capacity is the minimum, the rows kept.
   model_tables::set_allocation_ceiling_for_tests(12 * 4);
   wnstack::wnaink("p", 2, 2, errmes);
-  s.innisk(2) = 7;
+  stacks.innisk(2) = 7;
   wnstack::wnaink("d", 1000, 3, errmes);
-  EXPECT_EQ(s.mminsk, 3);
-  EXPECT_EQ(s.innisk(2), 7);
+  EXPECT_EQ(stacks.mminsk, 3);
+  EXPECT_EQ(stacks.innisk(2), 7);
   model_tables::set_allocation_ceiling_for_tests(0);
 
   const auto again = expect_captured_stop([&] { wnstack::wnavtk("p", 4, 4, errmes); });
@@ -61,7 +61,7 @@ TEST_F(Stacks, GrowingKeepsTheRowsOfEveryColumn) {
 // to the new capacity, the rows kept, a second first allocation and an unknown action
 // refused under the allocator's name.
 TEST_F(Stacks, UnusedGroupsGrowByTheSameProtocol) {
-  wnkvsim_t& f = wnkvsim::fnstacks;
+  wnkvsim_t& fnstacks = wnkvsim::fnstacks;
   using alloc = void (*)(std::string_view, int32_t, int32_t, std::string&);
   const struct {
     const char* name;
@@ -70,26 +70,30 @@ TEST_F(Stacks, UnusedGroupsGrowByTheSameProtocol) {
     std::function<int64_t()> smallest;  // the fewest rows among the group's columns
     std::function<void(int32_t, bool)> row;  // writes (true) or checks (false) row k
   } groups[] = {
-      {"WNAVNK", wnstack::wnavnk, s.mmvnsk, [&] { return s.vnsk.size(); },
-       [&](int32_t k, bool w) { if (w) s.vnsk(k) = k; else EXPECT_EQ(s.vnsk(k), k); }},
-      {"WNAXVK", wnstack::wnaxvk, s.mxvesk, [&] { return s.xvesk.size(); },
-       [&](int32_t k, bool w) { if (w) s.xvesk.set(k, "ab"); else EXPECT_EQ(s.xvesk(k), "ab  "); }},
-      {"WNALBK", wnstack::wnalbk, s.mmlbsk, [&] { return std::min(s.xlbsk.size(), s.xlbsklgno.size()); },
-       [&](int32_t k, bool w) { if (w) s.xlbsklgno(k) = -k; else EXPECT_EQ(s.xlbsklgno(k), -k); }},
-      {"WNAFXK", wnkvsim::wnafxk, f.mmfxsk,
-       [&] { return std::min({f.fnvtsk.size(), f.fnrssk.size(), f.fnlnsk.size()}); },
-       [&](int32_t k, bool w) { if (w) f.fnlnsk(k) = 3 * k; else EXPECT_EQ(f.fnlnsk(k), 3 * k); }},
-      {"WNAGSK", wnkvsim::wnagsk, f.mmkvsk,
-       [&] { return std::min({f.kvvtsk.size(), f.kvrssk.size(), f.kvlnsk.size()}); },
-       [&](int32_t k, bool w) { if (w) f.kvvtsk.set(k, "r"); else EXPECT_EQ(f.kvvtsk(k), "r"); }},
-      {"WNAGOP", wnkvsim::wnagop, f.mmkvop, [&] { return f.kvop.size(); },
-       [&](int32_t k, bool w) { if (w) f.kvop.set(k, "+"); else EXPECT_EQ(f.kvop(k), "+ "); }},
-      {"WNAGIN", wnkvsim::wnagin, f.mmkvin, [&] { return f.kvint.size(); },
-       [&](int32_t k, bool w) { if (w) f.kvint(k) = k + 1; else EXPECT_EQ(f.kvint(k), k + 1); }},
-      {"WNAGRC", wnkvsim::wnagrc, f.mmkvrc, [&] { return f.kvrc.size(); },
-       [&](int32_t k, bool w) { if (w) f.kvrc.set(k, "1.5"); else EXPECT_EQ(f.kvrc(k), fixed_field::fit("1.5", 20)); }},
-      {"WNAGIC", wnkvsim::wnagic, f.mmkvic, [&] { return f.kvic.size(); },
-       [&](int32_t k, bool w) { if (w) f.kvic.set(k, "7"); else EXPECT_EQ(f.kvic(k), fixed_field::fit("7", 20)); }},
+      {"WNAVNK", wnstack::wnavnk, stacks.mmvnsk, [&] { return stacks.vnsk.size(); },
+       [&](int32_t k, bool w) { if (w) stacks.vnsk(k) = k; else EXPECT_EQ(stacks.vnsk(k), k); }},
+      {"WNAXVK", wnstack::wnaxvk, stacks.mxvesk, [&] { return stacks.xvesk.size(); },
+       [&](int32_t k, bool w) { if (w) stacks.xvesk.set(k, "ab"); else EXPECT_EQ(stacks.xvesk(k), "ab  "); }},
+      {"WNALBK", wnstack::wnalbk, stacks.mmlbsk, [&] { return std::min(stacks.xlbsk.size(), stacks.xlbsklgno.size()); },
+       [&](int32_t k, bool w) { if (w) stacks.xlbsklgno(k) = -k; else EXPECT_EQ(stacks.xlbsklgno(k), -k); }},
+      {"WNAFXK", wnkvsim::wnafxk, fnstacks.mmfxsk,
+       [&] { return std::min({fnstacks.fnvtsk.size(), fnstacks.fnrssk.size(), fnstacks.fnlnsk.size()}); },
+       [&](int32_t k, bool w) { if (w) fnstacks.fnlnsk(k) = 3 * k; else EXPECT_EQ(fnstacks.fnlnsk(k), 3 * k); }},
+      {"WNAGSK", wnkvsim::wnagsk, fnstacks.mmkvsk,
+       [&] { return std::min({fnstacks.kvvtsk.size(), fnstacks.kvrssk.size(), fnstacks.kvlnsk.size()}); },
+       [&](int32_t k, bool w) { if (w) fnstacks.kvvtsk.set(k, "r"); else EXPECT_EQ(fnstacks.kvvtsk(k), "r"); }},
+      {"WNAGOP", wnkvsim::wnagop, fnstacks.mmkvop, [&] { return fnstacks.kvop.size(); },
+       [&](int32_t k, bool w) { if (w) fnstacks.kvop.set(k, "+"); else EXPECT_EQ(fnstacks.kvop(k), "+ "); }},
+      {"WNAGIN", wnkvsim::wnagin, fnstacks.mmkvin, [&] { return fnstacks.kvint.size(); },
+       [&](int32_t k, bool w) { if (w) fnstacks.kvint(k) = k + 1; else EXPECT_EQ(fnstacks.kvint(k), k + 1); }},
+      {"WNAGRC", wnkvsim::wnagrc, fnstacks.mmkvrc, [&] { return fnstacks.kvrc.size(); },
+       [&](int32_t k, bool w) {
+         if (w) fnstacks.kvrc.set(k, "1.5"); else EXPECT_EQ(fnstacks.kvrc(k), fixed_field::fit("1.5", 20));
+       }},
+      {"WNAGIC", wnkvsim::wnagic, fnstacks.mmkvic, [&] { return fnstacks.kvic.size(); },
+       [&](int32_t k, bool w) {
+         if (w) fnstacks.kvic.set(k, "7"); else EXPECT_EQ(fnstacks.kvic(k), fixed_field::fit("7", 20));
+       }},
   };
   for (const auto& g : groups) {
     SCOPED_TRACE(g.name);
@@ -131,25 +135,25 @@ TEST_F(Stacks, PrecedenceTable) {
 TEST_F(Stacks, OperandRecordsAndTheTokenWriter) {
   wnstack::wnaopk("p", 2, 2, errmes);
   wnstack::wnaoek("p", 2, 2, errmes);
-  s.tpopsk = 1;
+  stacks.tpopsk = 1;
   const auto recs = records_of({cf(1), ix(1), {"rv", 123456, ""}});
   wnpsop(0, recs, 2, 2, errmes);  // nothing to copy
-  EXPECT_EQ(s.tpoesk, 0);
-  EXPECT_EQ(s.oelsk(1), 0);
+  EXPECT_EQ(stacks.tpoesk, 0);
+  EXPECT_EQ(stacks.oelsk(1), 0);
   wnpsop(0, recs, 1, 5, errmes);  // four records: OESK grows to twice the need
-  EXPECT_EQ(s.tpoesk, 4);
-  EXPECT_EQ(s.mmoesk, 8);
-  EXPECT_EQ(s.oelsk(1), 4);
-  EXPECT_EQ(s.oesk(3), "C12*");
+  EXPECT_EQ(stacks.tpoesk, 4);
+  EXPECT_EQ(stacks.mmoesk, 8);
+  EXPECT_EQ(stacks.oelsk(1), 4);
+  EXPECT_EQ(stacks.oesk(3), "C12*");
 
   // VESK grows under the writer; dim follows the capacity.
   wnstack::wnavek("p", 1, 1, errmes);
   int32_t nrec = 0;
-  wnttk(0, s.mmvesk, "MMVESK", {}, 1, "rc", 0, "1.2345", nrec, errmes);
+  wnttk(0, stacks.mmvesk, "MMVESK", {}, 1, "rc", 0, "1.2345", nrec, errmes);
   EXPECT_EQ(nrec, 2);
-  EXPECT_EQ(s.mmvesk, 4);
-  EXPECT_EQ(s.vesk(1), "R1.2");
-  EXPECT_EQ(s.vesk(2), "*345");
+  EXPECT_EQ(stacks.mmvesk, 4);
+  EXPECT_EQ(stacks.vesk(1), "R1.2");
+  EXPECT_EQ(stacks.vesk(2), "*345");
 
   std::vector<std::string> rec(2, "    ");
   int32_t dim = 2;

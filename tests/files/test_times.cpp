@@ -143,9 +143,10 @@ TEST_F(Times, ElapsedSinceAStampOfThisRunIgnoresClockChanges) {
     clock(2022, 1, 1, 0, i / 60, i % 60);
     qdielaps(y, d, s, errmes);
   }
-  const auto& v = qdbas1_variables;
-  capture([&] { qdrelaps2(" Total elapsed time is:", "", "", "", v.runstartyear, v.runstartdayno,
-                          v.runstartsecondsno, msg, len, errmes); });
+  capture([&] {
+    qdrelaps2(" Total elapsed time is:", "", "", "", qdbas1_variables.runstartyear, qdbas1_variables.runstartdayno,
+              qdbas1_variables.runstartsecondsno, msg, len, errmes);
+  });
   EXPECT_EQ(msg.substr(0, static_cast<std::size_t>(len)), "less than one second.");
 }
 
@@ -202,10 +203,9 @@ TEST_F(Times, ElapsedMessages) {
 
 TEST_F(Times, RunStartAndTotalElapsedTime) {
   record_run_start(errmes);
-  const auto& v = qdbas1_variables;
-  EXPECT_GE(v.runstartyear, 2000);
-  EXPECT_GE(v.runstartdayno, 1);
-  EXPECT_GE(v.runstartsecondsno, 0);
+  EXPECT_GE(qdbas1_variables.runstartyear, 2000);
+  EXPECT_GE(qdbas1_variables.runstartdayno, 1);
+  EXPECT_GE(qdbas1_variables.runstartsecondsno, 0);
 
   bool ok = false;
   const int32_t r = new_unit();
@@ -214,15 +214,16 @@ TEST_F(Times, RunStartAndTotalElapsedTime) {
   std::string msg(80, '?');
   int32_t len = 0;
   const std::string out = capture([&] {
-    qdrelaps2(" Total elapsed time is:", "", "", "", v.runstartyear, v.runstartdayno, v.runstartsecondsno, msg, len,
-              errmes);
+    qdrelaps2(" Total elapsed time is:", "", "", "", qdbas1_variables.runstartyear, qdbas1_variables.runstartdayno,
+              qdbas1_variables.runstartsecondsno, msg, len, errmes);
   });
   EXPECT_EQ(out, "  Total elapsed time is: less than one second.\n");
   EXPECT_EQ(len, 21);
   EXPECT_EQ(msg, "less than one second." + std::string(59, ' '));
   // A second caption line: nothing for the run report.
   capture([&] {
-    qdrelaps(" Total elapsed time is:", "x", "", "", v.runstartyear, v.runstartdayno, v.runstartsecondsno, errmes);
+    qdrelaps(" Total elapsed time is:", "x", "", "", qdbas1_variables.runstartyear, qdbas1_variables.runstartdayno,
+             qdbas1_variables.runstartsecondsno, errmes);
   });
   clseq(r, "keep", errmes);
   EXPECT_EQ(get(path("run.rpt")), "TotalElapsedSeconds = 0\n");

@@ -71,15 +71,15 @@ class FormulaTest : public SetModelTest {
   // The state of a case: no coefficient allocated, the fixture's sets and maps, every
   // statement flagged to run, no context or reports, no division defaults, no echo.
   void fresh() {
-    auto& t = wnmzcom1::tables;
-    for (int32_t c = 1; c <= t.numcs; ++c) t.csisallocated(c) = false;
+    auto& tables = wnmzcom1::tables;
+    for (int32_t c = 1; c <= tables.numcs; ++c) tables.csisallocated(c) = false;
     kopa_c1::store.reset();
     aritherror::aritherror_vars.reset();
     kvinc1.zdzval = kvinc1.ndzval = 0;
     kvinc1.echo1 = false;
     sizes(small_sizes);
     maps(small_maps);
-    for (int64_t ig = 1; ig <= t.doig.size(); ++ig) t.doig.set(ig, "y");
+    for (int64_t ig = 1; ig <= tables.doig.size(); ++ig) tables.doig.set(ig, "y");
     assertion_calls.clear();
     assertion_failed_calls = 0;
     errmes = std::string(70, ' ');
@@ -90,16 +90,16 @@ class FormulaTest : public SetModelTest {
     for (int32_t s = 1; s <= 15; ++s) wnmzcom1::tables.ssz(s) = n[static_cast<size_t>(s - 1)];
   }
   void maps(const std::vector<std::vector<int64_t>>& m) {
-    auto& t = wnmzcom1::tables;
-    auto& k6 = kvinc6::kvinc6_vars;
+    auto& tables = wnmzcom1::tables;
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
     int64_t total = 0;
     for (const auto& v : m) total += static_cast<int64_t>(v.size());
-    if (k6.ssmp.allocated()) k6.ssmp.release();
+    if (kvinc6_vars.ssmp.allocated()) kvinc6_vars.ssmp.release();
     kvinc6::allssm("p", std::max<int64_t>(total, 1), errmes);
     int64_t pos = 1;
     for (size_t k = 0; k < m.size(); ++k) {
-      t.ssmpst(static_cast<int64_t>(k + 1)) = pos;
-      for (int64_t e : m[k]) k6.ssmp(pos++) = e;
+      tables.ssmpst(static_cast<int64_t>(k + 1)) = pos;
+      for (int64_t e : m[k]) kvinc6_vars.ssmp(pos++) = e;
     }
   }
 
@@ -150,10 +150,11 @@ struct active {
   bool operator==(const active&) const = default;
 };
 inline std::vector<active> active_indices_recorded() {
-  const auto& a = aritherror::aritherror_vars;
+  const auto& aritherror_vars = aritherror::aritherror_vars;
   std::vector<active> v;
-  for (size_t k = 1; k <= static_cast<size_t>(a.numactiveind); ++k)
-    v.push_back({fixed_field::rtrim_copy(a.errorindname[k]), a.errorindsetno[k], a.errorindval[k]});
+  for (size_t k = 1; k <= static_cast<size_t>(aritherror_vars.numactiveind); ++k)
+    v.push_back({fixed_field::rtrim_copy(aritherror_vars.errorindname[k]), aritherror_vars.errorindsetno[k],
+                 aritherror_vars.errorindval[k]});
   return v;
 }
 

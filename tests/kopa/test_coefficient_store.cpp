@@ -34,7 +34,7 @@ class CoefficientStore : public kopa_test::FormulaTest {
 };
 
 TEST_F(CoefficientStore, AllocationTakesTheArgumentSets) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto n = kopa_test::small_sizes;
   n[9] = 5;  // SRC and FAC keep the compiler's sizes in the store
   n[11] = 7;
@@ -49,16 +49,16 @@ TEST_F(CoefficientStore, AllocationTakesTheArgumentSets) {
   EXPECT_EQ(views(13).cvrp.size(), 72u);
   EXPECT_TRUE(views(13).cvdp.empty() && views(13).cvip.empty() && views(13).cscp.empty());
   // The tables: allocated, size, extents and strides of the current set sizes.
-  EXPECT_TRUE(t.csisallocated(1));
+  EXPECT_TRUE(tables.csisallocated(1));
   for (int32_t i = 1; i <= 7; ++i) {
-    EXPECT_EQ(t.csdim(i, 1), 1);
-    EXPECT_EQ(t.csmult(i, 1), 1);
+    EXPECT_EQ(tables.csdim(i, 1), 1);
+    EXPECT_EQ(tables.csmult(i, 1), 1);
   }
-  EXPECT_EQ(t.cssize(34), 2);
+  EXPECT_EQ(tables.cssize(34), 2);
   const std::vector<int64_t> mult{1, 3, 15, 30, 90, 90, 90};
-  for (int32_t i = 1; i <= 7; ++i) EXPECT_EQ(t.csmult(i, 13), mult[static_cast<size_t>(i - 1)]) << i;
-  EXPECT_EQ(t.csdim(2, 13), 5);
-  EXPECT_EQ(t.csdim(6, 13), 1);
+  for (int32_t i = 1; i <= 7; ++i) EXPECT_EQ(tables.csmult(i, 13), mult[static_cast<size_t>(i - 1)]) << i;
+  EXPECT_EQ(tables.csdim(2, 13), 5);
+  EXPECT_EQ(tables.csdim(6, 13), 1);
 }
 
 TEST_F(CoefficientStore, InitialiseCoefficientsFillsEachAllocation) {

@@ -46,17 +46,17 @@ TEST_F(FormulaFrame, EmptyOriginsFailTheCountDivision) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(fixed_field::rtrim(errmes), "E-Division by zero");
   EXPECT_EQ(at(1, {1}), 1);
-  const auto& a = context();
-  EXPECT_EQ(a.currentaction, fixed_field::fit("formula for coefficient \"DEFREGSHR\"", 120));
-  EXPECT_EQ(a.currentaction2, fixed_field::fit("at line 37 in the MXI file", 120));
-  EXPECT_EQ(a.currentigno, 26);
-  EXPECT_EQ(a.currentigtp, "fm");
-  EXPECT_EQ(a.currentactno1, 1);
-  EXPECT_EQ(a.currentactno2, 0);
-  EXPECT_EQ(a.errordivno, 1);
-  EXPECT_EQ(a.numactiveind, 0);
-  EXPECT_EQ(a.errorrval1, 1);
-  EXPECT_EQ(a.errorrval2, 0);
+  const auto& aritherror_vars = context();
+  EXPECT_EQ(aritherror_vars.currentaction, fixed_field::fit("formula for coefficient \"DEFREGSHR\"", 120));
+  EXPECT_EQ(aritherror_vars.currentaction2, fixed_field::fit("at line 37 in the MXI file", 120));
+  EXPECT_EQ(aritherror_vars.currentigno, 26);
+  EXPECT_EQ(aritherror_vars.currentigtp, "fm");
+  EXPECT_EQ(aritherror_vars.currentactno1, 1);
+  EXPECT_EQ(aritherror_vars.currentactno2, 0);
+  EXPECT_EQ(aritherror_vars.errordivno, 1);
+  EXPECT_EQ(aritherror_vars.numactiveind, 0);
+  EXPECT_EQ(aritherror_vars.errorrval1, 1);
+  EXPECT_EQ(aritherror_vars.errorrval2, 0);
 }
 
 // SOURCESHR = ALLSUPPLY^0.5 / DISTANCE^DISTEXP with every element alike: which operation
@@ -88,12 +88,12 @@ TEST_P(SourceShareFailures, FirstFailingOperation) {
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(fixed_field::rtrim(errmes), w.status);
-  const auto& a = context();
-  EXPECT_EQ(w.power ? a.errorpowerno : a.errordivno, w.ordinal);
-  EXPECT_EQ(w.power ? a.errordivno : a.errorpowerno, 0);
-  EXPECT_EQ(a.errorrval1, w.value1);
-  if (std::isnan(w.value2)) EXPECT_TRUE(std::isnan(a.errorrval2));
-  else EXPECT_EQ(a.errorrval2, w.value2);
+  const auto& aritherror_vars = context();
+  EXPECT_EQ(w.power ? aritherror_vars.errorpowerno : aritherror_vars.errordivno, w.ordinal);
+  EXPECT_EQ(w.power ? aritherror_vars.errordivno : aritherror_vars.errorpowerno, 0);
+  EXPECT_EQ(aritherror_vars.errorrval1, w.value1);
+  if (std::isnan(w.value2)) EXPECT_TRUE(std::isnan(aritherror_vars.errorrval2));
+  else EXPECT_EQ(aritherror_vars.errorrval2, w.value2);
   EXPECT_THAT(active_indices_recorded(),
               ElementsAre(active{"c", 1, 1}, active{"s", 10, 1}, active{"r", 6, 1}, active{"d", 5, 1}));
 }
@@ -121,10 +121,10 @@ TEST_F(FormulaFrame, NegativeDistanceFailsAtTheFirstElementOfItsPair) {
   at(24, {2, 1}) = -1;
   ASSERT_TRUE(run(s00040).stopped);
   EXPECT_EQ(fixed_field::rtrim(errmes), "E-Negative raised to non-integer power");
-  const auto& a = context();
-  EXPECT_EQ(a.errorpowerno, 1);
-  EXPECT_EQ(a.errorrval1, -1);
-  EXPECT_EQ(a.errorrval2, 0.5f);
+  const auto& aritherror_vars = context();
+  EXPECT_EQ(aritherror_vars.errorpowerno, 1);
+  EXPECT_EQ(aritherror_vars.errorrval1, -1);
+  EXPECT_EQ(aritherror_vars.errorrval2, 0.5f);
   EXPECT_THAT(active_indices_recorded(), ElementsAre(active{"c", 1, 1}, active{"s", 10, 1}, active{"m", 15, 1},
                                                      active{"r", 6, 2}, active{"d", 5, 1}));
   EXPECT_EQ(at(13, {1, 1, 2, 1, 1}), 6);

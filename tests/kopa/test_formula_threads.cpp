@@ -81,14 +81,15 @@ class FormulaThreads : public kopa_test::FormulaTest {
     w.inputs(*this);
     omp_set_num_threads(threads);
     const kopa_test::outcome r = run(w.routine);
-    const auto& a = aritherror::aritherror_vars;
+    const auto& aritherror_vars = aritherror::aritherror_vars;
     // The report without its clock line.
     std::string out;
     for (const std::string& line : r.lines)
       if (line.find("Total elapsed time") == std::string::npos) out += line + "\n";
-    result got{r.stopped, r.exit_code, fixed_field::rtrim_copy(errmes), out, a.errordivno, a.errorpowerno,
-               kopa_test::active_indices_recorded(), std::bit_cast<uint32_t>(a.errorrval1),
-               std::bit_cast<uint32_t>(a.errorrval2), {}, kopa_test::assertion_failed_calls, {}};
+    result got{r.stopped, r.exit_code, fixed_field::rtrim_copy(errmes), out, aritherror_vars.errordivno,
+               aritherror_vars.errorpowerno, kopa_test::active_indices_recorded(),
+               std::bit_cast<uint32_t>(aritherror_vars.errorrval1),
+               std::bit_cast<uint32_t>(aritherror_vars.errorrval2), {}, kopa_test::assertion_failed_calls, {}};
     for (const auto& c : kopa_test::assertion_calls) got.failing_positions.push_back(c.args);
     if (w.computed != 0)
       for (float x : kopa_c1::array(w.computed).values) got.values.push_back(std::bit_cast<uint32_t>(x));

@@ -32,7 +32,7 @@ struct coo {
 inline coo lhs() {
   coo m;
   m.rows = kvinc1.totrow;
-  const auto& w = mzmnz::mzmnz_vars;
+  const auto& mzmnz_vars = mzmnz::mzmnz_vars;
   int32_t full = 0;
   for (int32_t v = 1; v <= kvinc1.numcvc; ++v) {
     const bool endogenous = kvinc1.endcmp(v) > 0;
@@ -41,7 +41,8 @@ inline coo lhs() {
       if (!endogenous) continue;
       ++m.cols;
       for (int32_t p = kvinc5.colptr(full); p < kvinc5.colptr(full + 1); ++p)
-        m.add(w.eqrow.data()[static_cast<size_t>(p - 1)], m.cols, w.eqcoef.data()[static_cast<size_t>(p - 1)]);
+        m.add(mzmnz_vars.eqrow.data()[static_cast<size_t>(p - 1)], m.cols,
+              mzmnz_vars.eqcoef.data()[static_cast<size_t>(p - 1)]);
     }
   }
   return m;

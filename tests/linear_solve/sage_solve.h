@@ -37,12 +37,12 @@ class SageSolveTest : public SageSystemTest {
     lhs.col = m.col;
     lhs.value = m.value;
     shock_rhs.assign(static_cast<size_t>(lhs.n), 0.0f);
-    const auto& w = mzmnz::mzmnz_vars;
+    const auto& mzmnz_vars = mzmnz::mzmnz_vars;
     for (const auto& [v, component, value] : sage_system::loaded::example_shocks) {
       const auto col = static_cast<int32_t>(sage_linear::first_column(equations, v)) + component - 1;
       for (int32_t p = kvinc5.colptr(col); p < kvinc5.colptr(col + 1); ++p)
-        shock_rhs[static_cast<size_t>(w.eqrow.data()[static_cast<size_t>(p - 1)] - 1)] -=
-            w.eqcoef.data()[static_cast<size_t>(p - 1)] * value;
+        shock_rhs[static_cast<size_t>(mzmnz_vars.eqrow.data()[static_cast<size_t>(p - 1)] - 1)] -=
+            mzmnz_vars.eqcoef.data()[static_cast<size_t>(p - 1)] * value;
     }
   }
 
@@ -71,19 +71,21 @@ class SageSolveTest : public SageSystemTest {
     const int32_t cap = std::max<int32_t>(8 * ne, 1000);
     std::string e;
     mzmnz::allmnz2("d", cap, cap, cap, e);
-    auto& w = mzmnz::mzmnz_vars;
+    auto& mzmnz_vars = mzmnz::mzmnz_vars;
     for (size_t k = 0; k < static_cast<size_t>(ne); ++k) {
       const int32_t r = transpose ? lhs.col[k] : lhs.row[k], c = transpose ? lhs.row[k] : lhs.col[k];
-      w.eqrow.data()[k] = r;
-      w.eqcol.data()[k] = c;
-      w.eqcoef.data()[k] = o.rscal[static_cast<size_t>(r - 1)] * lhs.value[k] * o.cscal[static_cast<size_t>(c - 1)];
+      mzmnz_vars.eqrow.data()[k] = r;
+      mzmnz_vars.eqcol.data()[k] = c;
+      mzmnz_vars.eqcoef.data()[k] =
+          o.rscal[static_cast<size_t>(r - 1)] * lhs.value[k] * o.cscal[static_cast<size_t>(c - 1)];
     }
     o.keep.assign(static_cast<size_t>(sparse_lu::keep_layout::allocated(n)), 0);
     linear_solve::pass_system s;
     sparse_lu::ma48i(s.controls, mzdebg::debg);
-    const auto la = static_cast<size_t>(w.mmnz48);
-    std::span<float> a(w.eqcoef.data().data(), la);
-    std::span<int32_t> irn(w.eqrow.data().data(), la), jcn(w.eqcol.data().data(), static_cast<size_t>(ne));
+    const auto la = static_cast<size_t>(mzmnz_vars.mmnz48);
+    std::span<float> a(mzmnz_vars.eqcoef.data().data(), la);
+    std::span<int32_t> irn(mzmnz_vars.eqrow.data().data(), la),
+        jcn(mzmnz_vars.eqcol.data().data(), static_cast<size_t>(ne));
     std::vector<int32_t> lindepj;
     sparse_lu::lu_analysis analysis;
     ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), a, irn, jcn, o.keep, s.controls, s.info, lindepj, analysis,
@@ -104,7 +106,7 @@ class SageSolveTest : public SageSystemTest {
     s.run.names = linear_solve::pass_run_of_run().names;
     s.eqcoef = a;
     s.eqrow = irn;
-    s.eqcol = std::span<int32_t>(w.eqcol.data().data(), la);
+    s.eqcol = std::span<int32_t>(mzmnz_vars.eqcol.data().data(), la);
     s.mmnz = s.mmnz1 = s.mmnz2 = s.mmnz48 = static_cast<int32_t>(la);
     s.lhsnz = s.lhnzor = ne;
     s.keep = o.keep;

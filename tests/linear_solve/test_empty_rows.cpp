@@ -106,12 +106,12 @@ TEST_F(SageEmptyRows, AllZeroRowsAndColumnsAreListedOnlyAsZero) {
 // Row names: the equations of status 'c' only when useqst; a row beyond the last
 // equation component stops.
 TEST_F(SageEmptyRows, RowNamesCountOnlyCondensedEquations) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   int32_t ex = 0;
-  for (int32_t b = 1; b <= t.numeq; ++b)
-    if (fixed_field::rtrim(t.eqnam(b)) == "E_x") ex = b;
+  for (int32_t b = 1; b <= tables.numeq; ++b)
+    if (fixed_field::rtrim(tables.eqnam(b)) == "E_x") ex = b;
   ASSERT_GT(ex, 0);
-  t.eqstat.set(ex, "b");
+  tables.eqstat.set(ex, "b");
   EXPECT_EQ(row_name(1), "E_z(\"com1\",\"com1\")");
   EXPECT_EQ(row_name(34), "E_cpi");
   name_tables all_equations;

@@ -66,10 +66,10 @@ class EquationsFileTest : public SageSystemTest {
     kvinc1.model = fixed_field::fit("sage", 8);
     kvinc1.vers = 7;
     kvinc1.modid = fixed_field::fit("sage test identity", 60);
-    const auto& w = mzmnz::mzmnz_vars;
-    const auto nz = static_cast<size_t>(w.eqnz);
-    const equations_matrix::matrix m{kvinc1.totrow, std::span<const float>(w.eqcoef.data()).first(nz),
-                                     std::span<const int32_t>(w.eqrow.data()).first(nz),
+    const auto& mzmnz_vars = mzmnz::mzmnz_vars;
+    const auto nz = static_cast<size_t>(mzmnz_vars.eqnz);
+    const equations_matrix::matrix m{kvinc1.totrow, std::span<const float>(mzmnz_vars.eqcoef.data()).first(nz),
+                                     std::span<const int32_t>(mzmnz_vars.eqrow.data()).first(nz),
                                      std::span<const int32_t>(kvinc5.colptr.data()).first(
                                          static_cast<size_t>(kvinc1.totcol))};
     return write_file("sage." + form, form,
@@ -99,8 +99,8 @@ class EquationsFileTest : public SageSystemTest {
 TEST_F(EquationsFileTest, SageFileReadsBackExactlyInEachFormAndStart) {
   load({3, 2, 2, 1});
   list_condensed_arguments_ok();
-  const auto& w = mzmnz::mzmnz_vars;
-  const int32_t nz = w.eqnz, ncol = kvinc1.totcol;
+  const auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  const int32_t nz = mzmnz_vars.eqnz, ncol = kvinc1.totcol;
   for (const std::string form : {"ha", "4b"}) {
     const std::string path = write_sage(form);
     if (form == "ha") {
@@ -129,9 +129,10 @@ TEST_F(EquationsFileTest, SageFileReadsBackExactlyInEachFormAndStart) {
       EXPECT_EQ(b.r.totnum, ncol);
       const auto off = static_cast<size_t>(entst - 1);
       // Bit for bit, and nothing written before the start.
-      EXPECT_TRUE(std::equal(w.eqcoef.data().begin(), w.eqcoef.data().begin() + nz, b.a.begin() + off,
+      EXPECT_TRUE(std::equal(mzmnz_vars.eqcoef.data().begin(), mzmnz_vars.eqcoef.data().begin() + nz, b.a.begin() + off,
                              [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); }));
-      EXPECT_TRUE(std::equal(w.eqrow.data().begin(), w.eqrow.data().begin() + nz, b.irn.begin() + off));
+      EXPECT_TRUE(
+          std::equal(mzmnz_vars.eqrow.data().begin(), mzmnz_vars.eqrow.data().begin() + nz, b.irn.begin() + off));
       EXPECT_TRUE(std::all_of(b.a.begin(), b.a.begin() + off, [](float x) { return x == -1.0f; }));
       for (int32_t c = 1; c <= ncol + 1; ++c)
         ASSERT_EQ(b.colptr[static_cast<size_t>(c - 1)], kvinc5.colptr(c) + entst - 1) << "column " << c;

@@ -74,39 +74,39 @@ class LhsAssembly : public kopa_test::SageSystemTest {
 
   // Removes the entries of full column c from the workspace.
   void empty_column(int32_t c) {
-    auto& w = mzmnz::mzmnz_vars;
+    auto& mzmnz_vars = mzmnz::mzmnz_vars;
     const int32_t s = kvinc5.colptr(c), e = kvinc5.colptr(c + 1), gone = e - s;
-    for (int32_t p = e; p < w.eqnz + 1; ++p) {
-      w.eqcoef(p - gone) = w.eqcoef(p);
-      w.eqrow(p - gone) = w.eqrow(p);
+    for (int32_t p = e; p < mzmnz_vars.eqnz + 1; ++p) {
+      mzmnz_vars.eqcoef(p - gone) = mzmnz_vars.eqcoef(p);
+      mzmnz_vars.eqrow(p - gone) = mzmnz_vars.eqrow(p);
     }
     for (int32_t j = c + 1; j <= kvinc1.totcol + 1; ++j) kvinc5.colptr(j) -= gone;
-    w.eqnz -= gone;
+    mzmnz_vars.eqnz -= gone;
   }
 
   // The run's records as the driver hands them on, for the columns' names.
   linear_solve::pass_run run;
   int32_t assemble() {
     run = linear_solve::pass_run_of_run();
-    auto& w = mzmnz::mzmnz_vars;
+    auto& mzmnz_vars = mzmnz::mzmnz_vars;
     const auto n = static_cast<size_t>(kvinc1.numcvc);
     const linear_solve::component_lists endogenous{std::span<const int32_t>(kvinc1.endcmp.data()).first(n),
                                                    kvinc5.endlst.data(), kvinc5.tndlst};
     return linear_solve::ylflhm("mz", std::span<const int32_t>(kvinc1.cvcncp.data()).first(n), kvinc1.totrow,
-                                endogenous, w.eqcoef.data(), w.eqrow.data(), w.eqcol.data(), kvinc5.colptr.data(),
-                                kvinc5.mmnrow + 1, run.tables(), 0, 0, 0, mzsin1.lhsing, errmes);
+                                endogenous, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(),
+                                kvinc5.colptr.data(), kvinc5.mmnrow + 1, run.tables(), 0, 0, 0, mzsin1.lhsing, errmes);
   }
 
   // Assembles and checks the result against sage's entries: each kept column holds the
   // entries of its full column in their order on entry, with its LHS column number.
   void expect_lhs_of_closure() {
     const auto map = lhs_columns();
-    const auto& w = mzmnz::mzmnz_vars;
+    const auto& mzmnz_vars = mzmnz::mzmnz_vars;
     // The full columns' rows in workspace order before the assembly.
     std::vector<std::vector<int32_t>> rows_before(map.size());
     for (int32_t c = 1; c <= kvinc1.totcol; ++c)
       for (int32_t p = kvinc5.colptr(c); p < kvinc5.colptr(c + 1); ++p)
-        rows_before[static_cast<size_t>(c - 1)].push_back(w.eqrow(p));
+        rows_before[static_cast<size_t>(c - 1)].push_back(mzmnz_vars.eqrow(p));
     int32_t lhsnz = 0;
     const auto r = kopa_test::run_captured([&] { lhsnz = assemble(); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
@@ -129,9 +129,9 @@ class LhsAssembly : public kopa_test::SageSystemTest {
       if (c == 0) continue;
       std::vector<int32_t> rows;
       for (int32_t p = kvinc5.colptr(c); p < kvinc5.colptr(c + 1); ++p) {
-        rows.push_back(w.eqrow(p));
-        EXPECT_EQ(w.eqcol(p), c);
-        got[{w.eqrow(p), c}] = w.eqcoef(p);
+        rows.push_back(mzmnz_vars.eqrow(p));
+        EXPECT_EQ(mzmnz_vars.eqcol(p), c);
+        got[{mzmnz_vars.eqrow(p), c}] = mzmnz_vars.eqcoef(p);
       }
       EXPECT_EQ(rows, rows_before[full]) << "LHS column " << c;
     }

@@ -72,7 +72,7 @@ class PassDriverTest : public kopa_test::SageSystemTest {
   // column source(c) (none for 0), written as column `as` when given, else as c.
   template <typename Source>
   void write_callers_lhs(Source source, int32_t as = 0) {
-    auto& w = mzmnz::mzmnz_vars;
+    auto& mzmnz_vars = mzmnz::mzmnz_vars;
     std::vector<std::pair<int32_t, int32_t>> full_of;  // LHS column -> (first, end) in the matrix
     int32_t full = 0;
     for (int32_t v = 1; v <= kvinc1.numcvc; ++v)
@@ -87,26 +87,26 @@ class PassDriverTest : public kopa_test::SageSystemTest {
       if (from == 0) continue;
       const auto [first, end] = full_of[static_cast<size_t>(from - 1)];
       for (int32_t k = first; k < end; ++k) {
-        row.push_back(w.eqrow(k));
+        row.push_back(mzmnz_vars.eqrow(k));
         col.push_back(as != 0 && c == as ? as : c);
-        value.push_back(w.eqcoef(k));
+        value.push_back(mzmnz_vars.eqcoef(k));
       }
     }
     const auto n = static_cast<int32_t>(row.size());
     for (int32_t k = 0; k < n; ++k) {
       const auto from = static_cast<size_t>(n - 1 - k);
-      w.eqrow(k + 1) = row[from];
-      w.eqcol(k + 1) = col[from];
-      w.eqcoef(k + 1) = value[from];
+      mzmnz_vars.eqrow(k + 1) = row[from];
+      mzmnz_vars.eqcol(k + 1) = col[from];
+      mzmnz_vars.eqcoef(k + 1) = value[from];
     }
-    w.eqnz = n;
+    mzmnz_vars.eqnz = n;
   }
 
   // The solution of the closure's LHS for the example's shocks, in double precision, from
   // the equations matrix now in the workspace (all columns, column order): the endogenous
   // columns in their order, right-hand side minus the shocked columns times the shocks.
   std::vector<double> dense_solution() const {
-    const auto& w = mzmnz::mzmnz_vars;
+    const auto& mzmnz_vars = mzmnz::mzmnz_vars;
     const int32_t rows = kvinc1.totrow;
     std::vector<double> a;
     std::vector<double> rhs(static_cast<size_t>(rows), 0.0);
@@ -122,7 +122,7 @@ class PassDriverTest : public kopa_test::SageSystemTest {
         const bool endogenous = kvinc1.endcmp(v) > 0;
         std::vector<double> column(static_cast<size_t>(rows), 0.0);
         for (int32_t k = kvinc5.colptr(col); k < kvinc5.colptr(col + 1); ++k)
-          column[static_cast<size_t>(w.eqrow(k) - 1)] += w.eqcoef(k);
+          column[static_cast<size_t>(mzmnz_vars.eqrow(k) - 1)] += mzmnz_vars.eqcoef(k);
         if (endogenous) a.insert(a.end(), column.begin(), column.end());
         for (size_t r = 0; r < column.size(); ++r) rhs[r] -= column[r] * shock;
       }
@@ -472,12 +472,12 @@ TEST_F(PassDriverTest, CallersEntriesWithAnEmptyColumnStopNamingIt) {
 // The equations matrix now in the workspace (column order, kvinc5 colptr) as the stored
 // right-hand-side entries of the equations work file: one record (value, row, column) each.
 void write_stored_entries(int32_t unit) {
-  const auto& w = mzmnz::mzmnz_vars;
+  const auto& mzmnz_vars = mzmnz::mzmnz_vars;
   for (int32_t c = 1; c <= kvinc1.totcol; ++c)
     for (int32_t k = kvinc5.colptr(c); k < kvinc5.colptr(c + 1); ++k) {
       std::byte rec[12];
-      const float v = w.eqcoef(k);
-      const int32_t r = w.eqrow(k);
+      const float v = mzmnz_vars.eqcoef(k);
+      const int32_t r = mzmnz_vars.eqrow(k);
       std::memcpy(rec, &v, 4);
       std::memcpy(rec + 4, &r, 4);
       std::memcpy(rec + 8, &c, 4);
@@ -488,9 +488,9 @@ void write_stored_entries(int32_t unit) {
 TEST_F(PassDriverTest, StoredEntriesMustFitEveryWorkspaceArray) {
   load(small);
   first_pass_counters();
-  auto& w = mzmnz::mzmnz_vars;
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
   // eqcol shorter than eqrow and eqcoef.
-  const int32_t big = w.mmnz, short_cols = static_cast<int32_t>(entries) + 2;
+  const int32_t big = mzmnz_vars.mmnz, short_cols = static_cast<int32_t>(entries) + 2;
   ASSERT_GT(big, short_cols + 1);
   mzmnz::allmnz2("d", big, big, short_cols, errmes);
   struct too_many { const char* name; int32_t strhnz; };
@@ -556,13 +556,13 @@ class PassDriverLuFileTest : public PassDriverTest {
     lu_file_runs runs;
     load(small, scaled_file || scale_next);
     first_pass_counters();
-    auto& w = mzmnz::mzmnz_vars;
+    auto& mzmnz_vars = mzmnz::mzmnz_vars;
     auto& files = run_files::record;
     // The Equations file of the matrix now in the workspace.
     files.eqsun = open_work_file("sage.eqs");
-    const auto nz = static_cast<size_t>(w.eqnz);
-    const equations_matrix::matrix m{kvinc1.totrow, std::span<const float>(w.eqcoef.data()).first(nz),
-                                     std::span<const int32_t>(w.eqrow.data()).first(nz),
+    const auto nz = static_cast<size_t>(mzmnz_vars.eqnz);
+    const equations_matrix::matrix m{kvinc1.totrow, std::span<const float>(mzmnz_vars.eqcoef.data()).first(nz),
+                                     std::span<const int32_t>(mzmnz_vars.eqrow.data()).first(nz),
                                      std::span<const int32_t>(kvinc5.colptr.data()).first(static_cast<size_t>(kvinc1.totcol))};
     equations_matrix::write_equations_file(files.eqsun, "4b", m, errmes);
 
@@ -579,7 +579,7 @@ class PassDriverLuFileTest : public PassDriverTest {
     std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), 0.0f);
     const auto cap = static_cast<int32_t>(room_after * static_cast<double>(entries));
     mzmnz::allmnz("d", cap, cap, errmes);
-    w.eqnz = 0;
+    mzmnz_vars.eqnz = 0;
     mzrun1.usoebc = true;
     files.envun = open_work_file("sage.lu", "old", form == "ha");
     files.flags.luop = true;

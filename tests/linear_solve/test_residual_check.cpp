@@ -53,10 +53,10 @@ TEST_F(ResidualTest, RatiosAndWarningsFollowTheSizeCategories) {
   EXPECT_EQ(lines_with(r, "Cumulative solution"), 1) << "the heading once";
   EXPECT_EQ(ylwens.nwens, 2);
   EXPECT_EQ(errmes, fixed_field::fit("W-One equation is not satisfied very accurately", errmes.size()));
-  const auto& b = mzbas1::mzbas1_vars;
-  EXPECT_FLOAT_EQ(b.maxresidrat1wholesim, static_cast<float>(r1));
-  EXPECT_FLOAT_EQ(b.maxresidrat2wholesim, static_cast<float>(r2));
-  EXPECT_FLOAT_EQ(b.maxresidrat3wholesim, static_cast<float>(r5));
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  EXPECT_FLOAT_EQ(mzbas1_vars.maxresidrat1wholesim, static_cast<float>(r1));
+  EXPECT_FLOAT_EQ(mzbas1_vars.maxresidrat2wholesim, static_cast<float>(r2));
+  EXPECT_FLOAT_EQ(mzbas1_vars.maxresidrat3wholesim, static_cast<float>(r5));
 }
 
 TEST_F(ResidualTest, WithoutWarningsNothingIsReportedOrRecorded) {

@@ -38,19 +38,18 @@ class RightHandSides : public kopa_test::SageSystemTest {
 
   // Room for `subtotals` subtotals and `calculations` calculations in the result arrays.
   void size_results(int32_t subtotals, int32_t calculations) {
-    auto& k = kvinc5;
-    k.mmsbt = subtotals;
-    k.dmstsl = calculations;
-    k.mbncol = k.mmnrow;
-    k.cumcol.release();
-    k.mstsol.release();
-    k.shenv.release();
-    ASSERT_TRUE(k.cumcol.try_allocate(int64_t{k.mmnrow} * (subtotals + 1)));
-    ASSERT_TRUE(k.mstsol.try_allocate(int64_t{k.mbncol} * (subtotals + 1) * calculations));
-    ASSERT_TRUE(k.shenv.try_allocate(int64_t{k.mmncol} * (subtotals + 1)));
-    std::fill(k.cumcol.data().begin(), k.cumcol.data().end(), -7.0f);
-    std::fill(k.mstsol.data().begin(), k.mstsol.data().end(), -7.0f);
-    for (auto& s : k.shenv.data()) s = "x";
+    kvinc5.mmsbt = subtotals;
+    kvinc5.dmstsl = calculations;
+    kvinc5.mbncol = kvinc5.mmnrow;
+    kvinc5.cumcol.release();
+    kvinc5.mstsol.release();
+    kvinc5.shenv.release();
+    ASSERT_TRUE(kvinc5.cumcol.try_allocate(int64_t{kvinc5.mmnrow} * (subtotals + 1)));
+    ASSERT_TRUE(kvinc5.mstsol.try_allocate(int64_t{kvinc5.mbncol} * (subtotals + 1) * calculations));
+    ASSERT_TRUE(kvinc5.shenv.try_allocate(int64_t{kvinc5.mmncol} * (subtotals + 1)));
+    std::fill(kvinc5.cumcol.data().begin(), kvinc5.cumcol.data().end(), -7.0f);
+    std::fill(kvinc5.mstsol.data().begin(), kvinc5.mstsol.data().end(), -7.0f);
+    for (auto& s : kvinc5.shenv.data()) s = "x";
   }
 
   // Dense sum, in double, of each given shocked component's column times its scaled shock.
@@ -66,9 +65,9 @@ class RightHandSides : public kopa_test::SageSystemTest {
 
   // Result column j of calculation m (1: cumcol).
   std::vector<float> result(int32_t m, int32_t j) const {
-    const auto& k = kvinc5;
-    const auto& v = m == 1 ? k.cumcol.data() : k.mstsol.data();
-    const int64_t start = m == 1 ? int64_t{j - 1} * k.mmnrow : (int64_t{m - 1} * (k.mmsbt + 1) + j - 1) * k.mbncol;
+    const auto& v = m == 1 ? kvinc5.cumcol.data() : kvinc5.mstsol.data();
+    const int64_t start =
+        m == 1 ? int64_t{j - 1} * kvinc5.mmnrow : (int64_t{m - 1} * (kvinc5.mmsbt + 1) + j - 1) * kvinc5.mbncol;
     return {v.begin() + start, v.begin() + start + kvinc1.totrow};
   }
 

@@ -100,12 +100,12 @@ TEST_F(SingularityReport, NamesWhatTheAnalysisCannotMatch) {
   const int32_t n = kvinc1.totrow;
   ASSERT_EQ(m.cols, n);
 
-  auto& w = mzmnz::mzmnz_vars;
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
   const auto ne = static_cast<int32_t>(m.value.size());
-  std::copy(m.value.begin(), m.value.end(), w.eqcoef.data().begin());
-  std::copy(m.row.begin(), m.row.end(), w.eqrow.data().begin());
-  std::copy(m.col.begin(), m.col.end(), w.eqcol.data().begin());
-  const auto la = static_cast<size_t>(w.mmnz48);
+  std::copy(m.value.begin(), m.value.end(), mzmnz_vars.eqcoef.data().begin());
+  std::copy(m.row.begin(), m.row.end(), mzmnz_vars.eqrow.data().begin());
+  std::copy(m.col.begin(), m.col.end(), mzmnz_vars.eqcol.data().begin());
+  const auto la = static_cast<size_t>(mzmnz_vars.mmnz48);
   std::span<int32_t> keep(kvinc5.ikeep1.data());
   ASSERT_GE(static_cast<int64_t>(keep.size()), sparse_lu::keep_layout::allocated(n));
   sparse_lu::ma48_controls controls;
@@ -113,9 +113,9 @@ TEST_F(SingularityReport, NamesWhatTheAnalysisCannotMatch) {
   sparse_lu::ma48_info info;
   std::vector<int32_t> lindepj;
   sparse_lu::lu_analysis analysis;
-  ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), std::span<float>(w.eqcoef.data()).first(la),
-                       std::span<int32_t>(w.eqrow.data()).first(la),
-                       std::span<int32_t>(w.eqcol.data()).first(static_cast<size_t>(ne)),
+  ma48mod::ma48a_clean(n, n, ne, 1, static_cast<int32_t>(la), std::span<float>(mzmnz_vars.eqcoef.data()).first(la),
+                       std::span<int32_t>(mzmnz_vars.eqrow.data()).first(la),
+                       std::span<int32_t>(mzmnz_vars.eqcol.data()).first(static_cast<size_t>(ne)),
                        keep.first(static_cast<size_t>(sparse_lu::keep_layout::allocated(n))), controls, info, lindepj,
                        analysis, kopa_test::run_reuse());
   ASSERT_EQ(info(1), -4);

@@ -30,9 +30,10 @@ class FileSwitching : public kopa_test::SetStatementTest {
     ASSERT_FALSE(p.stopped) << p.text << p.out;
   }
   void switch_to(int32_t file) {
-    auto& t = wnmzcom1::tables;
-    mzcfn(t.mmnfl, t.afn, file, 1, errmes);
-    mzcofl(t.afn(1, file), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', file, 1, t.mmnfl, t.afs, 0, errmes);
+    auto& tables = wnmzcom1::tables;
+    mzcfn(tables.mmnfl, tables.afn, file, 1, errmes);
+    mzcofl(tables.afn(1, file), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', file, 1, tables.mmnfl, tables.afs, 0,
+           errmes);
   }
 };
 
@@ -42,10 +43,10 @@ TEST_F(FileSwitching, TheReadUnitMovesFromOneFileToAnother) {
     switch_to(2);
   });
   ASSERT_FALSE(r.stopped) << r.text << r.out;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   EXPECT_EQ(mzrun1.lfnord, 2);
-  EXPECT_EQ(t.afs(1, 1), "k");
-  EXPECT_EQ(t.afs(1, 2), "r");
+  EXPECT_EQ(tables.afs(1, 1), "k");
+  EXPECT_EQ(tables.afs(1, 2), "r");
   int32_t n = 0;
   hahmd1(mzrun1.rdun, "BBBB", n, errmes);
   EXPECT_EQ(n, 1);
@@ -61,16 +62,16 @@ TEST_F(FileSwitching, NamesAndNumbersAreChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto r = kopa_test::expect_captured_stop([&] {
-      auto& t = wnmzcom1::tables;
-      mzcfn(t.mmnfl, t.afn, c.file, c.version, errmes);
+      auto& tables = wnmzcom1::tables;
+      mzcfn(tables.mmnfl, tables.afn, c.file, c.version, errmes);
     });
     EXPECT_THAT(r.text, HasSubstr(c.text));
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_THAT(r.out, HasSubstr(c.line)) << r.out;
   }
   const auto form = kopa_test::expect_captured_stop([&] {
-    auto& t = wnmzcom1::tables;
-    mzcofl(t.afn(1, 1), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'x', 1, 1, t.mmnfl, t.afs, 0, errmes);
+    auto& tables = wnmzcom1::tables;
+    mzcofl(tables.afn(1, 1), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'x', 1, 1, tables.mmnfl, tables.afs, 0, errmes);
   });
   EXPECT_THAT(form.text, HasSubstr("E-Unexpected form: x"));
 }
@@ -78,34 +79,34 @@ TEST_F(FileSwitching, NamesAndNumbersAreChecked) {
 // A file that does not open stops the run and is not recorded as open; the file it
 // replaced on the unit is closed and kept.
 TEST_F(FileSwitching, AFileThatDoesNotOpenStopsWithTheUnitFree) {
-  auto& t = wnmzcom1::tables;
-  t.afn(1, 3) = fixed_field::fit((dir / "missing.har").string(), 512);
+  auto& tables = wnmzcom1::tables;
+  tables.afn(1, 3) = fixed_field::fit((dir / "missing.har").string(), 512);
   const auto r = kopa_test::expect_captured_stop([&] {
     switch_to(1);
-    mzcofl(t.afn(1, 3), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', 3, 1, t.mmnfl, t.afs, 0, errmes);
+    mzcofl(tables.afn(1, 3), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', 3, 1, tables.mmnfl, tables.afs, 0, errmes);
   });
   EXPECT_EQ(r.text, "E-New file not opened");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(mzrun1.lfnord, 0);
-  EXPECT_EQ(t.afs(1, 1), "k");
-  EXPECT_EQ(t.afs(1, 3), " ");
+  EXPECT_EQ(tables.afs(1, 1), "k");
+  EXPECT_EQ(tables.afs(1, 3), " ");
 }
 
 // A file opened for writing is positioned at its end: a second switch to it appends, and
 // what it held before stays.
 TEST_F(FileSwitching, WritesAppendAfterASwitch) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const auto out = dir / "out.txt";
   {
     std::ofstream(out) << "first\n";
   }
-  t.afn(1, 3) = fixed_field::fit(out.string(), 512);
+  tables.afn(1, 3) = fixed_field::fit(out.string(), 512);
   int32_t lfnowr = 0;
   const auto r = kopa_test::run_captured([&] {
-    mzcofl(t.afn(1, 3), mzrun1.rdun, lfnowr, ' ', 'w', 't', 3, 1, t.mmnfl, t.afs, 0, errmes);
+    mzcofl(tables.afn(1, 3), mzrun1.rdun, lfnowr, ' ', 'w', 't', 3, 1, tables.mmnfl, tables.afs, 0, errmes);
     unit_io::write_line(mzrun1.rdun, "second");
-    mzcofl(t.afn(1, 1), mzrun1.rdun, lfnowr, 't', 'w', 'h', 1, 1, t.mmnfl, t.afs, 0, errmes);
-    mzcofl(t.afn(1, 3), mzrun1.rdun, lfnowr, 'h', 'w', 't', 3, 1, t.mmnfl, t.afs, 0, errmes);
+    mzcofl(tables.afn(1, 1), mzrun1.rdun, lfnowr, 't', 'w', 'h', 1, 1, tables.mmnfl, tables.afs, 0, errmes);
+    mzcofl(tables.afn(1, 3), mzrun1.rdun, lfnowr, 'h', 'w', 't', 3, 1, tables.mmnfl, tables.afs, 0, errmes);
     unit_io::write_line(mzrun1.rdun, "third");
     clseq(mzrun1.rdun, "keep", errmes);
   });

@@ -215,15 +215,15 @@ TEST_F(LogicalFiles, AFileOnlyForUpdatedValuesNeedsNoFileStatement) {
 // shared units can reopen it; its updated version is closed after its test.
 TEST_F(LogicalFiles, TextFilesUseTheDefaultRecordLengthAndTheirUpdatedVersionIsClosed) {
   model({{"IN", "old"}});
-  auto& t = wnmzcom1::tables;
-  t.flfm.set(1, "t");
-  t.flrls(1) = 10;
+  auto& tables = wnmzcom1::tables;
+  tables.flfm.set(1, "t");
+  tables.flrls(1) = 10;
   updates_of(1);
   kopa_test::write_file(dir / "in.txt", "1 real ;\n2.0\n");
   command_file("file IN = " + path("in.txt") + " ;\nupdated file IN = " + path("upd.txt") + " ;\n");
   const auto r = open_files();
   ASSERT_FALSE(r.stopped) << r.text << r.out;
-  EXPECT_EQ(t.flrls(1), 0);
+  EXPECT_EQ(tables.flrls(1), 0);
   EXPECT_EQ(state(1, 1), "k");
   EXPECT_EQ(state(1, 2), "n");
   EXPECT_TRUE(fs::exists(dir / "upd.txt"));
@@ -396,15 +396,15 @@ TEST_F(LogicalFiles, PassEndAndRunEndSettleTheVersions) {
   const std::string in = input("in.har");
   command_file("file IN = " + in + " ;\nfile OUT = " + path("o.har") + " ;\n");
   ASSERT_FALSE(open_files().stopped);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // A pass that read version 5 of IN and wrote version 4 of it.
   const std::string v5 = input("r.ud5");
-  t.afn(5, 1) = fixed_field::fit(v5, 512);
-  t.afn(4, 1) = fixed_field::fit(path("w.ud4"), 512);
+  tables.afn(5, 1) = fixed_field::fit(v5, 512);
+  tables.afn(4, 1) = fixed_field::fit(path("w.ud4"), 512);
   kopa_test::write_file(dir / "w.ud4", "");
   const auto pass = kopa_test::run_captured([&] {
-    mzcofl(t.afn(5, 1), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', 1, 5, t.mmnfl, t.afs, 0, errmes);
-    mzcofl(t.afn(4, 1), mzrun1.wrun, mzrun1.lfnowr, ' ', 'w', 't', 1, 4, t.mmnfl, t.afs, 0, errmes);
+    mzcofl(tables.afn(5, 1), mzrun1.rdun, mzrun1.lfnord, ' ', 'r', 'h', 1, 5, tables.mmnfl, tables.afs, 0, errmes);
+    mzcofl(tables.afn(4, 1), mzrun1.wrun, mzrun1.lfnowr, ' ', 'w', 't', 1, 4, tables.mmnfl, tables.afs, 0, errmes);
     mzrun1.lffowr = 't';
     mzrun1.rdfsno = 5;
     mzrun1.wrfsno = 4;

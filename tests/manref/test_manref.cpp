@@ -35,7 +35,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-auto& mr = qdmanref::qdmanref_vars;
+auto& qdmanref_vars = qdmanref::qdmanref_vars;
 
 // The identifiers that the system's own messages cite.
 const std::vector<std::string> cited_ids = {
@@ -293,12 +293,12 @@ TEST_F(Manref, LookUpIsExactAndIgnoresTrailingBlanks) {
   qdmanref::qdfindmanrefid("qdd3.7.7.1", row, errmes);
   qdmanref::qdfindmanrefid("qdd3.7.7.1   ", row2, errmes);
   EXPECT_EQ(row, row2);
-  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_sectionno[row - 1]), "26.7.1");
-  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_text[row - 1]),
+  EXPECT_EQ(fixed_field::rtrim_copy(qdmanref_vars.manref_sectionno[row - 1]), "26.7.1");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdmanref_vars.manref_text[row - 1]),
             "Saving solutions or updated data after each multi-step calculation");
   qdmanref::qdfindmanrefid("qdd3.2", row, errmes);
-  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_sectionno[row - 1]), "20");
-  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_text[row - 1]), "Command (CMF) files");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdmanref_vars.manref_sectionno[row - 1]), "20");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdmanref_vars.manref_text[row - 1]), "Command (CMF) files");
 
   for (std::string bad : {"QDD3.7.7.1", "   ", "qdd3.7.7.1xxxxxxxxxxxxxxxx"}) {
     const stop_outcome r = run_to_stop([&] { qdmanref::qdfindmanrefid(bad, row, errmes); });
@@ -329,10 +329,10 @@ TEST_F(Manref, TablesAreEmptyBeforeTheFirstLoadAndAfterAReset) {
   qdmanref::qdimanrefs(errmes);
   qdmanref::qdfindmanrefid("qdd3.2", row, errmes);
   ASSERT_GE(row, 1);
-  mr.reset();
-  EXPECT_EQ(mr.nmanref, 0);
-  EXPECT_EQ(mr.manref_id[row - 1], std::string(qdmanref::manref_id_width, '\0'));
-  EXPECT_EQ(mr.manref_text[row - 1], std::string(qdmanref::manref_text_width, '\0'));
+  qdmanref_vars.reset();
+  EXPECT_EQ(qdmanref_vars.nmanref, 0);
+  EXPECT_EQ(qdmanref_vars.manref_id[row - 1], std::string(qdmanref::manref_id_width, '\0'));
+  EXPECT_EQ(qdmanref_vars.manref_text[row - 1], std::string(qdmanref::manref_text_width, '\0'));
   int32_t none = -1;
   EXPECT_EQ(stop_text([&] { qdmanref::qdfindmanrefid("qdd3.2", none, errmes); }),
             "E-ManRef identifier not found:qdd3.2");
@@ -340,7 +340,7 @@ TEST_F(Manref, TablesAreEmptyBeforeTheFirstLoadAndAfterAReset) {
   int32_t again = 0;
   qdmanref::qdfindmanrefid("qdd3.2", again, errmes);
   EXPECT_EQ(again, row);
-  EXPECT_EQ(fixed_field::rtrim_copy(mr.manref_text[row - 1]), "Command (CMF) files");
+  EXPECT_EQ(fixed_field::rtrim_copy(qdmanref_vars.manref_text[row - 1]), "Command (CMF) files");
 }
 
 TEST_F(Manref, BuiltInTableHoldsUniqueIdentifiersAndTheCitedRowsInFull) {
@@ -390,13 +390,13 @@ TEST_F(Manref, LoadChecksRowCountAndDate) {
       {n, 20181301, "E-Month identifier must be one of 01,...,12"},
   };
   for (const auto& c : cases) {
-    mr.reset();
+    qdmanref_vars.reset();
     EXPECT_EQ(stop_text([&] { qdmanref::qdimanrefs_with(c.rows, c.date, errmes); }), c.stop);
   }
   for (int32_t date : {20110101, 21110101}) {
-    mr.reset();
+    qdmanref_vars.reset();
     qdmanref::qdimanrefs_with(n, date, errmes);
-    EXPECT_EQ(mr.manref_creation_date, date);
+    EXPECT_EQ(qdmanref_vars.manref_creation_date, date);
   }
 }
 
@@ -445,9 +445,9 @@ TEST_F(Manref, LocalManualOfTheSameDateIsSearchedByIdentifier) {
   EXPECT_THAT(reference("qdd3.7.7.1"),
               ElementsAre("   [See Section 26.7.9 of the QUORLAN Manual, \"Saving solutions\".]",
                           "   [TopicID:qdd3.7.7.1]"));
-  EXPECT_TRUE(mr.havehtmmanrefs);
-  EXPECT_EQ(mr.htm_nmanref, 1503);
-  EXPECT_EQ(mr.fullnameqdhtmmanfile, manual_name());
+  EXPECT_TRUE(qdmanref_vars.havehtmmanrefs);
+  EXPECT_EQ(qdmanref_vars.htm_nmanref, 1503);
+  EXPECT_EQ(qdmanref_vars.fullnameqdhtmmanfile, manual_name());
   EXPECT_THAT(reference("qdd3.18"),
               ElementsAre(
                   "   [See Section 35.0.1 of the QUORLAN Manual, \"Summary\".][TopicID:qdd3.18]"));
@@ -503,7 +503,7 @@ TEST_F(Manref, LocalManualIsLookedForOnlyInAKnownInstallationFolder) {
   EXPECT_EQ(reference("qdd2.3.1"),
             concat({"   [See Section 10.1 of the QUORLAN Manual, \"SET\".][TopicID:qdd2.3.1]"},
                    missing_notices()));
-  EXPECT_FALSE(mr.havehtmmanrefs);
+  EXPECT_FALSE(qdmanref_vars.havehtmmanrefs);
   EXPECT_THAT(unit_log, ElementsAre("new MREFUN", "end 71"));
 }
 
@@ -535,7 +535,7 @@ TEST_F(Manref, CorruptLocalManualWarnsOnceAndTheRunGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    mr.reset();
+    qdmanref_vars.reset();
     unit_log.clear();
     install(c.text);
     const std::vector<std::string> out = reference("qdd2.3.1");
@@ -547,8 +547,8 @@ TEST_F(Manref, CorruptLocalManualWarnsOnceAndTheRunGoesOn) {
          "   [See Section 10.1 of the QUORLAN Manual, \"SET\".][TopicID:qdd2.3.1]"},
         missing_notices());
     EXPECT_EQ(out, expected);
-    EXPECT_FALSE(mr.havehtmmanrefs);
-    EXPECT_EQ(mr.htm_nmanref, 0);
+    EXPECT_FALSE(qdmanref_vars.havehtmmanrefs);
+    EXPECT_EQ(qdmanref_vars.htm_nmanref, 0);
     bool found = true;
     int32_t row = 0;
     std::string errmes;
@@ -567,7 +567,7 @@ TEST_F(Manref, TopicWithoutSectionIsCompletedFromTheLocalManualOrRefused) {
   install();
   EXPECT_EQ(stop_text([&] { print_reference("qdd1.1"); }), "E-ManRef identifier not found:qdd1.1");
 
-  mr.reset();
+  qdmanref_vars.reset();
   install(manual(1, 20190305, {row_line("qdd1.1", "1.1", "Introduction")}));
   EXPECT_THAT(reference("qdd1.1"),
               ElementsAre("   [See Section 1.1 of the QUORLAN Manual, \"Introduction\".][TopicID:qdd1.1]"));

@@ -29,13 +29,12 @@ class MainProgramTest : public kopa_test::run_state {
   }
   // The other words of the command line as start-up keeps them.
   static void words(bool cmfcml, const std::vector<std::string>& w) {
-    auto& cl = qdbas1_cmdline;
-    cl.cmfcml = cmfcml;
-    cl.pgmaxotherwordscommandline = 15;
-    cl.pgnumotherwordscommandline = static_cast<int32_t>(w.size());
+    qdbas1_cmdline.cmfcml = cmfcml;
+    qdbas1_cmdline.pgmaxotherwordscommandline = 15;
+    qdbas1_cmdline.pgnumotherwordscommandline = static_cast<int32_t>(w.size());
     for (size_t i = 0; i < w.size(); ++i) {
-      cl.pgotherwordscommandline[i] = fixed_field::fit(w[i], 512);
-      cl.lenpgotherwordscmdline[i] = static_cast<int32_t>(w[i].size());
+      qdbas1_cmdline.pgotherwordscommandline[i] = fixed_field::fit(w[i], 512);
+      qdbas1_cmdline.lenpgotherwordscmdline[i] = static_cast<int32_t>(w[i].size());
     }
   }
   // The model-table phase as the main program runs it, on the auxiliary files `root`.axs

@@ -26,11 +26,11 @@ inline void begin_main_program() {
 // and `root`.axt (named as the Command file would name them: a test program is not kopa).
 inline void open_and_fill_tables(const std::filesystem::path& root, std::string& errmes) {
   qdbas1_variables.programfullpathnameknown = false;
-  auto& p = mzbas1::mzbas1_vars;
-  fixed_field::assign(p.axsfil, root.string());
-  fixed_field::assign(p.axtfil, root.string());
-  auto& au = mz_auxiliary_units;
-  mzoaxf("mz", p.axsfil, p.axtfil, au.axsun, au.axtun, au.axsop, au.axtop, false, errmes);
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  fixed_field::assign(mzbas1_vars.axsfil, root.string());
+  fixed_field::assign(mzbas1_vars.axtfil, root.string());
+  mzoaxf("mz", mzbas1_vars.axsfil, mzbas1_vars.axtfil, mz_auxiliary_units.axsun, mz_auxiliary_units.axtun,
+         mz_auxiliary_units.axsop, mz_auxiliary_units.axtop, false, errmes);
   bool pgdocp = true;
   read_statement_file_counts(kopa_generated::rqvno, model_counts, pgdocp, errmes);
   mz_size_and_fill_tables(errmes);

@@ -30,10 +30,10 @@ class ActionTiming : public kopa_test::SetModelTest {
     b.formula("Z", {}, 31);
     const auto r = load(b.take());
     ASSERT_FALSE(r.stopped) << r.text << r.out;
-    auto& t = wnmzcom1::tables;
-    model_tables::alloc_once("TEST", "", t.mmnfm, t.fmcputime);
-    for (int32_t g = 1; g <= t.numig; ++g)
-      if (std::string(t.igtp(g)) == "fm") groups.push_back(g);
+    auto& tables = wnmzcom1::tables;
+    model_tables::alloc_once("TEST", "", tables.mmnfm, tables.fmcputime);
+    for (int32_t g = 1; g <= tables.numig; ++g)
+      if (std::string(tables.igtp(g)) == "fm") groups.push_back(g);
     ASSERT_EQ(groups.size(), 3u);
   }
 
@@ -70,15 +70,15 @@ TEST_F(ActionTiming, TimesAsText) {
 }
 
 TEST_F(ActionTiming, DescriptionsOfFormulas) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string s(256, ' ');
   action_timing::mzcpu1actstring("fm", groups[1], " ", s, errmes);
   EXPECT_EQ(fixed_field::rtrim_copy(s), "Formula for \"Y\" at line number 25");
-  t.fmtp(t.igtbn(groups[1])) = "e";
+  tables.fmtp(tables.igtbn(groups[1])) = "e";
   action_timing::mzcpu1actstring("fm", groups[1], " ", s, errmes);
   EXPECT_EQ(fixed_field::rtrim_copy(s), "Formula for \"Y\" (introduced in condensation)");
   // Another formula type, or another kind, leaves the text as it was.
-  t.fmtp(t.igtbn(groups[1])) = "x";
+  tables.fmtp(tables.igtbn(groups[1])) = "x";
   std::string kept = "unchanged";
   action_timing::mzcpu1actstring("fm", groups[1], " ", kept, errmes);
   action_timing::mzcpu1actstring("zz", groups[1], " ", kept, errmes);
@@ -90,7 +90,7 @@ TEST_F(ActionTiming, DescriptionsOfFormulas) {
 // An action's line and its stored time, by processor time and, for a kind run on several
 // threads, by wall-clock time.
 TEST_F(ActionTiming, ActionLinesStoreTheLatestTime) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (int32_t threads : {1, 4}) {
     SCOPED_TRACE(threads);
     mzrun1.numthreadsforfm = threads;
@@ -104,8 +104,8 @@ TEST_F(ActionTiming, ActionLinesStoreTheLatestTime) {
     const std::regex line("  \\[" + kind +
                           " (zero|less than 0\\.0001|\\d+\\.\\d{4}) sec\\. Formula for \"Z\" at line number 31\\.\\]");
     EXPECT_TRUE(std::regex_match(lines[0], line)) << lines[0];
-    EXPECT_GE(t.fmcputime(3), 0.0f);
-    EXPECT_LT(t.fmcputime(3), 5.0f);
+    EXPECT_GE(tables.fmcputime(3), 0.0f);
+    EXPECT_LT(tables.fmcputime(3), 5.0f);
   }
   // Statement group 0 checks the kind only; another kind stops the run.
   EXPECT_TRUE(printed([&] { action_timing::mzcpu1act("fm", 0.0, 0, 0, errmes); }).empty());
@@ -116,10 +116,10 @@ TEST_F(ActionTiming, ActionLinesStoreTheLatestTime) {
 }
 
 TEST_F(ActionTiming, ReportListsTheLongestTimesOnce) {
-  auto& t = wnmzcom1::tables;
-  t.fmcputime(1) = 0.5f;
-  t.fmcputime(2) = 0.5f;
-  t.fmcputime(3) = 0.2f;
+  auto& tables = wnmzcom1::tables;
+  tables.fmcputime(1) = 0.5f;
+  tables.fmcputime(2) = 0.5f;
+  tables.fmcputime(3) = 0.2f;
   const auto report = [&] { return printed([&] { action_timing::mzcpu1act("fm", 0.0, -1, 0, errmes); }); };
   // Equal times: the later formula first.
   EXPECT_THAT(report(), ElementsAre(" Longest 3 Formula CPU times follow.",
@@ -128,14 +128,14 @@ TEST_F(ActionTiming, ReportListsTheLongestTimesOnce) {
                                     "  [CPU 0.2000 sec. Formula for \"Z\" at line number 31.]",
                                     " End of report of longest 3 CPU times."));
   // Reported times are negated: a second report finds nothing.
-  EXPECT_THAT(t.fmcputime.data(), ElementsAre(-0.5f, -0.5f, -0.2f));
+  EXPECT_THAT(tables.fmcputime.data(), ElementsAre(-0.5f, -0.5f, -0.2f));
   EXPECT_TRUE(report().empty());
 }
 
 // Twelve submatrix timings of about 1 to 12 seconds, in rising order: the table keeps the
 // ten longest.
 TEST_F(ActionTiming, TheTenLongestSubmatricesAreKept) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   printed([&] {
     for (int k = 1; k <= 12; ++k) {
       double now = 0.0;
@@ -144,11 +144,11 @@ TEST_F(ActionTiming, TheTenLongestSubmatricesAreKept) {
     }
   });
   std::vector<int> kept;
-  for (const auto& slot : t.smtopcpuinfo) kept.push_back(static_cast<int>(slot.cputime));
+  for (const auto& slot : tables.smtopcpuinfo) kept.push_back(static_cast<int>(slot.cputime));
   std::sort(kept.begin(), kept.end());
   EXPECT_THAT(kept, ElementsAre(3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
-  EXPECT_EQ(t.minsmtopcputime, t.smtopcpuinfo[static_cast<size_t>(t.minsmtopcpupos - 1)].cputime);
-  EXPECT_EQ(static_cast<int>(t.minsmtopcputime), 3);
+  EXPECT_EQ(tables.minsmtopcputime, tables.smtopcpuinfo[static_cast<size_t>(tables.minsmtopcpupos - 1)].cputime);
+  EXPECT_EQ(static_cast<int>(tables.minsmtopcputime), 3);
 }
 
 }  // namespace

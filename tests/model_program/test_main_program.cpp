@@ -112,19 +112,19 @@ TEST_F(MainProgramTest, WordsSetParametersAndRunSettings) {
   EXPECT_EQ(fixed_field::rtrim(mzbas1::mzbas1_vars.cmfparam[5]), "x=y");  // the value runs to the end
   EXPECT_TRUE(mzbas1::mzbas1_vars.newcmfsetcommandline);
   EXPECT_EQ(fixed_field::rtrim(mzbas1::mzbas1_vars.newcmfnamecommandline), "new");
-  const auto& cs = command_line_settings;
-  EXPECT_TRUE(cs.numsubintsetcommandline);
-  EXPECT_EQ(cs.numsubintcommandline, 3);
-  EXPECT_EQ(cs.solutionmethodcommandline, "johans");
-  EXPECT_EQ(fixed_field::rtrim(cs.stepscommandline), "2 4 6");
-  EXPECT_EQ(cs.multistepcalcscommandline, "abcdef");
-  EXPECT_EQ(fixed_field::rtrim(cs.autacccriterioncommandline), "WORST");
-  EXPECT_FLOAT_EQ(cs.autaccpercentcommandline, 2.5f);
+  EXPECT_TRUE(command_line_settings.numsubintsetcommandline);
+  EXPECT_EQ(command_line_settings.numsubintcommandline, 3);
+  EXPECT_EQ(command_line_settings.solutionmethodcommandline, "johans");
+  EXPECT_EQ(fixed_field::rtrim(command_line_settings.stepscommandline), "2 4 6");
+  EXPECT_EQ(command_line_settings.multistepcalcscommandline, "abcdef");
+  EXPECT_EQ(fixed_field::rtrim(command_line_settings.autacccriterioncommandline), "WORST");
+  EXPECT_FLOAT_EQ(command_line_settings.autaccpercentcommandline, 2.5f);
   EXPECT_TRUE(mzdebg::debg[400]);
   EXPECT_TRUE(main_settings.ismastersetcommandline);
   EXPECT_EQ(main_settings.numberslavessetcommandline, 2);
-  EXPECT_TRUE(cs.request_no_pivot_reuse && cs.request_ma28 && cs.request_no_simulation && cs.request_transpose &&
-              cs.request_no_postsim && cs.udcsetcommandline);
+  EXPECT_TRUE(command_line_settings.request_no_pivot_reuse && command_line_settings.request_ma28 &&
+              command_line_settings.request_no_simulation && command_line_settings.request_transpose &&
+              command_line_settings.request_no_postsim && command_line_settings.udcsetcommandline);
   EXPECT_TRUE(mzbas1::mzbas1_vars.mindfacesetcommandline);
   EXPECT_EQ(mzbas1::mzbas1_vars.mindfaceintcommandline, 4);
   EXPECT_EQ(qdbas1_cmdline.pgnumotherwordscommandline, 0);

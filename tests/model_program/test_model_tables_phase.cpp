@@ -88,10 +88,11 @@ class ModelTablesPhase : public MainProgramTest {
     // The statement file stands first in the list of loop files, as the split leaves it.
     axs_splitting::unit_list = qd_list_int::create_list_int(20, "unit_list");
     qd_list_int::list_int_append(axs_splitting::unit_list, 1);
-    auto& c = model_counts;
-    c.numig = 4, c.tcsrig = 8, c.numfm = 1, c.numin = 1, c.numcs = 2, c.ncsstn = 3, c.numst = 2, c.numss = 1;
-    c.numfl = 2, c.numrd = 2, c.numtr = 1, c.numwr = 3, c.numds = 1;
-    c.datexs = fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40);
+    model_counts.numig = 4, model_counts.tcsrig = 8, model_counts.numfm = 1, model_counts.numin = 1,
+    model_counts.numcs = 2, model_counts.ncsstn = 3, model_counts.numst = 2, model_counts.numss = 1;
+    model_counts.numfl = 2, model_counts.numrd = 2, model_counts.numtr = 1, model_counts.numwr = 3,
+    model_counts.numds = 1;
+    model_counts.datexs = fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40);
   }
   void TearDown() override {
     MainProgramTest::TearDown();
@@ -129,21 +130,21 @@ TEST_F(ModelTablesPhase, SizesChecksAndFillsTheTables) {
   EXPECT_THAT(r.out, HasSubstr("[This MZ-program was created by MERIX at 01:06:01 on 31-DEC-2019.]"))
       << r.out;
   EXPECT_THAT(r.out, HasSubstr("When MERIX was run, QDDIR=\"C:\\QD\"")) << r.out;
-  const auto& t = wnmzcom1::tables;
-  EXPECT_EQ(t.mmnig, 4 + 3050);
-  EXPECT_EQ(t.mmnst, 2 + 50);
-  EXPECT_EQ(t.mmnss, 1 + 3000);
-  EXPECT_EQ(t.dcsrig, 8 + 100);
-  EXPECT_EQ(t.mmnfl, 2 + 3);
-  EXPECT_EQ(t.mmnvc, 1);
+  const auto& tables = wnmzcom1::tables;
+  EXPECT_EQ(tables.mmnig, 4 + 3050);
+  EXPECT_EQ(tables.mmnst, 2 + 50);
+  EXPECT_EQ(tables.mmnss, 1 + 3000);
+  EXPECT_EQ(tables.dcsrig, 8 + 100);
+  EXPECT_EQ(tables.mmnfl, 2 + 3);
+  EXPECT_EQ(tables.mmnvc, 1);
   // Filled from the table file.
-  EXPECT_EQ(t.rdcsn(2), 2);
-  EXPECT_EQ(t.stpostsim(52), "?");
-  EXPECT_EQ(t.totcvwritetable, 7);
-  EXPECT_EQ(t.nummf, 0);
-  EXPECT_EQ(t.mmnmf, 1);
-  EXPECT_EQ(t.numud, 0);
-  EXPECT_EQ(t.mmnud, 1);
+  EXPECT_EQ(tables.rdcsn(2), 2);
+  EXPECT_EQ(tables.stpostsim(52), "?");
+  EXPECT_EQ(tables.totcvwritetable, 7);
+  EXPECT_EQ(tables.nummf, 0);
+  EXPECT_EQ(tables.mmnmf, 1);
+  EXPECT_EQ(tables.numud, 0);
+  EXPECT_EQ(tables.mmnud, 1);
   EXPECT_EQ(model_counts.datext, fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40));
   // Settings of the main program.
   EXPECT_TRUE(mzbas1::mzbas1_vars.usedoublec);
@@ -175,14 +176,14 @@ TEST_F(ModelTablesPhase, SinglePrecisionUpdatesAndMappings) {
       .text("MFGT", {"t"}, 1);
   const auto r = run(w);
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   EXPECT_FALSE(mzbas1::mzbas1_vars.usedoublec);
-  EXPECT_EQ(t.numud, 2);
-  EXPECT_EQ(t.udtp(2), "x");
-  EXPECT_EQ(t.udcvi(3), 7);
-  EXPECT_EQ(t.nummf, 1);
-  EXPECT_EQ(t.mfcodomain(1), 2);
-  EXPECT_EQ(t.mfpostsim(1), "y");
+  EXPECT_EQ(tables.numud, 2);
+  EXPECT_EQ(tables.udtp(2), "x");
+  EXPECT_EQ(tables.udcvi(3), 7);
+  EXPECT_EQ(tables.nummf, 1);
+  EXPECT_EQ(tables.mfcodomain(1), 2);
+  EXPECT_EQ(tables.mfpostsim(1), "y");
 }
 
 // A model with complementarities takes their tolerances from the Command file.

@@ -70,20 +70,19 @@ void record_mzcdfe(bool, std::string&) { calls.push_back("mzcdfe"); }
 // The model's statements in order: SET and SUBSET statements run; a formula group with
 // the flag 'y' stands for a generated formula routine and times itself as one does.
 void walk_statements(model_sequence::pass_arguments& a, std::string& errmes) {
-  const auto& t = wnmzcom1::tables;
-  const auto& r = mzrun1;
+  const auto& tables = wnmzcom1::tables;
   calls.push_back("statements");
-  pass_record p{r.kstep, r.kstepa, r.kmstsl, r.ksint, r.npass, kvinc1.prelim, r.fstpas, r.calc1,
-                kvinc1.echo1, r.udcpas, r.rdfsno, r.wrfsno, ""};
-  for (int32_t g = 1; g <= t.numig; ++g) {
-    const std::string kind = std::string(t.igtp(g)).substr(0, 2);
+  pass_record p{mzrun1.kstep, mzrun1.kstepa, mzrun1.kmstsl, mzrun1.ksint, mzrun1.npass, kvinc1.prelim, mzrun1.fstpas,
+                mzrun1.calc1, kvinc1.echo1, mzrun1.udcpas, mzrun1.rdfsno, mzrun1.wrfsno, ""};
+  for (int32_t g = 1; g <= tables.numig; ++g) {
+    const std::string kind = std::string(tables.igtp(g)).substr(0, 2);
     if (kind == "st") {
       mzst("mz", g, a.sertab, errmes);
     } else if (kind == "ss") {
       mzniss(g, errmes);
     } else if (kind != "cs" && kind != "fl") {
-      p.doig += t.doig(g)[0];
-      if (kind == "fm" && t.doig(g)[0] == 'y' && mzrun1.rcpueachact) {
+      p.doig += tables.doig(g)[0];
+      if (kind == "fm" && tables.doig(g)[0] == 'y' && mzrun1.rcpueachact) {
         double start = 0.0;
         timing_services.mzicpu1act("fm", start);
         timing_services.mzcpu1act("fm", start, g, 0, errmes);
@@ -120,16 +119,15 @@ class RunSequence : public MainProgramTest {
     setenv("TEMP", (dir / "temp").c_str(), 1);
     calls.clear();
     passes.clear();
-    auto& s = run_services;
-    s.mzoadf = record_mzoadf;
-    s.mzbpre = record_mzbpre;
-    s.mzalanpc = record_mzalanpc;
-    s.mzutcall = record_mzutcall;
-    s.mzcdf = record_mzcdf;
-    s.mzcdfe = record_mzcdfe;
+    run_services.mzoadf = record_mzoadf;
+    run_services.mzbpre = record_mzbpre;
+    run_services.mzalanpc = record_mzalanpc;
+    run_services.mzutcall = record_mzutcall;
+    run_services.mzcdf = record_mzcdf;
+    run_services.mzcdfe = record_mzcdfe;
     static constexpr std::array<model_sequence::statement_routine, 4> sequence{walk_statements, no_statements,
                                                                                no_statements, no_statements};
-    s.statements = sequence;
+    run_services.statements = sequence;
   }
   void TearDown() override {
     fs::current_path(old_cwd);
@@ -236,9 +234,9 @@ TEST_F(RunSequence, ADataJobRunsThePreliminaryPassThenPassOneAndEndsWithoutError
   EXPECT_THAT(r.out, testing::Not(HasSubstr("MMNZ=")));
 
   // The sets were built on pass 0 and the simulation arrays hold one element each.
-  const auto& t = wnmzcom1::tables;
-  EXPECT_EQ(t.ssz(1), 3);
-  EXPECT_EQ(t.ssz(2), 1);
+  const auto& tables = wnmzcom1::tables;
+  EXPECT_EQ(tables.ssz(1), 3);
+  EXPECT_EQ(tables.ssz(2), 1);
   EXPECT_TRUE(kvinc1.didpre);
   EXPECT_EQ(kvinc5.shock.size(), 1);
   EXPECT_EQ(kvinc5.lstsol.size(), 1);

@@ -78,9 +78,9 @@ class SetupPhase : public MainProgramTest {
   }
 
   int32_t set_named(const std::string& name) const {
-    const auto& t = wnmzcom1::tables;
-    for (int32_t i = 1; i <= t.numst; ++i)
-      if (fixed_field::rtrim_copy(t.stnam(i)) == name) return i;
+    const auto& tables = wnmzcom1::tables;
+    for (int32_t i = 1; i <= tables.numst; ++i)
+      if (fixed_field::rtrim_copy(tables.stnam(i)) == name) return i;
     ADD_FAILURE() << "no set " << name;
     return 0;
   }
@@ -115,7 +115,7 @@ TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsAtTheUnnamedDa
   EXPECT_EQ(r.lines.at(static_cast<size_t>(display + 1)), "   '" + (dir / "run.dis").string() + "'.)");
 
   // The fixed sets' elements, short and long names, at their addresses in STEL.
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> fixed = {
       {"SRC", {{"dom", "Domestic"}, {"imp", "Imported"}}},
       {"FAC", {{"Labour", "Labour"}, {"Capital", "Capital"}, {"Land", "Land"}, {"ProdTax", "Production taxes"}}},
@@ -124,20 +124,20 @@ TEST_F(SetupPhase, LoadsKopasFixedElementsOpensTheRunFilesAndStopsAtTheUnnamedDa
     SCOPED_TRACE(name);
     const int32_t s = set_named(name);
     ASSERT_GT(s, 0);
-    EXPECT_EQ(t.stelstorig(s), "f");
-    EXPECT_EQ(t.stelst(s), "k");
-    ASSERT_GT(t.stadd(s), 0);
+    EXPECT_EQ(tables.stelstorig(s), "f");
+    EXPECT_EQ(tables.stelst(s), "k");
+    ASSERT_GT(tables.stadd(s), 0);
     for (size_t k = 0; k < elements.size(); ++k) {
-      const int64_t p = t.stadd(s) + static_cast<int64_t>(k);
-      EXPECT_EQ(fixed_field::rtrim_copy(t.stel(p)), elements[k].first);
-      EXPECT_EQ(fixed_field::rtrim_copy(t.longstel(p)), elements[k].second);
+      const int64_t p = tables.stadd(s) + static_cast<int64_t>(k);
+      EXPECT_EQ(fixed_field::rtrim_copy(tables.stel(p)), elements[k].first);
+      EXPECT_EQ(fixed_field::rtrim_copy(tables.longstel(p)), elements[k].second);
     }
   }
   EXPECT_EQ(kvinc1.tpstel, 6);
   // A set whose elements are read keeps its code and is now known.
   const int32_t com = set_named("COM");
-  EXPECT_EQ(t.stelstorig(com), "r");
-  EXPECT_EQ(t.stelst(com), "k");
+  EXPECT_EQ(tables.stelstorig(com), "r");
+  EXPECT_EQ(tables.stelst(com), "k");
 
   // The run's action flags for a model without equations.
   EXPECT_FALSE(model_counts.pgdoeq);

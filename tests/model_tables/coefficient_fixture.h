@@ -27,36 +27,36 @@ class coefficient_model : public run_state {
  protected:
   // Sets 1..n with these sizes (-1: not determined yet).
   static void sets(std::initializer_list<int32_t> sizes) {
-    auto& t = wnmzcom1::tables;
-    t.numst = t.mmnst = static_cast<int32_t>(sizes.size());
-    t.ssz.release();
-    ASSERT_TRUE(t.ssz.try_allocate(t.numst));
+    auto& tables = wnmzcom1::tables;
+    tables.numst = tables.mmnst = static_cast<int32_t>(sizes.size());
+    tables.ssz.release();
+    ASSERT_TRUE(tables.ssz.try_allocate(tables.numst));
     int32_t i = 1;
-    for (int32_t s : sizes) t.ssz(i++) = s;
+    for (int32_t s : sizes) tables.ssz(i++) = s;
   }
 
   // The coefficient table with these rows, its argument-set list filled as the table-file
   // reader fills it.
   static void coefficients(const std::vector<coefficient_decl>& cs) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     const int32_t n = static_cast<int32_t>(cs.size());
     wnmzcom1::allcs(std::max(n, 1), "E-allocating coefficients");
     int32_t nargs = 0;
     for (const auto& c : cs) nargs += static_cast<int32_t>(c.sets.size());
     wnmzcom1::allcss(std::max(nargs, 1), "E-allocating argument sets");
-    t.numcs = n;
+    tables.numcs = n;
     int32_t pos = 1;
     for (int32_t i = 1; i <= n; ++i) {
       const auto& c = cs[static_cast<size_t>(i - 1)];
-      t.csnam.set(i, c.name);
-      t.cstp(i) = c.tp;
-      t.csnind(i) = static_cast<int32_t>(c.sets.size());
-      t.cschlen(i) = c.chlen;
-      t.cspostsim(i) = c.postsim;
-      t.csstnp(i) = pos;
-      for (int32_t s : c.sets) t.csstn(pos++) = s;
+      tables.csnam.set(i, c.name);
+      tables.cstp(i) = c.tp;
+      tables.csnind(i) = static_cast<int32_t>(c.sets.size());
+      tables.cschlen(i) = c.chlen;
+      tables.cspostsim(i) = c.postsim;
+      tables.csstnp(i) = pos;
+      for (int32_t s : c.sets) tables.csstn(pos++) = s;
     }
-    t.ncsstn = pos - 1;
+    tables.ncsstn = pos - 1;
   }
 };
 

@@ -19,11 +19,11 @@ inline void ensure(model_tables::column<int32_t>& c, int64_t n) {
 
 // Sets 1..sizes.size() with those sizes.
 inline void sets(const std::vector<int32_t>& sizes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
   wnmzcom1::allst("p", static_cast<int32_t>(sizes.size()), errmes);
-  t.numst = static_cast<int32_t>(sizes.size());
-  for (size_t i = 0; i < sizes.size(); ++i) t.ssz(static_cast<int64_t>(i + 1)) = sizes[i];
+  tables.numst = static_cast<int32_t>(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) tables.ssz(static_cast<int64_t>(i + 1)) = sizes[i];
 }
 
 // The number of arguments of all the rows together.
@@ -58,21 +58,21 @@ struct coeff {
 };
 
 inline void coefficients(const std::vector<coeff>& cs) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
   const auto n = static_cast<int32_t>(cs.size());
   wnmzcom1::allcs(n, errmes);
   wnmzcom1::allcss(std::max(total_args(cs), 1), errmes);
-  t.numcs = n;
+  tables.numcs = n;
   for (int32_t i = 1; i <= n; ++i) {
     const coeff& c = cs[static_cast<size_t>(i - 1)];
-    t.cstp(i) = c.type;
-    t.cspostsim(i) = c.postsim;
-    t.csiufm(i) = c.updated;
-    t.cssmch(i) = c.sm;
-    t.cschlen(i) = c.chlen;
+    tables.cstp(i) = c.type;
+    tables.cspostsim(i) = c.postsim;
+    tables.csiufm(i) = c.updated;
+    tables.cssmch(i) = c.sm;
+    tables.cschlen(i) = c.chlen;
   }
-  t.ncsstn = join_args(cs, t.csnind, t.csstnp, t.csstn);
+  tables.ncsstn = join_args(cs, tables.csnind, tables.csstnp, tables.csstn);
 }
 
 // A variable or an equation block: its status letter and argument sets.
@@ -90,25 +90,25 @@ void statuses(const std::vector<block>& bs, Stat& stat) {
 }
 
 inline void variables(const std::vector<var>& vs) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
   const auto n = static_cast<int32_t>(vs.size());
   wnmzcom1::allvc(std::max(n, 1), errmes);
-  ensure(t.vcstn, std::max(total_args(vs), 1));
-  t.numvc = n;
-  statuses(vs, t.vcstat);
-  t.nvcstn = join_args(vs, t.vcnind, t.vcstnp, t.vcstn);
+  ensure(tables.vcstn, std::max(total_args(vs), 1));
+  tables.numvc = n;
+  statuses(vs, tables.vcstat);
+  tables.nvcstn = join_args(vs, tables.vcnind, tables.vcstnp, tables.vcstn);
 }
 
 inline void equations(const std::vector<equation>& es) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
   const auto n = static_cast<int32_t>(es.size());
   wnmzcom1::alleq(std::max(n, 1), errmes);
   wnmzcom1::alleqs(std::max(total_args(es), 1), errmes);
-  t.numeq = n;
-  statuses(es, t.eqstat);
-  t.neqstn = join_args(es, t.eqnind, t.eqstnp, t.eqstn);
+  tables.numeq = n;
+  statuses(es, tables.eqstat);
+  tables.neqstn = join_args(es, tables.eqnind, tables.eqstnp, tables.eqstn);
 }
 
 }  // namespace small_model

@@ -165,15 +165,15 @@ TEST_F(AuxiliaryFiles, NestedLoopsSplitIntoOneFilePerLoop) {
                                                                    statement("lp", 6, 'e').b}));
 
   // The loop table's entries point to the files: a begin to its own, an end to the enclosing one.
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const char types[] = {'b', 'b', 'e', 'e'};
-  for (int i = 0; i < 4; ++i) t.loopigarray[static_cast<size_t>(i)].beginendtype = types[i];
-  t.numloopig = 4;
+  for (int i = 0; i < 4; ++i) tables.loopigarray[static_cast<size_t>(i)].beginendtype = types[i];
+  tables.numloopig = 4;
   axs_splitting::assign_loop_axs_files(4);
-  EXPECT_EQ(t.loopigarray[0].switch_axsun, outer);
-  EXPECT_EQ(t.loopigarray[1].switch_axsun, inner);
-  EXPECT_EQ(t.loopigarray[2].switch_axsun, outer);
-  EXPECT_EQ(t.loopigarray[3].switch_axsun, axsun);
+  EXPECT_EQ(tables.loopigarray[0].switch_axsun, outer);
+  EXPECT_EQ(tables.loopigarray[1].switch_axsun, inner);
+  EXPECT_EQ(tables.loopigarray[2].switch_axsun, outer);
+  EXPECT_EQ(tables.loopigarray[3].switch_axsun, axsun);
 
   // Loop files go when closed.
   std::string e;
@@ -189,9 +189,9 @@ TEST_F(AuxiliaryFiles, LoopFilesAreRemovedWhenTheRunStops) {
   axs_splitting::split_axs_loops(axsun, p.string());
   EXPECT_EQ(files_in_tmp(), 1u);
   // A loop table with an end too few.
-  auto& t = wnmzcom1::tables;
-  t.loopigarray[0].beginendtype = 'b';
-  t.numloopig = 1;
+  auto& tables = wnmzcom1::tables;
+  tables.loopigarray[0].beginendtype = 'b';
+  tables.numloopig = 1;
   auto r = kopa_test::run_captured([] { axs_splitting::assign_loop_axs_files(1); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);

@@ -31,21 +31,22 @@ class CoefficientSizes : public kopa_test::coefficient_model {
     std::vector<int32_t> sets;
   };
   static void variables(const std::vector<variable_decl>& vs) {
-    auto& t = T();
+    auto& tables = T();
     const int32_t n = static_cast<int32_t>(vs.size());
-    t.numvc = t.mmnvc = n;
+    tables.numvc = tables.mmnvc = n;
     int32_t nargs = 0;
     for (const auto& v : vs) nargs += static_cast<int32_t>(v.sets.size());
-    ASSERT_TRUE(t.vcnam.try_allocate(n) && t.vcstat.try_allocate(n) && t.vcnind.try_allocate(n + 1) &&
-                t.vcstnp.try_allocate(n) && t.vcwkst.try_allocate(n + 1) && t.vcstn.try_allocate(std::max(nargs, 1)));
+    ASSERT_TRUE(tables.vcnam.try_allocate(n) && tables.vcstat.try_allocate(n) && tables.vcnind.try_allocate(n + 1) &&
+                tables.vcstnp.try_allocate(n) && tables.vcwkst.try_allocate(n + 1) &&
+                tables.vcstn.try_allocate(std::max(nargs, 1)));
     int32_t pos = 1;
     for (int32_t i = 1; i <= n; ++i) {
       const auto& v = vs[static_cast<size_t>(i - 1)];
-      t.vcnam.set(i, v.name);
-      t.vcstat.set(i, std::string(1, v.stat));
-      t.vcnind(i) = static_cast<int32_t>(v.sets.size());
-      t.vcstnp(i) = pos;
-      for (int32_t s : v.sets) t.vcstn(pos++) = s;
+      tables.vcnam.set(i, v.name);
+      tables.vcstat.set(i, std::string(1, v.stat));
+      tables.vcnind(i) = static_cast<int32_t>(v.sets.size());
+      tables.vcstnp(i) = pos;
+      for (int32_t s : v.sets) tables.vcstn(pos++) = s;
     }
   }
   int64_t i8(const char* k, int32_t no) {
@@ -186,19 +187,19 @@ TEST_F(CoefficientSizes, MemoryRecountCountsAllocatedCoefficientsOnly) {
   sets({100, 10});
   coefficients({{"HELD", 'r', {1}}, {"FREED", 'r', {1}}, {"POST", 'i', {2}, 0, 'y'}, {"CHARS", 's', {2}, 6},
                 {"NEVER", 'r', {2}}});
-  auto& t = T();
-  t.csisallocated(1) = true, t.cssize(1) = 100;
-  t.csisallocated(2) = false, t.cssize(2) = 100;
-  t.csisallocated(3) = true, t.cssize(3) = 10;
-  t.csisallocated(4) = true, t.cssize(4) = 60;  // 10 elements of 6 characters
-  t.maxprecsmem = 10000;
-  t.totucmem = 777;
+  auto& tables = T();
+  tables.csisallocated(1) = true, tables.cssize(1) = 100;
+  tables.csisallocated(2) = false, tables.cssize(2) = 100;
+  tables.csisallocated(3) = true, tables.cssize(3) = 10;
+  tables.csisallocated(4) = true, tables.cssize(4) = 60;  // 10 elements of 6 characters
+  tables.maxprecsmem = 10000;
+  tables.totucmem = 777;
   mzcsmem(errmes);
-  EXPECT_EQ(t.totprecsmemnow, 400 + 60);
-  EXPECT_EQ(t.totpostcsmemnow, 40);
-  EXPECT_EQ(t.maxprecsmem, 10000);
-  EXPECT_EQ(t.maxpostcsmem, 40);
-  EXPECT_EQ(t.totucmem, 777);  // the updated-value estimate is not this routine's
+  EXPECT_EQ(tables.totprecsmemnow, 400 + 60);
+  EXPECT_EQ(tables.totpostcsmemnow, 40);
+  EXPECT_EQ(tables.maxprecsmem, 10000);
+  EXPECT_EQ(tables.maxpostcsmem, 40);
+  EXPECT_EQ(tables.totucmem, 777);  // the updated-value estimate is not this routine's
   mzbas1::mzbas1_vars.usedoublec = true;
   EXPECT_EQ(mzcssizebytes(1), 800);
   EXPECT_EQ(mzcssizebytes(4), 60);
@@ -215,62 +216,62 @@ TEST_F(CoefficientSizes, RecordsOfACoefficient) {
 TEST_F(CoefficientSizes, StorageVectorIsCreatedSizedAndStrided) {
   sets({3, 4, 5});
   coefficients({{"CUBE", 'r', {1, 2, 3}}, {"INTS", 'i', {2}}, {"TEXT", 's', {1}, 8}, {"SCAL", 'r', {}}});
-  auto& t = T();
+  auto& tables = T();
   mzincf.incflg = true;
   mzincf.incfrl = 2.7f;
   wnmzcom1::all1kvvec("p", true, true, 1, errmes);
-  EXPECT_TRUE(t.csisallocated(1));
-  EXPECT_EQ(t.cssize(1), 60);
-  ASSERT_EQ(t.kvsinglevectargetarr(1).vector.size(), 60);
-  EXPECT_EQ(t.kvsinglevectargetarr(1).vector(60), 2.7f);
+  EXPECT_TRUE(tables.csisallocated(1));
+  EXPECT_EQ(tables.cssize(1), 60);
+  ASSERT_EQ(tables.kvsinglevectargetarr(1).vector.size(), 60);
+  EXPECT_EQ(tables.kvsinglevectargetarr(1).vector(60), 2.7f);
   const std::vector<int32_t> dim = {3, 4, 5, 1, 1, 1, 1};
   const std::vector<int64_t> mult = {1, 3, 12, 12, 12, 12, 12};
   for (int j = 1; j <= 7; ++j) {
-    EXPECT_EQ(t.csdim(j, 1), dim[static_cast<size_t>(j - 1)]) << j;
-    EXPECT_EQ(t.csmult(j, 1), mult[static_cast<size_t>(j - 1)]) << j;
+    EXPECT_EQ(tables.csdim(j, 1), dim[static_cast<size_t>(j - 1)]) << j;
+    EXPECT_EQ(tables.csmult(j, 1), mult[static_cast<size_t>(j - 1)]) << j;
   }
 
   wnmzcom1::all1kvvec("p", true, true, 2, errmes);
-  EXPECT_EQ(t.kvintvectargetarr(2).vector(4), 2);  // INCFRL truncated toward zero
+  EXPECT_EQ(tables.kvintvectargetarr(2).vector(4), 2);  // INCFRL truncated toward zero
 
   // A string coefficient gets its dimensions but no vector, and stays not allocated.
   wnmzcom1::all1kvvec("p", true, true, 3, errmes);
-  EXPECT_FALSE(t.csisallocated(3));
-  EXPECT_EQ(t.cssize(3), -1);
-  EXPECT_FALSE(t.kvcharvectargetarr(3).vector.allocated());
-  EXPECT_EQ(t.csdim(1, 3), 3);
-  EXPECT_EQ(t.csmult(2, 3), 1);
+  EXPECT_FALSE(tables.csisallocated(3));
+  EXPECT_EQ(tables.cssize(3), -1);
+  EXPECT_FALSE(tables.kvcharvectargetarr(3).vector.allocated());
+  EXPECT_EQ(tables.csdim(1, 3), 3);
+  EXPECT_EQ(tables.csmult(2, 3), 1);
 
   wnmzcom1::all1kvvec("p", true, false, 4, errmes);
-  EXPECT_EQ(t.cssize(4), 1);
-  EXPECT_EQ(t.csmult(7, 4), 1);
-  EXPECT_EQ(t.csdim(1, 4), 1);
+  EXPECT_EQ(tables.cssize(4), 1);
+  EXPECT_EQ(tables.csmult(7, 4), 1);
+  EXPECT_EQ(tables.csdim(1, 4), 1);
 }
 
 TEST_F(CoefficientSizes, StorageVectorInDoublePrecisionAndItsReuse) {
   sets({2});
   coefficients({{"D", 'r', {1}}});
-  auto& t = T();
+  auto& tables = T();
   mzbas1::mzbas1_vars.usedoublec = true;
   wnmzcom1::all1kvvec("p", true, false, 1, errmes);
-  ASSERT_TRUE(t.kvdoublevectargetarr(1).vector.allocated());
-  EXPECT_FALSE(t.kvsinglevectargetarr(1).vector.allocated());
-  t.kvdoublevectargetarr(1).vector(2) = 5.0;
+  ASSERT_TRUE(tables.kvdoublevectargetarr(1).vector.allocated());
+  EXPECT_FALSE(tables.kvsinglevectargetarr(1).vector.allocated());
+  tables.kvdoublevectargetarr(1).vector(2) = 5.0;
 
   // "p" for a coefficient already allocated changes nothing, even with DOINIT.
   mzincf.incflg = true;
   mzincf.incfrl = 1.5f;
   wnmzcom1::all1kvvec("p", true, true, 1, errmes);
-  EXPECT_EQ(t.kvdoublevectargetarr(1).vector(2), 5.0);
+  EXPECT_EQ(tables.kvdoublevectargetarr(1).vector(2), 5.0);
   // Without DOALLOC the values are initialised.
   wnmzcom1::all1kvvec("p", false, true, 1, errmes);
-  EXPECT_EQ(t.kvdoublevectargetarr(1).vector(2), 1.5);
+  EXPECT_EQ(tables.kvdoublevectargetarr(1).vector(2), 1.5);
   // "d" with DOALLOC creates the vector afresh at the present size.
   sets({3});
   mzincf.incflg = false;
   wnmzcom1::all1kvvec("d", true, true, 1, errmes);
-  EXPECT_EQ(t.cssize(1), 3);
-  EXPECT_EQ(t.kvdoublevectargetarr(1).vector(2), 0.0);
+  EXPECT_EQ(tables.cssize(1), 3);
+  EXPECT_EQ(tables.kvdoublevectargetarr(1).vector(2), 0.0);
 }
 
 TEST_F(CoefficientSizes, StorageVectorStops) {

@@ -18,7 +18,7 @@ namespace {
 
 class DataStatementTables : public kopa_test::run_state {
  protected:
-  wnmzcom1_t& t = wnmzcom1::tables;
+  wnmzcom1_t& tables = wnmzcom1::tables;
   std::string errmes = "E-allocating";
 
   // The main program's sequence for a model with the given counts and extra statements.
@@ -40,33 +40,33 @@ void expect_stop_in(const kopa_test::outcome& r, const std::string& rname, int e
 
 TEST_F(DataStatementTables, ProgramSideAllocationOfAModelWithoutReads) {
   allocate_all(2, 0, 0, 1, 2, 1);
-  EXPECT_EQ(t.mmnwr, 2);
-  EXPECT_EQ(t.wrarg.rows(), 2);
-  EXPECT_EQ(t.numcvwritetable.size(), 2);
-  EXPECT_FALSE(t.wrsm.allocated());  // parser side
-  EXPECT_EQ(t.mmntr, 1);
-  EXPECT_EQ(t.trifheaderexists.size(), 1);
-  EXPECT_EQ(t.mmnrd, 1);
-  EXPECT_EQ(t.rddrls.size(), 1);
-  EXPECT_EQ(t.rddrls(1), 0);
-  EXPECT_EQ(t.rdtxor.size(), 1);
-  EXPECT_FALSE(t.rdastp.allocated());
-  EXPECT_EQ(t.mmnds, 1);
-  EXPECT_EQ(t.dsseteltisin.rows(), 1);
-  EXPECT_FALSE(t.dssm.allocated());
+  EXPECT_EQ(tables.mmnwr, 2);
+  EXPECT_EQ(tables.wrarg.rows(), 2);
+  EXPECT_EQ(tables.numcvwritetable.size(), 2);
+  EXPECT_FALSE(tables.wrsm.allocated());  // parser side
+  EXPECT_EQ(tables.mmntr, 1);
+  EXPECT_EQ(tables.trifheaderexists.size(), 1);
+  EXPECT_EQ(tables.mmnrd, 1);
+  EXPECT_EQ(tables.rddrls.size(), 1);
+  EXPECT_EQ(tables.rddrls(1), 0);
+  EXPECT_EQ(tables.rdtxor.size(), 1);
+  EXPECT_FALSE(tables.rdastp.allocated());
+  EXPECT_EQ(tables.mmnds, 1);
+  EXPECT_EQ(tables.dsseteltisin.rows(), 1);
+  EXPECT_FALSE(tables.dssm.allocated());
   // Room for the model's files, the extra files and three more; "FLUS" has one row more
   // than there are files.
-  EXPECT_EQ(t.mmnfl, 6);
-  EXPECT_GE(t.fludst.size(), 2 + 1);
-  EXPECT_EQ(t.afn.rows(), 6);
-  EXPECT_EQ(t.afn.extent(), 9);
-  EXPECT_EQ(t.afn(9, 6), std::string(512, ' '));
-  EXPECT_EQ(t.afs(1, 1), " ");
+  EXPECT_EQ(tables.mmnfl, 6);
+  EXPECT_GE(tables.fludst.size(), 2 + 1);
+  EXPECT_EQ(tables.afn.rows(), 6);
+  EXPECT_EQ(tables.afn.extent(), 9);
+  EXPECT_EQ(tables.afn(9, 6), std::string(512, ' '));
+  EXPECT_EQ(tables.afs(1, 1), " ");
   for (int64_t f = 1; f <= 6; ++f) {
-    EXPECT_EQ(t.flrls(f), 0);
-    EXPECT_EQ(t.fltempcopy(f), "n");
+    EXPECT_EQ(tables.flrls(f), 0);
+    EXPECT_EQ(tables.fltempcopy(f), "n");
   }
-  EXPECT_EQ(t.fludh1(1), "    ");
+  EXPECT_EQ(tables.fludh1(1), "    ");
 }
 
 TEST_F(DataStatementTables, SecondProgramSideAllocationStops) {
@@ -87,29 +87,29 @@ TEST_F(DataStatementTables, SecondProgramSideAllocationStops) {
 
 TEST_F(DataStatementTables, ProgramSidePartsStopUnderTheirOwnNames) {
   // The common part is fresh, the program-side columns are already there.
-  t.rddrls.try_allocate(1);
+  tables.rddrls.try_allocate(1);
   auto rd = kopa_test::run_captured([&] { wnmzcom1::mzalrd(2, errmes); });
   expect_stop_in(rd, "MZALRD", 1, "allocate something already allocated");
-  t.flrls.try_allocate(1);
+  tables.flrls.try_allocate(1);
   auto fl = kopa_test::run_captured([&] { wnmzcom1::allfl(2, errmes); });
   expect_stop_in(fl, "ALLFL", 1, "allocate something already allocated");
 }
 
 TEST_F(DataStatementTables, ParserAllocatorsReallocateWithoutKeepingRows) {
   wnmzcom1::wnalrd("p", 2, errmes);
-  EXPECT_EQ(t.rdsm.size(), 2);
-  t.rdarg(2, 2) = -5;
-  t.rdseteltisin(2, 2) = 4;
-  t.rdhd.set(1, "ABCD");
+  EXPECT_EQ(tables.rdsm.size(), 2);
+  tables.rdarg(2, 2) = -5;
+  tables.rdseteltisin(2, 2) = 4;
+  tables.rdhd.set(1, "ABCD");
   wnmzcom1::wnalrd("d", 3, errmes);
-  EXPECT_EQ(t.mmnrd, 3);
-  EXPECT_EQ(t.rdarg(2, 2), 0);
-  EXPECT_EQ(t.rdhd(1), "    ");
-  EXPECT_EQ(t.rdastp.size(), 3);
+  EXPECT_EQ(tables.mmnrd, 3);
+  EXPECT_EQ(tables.rdarg(2, 2), 0);
+  EXPECT_EQ(tables.rdhd(1), "    ");
+  EXPECT_EQ(tables.rdastp.size(), 3);
   wnmzcom1::wnalwr("p", 4, errmes);
-  EXPECT_EQ(t.wrastp.size(), 4);
+  EXPECT_EQ(tables.wrastp.size(), 4);
   wnmzcom1::wnalds("p", 2, errmes);
-  EXPECT_EQ(t.dsastp.size(), 2);
+  EXPECT_EQ(tables.dsastp.size(), 2);
 }
 
 TEST_F(DataStatementTables, ReleaseOfUnallocatedColumnsStops) {
@@ -125,32 +125,32 @@ TEST_F(DataStatementTables, ReleaseOfUnallocatedColumnsStops) {
 
 TEST_F(DataStatementTables, WriteTableEntriesAreCountedBeforeTheListIsRead) {
   allocate_all(3, 0, 0, 0, 0);
-  t.numwr = 3;
+  tables.numwr = 3;
   const char* types[] = {"n", "y", "c"};
   const int32_t counts[] = {4, 2, 5};
   for (int w = 1; w <= 3; ++w) {
-    t.wrtabletype.set(w, types[w - 1]);
-    t.numcvwritetable(w) = counts[w - 1];
+    tables.wrtabletype.set(w, types[w - 1]);
+    tables.numcvwritetable(w) = counts[w - 1];
   }
   wnmzcom1::derive_totcvwritetable("MZRXT1", errmes);
-  EXPECT_EQ(t.totcvwritetable, 7);
+  EXPECT_EQ(tables.totcvwritetable, 7);
   // Together beyond the fixed list of 10000 entries.
-  t.numcvwritetable(2) = 9996;
+  tables.numcvwritetable(2) = 9996;
   auto big = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
   expect_stop_in(big, "MZRXT1", 1, "E-TOTCVWRITETABLE too large");
-  EXPECT_EQ(t.totcvwritetable, 7);
-  t.numcvwritetable(2) = 9995;
+  EXPECT_EQ(tables.totcvwritetable, 7);
+  tables.numcvwritetable(2) = 9995;
   wnmzcom1::derive_totcvwritetable("MZRXT1", errmes);
-  EXPECT_EQ(t.totcvwritetable, mmcvwritetable);
+  EXPECT_EQ(tables.totcvwritetable, mmcvwritetable);
   // A sum that wraps in 32 bits is still refused.
-  t.numcvwritetable(2) = 2147483647;
+  tables.numcvwritetable(2) = 2147483647;
   auto wrap = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
   EXPECT_TRUE(wrap.stopped);
-  t.numcvwritetable(3) = -1;
-  t.numcvwritetable(2) = 1;
+  tables.numcvwritetable(3) = -1;
+  tables.numcvwritetable(2) = 1;
   auto neg = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
   expect_stop_in(neg, "MZRXT1", 1, "E-Negative NUMCVWRITETABLE");
-  t.numwr = 4;  // more writes than rows
+  tables.numwr = 4;  // more writes than rows
   auto over = kopa_test::run_captured([&] { wnmzcom1::derive_totcvwritetable("MZRXT1", errmes); });
   expect_stop_in(over, "MZRXT1", 1, "E-NUMWR exceeds MMNWR");
 }
@@ -159,8 +159,8 @@ TEST_F(DataStatementTables, WriteObjectLetterMustBeYOrN) {
   allocate_all(2, 0, 0, 0, 0);
   wnmzcom1::wrvar_from_letter("MZRXT1", 1, "y", errmes);
   wnmzcom1::wrvar_from_letter("MZRXT1", 2, "n", errmes);
-  EXPECT_TRUE(t.wrvar(1));
-  EXPECT_FALSE(t.wrvar(2));
+  EXPECT_TRUE(tables.wrvar(1));
+  EXPECT_FALSE(tables.wrvar(2));
   for (const char* bad : {"x", "Y", " "}) {
     auto r = kopa_test::run_captured([&] { wnmzcom1::wrvar_from_letter("MZRXT1", 2, bad, errmes); });
     expect_stop_in(r, "MZRXT1", 4, fixed_field::rtrim(std::string("E-Unexpected WRTP value: ") + bad));
@@ -185,16 +185,16 @@ class ReadCoefficients : public DataStatementTables {
     csrig.try_allocate(tcsrig);
     for (int32_t i = 1; i <= tcsrig; ++i) csrig(i) = 100 + i;
   }
-  void derive() { wnmzcom1::derive_rdcsn("MZRXT1", numig, igtp, ncsrig, csrig, tcsrig, t, errmes); }
+  void derive() { wnmzcom1::derive_rdcsn("MZRXT1", numig, igtp, ncsrig, csrig, tcsrig, tables, errmes); }
 };
 
 TEST_F(ReadCoefficients, FirstCoefficientOfEachReadGroup) {
   allocate_all(0, 0, 2, 0, 0);
-  t.numrd = 2;
+  tables.numrd = 2;
   groups({{"st", 2}, {"rd", 1}, {"fm", 3}, {"rd", 2}});
   derive();
-  EXPECT_EQ(t.rdcsn(1), 103);  // csrig(3)
-  EXPECT_EQ(t.rdcsn(2), 107);  // csrig(7)
+  EXPECT_EQ(tables.rdcsn(1), 103);  // csrig(3)
+  EXPECT_EQ(tables.rdcsn(2), 107);  // csrig(7)
 }
 
 TEST_F(ReadCoefficients, MalformedGroupsStopBeforeAnythingIsWritten) {
@@ -218,12 +218,12 @@ TEST_F(ReadCoefficients, MalformedGroupsStopBeforeAnythingIsWritten) {
     csrig = {};
     numig = tcsrig = 0;
     allocate_all(0, 0, 2, 0, 0);
-    t.numrd = c.numrd;
+    tables.numrd = c.numrd;
     groups(c.g);
     tcsrig -= c.cut_tcsrig;
     auto r = kopa_test::run_captured([&] { derive(); });
     expect_stop_in(r, "MZRXT1", 1, c.text);
-    EXPECT_EQ(t.rdcsn(1), 0) << c.text;
+    EXPECT_EQ(tables.rdcsn(1), 0) << c.text;
   }
 }
 

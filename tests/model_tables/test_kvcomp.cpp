@@ -16,18 +16,17 @@ class Kvcomp : public kopa_test::run_state {
 };
 
 TEST_F(Kvcomp, AllocatesEveryArrayByComplementarityAndMakesThemAgain) {
-  auto& c = kvcomp_tables;
   kvcomp::mzalcp("p", 3, errmes);
-  EXPECT_EQ(c.mmncp, 3);
-  EXPECT_EQ(c.cpint.data().size(), 33u);
-  EXPECT_EQ(c.cpreal.data().size(), 6u);
-  EXPECT_EQ(c.cpchar.size(), 3);
-  EXPECT_EQ(c.cpeactol.size(), 3);
-  EXPECT_EQ(c.cpbactol.size(), 3);
+  EXPECT_EQ(kvcomp_tables.mmncp, 3);
+  EXPECT_EQ(kvcomp_tables.cpint.data().size(), 33u);
+  EXPECT_EQ(kvcomp_tables.cpreal.data().size(), 6u);
+  EXPECT_EQ(kvcomp_tables.cpchar.size(), 3);
+  EXPECT_EQ(kvcomp_tables.cpeactol.size(), 3);
+  EXPECT_EQ(kvcomp_tables.cpbactol.size(), 3);
   kvcomp::mzalcp("d", 5, errmes);
-  EXPECT_EQ(c.mmncp, 5);
-  EXPECT_EQ(c.cpreal.rows(), 5);
-  EXPECT_EQ(c.cpbactol.size(), 5);
+  EXPECT_EQ(kvcomp_tables.mmncp, 5);
+  EXPECT_EQ(kvcomp_tables.cpreal.rows(), 5);
+  EXPECT_EQ(kvcomp_tables.cpbactol.size(), 5);
 }
 
 TEST_F(Kvcomp, RefusesAFreeBeforeAnAllocationAndUnknownActions) {

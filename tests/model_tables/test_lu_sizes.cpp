@@ -27,15 +27,15 @@ class LuSizes : public kopa_test::run_state {
     for (const auto& s : statements) all += s;
     qdcm::qdalcm(qdcm::state.store_allocated ? 'd' : 'p', static_cast<int32_t>(std::max<size_t>(statements.size(), 1)),
                  static_cast<int32_t>(std::max<size_t>(all.size(), 1)), errmes);
-    auto& st = qdcm::state;
-    st.cmch = all;
+    auto& qdcm_state = qdcm::state;
+    qdcm_state.cmch = all;
     int32_t p = 1;
     for (size_t i = 0; i < statements.size(); ++i) {
-      st.cmst[i + 1] = p;
+      qdcm_state.cmst[i + 1] = p;
       p += static_cast<int32_t>(statements[i].size());
-      st.cmen[i + 1] = p - 1;
+      qdcm_state.cmen[i + 1] = p - 1;
     }
-    st.ncm = static_cast<int32_t>(statements.size());
+    qdcm_state.ncm = static_cast<int32_t>(statements.size());
   }
   struct result {
     int32_t v = 0, v1 = 0, v2 = 0;

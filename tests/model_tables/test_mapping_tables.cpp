@@ -15,16 +15,16 @@ namespace {
 
 class MappingTables : public kopa_test::run_state {
  protected:
-  mapping_tables& t = wnmzcom1::tables;
+  mapping_tables& tables = wnmzcom1::tables;
   std::string errmes = "E-while allocating the mapping tables";
 
   void set_row(int32_t k, int32_t dom, int32_t cod, const char* purpose) {
-    t.mfdomain(k) = dom;
-    t.mfcodomain(k) = cod;
-    t.mfneededformzorkv(k) = purpose;
-    t.mfneededhere(k) = "n";
-    t.mfpostsim(k) = "n";
-    t.mfvalueschecked(k) = "x";
+    tables.mfdomain(k) = dom;
+    tables.mfcodomain(k) = cod;
+    tables.mfneededformzorkv(k) = purpose;
+    tables.mfneededhere(k) = "n";
+    tables.mfpostsim(k) = "n";
+    tables.mfvalueschecked(k) = "x";
   }
 };
 
@@ -35,10 +35,10 @@ TEST_F(MappingTables, EmptyTableFindsNothingAndHasOneRow) {
   EXPECT_FALSE(found);
   EXPECT_EQ(mfno, 0);
   wnmzcom1::mzallmf("p", 0, errmes);
-  EXPECT_EQ(t.mmnmf, 1);
-  EXPECT_EQ(t.mfskippos.size(), 1);
-  EXPECT_EQ(t.mfskippos(1), -1);
-  EXPECT_EQ(t.mfvalueschecked.size(), 1);
+  EXPECT_EQ(tables.mmnmf, 1);
+  EXPECT_EQ(tables.mfskippos.size(), 1);
+  EXPECT_EQ(tables.mfskippos(1), -1);
+  EXPECT_EQ(tables.mfvalueschecked.size(), 1);
   wnmzcom1::findmfnumber(1, 2, "t", found, mfno, errmes);
   EXPECT_FALSE(found);
 }
@@ -51,7 +51,7 @@ TEST_F(MappingTables, LookUpMatchesDomainCodomainAndPurposeFirstRowWins) {
   set_row(4, 4, 5, "t");
   set_row(5, 4, 5, "g");
   set_row(6, 9, 9, "g");
-  t.nummf = 5;  // row 6 is beyond the count
+  tables.nummf = 5;  // row 6 is beyond the count
   struct look {
     int32_t dom, cod;
     const char* purpose;
@@ -76,52 +76,52 @@ TEST_F(MappingTables, GrowerKeepsRowsOnlyWhenAskedAndNeverShrinks) {
   wnmzcom1::mzallmf("p", 2, errmes);
   set_row(1, 1, 2, "t");
   set_row(2, 3, 4, "g");
-  t.mfskippos(2) = 12;
+  tables.mfskippos(2) = 12;
   wnmzcom1::wnalmf("d", 2, 2, errmes);  // not above the capacity: nothing happens
-  EXPECT_EQ(t.mmnmf, 2);
-  EXPECT_EQ(t.mfcodomain(2), 4);
-  wnmzcom1::wnalmf("d", 2 * t.mmnmf + 1, t.mmnmf + 1, errmes);
-  EXPECT_EQ(t.mmnmf, 5);
-  EXPECT_EQ(t.mfdomain.size(), 5);
-  EXPECT_EQ(t.mfdomain(1), 1);
-  EXPECT_EQ(t.mfneededformzorkv(2), "g");
-  EXPECT_EQ(t.mfvalueschecked(2), "x");
-  EXPECT_EQ(t.mfskippos(2), 12);  // the grower leaves the program side alone
+  EXPECT_EQ(tables.mmnmf, 2);
+  EXPECT_EQ(tables.mfcodomain(2), 4);
+  wnmzcom1::wnalmf("d", 2 * tables.mmnmf + 1, tables.mmnmf + 1, errmes);
+  EXPECT_EQ(tables.mmnmf, 5);
+  EXPECT_EQ(tables.mfdomain.size(), 5);
+  EXPECT_EQ(tables.mfdomain(1), 1);
+  EXPECT_EQ(tables.mfneededformzorkv(2), "g");
+  EXPECT_EQ(tables.mfvalueschecked(2), "x");
+  EXPECT_EQ(tables.mfskippos(2), 12);  // the grower leaves the program side alone
   // Re-allocating the table keeps its rows but renews the skip positions.
   wnmzcom1::mzallmf("d", 3, errmes);
-  EXPECT_EQ(t.mmnmf, 5);
-  EXPECT_EQ(t.mfskippos.size(), 5);
-  EXPECT_EQ(t.mfskippos(2), -1);
-  EXPECT_EQ(t.mfcodomain(2), 4);
+  EXPECT_EQ(tables.mmnmf, 5);
+  EXPECT_EQ(tables.mfskippos.size(), 5);
+  EXPECT_EQ(tables.mfskippos(2), -1);
+  EXPECT_EQ(tables.mfcodomain(2), 4);
   wnmzcom1::wnalmf("dnc", 6, 6, errmes);
-  EXPECT_EQ(t.mfdomain(1), 0);
-  EXPECT_EQ(t.mfneededformzorkv(2), " ");
+  EXPECT_EQ(tables.mfdomain(1), 0);
+  EXPECT_EQ(tables.mfneededformzorkv(2), " ");
 }
 
 TEST_F(MappingTables, ValuesStoreKeepsEntriesInUse) {
   wnmzcom1::mzallmfval("p", 0, errmes);
-  EXPECT_EQ(t.dimmfvaluesarray, 1);
-  EXPECT_EQ(t.mfvaluesarray(1), -1);
-  EXPECT_EQ(t.topmfvaluesarray, 0);
+  EXPECT_EQ(tables.dimmfvaluesarray, 1);
+  EXPECT_EQ(tables.mfvaluesarray(1), -1);
+  EXPECT_EQ(tables.topmfvaluesarray, 0);
   wnmzcom1::mzallmfval("d", 6, errmes);
-  for (int32_t i = 1; i <= 6; ++i) t.mfvaluesarray(i) = 10 * i;
-  t.topmfvaluesarray = 4;
+  for (int32_t i = 1; i <= 6; ++i) tables.mfvaluesarray(i) = 10 * i;
+  tables.topmfvaluesarray = 4;
   wnmzcom1::mzallmfval("d", 10, errmes);
-  EXPECT_EQ(t.dimmfvaluesarray, 10);
-  EXPECT_EQ(t.topmfvaluesarray, 4);
-  for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(t.mfvaluesarray(i), 10 * i);
-  for (int32_t i = 5; i <= 10; ++i) EXPECT_EQ(t.mfvaluesarray(i), -1);
+  EXPECT_EQ(tables.dimmfvaluesarray, 10);
+  EXPECT_EQ(tables.topmfvaluesarray, 4);
+  for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(tables.mfvaluesarray(i), 10 * i);
+  for (int32_t i = 5; i <= 10; ++i) EXPECT_EQ(tables.mfvaluesarray(i), -1);
 }
 
 TEST_F(MappingTables, ValuesStoreSmallerThanInUseCopiesOnlyWhatFits) {
   wnmzcom1::mzallmfval("p", 8, errmes);
-  for (int32_t i = 1; i <= 8; ++i) t.mfvaluesarray(i) = i;
-  t.topmfvaluesarray = 8;
+  for (int32_t i = 1; i <= 8; ++i) tables.mfvaluesarray(i) = i;
+  tables.topmfvaluesarray = 8;
   wnmzcom1::mzallmfval("d", 3, errmes);
-  EXPECT_EQ(t.dimmfvaluesarray, 3);
-  ASSERT_EQ(t.mfvaluesarray.size(), 3);
-  EXPECT_EQ(t.mfvaluesarray(3), 3);
-  EXPECT_EQ(t.topmfvaluesarray, 3);
+  EXPECT_EQ(tables.dimmfvaluesarray, 3);
+  ASSERT_EQ(tables.mfvaluesarray.size(), 3);
+  EXPECT_EQ(tables.mfvaluesarray(3), 3);
+  EXPECT_EQ(tables.topmfvaluesarray, 3);
 }
 
 TEST_F(MappingTables, MappingAllocatorStops) {

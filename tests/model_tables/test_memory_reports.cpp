@@ -42,18 +42,17 @@ TEST_F(MemoryReports, ModelWithoutEquationsPrintsOnlyTheTotal) {
   });
   EXPECT_FALSE(r.stopped);
   EXPECT_EQ(r.out, "");
-  const auto& m = mzmemwf;
-  EXPECT_FLOAT_EQ(m.coeffmem, 6.0e6f);
-  EXPECT_FLOAT_EQ(m.unshareablemzmem1, 0.0f);
-  EXPECT_FLOAT_EQ(m.updatedcoeffmem, 0.0f);
+  EXPECT_FLOAT_EQ(mzmemwf.coeffmem, 6.0e6f);
+  EXPECT_FLOAT_EQ(mzmemwf.unshareablemzmem1, 0.0f);
+  EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmem, 0.0f);
   // Integers 16*40 + 8*235 + 2*3, characters 1231*3 + 96*40 + 104*235.
-  EXPECT_FLOAT_EQ(m.tmem2, (640 + 1880 + 6) * 4 + (3693 + 3840 + 24440));
+  EXPECT_FLOAT_EQ(mzmemwf.tmem2, (640 + 1880 + 6) * 4 + (3693 + 3840 + 24440));
 
   mztmem_counts ct;
   r = kopa_test::run_captured([&] { mztmem(ct, errmes); });
   ASSERT_FALSE(r.stopped);
   ASSERT_EQ(r.lines.size(), 5u) << r.out;
-  const float total = bytes_to_mb(m.tmem2) + bytes_to_mb(m.coeffmem);
+  const float total = bytes_to_mb(mzmemwf.tmem2) + bytes_to_mb(mzmemwf.coeffmem);
   std::string figure = report_figure(total, errmes);
   EXPECT_EQ(r.lines[1], "  Total memory currently used for all arrays is approximately " + figure + " megabytes.");
   EXPECT_EQ(r.lines[2], "  [Add about 5-10 megabytes for the memory used by the code.]");
@@ -154,19 +153,18 @@ TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
   std::string errmes;
   auto r = kopa_test::run_captured([&] { mzmem1("mz", c, errmes); });
   ASSERT_FALSE(r.stopped);
-  const auto& m = mzmemwf;
-  EXPECT_FLOAT_EQ(m.sol1mem, 120.0f * 5 * 4);
-  EXPECT_FLOAT_EQ(m.mstsolmem, 3.0f * 120 * 3 * 4);
+  EXPECT_FLOAT_EQ(mzmemwf.sol1mem, 120.0f * 5 * 4);
+  EXPECT_FLOAT_EQ(mzmemwf.mstsolmem, 3.0f * 120 * 3 * 4);
   // The grading names (six characters) and the monitor's flags (one) are rows of text
   // columns, each a whole string.
   const auto text6 = static_cast<float>(sizeof(std::string)), text1 = text6;
-  EXPECT_FLOAT_EQ(m.vnfgamem, text6 * 120);
-  EXPECT_FLOAT_EQ(m.dimmvmem, 4.0f * 120 * 4 + 120 * 4 + text1 * 120);
-  EXPECT_FLOAT_EQ(m.updatedcoeffmem, 12.0e9f);
-  EXPECT_FLOAT_EQ(m.variablesmem, 600.0f);
-  EXPECT_FLOAT_EQ(m.submatricesmem, 30.0f * 16);
-  EXPECT_FLOAT_EQ(m.lusolvememexcmmnz, (19.0f * 80 + 7) * 4 + 11.0f * 80 * 4 + m.mstsolmem);
-  EXPECT_FLOAT_EQ(m.extrapmem, m.mstsolmem + m.dimmvmem + m.vnfgamem);
+  EXPECT_FLOAT_EQ(mzmemwf.vnfgamem, text6 * 120);
+  EXPECT_FLOAT_EQ(mzmemwf.dimmvmem, 4.0f * 120 * 4 + 120 * 4 + text1 * 120);
+  EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmem, 12.0e9f);
+  EXPECT_FLOAT_EQ(mzmemwf.variablesmem, 600.0f);
+  EXPECT_FLOAT_EQ(mzmemwf.submatricesmem, 30.0f * 16);
+  EXPECT_FLOAT_EQ(mzmemwf.lusolvememexcmmnz, (19.0f * 80 + 7) * 4 + 11.0f * 80 * 4 + mzmemwf.mstsolmem);
+  EXPECT_FLOAT_EQ(mzmemwf.extrapmem, mzmemwf.mstsolmem + mzmemwf.dimmvmem + mzmemwf.vnfgamem);
   EXPECT_TRUE(has(r, "  [It also includes "));
   EXPECT_TRUE(has(r, "\n   [XMNROWMEM="));
   EXPECT_TRUE(has(r, " MB (MMLIST=101).]"));
@@ -179,8 +177,8 @@ TEST_F(MemoryReports, SimulationPartsAndDetailLines) {
   kvinc1.method = "euler ";
   c.nsint = 1;
   mzmem1("mz", c, errmes);
-  EXPECT_FLOAT_EQ(m.sol1mem, 120.0f * 2 * 4);
-  EXPECT_FLOAT_EQ(m.vnfgamem, text6);
+  EXPECT_FLOAT_EQ(mzmemwf.sol1mem, 120.0f * 2 * 4);
+  EXPECT_FLOAT_EQ(mzmemwf.vnfgamem, text6);
 }
 
 TEST_F(MemoryReports, OneStepSolutionsKeepTheirValueWithoutASimulation) {

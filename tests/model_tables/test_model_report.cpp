@@ -40,8 +40,8 @@ TEST_F(ModelReport, CountsAndReport) {
   small_model::variables({var{'c', {1, 2, 3}}, var{'c', {4}}, var{'b', {5}}, var{'s', {1, 2}}, var{'B', {4}},
                           var{'o', {5, 5}}});
   small_model::equations({equation{'c', {1, 2, 3}}, equation{'c', {}}, equation{'s', {4}}});
-  auto& t = wnmzcom1::tables;
-  for (int k = 1; k <= 7; ++k) t.vcdim(k, 1) = 99;
+  auto& tables = wnmzcom1::tables;
+  for (int k = 1; k <= 7; ++k) tables.vcdim(k, 1) = 99;
   mzapr2_results out;
   std::string errmes;
   auto r = kopa_test::run_captured([&] { mzapr2("mz", true, true, out, errmes); });
@@ -53,10 +53,10 @@ TEST_F(ModelReport, CountsAndReport) {
   EXPECT_EQ(out.xmcomp, 120);
   EXPECT_EQ(out.xmcompdouble, 120.0);
   const std::vector<int32_t> dims = {4, 5, 6, 1, 1, 1, 1};
-  for (int k = 1; k <= 7; ++k) EXPECT_EQ(t.vcdim(k, 1), dims[static_cast<size_t>(k - 1)]) << k;
-  EXPECT_EQ(t.vcmult(1, 1), 1);
-  EXPECT_EQ(t.vcmult(2, 1), 4);
-  EXPECT_EQ(t.vcmult(3, 1), 20);
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(tables.vcdim(k, 1), dims[static_cast<size_t>(k - 1)]) << k;
+  EXPECT_EQ(tables.vcmult(1, 1), 1);
+  EXPECT_EQ(tables.vcmult(2, 1), 4);
+  EXPECT_EQ(tables.vcmult(3, 1), 20);
   const std::vector<std::string> expected = {
       " ",
       "  ------- MODEL REPORT ------",

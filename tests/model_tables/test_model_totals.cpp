@@ -38,10 +38,10 @@ class ModelTotals : public kopa_test::run_state {
  protected:
   // Subsets, mappings and statements as the main program has them before the call.
   static void frame(int32_t numss, int64_t nssmp) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     std::string errmes;
     wnmzcom1::allss("p", numss, errmes);
-    t.numss = numss;
+    tables.numss = numss;
     kvinc6::kvinc6_vars.nssmp = nssmp;
     wnmzcom1::mzallmf("p", 0, errmes);
     wnmzcom1::mzallmfval("p", 1, errmes);
@@ -53,23 +53,23 @@ class ModelTotals : public kopa_test::run_state {
   };
   // One "mf" statement per mapping, after a set statement.
   static void mappings(const std::vector<mapping>& ms) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     std::string errmes;
     const auto n = static_cast<int32_t>(ms.size());
     wnmzcom1::mzallmf("d", n, errmes);
-    t.nummf = n;
+    tables.nummf = n;
     wnmzcom1::allig(n + 1, errmes);
-    t.numig = n + 1;
-    t.igtp.set(1, "st");
-    t.igpostsim.set(1, "n");
-    t.igtbn(1) = 1;
+    tables.numig = n + 1;
+    tables.igtp.set(1, "st");
+    tables.igpostsim.set(1, "n");
+    tables.igtbn(1) = 1;
     for (int32_t i = 1; i <= n; ++i) {
       const mapping& m = ms[static_cast<size_t>(i - 1)];
-      t.mfdomain(i) = m.domain;
-      t.mfneededformzorkv.set(i, std::string(1, m.neededfor));
-      t.igtp.set(i + 1, "mf");
-      t.igpostsim.set(i + 1, std::string(1, m.postsim));
-      t.igtbn(i + 1) = i;
+      tables.mfdomain(i) = m.domain;
+      tables.mfneededformzorkv.set(i, std::string(1, m.neededfor));
+      tables.igtp.set(i + 1, "mf");
+      tables.igpostsim.set(i + 1, std::string(1, m.postsim));
+      tables.igtbn(i + 1) = i;
     }
   }
 };
@@ -80,14 +80,14 @@ TEST_F(ModelTotals, ModelWithoutCoefficients) {
   bool didpre = false;
   std::string errmes;
   mzapr1(true, didpre, errmes);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   EXPECT_TRUE(didpre);
   EXPECT_EQ(kvinc1.tprcm, 0);
   EXPECT_EQ(kvinc4.tpchcsmem, 0);
-  EXPECT_EQ(t.ssmpst(3), 18);
-  EXPECT_EQ(t.dimmfvaluesarray, 1);
-  EXPECT_EQ(t.mfvaluesarray(1), -1);
-  EXPECT_TRUE(t.mfalldonefstpas);
+  EXPECT_EQ(tables.ssmpst(3), 18);
+  EXPECT_EQ(tables.dimmfvaluesarray, 1);
+  EXPECT_EQ(tables.mfvaluesarray(1), -1);
+  EXPECT_TRUE(tables.mfalldonefstpas);
 }
 
 TEST_F(ModelTotals, CountsByTypeAndStringPoolStarts) {
@@ -95,32 +95,32 @@ TEST_F(ModelTotals, CountsByTypeAndStringPoolStarts) {
   small_model::sets({4, 5, 6, 6, 4});
   small_model::coefficients({coeff{'r', {1, 2}}, coeff{'i', {3}}, coeff{'s', {4}}, coeff{'r', {1}, 'y'},
                              coeff{'s', {5}}, coeff{'i', {2, 2}, 'y'}, coeff{'s', {1, 3}, 'y', 'n', 'n', 3}});
-  auto& t = wnmzcom1::tables;
-  t.csdim(1, 1) = t.csdim(2, 1) = 77;
+  auto& tables = wnmzcom1::tables;
+  tables.csdim(1, 1) = tables.csdim(2, 1) = 77;
   bool didpre = false;
   std::string errmes;
   mzapr1(true, didpre, errmes);
-  EXPECT_EQ(t.csdim(1, 1), 4);
-  EXPECT_EQ(t.csdim(2, 1), 5);
+  EXPECT_EQ(tables.csdim(1, 1), 4);
+  EXPECT_EQ(tables.csdim(2, 1), 5);
   EXPECT_EQ(kvinc1.tprcm, 20);
   EXPECT_EQ(kvinc4.tprcmdouble, 20.0);
   EXPECT_EQ(kvinc1.tpicm, 6);
   EXPECT_EQ(kvinc4.tpicmdouble, 6.0);
-  EXPECT_EQ(t.cschwkst(3), 1);
-  EXPECT_EQ(t.cschwkst(5), 7);
+  EXPECT_EQ(tables.cschwkst(3), 1);
+  EXPECT_EQ(tables.cschwkst(5), 7);
   EXPECT_EQ(kvinc4.tpchcsmem, 10);
   EXPECT_EQ(psimmod2.tprcmps, 0);
 
   // The post-simulation side: the store stays as it is outside post-simulation pass 1.
-  const int32_t dim = t.dimmfvaluesarray;
+  const int32_t dim = tables.dimmfvaluesarray;
   mzapr1(false, didpre, errmes);
   EXPECT_EQ(psimmod2.tprcmps, 4);
   EXPECT_EQ(psimmod2.tprcmpsdouble, 4.0);
   EXPECT_EQ(psimmod2.tpicmps, 25);
   EXPECT_EQ(psimmod2.tpchcsmemps, 72);  // 4 * 6 elements of 3 characters
-  EXPECT_EQ(t.cschwkst(7), 1);
+  EXPECT_EQ(tables.cschwkst(7), 1);
   EXPECT_EQ(kvinc1.tprcm, 20);
-  EXPECT_EQ(t.dimmfvaluesarray, dim);
+  EXPECT_EQ(tables.dimmfvaluesarray, dim);
 }
 
 TEST_F(ModelTotals, UnexpectedCoefficientTypeStops) {
@@ -150,24 +150,24 @@ TEST_F(ModelTotals, MappingValueStoreIsSizedFromTheDomains) {
     small_model::sets({4, 5, 6});
     small_model::coefficients({});
     mappings({{1, 't', 'n'}, {2, 'g', 'n'}, {3, 't', 'y'}});
-    auto& t = wnmzcom1::tables;
-    t.haveconvertediinstosums = w.converted;
+    auto& tables = wnmzcom1::tables;
+    tables.haveconvertediinstosums = w.converted;
     psimmod1.postsimpass1 = w.postsimpass1;
-    t.topmfvaluesarray = 1;
-    t.mfvaluesarray(1) = 8;
-    t.mfskippos(2) = 3;
+    tables.topmfvaluesarray = 1;
+    tables.mfvaluesarray(1) = 8;
+    tables.mfskippos(2) = 3;
     bool didpre = false;
     std::string errmes;
     mzapr1(w.prelim, didpre, errmes, w.ismzprog, w.isvantre);
-    EXPECT_EQ(t.dimmfvaluesarray, w.dim) << w.dim;
-    EXPECT_EQ(t.mfvaluesarray.size(), w.dim);
+    EXPECT_EQ(tables.dimmfvaluesarray, w.dim) << w.dim;
+    EXPECT_EQ(tables.mfvaluesarray.size(), w.dim);
     if (w.prelim) {
-      EXPECT_EQ(t.topmfvaluesarray, 0);
-      EXPECT_EQ(t.mfvaluesarray(1), -1);
-      EXPECT_EQ(t.mfskippos(2), -1);
-      EXPECT_FALSE(t.mfalldonefstpas);
+      EXPECT_EQ(tables.topmfvaluesarray, 0);
+      EXPECT_EQ(tables.mfvaluesarray(1), -1);
+      EXPECT_EQ(tables.mfskippos(2), -1);
+      EXPECT_FALSE(tables.mfalldonefstpas);
     } else {
-      EXPECT_EQ(t.mfvaluesarray(1), 8);  // the entries in use are kept
+      EXPECT_EQ(tables.mfvaluesarray(1), 8);  // the entries in use are kept
     }
   }
 }
@@ -262,12 +262,12 @@ TEST_F(ModelTotalsWithEquations, TotalsAndLayouts) {
   EXPECT_EQ(out.xrcow, 20);
   EXPECT_THAT(r.out, HasSubstr("  DRCMEM=20, DICMEM=6\n  DUCMEMI8=23, XSMRESI8=15\n  TMEM=64")) << r.out;
   EXPECT_EQ(kopa_test::read_file(rpt), "TPRCM = 20\nTPICM = 6\nTPUCM = 23\nXSMRES = 15\nTMEM = 64\n");
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const std::vector<int32_t> starts = {1, 5, 10, 0, 0, 16};
-  for (int32_t v = 1; v <= 6; ++v) EXPECT_EQ(t.vcwkst(v), starts[static_cast<size_t>(v - 1)]) << v;
+  for (int32_t v = 1; v <= 6; ++v) EXPECT_EQ(tables.vcwkst(v), starts[static_cast<size_t>(v - 1)]) << v;
   // 20 values need 2 records, so the second updated coefficient starts at record 3.
   const std::vector<int64_t> positions = {1, 0, 0, 0, 3};
-  for (int32_t c = 1; c <= 5; ++c) EXPECT_EQ(t.dwkpos(c), positions[static_cast<size_t>(c - 1)]) << c;
+  for (int32_t c = 1; c <= 5; ++c) EXPECT_EQ(tables.dwkpos(c), positions[static_cast<size_t>(c - 1)]) << c;
 }
 
 TEST_F(ModelTotalsWithEquations, WithoutEquationsNothingHappens) {
@@ -312,11 +312,11 @@ TEST_F(ModelTotalsWithEquations, PreconditionsAndStops) {
 }
 
 TEST_F(ModelTotalsWithEquations, AllocatedCoefficientBytes) {
-  auto& t = wnmzcom1::tables;
-  t.csisallocated(1) = true;    // 20 reals
-  t.csisallocated(2) = true;    // 6 integers
-  t.csisallocated(3) = true;    // strings: not counted here
-  t.csucisallocated(5) = true;  // 3 updated reals
+  auto& tables = wnmzcom1::tables;
+  tables.csisallocated(1) = true;    // 20 reals
+  tables.csisallocated(2) = true;    // 6 integers
+  tables.csisallocated(3) = true;    // strings: not counted here
+  tables.csucisallocated(5) = true;  // 3 updated reals
   std::string errmes;
   csucmemalloc(errmes);
   EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 80 + 24);
@@ -325,7 +325,7 @@ TEST_F(ModelTotalsWithEquations, AllocatedCoefficientBytes) {
   csucmemalloc(errmes);
   EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 160 + 24);
   EXPECT_FLOAT_EQ(mzmemwf.updatedcoeffmemalloc, 24);
-  t.cstp(2) = 'q';
+  tables.cstp(2) = 'q';
   auto r = kopa_test::expect_captured_stop([&] { csucmemalloc(errmes); });
   EXPECT_EQ(errmes, "E-Unexpected CSTP: q");
   EXPECT_EQ(r.exit_code, 4);

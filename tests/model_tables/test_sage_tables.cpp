@@ -63,31 +63,30 @@ TEST_F(SageTables, BuildWritesSagesFilesFromItsDescription) {
 TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
   const auto r = open_and_fill();
   ASSERT_FALSE(r.stopped) << r.text << "\n" << r.out;
-  const auto& t = wnmzcom1::tables;
-  const auto& c = model_counts;
+  const auto& tables = wnmzcom1::tables;
   const auto n = [](const auto& v) { return static_cast<int32_t>(v.size()); };
 
   // Flags and counts of the statement file.
-  EXPECT_TRUE(c.pgdoeq);
-  EXPECT_TRUE(c.pgdoud);
-  EXPECT_TRUE(c.pgdsim);
-  EXPECT_EQ(c.numvc, n(m.variables));
-  EXPECT_EQ(c.numeq, n(m.equations));
-  EXPECT_EQ(c.neqpg, n(m.equations));
+  EXPECT_TRUE(model_counts.pgdoeq);
+  EXPECT_TRUE(model_counts.pgdoud);
+  EXPECT_TRUE(model_counts.pgdsim);
+  EXPECT_EQ(model_counts.numvc, n(m.variables));
+  EXPECT_EQ(model_counts.numeq, n(m.equations));
+  EXPECT_EQ(model_counts.neqpg, n(m.equations));
   // Every variable is condensed but gdp, backsolved by the last equation, E_gdp.
-  EXPECT_EQ(c.tnumce, n(m.equations) - 1);
+  EXPECT_EQ(model_counts.tnumce, n(m.equations) - 1);
   EXPECT_EQ(kvinc1.numcvc, n(m.variables) - 1);
   EXPECT_EQ(kvinc1.numbvc, n(m.variables));
   int32_t nvcstn = 0, neqstn = 0;
   for (const auto& v : m.variables) nvcstn += n(v.args);
   for (const auto& e : m.equations) neqstn += n(e.args);
-  EXPECT_EQ(c.nvcstn, nvcstn);
-  EXPECT_EQ(c.neqstn, neqstn);
-  EXPECT_EQ(c.xcvcsn, nvcstn);
-  EXPECT_EQ(c.xbvcsn, nvcstn);
-  EXPECT_EQ(t.numvc, n(m.variables));
-  EXPECT_EQ(t.numeq, n(m.equations));
-  EXPECT_EQ(t.numud, n(m.updates));
+  EXPECT_EQ(model_counts.nvcstn, nvcstn);
+  EXPECT_EQ(model_counts.neqstn, neqstn);
+  EXPECT_EQ(model_counts.xcvcsn, nvcstn);
+  EXPECT_EQ(model_counts.xbvcsn, nvcstn);
+  EXPECT_EQ(tables.numvc, n(m.variables));
+  EXPECT_EQ(tables.numeq, n(m.equations));
+  EXPECT_EQ(tables.numud, n(m.updates));
 
   // The numbering the generated routines are written against (models/sage/README.md).
   const std::vector<std::string> sets{"COM", "FAC", "FIN", "LAB", "SEC"};
@@ -98,94 +97,97 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
                                            "e", "etot", "walras", "a", "t", "xbar", "cpi", "gdp"};
   const std::vector<std::string> equations{"E_x", "E_z", "E_p",  "E_pp", "E_d",  "E_e",
                                            "E_etot", "E_y", "E_w", "E_cpi", "E_gdp"};
-  ASSERT_EQ(t.numst, n(sets));
-  for (int32_t k = 1; k <= t.numst; ++k) EXPECT_EQ(text(t.stnam(k)), sets[static_cast<size_t>(k - 1)]);
-  ASSERT_EQ(t.numcs, n(coefficients));
-  for (int32_t k = 1; k <= t.numcs; ++k) EXPECT_EQ(text(t.csnam(k)), coefficients[static_cast<size_t>(k - 1)]);
-  ASSERT_EQ(t.numvc, n(variables));
-  ASSERT_EQ(t.numeq, n(equations));
-  for (int32_t k = 1; k <= t.numvc; ++k) EXPECT_EQ(text(t.vcnam(k)), variables[static_cast<size_t>(k - 1)]);
-  for (int32_t k = 1; k <= t.numeq; ++k) EXPECT_EQ(text(t.eqnam(k)), equations[static_cast<size_t>(k - 1)]);
+  ASSERT_EQ(tables.numst, n(sets));
+  for (int32_t k = 1; k <= tables.numst; ++k) EXPECT_EQ(text(tables.stnam(k)), sets[static_cast<size_t>(k - 1)]);
+  ASSERT_EQ(tables.numcs, n(coefficients));
+  for (int32_t k = 1; k <= tables.numcs; ++k)
+    EXPECT_EQ(text(tables.csnam(k)), coefficients[static_cast<size_t>(k - 1)]);
+  ASSERT_EQ(tables.numvc, n(variables));
+  ASSERT_EQ(tables.numeq, n(equations));
+  for (int32_t k = 1; k <= tables.numvc; ++k) EXPECT_EQ(text(tables.vcnam(k)), variables[static_cast<size_t>(k - 1)]);
+  for (int32_t k = 1; k <= tables.numeq; ++k) EXPECT_EQ(text(tables.eqnam(k)), equations[static_cast<size_t>(k - 1)]);
 
   // Variables: arguments, kind of change, levels coefficient, status, and the coefficients
   // of their submatrices.
   int32_t csmv = 1;
   const auto csmvc = auxwriter::coefficients_of_variables(m);
-  for (int32_t v = 1; v <= t.numvc; ++v) {
+  for (int32_t v = 1; v <= tables.numvc; ++v) {
     SCOPED_TRACE("variable " + std::to_string(v));
     const auto& x = m.variables[static_cast<size_t>(v - 1)];
-    EXPECT_EQ(text(t.vclb(v)), x.label);
-    EXPECT_EQ(t.vcstat(v), std::string(1, x.status));
-    EXPECT_EQ(t.vcbseq(v), x.backsolve_equation);
-    EXPECT_EQ(t.vctp(v), std::string(1, x.change));
-    EXPECT_EQ(t.vclev(v), x.levels);
-    EXPECT_EQ(t.vcpgch(v), "y");
-    ASSERT_EQ(t.vcnind(v), n(x.args));
-    for (int32_t k = 0; k < n(x.args); ++k) EXPECT_EQ(t.vcstn(t.vcstnp(v) + k), x.args[static_cast<size_t>(k)]);
-    ASSERT_EQ(t.ncsmvc(v), n(csmvc[static_cast<size_t>(v - 1)]));
-    for (int32_t k : csmvc[static_cast<size_t>(v - 1)]) EXPECT_EQ(t.csmvc(csmv++), k);
+    EXPECT_EQ(text(tables.vclb(v)), x.label);
+    EXPECT_EQ(tables.vcstat(v), std::string(1, x.status));
+    EXPECT_EQ(tables.vcbseq(v), x.backsolve_equation);
+    EXPECT_EQ(tables.vctp(v), std::string(1, x.change));
+    EXPECT_EQ(tables.vclev(v), x.levels);
+    EXPECT_EQ(tables.vcpgch(v), "y");
+    ASSERT_EQ(tables.vcnind(v), n(x.args));
+    for (int32_t k = 0; k < n(x.args); ++k)
+      EXPECT_EQ(tables.vcstn(tables.vcstnp(v) + k), x.args[static_cast<size_t>(k)]);
+    ASSERT_EQ(tables.ncsmvc(v), n(csmvc[static_cast<size_t>(v - 1)]));
+    for (int32_t k : csmvc[static_cast<size_t>(v - 1)]) EXPECT_EQ(tables.csmvc(csmv++), k);
     if (x.status == 'c') {
       EXPECT_EQ(kvinc1.cvctp(v), std::string(1, x.change));
     }
     EXPECT_EQ(kvinc1.bvctp(v), std::string(1, x.change));
   }
-  EXPECT_EQ(t.tcsmvc, csmv - 1);
+  EXPECT_EQ(tables.tcsmvc, csmv - 1);
   // walras is the one ordinary-change variable; p_PP the levels variable of PP.
-  EXPECT_EQ(t.vctp(find(variables, "walras")), "c");
-  EXPECT_EQ(t.vclev(find(variables, "p_PP")), find(coefficients, "PP"));
-  EXPECT_EQ(t.csiufm(find(coefficients, "PP")), 'y');
-  EXPECT_EQ(t.csiufm(find(coefficients, "VOUT")), 'n');
-  EXPECT_EQ(t.vcstat(find(variables, "gdp")), "b");
-  EXPECT_EQ(t.vcbseq(find(variables, "gdp")), find(equations, "E_gdp"));
+  EXPECT_EQ(tables.vctp(find(variables, "walras")), "c");
+  EXPECT_EQ(tables.vclev(find(variables, "p_PP")), find(coefficients, "PP"));
+  EXPECT_EQ(tables.csiufm(find(coefficients, "PP")), 'y');
+  EXPECT_EQ(tables.csiufm(find(coefficients, "VOUT")), 'n');
+  EXPECT_EQ(tables.vcstat(find(variables, "gdp")), "b");
+  EXPECT_EQ(tables.vcbseq(find(variables, "gdp")), find(equations, "E_gdp"));
 
   // Equations and the occurrence lists: EOIN lists each equation's variables (ENSB of
   // them), numbering the submatrices; VOIN/VOSI give the same occurrences by variable.
   int32_t sm = 0;
-  std::vector<std::vector<int32_t>> submatrices_of(static_cast<size_t>(t.numvc) + 1);
-  for (int32_t e = 1; e <= t.numeq; ++e) {
+  std::vector<std::vector<int32_t>> submatrices_of(static_cast<size_t>(tables.numvc) + 1);
+  for (int32_t e = 1; e <= tables.numeq; ++e) {
     SCOPED_TRACE("equation " + std::to_string(e));
     const auto& q = m.equations[static_cast<size_t>(e - 1)];
-    EXPECT_EQ(text(t.eqlb(e)), q.label);
-    EXPECT_EQ(t.eqstat(e), std::string(1, q.status));
-    ASSERT_EQ(t.eqnind(e), n(q.args));
-    for (int32_t k = 0; k < n(q.args); ++k) EXPECT_EQ(t.eqstn(t.eqstnp(e) + k), q.args[static_cast<size_t>(k)]);
-    ASSERT_EQ(t.eqnsubmat(e), n(q.submatrices));
+    EXPECT_EQ(text(tables.eqlb(e)), q.label);
+    EXPECT_EQ(tables.eqstat(e), std::string(1, q.status));
+    ASSERT_EQ(tables.eqnind(e), n(q.args));
+    for (int32_t k = 0; k < n(q.args); ++k)
+      EXPECT_EQ(tables.eqstn(tables.eqstnp(e) + k), q.args[static_cast<size_t>(k)]);
+    ASSERT_EQ(tables.eqnsubmat(e), n(q.submatrices));
     for (const auto& s : q.submatrices) {
       ++sm;
-      EXPECT_EQ(t.eqoccinfo(sm), s.variable);
+      EXPECT_EQ(tables.eqoccinfo(sm), s.variable);
       submatrices_of[static_cast<size_t>(s.variable)].push_back(sm);
     }
   }
-  ASSERT_EQ(t.topeqoccinfo, sm);
-  ASSERT_EQ(t.topvcoccinfo, sm);
+  ASSERT_EQ(tables.topeqoccinfo, sm);
+  ASSERT_EQ(tables.topvcoccinfo, sm);
   int32_t k = 0;
-  for (int32_t v = 1; v <= t.numvc; ++v)
+  for (int32_t v = 1; v <= tables.numvc; ++v)
     for (int32_t s : submatrices_of[static_cast<size_t>(v)]) {
       ++k;
-      EXPECT_EQ(t.vcoccsinfo(k), s) << "occurrence " << k;
+      EXPECT_EQ(tables.vcoccsinfo(k), s) << "occurrence " << k;
       // The equation of submatrix s: the one whose run in EOIN holds it.
-      int32_t e = 1, last = t.eqnsubmat(1);
-      while (s > last) last += t.eqnsubmat(++e);
-      EXPECT_EQ(t.vcoccinfo(k), e) << "occurrence " << k;
+      int32_t e = 1, last = tables.eqnsubmat(1);
+      while (s > last) last += tables.eqnsubmat(++e);
+      EXPECT_EQ(tables.vcoccinfo(k), e) << "occurrence " << k;
     }
   // E_etot has seven submatrices; p occurs in E_x, E_z, E_p, E_pp and E_etot.
-  EXPECT_EQ(t.eqnsubmat(find(equations, "E_etot")), 7);
+  EXPECT_EQ(tables.eqnsubmat(find(equations, "E_etot")), 7);
   EXPECT_EQ(n(submatrices_of[static_cast<size_t>(find(variables, "p"))]), 5);
-  EXPECT_EQ(t.numceq, t.numeq - 1);  // all but E_gdp
+  EXPECT_EQ(tables.numceq, tables.numeq - 1);  // all but E_gdp
 
   // Updates: the coefficient, product kind, and the variables used (as minus their numbers).
   const std::vector<std::pair<std::string, std::vector<std::string>>> updates{
       {"VINT", {"p", "z"}}, {"VFAC", {"w", "x"}}, {"VFIN", {"p", "d"}}, {"POWTAX", {"t"}}};
-  ASSERT_EQ(t.numud, n(updates));
-  for (int32_t u = 1; u <= t.numud; ++u) {
+  ASSERT_EQ(tables.numud, n(updates));
+  for (int32_t u = 1; u <= tables.numud; ++u) {
     SCOPED_TRACE("update " + std::to_string(u));
     const auto& [coefficient, used] = updates[static_cast<size_t>(u - 1)];
-    EXPECT_EQ(t.udlscn(u), find(coefficients, coefficient));
-    EXPECT_EQ(t.udtp(u), "p");
-    EXPECT_EQ(t.csiufm(t.udlscn(u)), 'y');
-    ASSERT_EQ(t.udncvi(u), n(used));
+    EXPECT_EQ(tables.udlscn(u), find(coefficients, coefficient));
+    EXPECT_EQ(tables.udtp(u), "p");
+    EXPECT_EQ(tables.csiufm(tables.udlscn(u)), 'y');
+    ASSERT_EQ(tables.udncvi(u), n(used));
     for (int32_t j = 0; j < n(used); ++j)
-      EXPECT_EQ(t.udcvi(t.udcvip(u) + j), -find(variables, used[static_cast<size_t>(j)]));
+      EXPECT_EQ(tables.udcvi(tables.udcvip(u) + j), -find(variables, used[static_cast<size_t>(j)]));
   }
 
   // The statements of the simulation side: one per variable, equation and update, numbered
@@ -193,28 +195,29 @@ TEST_F(SageTables, RuntimeReadsTheSimulationTablesAsDescribed) {
   std::vector<int32_t> next(3, 0);
   const std::vector<std::string> kinds{"vc", "eq", "ud"};
   int64_t p = 1;
-  for (int32_t ig = 1; ig <= t.numig; ++ig) {
+  for (int32_t ig = 1; ig <= tables.numig; ++ig) {
     for (size_t j = 0; j < kinds.size(); ++j)
-      if (t.igtp(ig) == kinds[j]) {
-        EXPECT_EQ(t.igtbn(ig), ++next[j]) << "statement " << ig;
+      if (tables.igtp(ig) == kinds[j]) {
+        EXPECT_EQ(tables.igtbn(ig), ++next[j]) << "statement " << ig;
       }
-    if (t.igtp(ig) == "eq") {
+    if (tables.igtp(ig) == "eq") {
       std::vector<int32_t> listed, want;
-      for (int32_t j = 0; j < t.ncsrig(ig); ++j) listed.push_back(t.csrig(p + j));
-      for (const auto& s : m.equations[static_cast<size_t>(t.igtbn(ig) - 1)].submatrices)
+      for (int32_t j = 0; j < tables.ncsrig(ig); ++j) listed.push_back(tables.csrig(p + j));
+      for (const auto& s : m.equations[static_cast<size_t>(tables.igtbn(ig) - 1)].submatrices)
         for (int32_t cs : s.coefficients)
           if (std::find(want.begin(), want.end(), cs) == want.end()) want.push_back(cs);
       EXPECT_EQ(listed, want) << "statement " << ig;
     }
-    p += t.ncsrig(ig);
+    p += tables.ncsrig(ig);
   }
-  EXPECT_EQ(next, (std::vector<int32_t>{t.numvc, t.numeq, t.numud}));
+  EXPECT_EQ(next, (std::vector<int32_t>{tables.numvc, tables.numeq, tables.numud}));
 
   // The mapping MAPSEC from COM to SEC, read by elements.
   const int32_t mapsec = find(coefficients, "MAPSEC");
-  EXPECT_EQ(t.csmpdm(mapsec), find(sets, "COM"));
-  EXPECT_EQ(t.csmpcd(mapsec), find(sets, "SEC"));
-  for (int32_t rd = 1; rd <= t.numrd; ++rd) EXPECT_EQ(t.rdtp(rd), t.rdcsn(rd) == mapsec ? "e" : " ") << "read " << rd;
+  EXPECT_EQ(tables.csmpdm(mapsec), find(sets, "COM"));
+  EXPECT_EQ(tables.csmpcd(mapsec), find(sets, "SEC"));
+  for (int32_t rd = 1; rd <= tables.numrd; ++rd)
+    EXPECT_EQ(tables.rdtp(rd), tables.rdcsn(rd) == mapsec ? "e" : " ") << "read " << rd;
 }
 
 // The builder refuses variables, equations and updates that name what is not there or
@@ -293,15 +296,14 @@ TEST_F(SageTables, TheComplementarityHasItsOwnAuxiliaryFiles) {
 
   const auto r = open_and_fill();
   ASSERT_FALSE(r.stopped) << r.text << "\n" << r.out;
-  const auto& cp = kvcomp_tables;
   EXPECT_EQ(model_counts.numcp, 1);
-  ASSERT_EQ(cp.numcp, 1);
+  ASSERT_EQ(kvcomp_tables.numcp, 1);
   // p_PP (4) bounded below, t (12) released, over one argument set, COM (1).
   const std::vector<int32_t> expected{4, 1, 12, 1, 1, 0, 0, 0, 0, 0, 0};
-  for (int32_t k = 1; k <= d1cpin; ++k) EXPECT_EQ(cp.cpint(k, 1), expected[static_cast<size_t>(k - 1)]) << k;
-  EXPECT_EQ(text(cp.cpchar(1).substr(3, 20)), "PFLOOR");
-  EXPECT_EQ(text(cp.cpchar(1).substr(23)), with.complementarities[0].label);
-  EXPECT_EQ(cp.cpreal(1, 1), static_cast<float>(with.complementarities[0].bound));
+  for (int32_t k = 1; k <= d1cpin; ++k) EXPECT_EQ(kvcomp_tables.cpint(k, 1), expected[static_cast<size_t>(k - 1)]) << k;
+  EXPECT_EQ(text(kvcomp_tables.cpchar(1).substr(3, 20)), "PFLOOR");
+  EXPECT_EQ(text(kvcomp_tables.cpchar(1).substr(23)), with.complementarities[0].label);
+  EXPECT_EQ(kvcomp_tables.cpreal(1, 1), static_cast<float>(with.complementarities[0].bound));
 }
 
 // The builder refuses a complementarity whose variables cannot hold it.

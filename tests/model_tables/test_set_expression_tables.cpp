@@ -57,7 +57,7 @@ TEST_F(SetExpressionTables, OperatorCodesAndCharacters) {
 }
 
 TEST_F(SetExpressionTables, GrowersKeepTheirEntries) {
-  auto& s = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   EXPECT_THAT(expect_captured_stop([&] { mzbas1::mzrasetexparray(4, errmes); }).text,
               HasSubstr("E-Expect SetExpArray to be allocated"));
   EXPECT_THAT(expect_captured_stop([&] { mzbas1::mzrasetexpeltstack(4, errmes); }).text,
@@ -68,20 +68,20 @@ TEST_F(SetExpressionTables, GrowersKeepTheirEntries) {
                  mzbas1::mzasetsingletonarray(2, errmes);
                  mzbas1::mzasetexpstack(true, errmes);
                }).stopped);
-  for (int32_t i = 1; i <= 3; ++i) s.ntermssetexp(i) = s.numsetsingleton(i) = i;
-  s.setsingletonarray.set(1, "north");
-  s.setsingletonarray.set(2, "south");
+  for (int32_t i = 1; i <= 3; ++i) mzbas1_vars.ntermssetexp(i) = mzbas1_vars.numsetsingleton(i) = i;
+  mzbas1_vars.setsingletonarray.set(1, "north");
+  mzbas1_vars.setsingletonarray.set(2, "south");
   ASSERT_FALSE(run_captured([&] {
                  mzbas1::mzrantermnsing(5, errmes);
                  mzbas1::mzrasetsingletonarray(2, errmes);  // no growth asked: reallocated, entries kept
                  mzbas1::mzrasetexpstack(4, errmes);
                }).stopped);
-  EXPECT_THAT(s.ntermssetexp.data(), ElementsAre(1, 2, 3, 0, 0));
-  EXPECT_THAT(s.numsetsingleton.data(), ElementsAre(1, 2, 3, 0, 0));
-  EXPECT_EQ(s.dimntermssetexp, 5);
-  EXPECT_EQ(s.setsingletonarray(2), fixed_field::fit("south", 12));
-  EXPECT_EQ(s.dimsetexpstack, 4);
-  EXPECT_EQ(s.setexpendposstack.size(), 4);
+  EXPECT_THAT(mzbas1_vars.ntermssetexp.data(), ElementsAre(1, 2, 3, 0, 0));
+  EXPECT_THAT(mzbas1_vars.numsetsingleton.data(), ElementsAre(1, 2, 3, 0, 0));
+  EXPECT_EQ(mzbas1_vars.dimntermssetexp, 5);
+  EXPECT_EQ(mzbas1_vars.setsingletonarray(2), fixed_field::fit("south", 12));
+  EXPECT_EQ(mzbas1_vars.dimsetexpstack, 4);
+  EXPECT_EQ(mzbas1_vars.setexpendposstack.size(), 4);
   const auto r = expect_captured_stop([&] { mzbas1::mzrasetexparray(2, errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-Expect to be increasing size"));
   EXPECT_EQ(r.exit_code, 4);
@@ -94,37 +94,37 @@ TEST_F(SetExpressionTables, HeadersWrittenAreReadBack) {
     SCOPED_TRACE(with_terms ? "expressions" : "no terms");
     TearDown();
     SetUp();
-    auto& s = mzbas1::mzbas1_vars;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
     ASSERT_FALSE(run_captured([&] {
                    mzbas1::mzantermnsing(3, errmes);
                    mzbas1::mzasetexparray(5, errmes);
                    mzbas1::mzasetsingletonarray(1, errmes);
                  }).stopped);
     if (with_terms) {
-      s.ntermssetexp(2) = 2;
-      s.ntermssetexp(3) = 3;
+      mzbas1_vars.ntermssetexp(2) = 2;
+      mzbas1_vars.ntermssetexp(3) = 3;
       const std::vector<int32_t> terms{-21, -1, 1, -3, 2};
-      for (size_t k = 0; k < terms.size(); ++k) s.setexparray(static_cast<int64_t>(k) + 1) = terms[k];
-      s.numsetsingleton(2) = 1;
-      s.setsingletonarray.set(1, "north");
+      for (size_t k = 0; k < terms.size(); ++k) mzbas1_vars.setexparray(static_cast<int64_t>(k) + 1) = terms[k];
+      mzbas1_vars.numsetsingleton(2) = 1;
+      mzbas1_vars.setsingletonarray.set(1, "north");
     }
     const auto file = dir / "expressions.har";
     auxwriter::write_har_file(file, [&](int32_t unit) { mzbas1::mzwrsetexpinfo(3, unit, errmes); });
-    const auto written = s;
-    s.reset();
+    const auto written = mzbas1_vars;
+    mzbas1_vars.reset();
     open_har(9700, file);
     ASSERT_FALSE(run_captured([&] {
                    mzbas1::mzantermnsing(3, errmes);
                    mzbas1::mzrdsetexpinfo(3, 9700, errmes);
                  }).stopped);
-    EXPECT_EQ(s.ntermssetexp.data(), written.ntermssetexp.data());
-    EXPECT_EQ(s.numsetsingleton.data(), written.numsetsingleton.data());
+    EXPECT_EQ(mzbas1_vars.ntermssetexp.data(), written.ntermssetexp.data());
+    EXPECT_EQ(mzbas1_vars.numsetsingleton.data(), written.numsetsingleton.data());
     if (with_terms) {
-      EXPECT_EQ(s.setexparray.data(), written.setexparray.data());
-      EXPECT_EQ(s.setsingletonarray(1), fixed_field::fit("north", 12));
+      EXPECT_EQ(mzbas1_vars.setexparray.data(), written.setexparray.data());
+      EXPECT_EQ(mzbas1_vars.setsingletonarray(1), fixed_field::fit("north", 12));
     } else {
-      EXPECT_EQ(s.dimsetexparray, 1);
-      EXPECT_EQ(s.dimsetsingletonarray, 1);
+      EXPECT_EQ(mzbas1_vars.dimsetexparray, 1);
+      EXPECT_EQ(mzbas1_vars.dimsetsingletonarray, 1);
     }
   }
 }

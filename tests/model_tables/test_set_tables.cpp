@@ -18,48 +18,48 @@ namespace {
 
 class SetTables : public kopa_test::run_state {
  protected:
-  set_tables& t = wnmzcom1::tables;
+  set_tables& tables = wnmzcom1::tables;
   std::string errmes = "E-while allocating the set tables";
 
   // Fills every parser-side column of set row i with values derived from i.
   void fill_set_row(int32_t i) {
-    t.stnam.set(i, "set" + std::to_string(i));
-    t.stszub(i) = 10 * i;
-    t.stnamedby(i) = "s";
-    t.stszst(i) = "f";
-    t.stadd(i) = 100 + i;
-    t.stelst(i) = "k";
-    t.stszcn(i) = i + 1;
-    t.stelfn(i) = i + 2;
-    t.stelhd.set(i, "H" + std::to_string(i));
-    t.sttp(i) = "i";
-    t.stpostsim(i) = "n";
-    t.stiscn(i) = -i;
-    t.stiecn(i) = i + 3;
-    t.stisin(i) = i + 4;
-    t.stiein(i) = i + 5;
-    t.stistm.set(i, "yr");
-    t.stlb.set(i, "label " + std::to_string(i));
+    tables.stnam.set(i, "set" + std::to_string(i));
+    tables.stszub(i) = 10 * i;
+    tables.stnamedby(i) = "s";
+    tables.stszst(i) = "f";
+    tables.stadd(i) = 100 + i;
+    tables.stelst(i) = "k";
+    tables.stszcn(i) = i + 1;
+    tables.stelfn(i) = i + 2;
+    tables.stelhd.set(i, "H" + std::to_string(i));
+    tables.sttp(i) = "i";
+    tables.stpostsim(i) = "n";
+    tables.stiscn(i) = -i;
+    tables.stiecn(i) = i + 3;
+    tables.stisin(i) = i + 4;
+    tables.stiein(i) = i + 5;
+    tables.stistm.set(i, "yr");
+    tables.stlb.set(i, "label " + std::to_string(i));
   }
   void expect_set_row(int32_t i) {
     SCOPED_TRACE("row " + std::to_string(i));
-    EXPECT_EQ(t.stnam(i), (std::string("set") + std::to_string(i)).append(12 - 3 - std::to_string(i).size(), ' '));
-    EXPECT_EQ(t.stszub(i), 10 * i);
-    EXPECT_EQ(t.stnamedby(i), "s");
-    EXPECT_EQ(t.stszst(i), "f");
-    EXPECT_EQ(t.stadd(i), 100 + i);
-    EXPECT_EQ(t.stelst(i), "k");
-    EXPECT_EQ(t.stszcn(i), i + 1);
-    EXPECT_EQ(t.stelfn(i), i + 2);
-    EXPECT_EQ(t.stelhd(i).substr(0, 1), "H");
-    EXPECT_EQ(t.sttp(i), "i");
-    EXPECT_EQ(t.stpostsim(i), "n");
-    EXPECT_EQ(t.stiscn(i), -i);
-    EXPECT_EQ(t.stiecn(i), i + 3);
-    EXPECT_EQ(t.stisin(i), i + 4);
-    EXPECT_EQ(t.stiein(i), i + 5);
-    EXPECT_EQ(t.stistm(i), "yr    ");
-    EXPECT_EQ(t.stlb(i).size(), 80u);
+    EXPECT_EQ(tables.stnam(i), (std::string("set") + std::to_string(i)).append(12 - 3 - std::to_string(i).size(), ' '));
+    EXPECT_EQ(tables.stszub(i), 10 * i);
+    EXPECT_EQ(tables.stnamedby(i), "s");
+    EXPECT_EQ(tables.stszst(i), "f");
+    EXPECT_EQ(tables.stadd(i), 100 + i);
+    EXPECT_EQ(tables.stelst(i), "k");
+    EXPECT_EQ(tables.stszcn(i), i + 1);
+    EXPECT_EQ(tables.stelfn(i), i + 2);
+    EXPECT_EQ(tables.stelhd(i).substr(0, 1), "H");
+    EXPECT_EQ(tables.sttp(i), "i");
+    EXPECT_EQ(tables.stpostsim(i), "n");
+    EXPECT_EQ(tables.stiscn(i), -i);
+    EXPECT_EQ(tables.stiecn(i), i + 3);
+    EXPECT_EQ(tables.stisin(i), i + 4);
+    EXPECT_EQ(tables.stiein(i), i + 5);
+    EXPECT_EQ(tables.stistm(i), "yr    ");
+    EXPECT_EQ(tables.stlb(i).size(), 80u);
   }
 };
 
@@ -67,57 +67,57 @@ TEST_F(SetTables, AllstGivesAtLeastOneRowWithUnsettledSize) {
   for (int32_t n1 : {0, -5}) {
     state_registry::reset_all();
     wnmzcom1::allst("p", n1, errmes);
-    EXPECT_EQ(t.mmnst, 1);
-    EXPECT_EQ(t.stnam.size(), 1);
-    EXPECT_EQ(t.ssz.size(), 1);
-    EXPECT_EQ(t.ssz(1), -1);
-    EXPECT_EQ(t.stnamedby(1), "u");
-    EXPECT_EQ(t.stelstorig.size(), 1);
+    EXPECT_EQ(tables.mmnst, 1);
+    EXPECT_EQ(tables.stnam.size(), 1);
+    EXPECT_EQ(tables.ssz.size(), 1);
+    EXPECT_EQ(tables.ssz(1), -1);
+    EXPECT_EQ(tables.stnamedby(1), "u");
+    EXPECT_EQ(tables.stelstorig.size(), 1);
   }
 }
 
 TEST_F(SetTables, AllstReallocationKeepsParserRowsDropsProgramRows) {
   wnmzcom1::allst("p", 4, errmes);
   for (int32_t i = 1; i <= 4; ++i) fill_set_row(i);
-  t.numst = 4;
-  t.ssz(2) = 9;
-  t.stist(2) = 3;
-  t.stelstorig(2) = "f";
+  tables.numst = 4;
+  tables.ssz(2) = 9;
+  tables.stist(2) = 3;
+  tables.stelstorig(2) = "f";
 
   // Not above the capacity: the parser-side rows stay, the program side is renewed.
   wnmzcom1::allst("d", 3, errmes);
-  EXPECT_EQ(t.mmnst, 4);
+  EXPECT_EQ(tables.mmnst, 4);
   for (int32_t i = 1; i <= 4; ++i) expect_set_row(i);
-  EXPECT_EQ(t.ssz(2), -1);
-  EXPECT_EQ(t.stist(2), 0);
-  EXPECT_EQ(t.stelstorig(2), " ");
+  EXPECT_EQ(tables.ssz(2), -1);
+  EXPECT_EQ(tables.stist(2), 0);
+  EXPECT_EQ(tables.stelstorig(2), " ");
 
   // Above it: the table grows to the number of sets needed, keeping rows 1 to 4.
-  t.ssz(1) = 5;
+  tables.ssz(1) = 5;
   wnmzcom1::allst("d", 9, errmes);
-  EXPECT_EQ(t.mmnst, 9);
-  EXPECT_EQ(t.ssz.size(), 9);
+  EXPECT_EQ(tables.mmnst, 9);
+  EXPECT_EQ(tables.ssz.size(), 9);
   for (int32_t i = 1; i <= 4; ++i) expect_set_row(i);
-  for (int32_t i = 1; i <= 9; ++i) EXPECT_EQ(t.ssz(i), -1);
-  for (int32_t i = 5; i <= 9; ++i) EXPECT_EQ(t.stnamedby(i), "u");
+  for (int32_t i = 1; i <= 9; ++i) EXPECT_EQ(tables.ssz(i), -1);
+  for (int32_t i = 5; i <= 9; ++i) EXPECT_EQ(tables.stnamedby(i), "u");
 }
 
 TEST_F(SetTables, WnalstGrowsKeepingAllSeventeenColumnsOrDiscards) {
   wnmzcom1::wnalst("p", 10, 10, errmes);
   for (int32_t i = 1; i <= 10; ++i) fill_set_row(i);
   wnmzcom1::wnalst("d", 21, 11, errmes);
-  EXPECT_EQ(t.mmnst, 21);
+  EXPECT_EQ(tables.mmnst, 21);
   for (int32_t i = 1; i <= 10; ++i) expect_set_row(i);
-  for (int32_t i = 11; i <= 21; ++i) EXPECT_EQ(t.stnamedby(i), "u");
-  EXPECT_EQ(t.stlb.size(), 21);
+  for (int32_t i = 11; i <= 21; ++i) EXPECT_EQ(tables.stnamedby(i), "u");
+  EXPECT_EQ(tables.stlb.size(), 21);
   // Not above the capacity: nothing at all happens.
   wnmzcom1::wnalst("d", 15, 15, errmes);
-  EXPECT_EQ(t.mmnst, 21);
+  EXPECT_EQ(tables.mmnst, 21);
   expect_set_row(10);
   wnmzcom1::wnalst("dnc", 30, 30, errmes);
-  EXPECT_EQ(t.mmnst, 30);
-  for (int32_t i = 1; i <= 30; ++i) EXPECT_EQ(t.stnamedby(i), "u");
-  EXPECT_EQ(t.stszub(1), 0);
+  EXPECT_EQ(tables.mmnst, 30);
+  for (int32_t i = 1; i <= 30; ++i) EXPECT_EQ(tables.stnamedby(i), "u");
+  EXPECT_EQ(tables.stszub(1), 0);
 }
 
 TEST_F(SetTables, WnalstFallsBackToMinimumWhenDesiredSizeDoesNotFit) {
@@ -125,13 +125,13 @@ TEST_F(SetTables, WnalstFallsBackToMinimumWhenDesiredSizeDoesNotFit) {
   for (int32_t i = 1; i <= 5; ++i) fill_set_row(i);
   model_tables::set_allocation_ceiling_for_tests(int64_t{1} << 20);
   wnmzcom1::wnalst("d", 50'000'000, 11, errmes);
-  EXPECT_EQ(t.mmnst, 11);
+  EXPECT_EQ(tables.mmnst, 11);
   for (int32_t i = 1; i <= 5; ++i) expect_set_row(i);
-  EXPECT_EQ(t.stnamedby(6), "u");
+  EXPECT_EQ(tables.stnamedby(6), "u");
   // A minimum below the rows held gives a smaller table: only the rows that fit come back.
   wnmzcom1::wnalst("d", 50'000'000, 3, errmes);
-  EXPECT_EQ(t.mmnst, 3);
-  EXPECT_EQ(t.stlb.size(), 3);
+  EXPECT_EQ(tables.mmnst, 3);
+  EXPECT_EQ(tables.stlb.size(), 3);
   for (int32_t i = 1; i <= 3; ++i) expect_set_row(i);
   expect_table_stop([&] { wnmzcom1::wnalst("d", 50'000'000, 40'000'000, errmes); }, "WNALST", stop_kind::alloc);
 }
@@ -168,47 +168,47 @@ TEST_F(SetTables, SetAllocatorStops) {
 
 TEST_F(SetTables, AllssUnsettledOffsetsAndOneMoreMapStart) {
   wnmzcom1::allss("p", 3, errmes);
-  EXPECT_EQ(t.mmnss, 3);
-  EXPECT_EQ(t.ssios.size(), 3);
-  EXPECT_EQ(t.ssmpst.size(), 4);
+  EXPECT_EQ(tables.mmnss, 3);
+  EXPECT_EQ(tables.ssios.size(), 3);
+  EXPECT_EQ(tables.ssmpst.size(), 4);
   for (int32_t i = 1; i <= 3; ++i) {
-    EXPECT_EQ(t.ssios(i), -9653);
-    EXPECT_EQ(t.ssmpst(i), -9653);
+    EXPECT_EQ(tables.ssios(i), -9653);
+    EXPECT_EQ(tables.ssmpst(i), -9653);
   }
   for (int32_t i = 1; i <= 3; ++i) {
-    t.ssltsn(i) = i;
-    t.ssbgsn(i) = 10 + i;
-    t.ssenfn(i) = 2;
-    t.sstp(i) = "e";
-    t.ssenhd.set(i, "SSH");
-    t.sspostsim(i) = "n";
-    t.ssios(i) = 4;
-    t.ssmpst(i) = i;
+    tables.ssltsn(i) = i;
+    tables.ssbgsn(i) = 10 + i;
+    tables.ssenfn(i) = 2;
+    tables.sstp(i) = "e";
+    tables.ssenhd.set(i, "SSH");
+    tables.sspostsim(i) = "n";
+    tables.ssios(i) = 4;
+    tables.ssmpst(i) = i;
   }
   // Not above the capacity: the grower does nothing; the offsets are unsettled again.
   wnmzcom1::wnalss("d", 3, 3, errmes);
   wnmzcom1::allss("d", 2, errmes);
-  EXPECT_EQ(t.mmnss, 3);
-  EXPECT_EQ(t.ssbgsn(3), 13);
-  EXPECT_EQ(t.ssenhd(2), "SSH ");
-  EXPECT_EQ(t.ssios(1), -9653);
-  EXPECT_EQ(t.ssmpst(4), -9653);
+  EXPECT_EQ(tables.mmnss, 3);
+  EXPECT_EQ(tables.ssbgsn(3), 13);
+  EXPECT_EQ(tables.ssenhd(2), "SSH ");
+  EXPECT_EQ(tables.ssios(1), -9653);
+  EXPECT_EQ(tables.ssmpst(4), -9653);
   wnmzcom1::allss("d", 8, errmes);
-  EXPECT_EQ(t.mmnss, 8);
-  EXPECT_EQ(t.ssmpst.size(), 9);
+  EXPECT_EQ(tables.mmnss, 8);
+  EXPECT_EQ(tables.ssmpst.size(), 9);
   for (int32_t i = 1; i <= 3; ++i) {
-    EXPECT_EQ(t.ssltsn(i), i);
-    EXPECT_EQ(t.sstp(i), "e");
-    EXPECT_EQ(t.sspostsim(i), "n");
+    EXPECT_EQ(tables.ssltsn(i), i);
+    EXPECT_EQ(tables.sstp(i), "e");
+    EXPECT_EQ(tables.sspostsim(i), "n");
   }
-  for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(t.ssmpst(i), -9653);
+  for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(tables.ssmpst(i), -9653);
 }
 
 TEST_F(SetTables, StIsPostsimReadsTheLetterAndStopsOnAnyOther) {
   wnmzcom1::allst("p", 3, errmes);
-  t.stpostsim(1) = "y";
-  t.stpostsim(2) = "n";
-  t.stpostsim(3) = "?";
+  tables.stpostsim(1) = "y";
+  tables.stpostsim(2) = "n";
+  tables.stpostsim(3) = "?";
   EXPECT_TRUE(wnmzcom1::stispostsim(1, errmes));
   EXPECT_FALSE(wnmzcom1::stispostsim(2, errmes));
   std::string e = "E-caller";
@@ -224,21 +224,21 @@ TEST_F(SetTables, StIsPostsimReadsTheLetterAndStopsOnAnyOther) {
 
 TEST_F(SetTables, ElementAddressesWidenedAndRebuiltEachTime) {
   wnmzcom1::allst("p", 5, errmes);
-  t.numst = 3;
-  for (int32_t i = 1; i <= 5; ++i) t.stadd(i) = 2'000'000'000 + i;
+  tables.numst = 3;
+  for (int32_t i = 1; i <= 5; ++i) tables.stadd(i) = 2'000'000'000 + i;
   wnmzcom1::setupeladi8(errmes);
-  ASSERT_EQ(t.eladi8.size(), 5);
-  EXPECT_EQ(t.eladi8(3), int64_t{2'000'000'003});
-  EXPECT_EQ(t.eladi8(4), 0);
-  EXPECT_EQ(t.eladi8(5), 0);
-  t.eladi8(1) = 77;
-  t.stadd(1) = 8;
+  ASSERT_EQ(tables.eladi8.size(), 5);
+  EXPECT_EQ(tables.eladi8(3), int64_t{2'000'000'003});
+  EXPECT_EQ(tables.eladi8(4), 0);
+  EXPECT_EQ(tables.eladi8(5), 0);
+  tables.eladi8(1) = 77;
+  tables.stadd(1) = 8;
   wnmzcom1::setupeladi8(errmes);
-  EXPECT_EQ(t.eladi8(1), 8);
+  EXPECT_EQ(tables.eladi8(1), 8);
   wnmzcom1::dealleladi8(errmes);
-  EXPECT_FALSE(t.eladi8.allocated());
+  EXPECT_FALSE(tables.eladi8.allocated());
   wnmzcom1::dealleladi8(errmes);  // nothing to free: no stop
-  EXPECT_FALSE(t.eladi8.allocated());
+  EXPECT_FALSE(tables.eladi8.allocated());
 }
 
 }  // namespace

@@ -19,21 +19,21 @@ namespace {
 
 class SimulationTables : public kopa_test::run_state {
  protected:
-  wnmzcom1_t& t = wnmzcom1::tables;
+  wnmzcom1_t& tables = wnmzcom1::tables;
   std::string errmes = "E-allocating";
 
   // Variable v with argument sizes `sizes`, strides as the model report sets them.
   void set_variable(int32_t v, std::initializer_list<int32_t> sizes) {
-    t.vcnind(v) = static_cast<int32_t>(sizes.size());
+    tables.vcnind(v) = static_cast<int32_t>(sizes.size());
     int k = 1;
     int64_t mult = 1;
     for (int32_t s : sizes) {
-      t.vcdim(k, v) = s;
-      t.vcmult(k, v) = mult;
+      tables.vcdim(k, v) = s;
+      tables.vcmult(k, v) = mult;
       mult *= s;
       ++k;
     }
-    for (; k <= 7; ++k) t.vcdim(k, v) = 1;
+    for (; k <= 7; ++k) tables.vcdim(k, v) = 1;
   }
 };
 
@@ -51,20 +51,20 @@ TEST_F(SimulationTables, ModelWithoutVariablesGetsCapacityOneTables) {
   wnmzcom1::alleqs(1, errmes);
   wnmzcom1::allud(1, errmes);
   wnmzcom1::alludcvi(std::max(wnmzcom1::udcvi_total("MAIN", errmes), 1), errmes);
-  EXPECT_EQ(t.mmnvc, 1);
-  EXPECT_EQ(t.vcnind.size(), 2);
-  EXPECT_EQ(t.vcwkst.size(), 2);
-  EXPECT_EQ(t.vcdim.rows(), 1);
-  EXPECT_EQ(t.vcmult.rows(), 1);
-  EXPECT_EQ(t.vcnam.size(), 1);
-  EXPECT_FALSE(t.vclsbn.allocated());  // parser side
-  EXPECT_EQ(t.mmneq, 1);
-  EXPECT_EQ(t.eqnsubmat.size(), 1);
-  EXPECT_EQ(t.deqstn, 1);
-  EXPECT_EQ(t.mmestn, 0);
-  EXPECT_EQ(t.mmnud, 1);
-  EXPECT_EQ(t.dimudcvi, 1);
-  EXPECT_EQ(t.udcvi.size(), 1);
+  EXPECT_EQ(tables.mmnvc, 1);
+  EXPECT_EQ(tables.vcnind.size(), 2);
+  EXPECT_EQ(tables.vcwkst.size(), 2);
+  EXPECT_EQ(tables.vcdim.rows(), 1);
+  EXPECT_EQ(tables.vcmult.rows(), 1);
+  EXPECT_EQ(tables.vcnam.size(), 1);
+  EXPECT_FALSE(tables.vclsbn.allocated());  // parser side
+  EXPECT_EQ(tables.mmneq, 1);
+  EXPECT_EQ(tables.eqnsubmat.size(), 1);
+  EXPECT_EQ(tables.deqstn, 1);
+  EXPECT_EQ(tables.mmestn, 0);
+  EXPECT_EQ(tables.mmnud, 1);
+  EXPECT_EQ(tables.dimudcvi, 1);
+  EXPECT_EQ(tables.udcvi.size(), 1);
 }
 
 TEST_F(SimulationTables, SecondAllocationStopsUnderTheRightName) {
@@ -89,20 +89,19 @@ TEST_F(SimulationTables, SecondAllocationStopsUnderTheRightName) {
 // The condensed and kept variables' allocators give every column of their tables the
 // capacity, and refuse a second allocation under their own names.
 TEST_F(SimulationTables, VariableTablesAllocateEveryColumn) {
-  auto& k = kvinc1;
   kvinc1_alloc::allcvc(3, errmes);
-  EXPECT_EQ(k.mmncvc, 3);
-  for (const int64_t n : {k.cvcncp.size(), k.cvcnin.size(), k.excmp.size(), k.endcmp.size(), k.shcomp.size(),
-                          k.oncomp.size(), k.colbfc.size(), k.cvcnam.size(), k.ovname.size(), k.cvctp.size(),
-                          k.cvclvn.size(), k.cvcvpqtype.size()})
+  EXPECT_EQ(kvinc1.mmncvc, 3);
+  for (const int64_t n : {kvinc1.cvcncp.size(), kvinc1.cvcnin.size(), kvinc1.excmp.size(), kvinc1.endcmp.size(),
+                          kvinc1.shcomp.size(), kvinc1.oncomp.size(), kvinc1.colbfc.size(), kvinc1.cvcnam.size(),
+                          kvinc1.ovname.size(), kvinc1.cvctp.size(), kvinc1.cvclvn.size(), kvinc1.cvcvpqtype.size()})
     EXPECT_EQ(n, 3);
   kvinc1_alloc::allbvc(0, errmes);  // at least one entry
-  EXPECT_EQ(k.mmnbvc, 1);
-  for (const int64_t n : {k.bvcncp.size(), k.bvcnin.size(), k.bvcnam.size(), k.bvctp.size(), k.vclvc1.size(),
-                          k.sbcomp.size(), k.bvclvn.size()})
+  EXPECT_EQ(kvinc1.mmnbvc, 1);
+  for (const int64_t n : {kvinc1.bvcncp.size(), kvinc1.bvcnin.size(), kvinc1.bvcnam.size(), kvinc1.bvctp.size(),
+                          kvinc1.vclvc1.size(), kvinc1.sbcomp.size(), kvinc1.bvclvn.size()})
     EXPECT_EQ(n, 1);
-  k.ovname.set(3, "xdom_old");
-  EXPECT_EQ(k.ovname(3), fixed_field::fit("xdom_old", 15));
+  kvinc1.ovname.set(3, "xdom_old");
+  EXPECT_EQ(kvinc1.ovname(3), fixed_field::fit("xdom_old", 15));
   using alloc_t = void (*)(int32_t, std::string&);
   for (const auto& [alloc, rname] : {std::pair<alloc_t, const char*>{kvinc1_alloc::allcvc, "ALLCVC"},
                                      std::pair<alloc_t, const char*>{kvinc1_alloc::allbvc, "ALLBVC"}}) {
@@ -113,20 +112,20 @@ TEST_F(SimulationTables, VariableTablesAllocateEveryColumn) {
 
 TEST_F(SimulationTables, ReallocatingAllocatorsStartAfresh) {
   wnmzcom1::wnalvc("p", 3, errmes);
-  EXPECT_EQ(t.mmnvc, 3);
-  EXPECT_EQ(t.vcnind.size(), 4);
-  EXPECT_EQ(t.vcsm.size(), 3);
-  t.vcnam.set(1, "x");
+  EXPECT_EQ(tables.mmnvc, 3);
+  EXPECT_EQ(tables.vcnind.size(), 4);
+  EXPECT_EQ(tables.vcsm.size(), 3);
+  tables.vcnam.set(1, "x");
   wnmzcom1::wnalvc("d", 2, errmes);
-  EXPECT_EQ(t.mmnvc, 2);
-  EXPECT_EQ(t.vcnam(1), std::string(15, ' '));
-  EXPECT_EQ(t.vcbsor.size(), 2);
+  EXPECT_EQ(tables.mmnvc, 2);
+  EXPECT_EQ(tables.vcnam(1), std::string(15, ' '));
+  EXPECT_EQ(tables.vcbsor.size(), 2);
   wnmzcom1::wnaleq("p", 4, errmes);
-  EXPECT_EQ(t.mmneq, 4);
-  EXPECT_EQ(t.eqhomotopycsno.size(), 4);
+  EXPECT_EQ(tables.mmneq, 4);
+  EXPECT_EQ(tables.eqhomotopycsno.size(), 4);
   wnmzcom1::wnalud("anything", 5, errmes);  // any word but "d" allocates
-  EXPECT_EQ(t.mmnud, 5);
-  EXPECT_EQ(t.udlscs.size(), 5);
+  EXPECT_EQ(tables.mmnud, 5);
+  EXPECT_EQ(tables.udlscs.size(), 5);
   state_registry::reset_all();
   kopa_test::set_startup_store();
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnaleq("d", 4, errmes); });
@@ -137,33 +136,33 @@ TEST_F(SimulationTables, ReallocatingAllocatorsStartAfresh) {
 
 TEST_F(SimulationTables, EquationArgumentListCapacitiesAreIndependent) {
   wnmzcom1::alleqs(5, errmes);
-  EXPECT_EQ(t.deqstn, 5);
-  t.eqstn(5) = 7;
+  EXPECT_EQ(tables.deqstn, 5);
+  tables.eqstn(5) = 7;
   // The grower knows only its own capacity (0): "d" copies nothing and discards.
   wnmzcom1::wnaest("d", 8, 8, errmes);
-  EXPECT_EQ(t.mmestn, 8);
-  EXPECT_EQ(t.deqstn, 5);
-  EXPECT_EQ(t.eqstn(5), 0);
-  t.eqstn(2) = 3;
+  EXPECT_EQ(tables.mmestn, 8);
+  EXPECT_EQ(tables.deqstn, 5);
+  EXPECT_EQ(tables.eqstn(5), 0);
+  tables.eqstn(2) = 3;
   wnmzcom1::wnaest("d", 10, 10, errmes);
-  EXPECT_EQ(t.eqstn(2), 3);
+  EXPECT_EQ(tables.eqstn(2), 3);
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnaest("q", 10, 10, errmes); });
   expect_stop_in(r, "WNAEST", 4, "E-Unexpected ACTION");
 }
 
 TEST_F(SimulationTables, UpdateListGrowerKeepsRows) {
   wnmzcom1::wnacvu("p", 3, 3, errmes);
-  t.udcvi(3) = 12;
+  tables.udcvi(3) = 12;
   wnmzcom1::wnacvu("d", 6, 6, errmes);
-  EXPECT_EQ(t.mmncvu, 6);
-  EXPECT_EQ(t.udcvi(3), 12);
+  EXPECT_EQ(tables.mmncvu, 6);
+  EXPECT_EQ(tables.udcvi(3), 12);
   auto r = kopa_test::run_captured([&] { wnmzcom1::wnacvu("pp", 3, 3, errmes); });
   expect_stop_in(r, "WNACVU", 4, "E-Unexpected ACTION");
 }
 
 TEST_F(SimulationTables, ComponentPositionFirstArgumentFastest) {
   wnmzcom1::allvc(4, errmes);
-  t.numvc = 4;
+  tables.numvc = 4;
   set_variable(1, {});
   set_variable(2, {3, 4});
   set_variable(3, {50000, 50000});  // 2.5e9 components: positions beyond 32 bits
@@ -190,7 +189,7 @@ TEST_F(SimulationTables, ComponentPositionFirstArgumentFastest) {
 
 TEST_F(SimulationTables, ComponentPositionRefusesPositionsOutsideTheVariable) {
   wnmzcom1::allvc(2, errmes);
-  t.numvc = 2;
+  tables.numvc = 2;
   set_variable(1, {3, 4});
   set_variable(2, {2});
   struct bad_case {
@@ -215,11 +214,11 @@ TEST_F(SimulationTables, ComponentPositionRefusesPositionsOutsideTheVariable) {
 }
 
 TEST_F(SimulationTables, SubmatrixNumberOfEquationAndVariable) {
-  t.sminfo.try_allocate(3);
-  t.numsm = 3;
-  t.sminfo(1) = {5, 1};  // variable 5 in equation 1
-  t.sminfo(2) = {5, 2};
-  t.sminfo(3) = {6, 2};
+  tables.sminfo.try_allocate(3);
+  tables.numsm = 3;
+  tables.sminfo(1) = {5, 1};  // variable 5 in equation 1
+  tables.sminfo(2) = {5, 2};
+  tables.sminfo(3) = {6, 2};
   int32_t smno = 0;
   wnmzcom1::findsmno(2, 5, smno, errmes);
   EXPECT_EQ(smno, 2);
@@ -229,54 +228,53 @@ TEST_F(SimulationTables, SubmatrixNumberOfEquationAndVariable) {
   EXPECT_EQ(smno, 3);
   auto r = kopa_test::run_captured([&] { wnmzcom1::findsmno(1, 6, smno, errmes); });
   expect_stop_in(r, "FindSMNo", 4, "E-Did not find SMNO");
-  t.numsm = 2;  // rows beyond the count are not searched
+  tables.numsm = 2;  // rows beyond the count are not searched
   auto r2 = kopa_test::run_captured([&] { wnmzcom1::findsmno(2, 6, smno, errmes); });
   EXPECT_TRUE(r2.stopped);
 }
 
 TEST_F(SimulationTables, UpdateListLengthIsCheckedIn64Bits) {
   wnmzcom1::allud(3, errmes);
-  t.numud = 3;
-  t.udncvi(1) = 2;
-  t.udncvi(2) = 0;
-  t.udncvi(3) = 4;
+  tables.numud = 3;
+  tables.udncvi(1) = 2;
+  tables.udncvi(2) = 0;
+  tables.udncvi(3) = 4;
   EXPECT_EQ(wnmzcom1::udcvi_total("MAIN", errmes), 6);
-  t.udncvi(1) = 2147483647;
+  tables.udncvi(1) = 2147483647;
   auto big = kopa_test::run_captured([&] { wnmzcom1::udcvi_total("MAIN", errmes); });
   expect_stop_in(big, "MAIN", 1, "E-UDCVI too large");
-  t.udncvi(1) = -1;
+  tables.udncvi(1) = -1;
   auto neg = kopa_test::run_captured([&] { wnmzcom1::udcvi_total("MAIN", errmes); });
   expect_stop_in(neg, "MAIN", 1, "E-Negative UDNCVI");
 }
 
 TEST_F(SimulationTables, CondensedVariableTypesAreCountedBeforeWriting) {
   wnmzcom1::allvc(5, errmes);
-  t.numvc = 5;
+  tables.numvc = 5;
   const char* stat[] = {"c", "b", "c", "s", "c"};
   const char* type[] = {"v", "p", "q", "u", "p"};
   for (int v = 1; v <= 5; ++v) {
-    t.vcstat.set(v, stat[v - 1]);
-    t.vcvpqtype.set(v, type[v - 1]);
+    tables.vcstat.set(v, stat[v - 1]);
+    tables.vcvpqtype.set(v, type[v - 1]);
   }
-  auto& k1 = kvinc1;
-  k1.numcvc = 3;
-  model_tables::alloc_once("ALLCVC", errmes, 3, k1.cvcvpqtype);
+  kvinc1.numcvc = 3;
+  model_tables::alloc_once("ALLCVC", errmes, 3, kvinc1.cvcvpqtype);
   wnmzcom1::derive_cvcvpqtype("MZRXT2", errmes);
-  EXPECT_EQ(k1.cvcvpqtype(1), "v");
-  EXPECT_EQ(k1.cvcvpqtype(2), "q");
-  EXPECT_EQ(k1.cvcvpqtype(3), "p");
+  EXPECT_EQ(kvinc1.cvcvpqtype(1), "v");
+  EXPECT_EQ(kvinc1.cvcvpqtype(2), "q");
+  EXPECT_EQ(kvinc1.cvcvpqtype(3), "p");
   // The statement file promised fewer condensed variables than the table file has:
   // stop before the array (sized from numcvc) is written past its end.
-  k1.reset();
-  k1.numcvc = 2;
-  model_tables::alloc_once("ALLCVC", errmes, 2, k1.cvcvpqtype);
+  kvinc1.reset();
+  kvinc1.numcvc = 2;
+  model_tables::alloc_once("ALLCVC", errmes, 2, kvinc1.cvcvpqtype);
   auto r = kopa_test::run_captured([&] { wnmzcom1::derive_cvcvpqtype("MZRXT2", errmes); });
   expect_stop_in(r, "MZRXT2", 4, "E-KCVC/NUMCVC problem");
-  EXPECT_EQ(k1.cvcvpqtype(1), " ");
+  EXPECT_EQ(kvinc1.cvcvpqtype(1), " ");
   // A count that agrees but an array too small is refused as well.
-  k1.reset();
-  k1.numcvc = 3;
-  model_tables::alloc_once("ALLCVC", errmes, 1, k1.cvcvpqtype);
+  kvinc1.reset();
+  kvinc1.numcvc = 3;
+  model_tables::alloc_once("ALLCVC", errmes, 1, kvinc1.cvcvpqtype);
   auto r2 = kopa_test::run_captured([&] { wnmzcom1::derive_cvcvpqtype("MZRXT2", errmes); });
   EXPECT_TRUE(r2.stopped);
 }

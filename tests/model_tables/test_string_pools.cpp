@@ -37,9 +37,9 @@ class StringPools : public kopa_test::run_state {
     small_model::coefficients({{.type = 's', .args = {1, 2}, .chlen = 8},
                                {.type = 's', .args = {}, .postsim = 'y', .chlen = 5},
                                {.type = 'r', .args = {1}}});
-    auto& t = wnmzcom1::tables;
-    t.cschwkst(1) = 1;
-    t.cschwkst(2) = 1;
+    auto& tables = wnmzcom1::tables;
+    tables.cschwkst(1) = 1;
+    tables.cschwkst(2) = 1;
   }
   static void pools(int64_t n, int64_t nps) {
     std::string errmes;
@@ -51,29 +51,29 @@ class StringPools : public kopa_test::run_state {
 };
 
 TEST_F(StringPools, AllocationActionsAndMarking) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
   allchcsmem("p", 1, errmes);
   allchcsmemps("p", 1, errmes);
   EXPECT_EQ(kvinc4.dimchcsmem, 1);
-  EXPECT_FALSE(t.csisallocated(1));  // "p" marks nothing
+  EXPECT_FALSE(tables.csisallocated(1));  // "p" marks nothing
   allchcsmem("d", 96, errmes);
-  EXPECT_TRUE(t.csisallocated(1));
-  EXPECT_FALSE(t.csisallocated(2));  // the other pool's coefficient
-  EXPECT_FALSE(t.csisallocated(3));
+  EXPECT_TRUE(tables.csisallocated(1));
+  EXPECT_FALSE(tables.csisallocated(2));  // the other pool's coefficient
+  EXPECT_FALSE(tables.csisallocated(3));
   // "?" that fits changes nothing; a larger one reallocates and marks.
   kvinc4.chcsmem(5) = 'x';
-  t.csisallocated(1) = false;
+  tables.csisallocated(1) = false;
   allchcsmem("?", 50, errmes);
   EXPECT_EQ(kvinc4.dimchcsmem, 96);
   EXPECT_EQ(kvinc4.chcsmem(5), 'x');
-  EXPECT_FALSE(t.csisallocated(1));
+  EXPECT_FALSE(tables.csisallocated(1));
   allchcsmem("?", 200, errmes);
   EXPECT_EQ(kvinc4.dimchcsmem, 200);
   EXPECT_EQ(kvinc4.chcsmem(5), ' ');
-  EXPECT_TRUE(t.csisallocated(1));
+  EXPECT_TRUE(tables.csisallocated(1));
   allchcsmemps("?", 5, errmes);
-  EXPECT_TRUE(t.csisallocated(2));
+  EXPECT_TRUE(tables.csisallocated(2));
   // An empty pool.
   allchcsmem("d", 0, errmes);
   EXPECT_EQ(kvinc4.chcsmem.size(), 0);
@@ -174,8 +174,8 @@ TEST_F(StringPools, CopyOutAndIn) {
 
 TEST_F(StringPools, PoolsCountInTheMemoryTotal) {
   pools(96, 5);
-  auto& t = wnmzcom1::tables;
-  t.csisallocated(3) = true;  // 3 reals
+  auto& tables = wnmzcom1::tables;
+  tables.csisallocated(3) = true;  // 3 reals
   std::string errmes;
   csucmemalloc(errmes);
   EXPECT_FLOAT_EQ(mzmemwf.coeffmemalloc, 12 + 96 + 5);

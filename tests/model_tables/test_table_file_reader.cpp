@@ -62,14 +62,14 @@ class TableFileReader : public kopa_test::run_state {
     axs_splitting::unit_list = qd_list_int::create_list_int(20, "unit_list");
     qd_list_int::list_int_append(axs_splitting::unit_list, 1);
     std::string e = "E-allocating in a test";
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allig(std::max(1, c.numig), e);
     wnmzcom1::allfm(std::max(1, c.numfm), e);
     kvinc5_alloc::allin(c.numin, e);
     wnmzcom1::allrig(std::max(1, c.tcsrig), e);
     wnmzcom1::allst("p", c.numst + c.spare, e);
-    mzbas1::mzantermssetexp(t.mmnst, e);
-    mzbas1::mzanumsetsingleton(t.mmnst, e);
+    mzbas1::mzantermssetexp(tables.mmnst, e);
+    mzbas1::mzanumsetsingleton(tables.mmnst, e);
     wnmzcom1::allss("p", c.numss + c.spare, e);
     wnmzcom1::allcs(std::max(1, c.numcs), e);
     wnmzcom1::allcss(std::max(1, c.ncsstn), e);
@@ -88,10 +88,11 @@ class TableFileReader : public kopa_test::run_state {
     kvinc1_alloc::allbvc(c.numbvc, e);
     kvinc1_alloc::alcsvr(1, e);
     kvcomp::mzalcp("p", c.numcp, e);
-    t.numig = c.numig, t.tcsrig = c.tcsrig, t.numfm = c.numfm, t.numcs = c.numcs, t.ncsstn = c.ncsstn;
-    t.numst = c.numst, t.numss = c.numss, t.numfl = c.numfl, t.numrd = c.numrd, t.numtr = c.numtr;
-    t.numwr = c.numwr, t.numds = c.numds, t.numvc = c.numvc, t.nvcstn = c.nvcstn, t.numeq = c.numeq;
-    t.neqstn = c.neqstn, t.tcsmvc = c.tcsmvc, t.topeqoccinfo = c.topeq, t.topvcoccinfo = c.topvc;
+    tables.numig = c.numig, tables.tcsrig = c.tcsrig, tables.numfm = c.numfm, tables.numcs = c.numcs;
+    tables.ncsstn = c.ncsstn, tables.numst = c.numst, tables.numss = c.numss, tables.numfl = c.numfl;
+    tables.numrd = c.numrd, tables.numtr = c.numtr, tables.numwr = c.numwr, tables.numds = c.numds;
+    tables.numvc = c.numvc, tables.nvcstn = c.nvcstn, tables.numeq = c.numeq, tables.neqstn = c.neqstn;
+    tables.tcsmvc = c.tcsmvc, tables.topeqoccinfo = c.topeq, tables.topvcoccinfo = c.topvc;
     kvinc5.numin = c.numin;
     kvinc1.numcvc = c.numcvc;
     kvinc1.numbvc = c.numbvc;
@@ -126,68 +127,68 @@ TEST_F(TableFileReader, FillsTheTablesOfTheSmallModel) {
   qdeha(eha, e);
   EXPECT_EQ(eha, "on   ");
 
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   EXPECT_EQ(datext, fixed_field::fit("at 01:06:01 on 31-DEC-2019", 40));
-  EXPECT_EQ(t.igtp(4), "rd");
-  EXPECT_EQ(t.iglno(3), 7);
-  EXPECT_EQ(t.igpostsim(4), "y");
-  EXPECT_EQ(t.csrig(8), 1);
+  EXPECT_EQ(tables.igtp(4), "rd");
+  EXPECT_EQ(tables.iglno(3), 7);
+  EXPECT_EQ(tables.igpostsim(4), "y");
+  EXPECT_EQ(tables.csrig(8), 1);
   // The formulas' joined list is sized from their counts.
-  EXPECT_EQ(t.topfmlhsmapinfo, 2);
-  EXPECT_EQ(t.fmlhsmapinfo(2), 32);
-  EXPECT_EQ(t.fmlscn(1), 2);
-  EXPECT_EQ(t.numloopig, 0);
+  EXPECT_EQ(tables.topfmlhsmapinfo, 2);
+  EXPECT_EQ(tables.fmlhsmapinfo(2), 32);
+  EXPECT_EQ(tables.fmlscn(1), 2);
+  EXPECT_EQ(tables.numloopig, 0);
   EXPECT_EQ(kvinc5.innam(1), fixed_field::fit("c", 12));
   // Coefficients: argument-set starts and the ownership letters.
-  EXPECT_EQ(t.csnam(2), fixed_field::fit("SHARE", 12));
-  EXPECT_EQ(t.csstnp(1), 1);
-  EXPECT_EQ(t.csstnp(2), 2);
-  EXPECT_EQ(t.csstn(3), 2);
-  EXPECT_TRUE(t.csow(1));
-  EXPECT_FALSE(t.csow(2));
-  EXPECT_EQ(t.cssmch(2), 'y');
-  EXPECT_EQ(t.csvrp(1), 1);
+  EXPECT_EQ(tables.csnam(2), fixed_field::fit("SHARE", 12));
+  EXPECT_EQ(tables.csstnp(1), 1);
+  EXPECT_EQ(tables.csstnp(2), 2);
+  EXPECT_EQ(tables.csstn(3), 2);
+  EXPECT_TRUE(tables.csow(1));
+  EXPECT_FALSE(tables.csow(2));
+  EXPECT_EQ(tables.cssmch(2), 'y');
+  EXPECT_EQ(tables.csvrp(1), 1);
   EXPECT_EQ(wnmzcom1::tables.tpcsvr, 1);
   EXPECT_EQ(wnmzcom1::tables.csvrst(1), "g");
   EXPECT_EQ(numucs, 0);
   // Sets: rows above the model's sets are marked '?'; no set expressions on this file.
-  EXPECT_EQ(t.stnam(2), fixed_field::fit("REG", 12));
-  EXPECT_EQ(t.stadd(2), 4);
-  EXPECT_EQ(t.stpostsim(2), "y");
-  EXPECT_EQ(t.stpostsim(3), "?");
-  EXPECT_EQ(t.stpostsim(4), "?");
+  EXPECT_EQ(tables.stnam(2), fixed_field::fit("REG", 12));
+  EXPECT_EQ(tables.stadd(2), 4);
+  EXPECT_EQ(tables.stpostsim(2), "y");
+  EXPECT_EQ(tables.stpostsim(3), "?");
+  EXPECT_EQ(tables.stpostsim(4), "?");
   EXPECT_EQ(mzbas1::mzbas1_vars.ntermssetexp(2), 0);
   EXPECT_EQ(mzbas1::mzbas1_vars.dimsetexparray, 1);
   EXPECT_EQ(mzbas1::mzbas1_vars.dimsetexpeltstack, 20000);
   // Subsets: the reserved rows are marked.
-  EXPECT_EQ(t.ssltsn(1), 2);
-  EXPECT_EQ(t.sspostsim(2), "?");
-  EXPECT_EQ(t.ssenhd(3), "    ");
-  EXPECT_EQ(t.ssenfn(3), 0);
+  EXPECT_EQ(tables.ssltsn(1), 2);
+  EXPECT_EQ(tables.sspostsim(2), "?");
+  EXPECT_EQ(tables.ssenhd(3), "    ");
+  EXPECT_EQ(tables.ssenfn(3), 0);
   // Files: FLSM true only for 'y'; FLUS has one entry more than there are files.
-  EXPECT_TRUE(t.flsm(1));
-  EXPECT_FALSE(t.flsm(2));
-  EXPECT_EQ(t.fllnam(2), fixed_field::fit("output", 20));
-  EXPECT_EQ(t.fludst(3), "y");
+  EXPECT_TRUE(tables.flsm(1));
+  EXPECT_FALSE(tables.flsm(2));
+  EXPECT_EQ(tables.fllnam(2), fixed_field::fit("output", 20));
+  EXPECT_EQ(tables.fludst(3), "y");
   // Reads: the coefficient of each READ is the first of its statement group.
-  EXPECT_EQ(t.rdcsn(1), 1);
-  EXPECT_EQ(t.rdcsn(2), 2);
+  EXPECT_EQ(tables.rdcsn(1), 1);
+  EXPECT_EQ(tables.rdcsn(2), 2);
   // (argument, read): the header holds one row per read.
-  EXPECT_EQ(t.rdarg(1, 1), 1);
-  EXPECT_EQ(t.rdarg(1, 2), 1);
-  EXPECT_EQ(t.rdarg(2, 1), 0);
-  EXPECT_EQ(t.rdarg(2, 2), 2);
-  EXPECT_EQ(t.rdhd(2), "SHAR");
-  EXPECT_EQ(t.trhd(1), "XTRA");
-  EXPECT_EQ(t.trfln2(1), 2);
+  EXPECT_EQ(tables.rdarg(1, 1), 1);
+  EXPECT_EQ(tables.rdarg(1, 2), 1);
+  EXPECT_EQ(tables.rdarg(2, 1), 0);
+  EXPECT_EQ(tables.rdarg(2, 2), 2);
+  EXPECT_EQ(tables.rdhd(2), "SHAR");
+  EXPECT_EQ(tables.trhd(1), "XTRA");
+  EXPECT_EQ(tables.trfln2(1), 2);
   // Writes: the table entries count only for WRITE (TABLE) statements.
-  EXPECT_EQ(t.totcvwritetable, 7);
-  EXPECT_EQ(t.cvwritetable[6], 2);
-  EXPECT_FALSE(t.wrvar(1));
-  EXPECT_TRUE(t.wrvar(2));
-  EXPECT_EQ(t.wrfln(3), -1);
-  EXPECT_EQ(t.dscsn(1), 2);
-  EXPECT_EQ(t.dsarg(2, 1), 2);
+  EXPECT_EQ(tables.totcvwritetable, 7);
+  EXPECT_EQ(tables.cvwritetable[6], 2);
+  EXPECT_FALSE(tables.wrvar(1));
+  EXPECT_TRUE(tables.wrvar(2));
+  EXPECT_EQ(tables.wrfln(3), -1);
+  EXPECT_EQ(tables.dscsn(1), 2);
+  EXPECT_EQ(tables.dsarg(2, 1), 2);
 }
 
 TEST_F(TableFileReader, ModelWithoutItemsReadsOnlyTheAlwaysHeaders) {
@@ -205,11 +206,11 @@ TEST_F(TableFileReader, ModelWithoutItemsReadsOnlyTheAlwaysHeaders) {
   c.spare = 3;
   const auto r = read1(w, c);
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& t = wnmzcom1::tables;
-  for (int64_t i = 1; i <= t.mmnst; ++i) EXPECT_EQ(t.stpostsim(i), "?") << i;
-  EXPECT_EQ(t.fludst(1), "n");
-  EXPECT_EQ(t.topfmlhsmapinfo, 0);
-  EXPECT_EQ(t.dimfmlhsmapinfo, 1);
+  const auto& tables = wnmzcom1::tables;
+  for (int64_t i = 1; i <= tables.mmnst; ++i) EXPECT_EQ(tables.stpostsim(i), "?") << i;
+  EXPECT_EQ(tables.fludst(1), "n");
+  EXPECT_EQ(tables.topfmlhsmapinfo, 0);
+  EXPECT_EQ(tables.dimfmlhsmapinfo, 1);
 }
 
 TEST_F(TableFileReader, SetExpressionsAreReadWhenTheFileHasThem) {
@@ -218,12 +219,12 @@ TEST_F(TableFileReader, SetExpressionsAreReadWhenTheFileHasThem) {
   mzdebg::debg[mzdebg::small_stacks] = true;
   const auto r = read1(w);
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& s = mzbas1::mzbas1_vars;
-  EXPECT_EQ(s.ntermssetexp(2), 3);
-  EXPECT_EQ(s.setexparray(3), -21);
-  EXPECT_EQ(s.setsingletonarray(1), fixed_field::fit("north", 12));
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  EXPECT_EQ(mzbas1_vars.ntermssetexp(2), 3);
+  EXPECT_EQ(mzbas1_vars.setexparray(3), -21);
+  EXPECT_EQ(mzbas1_vars.setsingletonarray(1), fixed_field::fit("north", 12));
   // Debug option 211 starts the evaluator's stacks small.
-  EXPECT_EQ(s.dimsetexpeltstack, 2);
+  EXPECT_EQ(mzbas1_vars.dimsetexpeltstack, 2);
 }
 
 // Files the reader refuses: each stops with its message and leaves the rows beyond the
@@ -314,17 +315,17 @@ TEST_F(TableFileReader, SecondReaderFillsVariablesEquationsAndComplementarities)
   const int32_t unit = open(w);
   auto r = run_captured([&] { mzrxt2(unit, "mz", true, true, d1cpin, errmes); });
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& t = wnmzcom1::tables;
-  EXPECT_EQ(t.vcnam(2), fixed_field::fit("p", 15));
-  EXPECT_EQ(t.vcstnp(2), 2);
+  const auto& tables = wnmzcom1::tables;
+  EXPECT_EQ(tables.vcnam(2), fixed_field::fit("p", 15));
+  EXPECT_EQ(tables.vcstnp(2), 2);
   EXPECT_EQ(kvinc1.cvcvpqtype(1), "q");
   EXPECT_EQ(kvinc1.bvctp(1), "c");
-  EXPECT_EQ(t.vcoccsinfo(2), 10);
-  EXPECT_EQ(t.eqstnp(2), 2);
-  EXPECT_EQ(t.numceq, 1);
-  EXPECT_EQ(t.ceqnam(1), fixed_field::fit("E_x", 20));
-  ASSERT_EQ(t.ceqrinfo.size(), 1);
-  EXPECT_EQ(t.ceqrinfo(1), -1.0f);
+  EXPECT_EQ(tables.vcoccsinfo(2), 10);
+  EXPECT_EQ(tables.eqstnp(2), 2);
+  EXPECT_EQ(tables.numceq, 1);
+  EXPECT_EQ(tables.ceqnam(1), fixed_field::fit("E_x", 20));
+  ASSERT_EQ(tables.ceqrinfo.size(), 1);
+  EXPECT_EQ(tables.ceqrinfo(1), -1.0f);
   EXPECT_EQ(kvcomp_tables.cpint(11, 1), 11);
   EXPECT_EQ(kvcomp_tables.cpchar(1), fixed_field::fit("comp", 63));
 

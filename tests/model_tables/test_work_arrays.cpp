@@ -20,19 +20,19 @@ namespace {
 
 class WorkArrays : public kopa_test::run_state {
  protected:
-  work_arrays& w = wnmzcom1::tables;
+  work_arrays& tables = wnmzcom1::tables;
   std::string errmes = "E-while allocating the work arrays";
 
   void fill_elements(int32_t n) {
     for (int32_t i = 1; i <= n; ++i) {
-      w.stel.set(i, "e" + std::to_string(i));
-      w.longstel.set(i, "element number " + std::to_string(i));
+      tables.stel.set(i, "e" + std::to_string(i));
+      tables.longstel.set(i, "element number " + std::to_string(i));
     }
   }
   void expect_elements(int32_t n) {
     for (int32_t i = 1; i <= n; ++i) {
-      EXPECT_EQ(w.stel(i), kopa_test_fit("e" + std::to_string(i), 12));
-      EXPECT_EQ(w.longstel(i), kopa_test_fit("element number " + std::to_string(i), 40));
+      EXPECT_EQ(tables.stel(i), kopa_test_fit("e" + std::to_string(i), 12));
+      EXPECT_EQ(tables.longstel(i), kopa_test_fit("element number " + std::to_string(i), 40));
     }
   }
   static std::string kopa_test_fit(std::string s, size_t n) {
@@ -43,15 +43,15 @@ class WorkArrays : public kopa_test::run_state {
 
 TEST_F(WorkArrays, AllelGivesBlankTablesEachTime) {
   kvinc3::allel("p", 0, errmes);
-  EXPECT_EQ(w.mmel, 1);
-  ASSERT_EQ(w.stel.size(), 1);
-  EXPECT_EQ(w.stel(1), std::string(12, ' '));
-  EXPECT_EQ(w.longstel(1), std::string(40, ' '));
+  EXPECT_EQ(tables.mmel, 1);
+  ASSERT_EQ(tables.stel.size(), 1);
+  EXPECT_EQ(tables.stel(1), std::string(12, ' '));
+  EXPECT_EQ(tables.longstel(1), std::string(40, ' '));
   fill_elements(1);
   kvinc3::allel("d", 6, errmes);
-  EXPECT_EQ(w.mmel, 6);
-  EXPECT_EQ(w.longstel.size(), 6);
-  EXPECT_EQ(w.stel(1), std::string(12, ' '));
+  EXPECT_EQ(tables.mmel, 6);
+  EXPECT_EQ(tables.longstel.size(), 6);
+  EXPECT_EQ(tables.stel(1), std::string(12, ' '));
 }
 
 TEST_F(WorkArrays, ElementTablesGrowByHalfAgainOrToTheMinimum) {
@@ -64,65 +64,65 @@ TEST_F(WorkArrays, ElementTablesGrowByHalfAgainOrToTheMinimum) {
     state_registry::reset_all();
     kvinc3::allel("p", g.mmel, errmes);
     fill_elements(g.mmel);
-    mzincp(g.minsiz, w.mmel, "MMEL", errmes);
-    EXPECT_EQ(w.mmel, g.expected);
-    EXPECT_EQ(w.stel.size(), g.expected);
+    mzincp(g.minsiz, tables.mmel, "MMEL", errmes);
+    EXPECT_EQ(tables.mmel, g.expected);
+    EXPECT_EQ(tables.stel.size(), g.expected);
     expect_elements(g.mmel);
     if (g.expected > g.mmel) {
-      EXPECT_EQ(w.stel(g.mmel + 1), std::string(12, ' '));
+      EXPECT_EQ(tables.stel(g.mmel + 1), std::string(12, ' '));
     }
   }
   // Nothing there yet: a first allocation at the minimum.
   state_registry::reset_all();
   kopa_test::set_startup_store();
   mzincp(9, 0, "MMEL", errmes);
-  EXPECT_EQ(w.mmel, 9);
-  EXPECT_EQ(w.longstel.size(), 9);
+  EXPECT_EQ(tables.mmel, 9);
+  EXPECT_EQ(tables.longstel.size(), 9);
 }
 
 TEST_F(WorkArrays, ValuesStackGrowsToTwiceTheNeedKeepingEntries) {
   kvinc3::mzaiinsvsk("p", 1, 1, errmes);
-  EXPECT_EQ(w.dim_iins_values_stack, 1);
-  w.iins_values_stack(1) = 42;
+  EXPECT_EQ(tables.dim_iins_values_stack, 1);
+  tables.iins_values_stack(1) = 42;
   mzincp(5, 1, "Dim_IINS_Values_Stack", errmes);
-  EXPECT_EQ(w.dim_iins_values_stack, 10);
-  EXPECT_EQ(w.iins_values_stack.size(), 10);
-  EXPECT_EQ(w.iins_values_stack(1), 42);
+  EXPECT_EQ(tables.dim_iins_values_stack, 10);
+  EXPECT_EQ(tables.iins_values_stack.size(), 10);
+  EXPECT_EQ(tables.iins_values_stack(1), 42);
 }
 
 TEST_F(WorkArrays, SubsetMapStoreAllocatesZeroedAndGrowsIn64Bits) {
-  auto& v = kvinc6::kvinc6_vars;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   kvinc6::allssm("p", 4, errmes);
-  EXPECT_EQ(v.dssmp, 4);
+  EXPECT_EQ(kvinc6_vars.dssmp, 4);
   for (int64_t i = 1; i <= 4; ++i) {
-    EXPECT_EQ(v.ssmp(i), 0);
-    v.ssmp(i) = int64_t{5'000'000'000} + i;
+    EXPECT_EQ(kvinc6_vars.ssmp(i), 0);
+    kvinc6_vars.ssmp(i) = int64_t{5'000'000'000} + i;
   }
-  mzincpi8(5, v.dssmp, "DSSMP", errmes);
-  EXPECT_EQ(v.dssmp, 6);
-  ASSERT_EQ(v.ssmp.size(), 6);
-  for (int64_t i = 1; i <= 4; ++i) EXPECT_EQ(v.ssmp(i), int64_t{5'000'000'000} + i);
-  EXPECT_EQ(v.ssmp(5), 0);
-  EXPECT_EQ(v.ssmp(6), 0);
-  mzincpi8(100, v.dssmp, "DSSMP", errmes);
-  EXPECT_EQ(v.dssmp, 100);
-  EXPECT_EQ(v.ssmp(4), int64_t{5'000'000'004});
-  mzincpi8(50, v.dssmp, "DSSMP", errmes);  // large enough already
-  EXPECT_EQ(v.dssmp, 100);
+  mzincpi8(5, kvinc6_vars.dssmp, "DSSMP", errmes);
+  EXPECT_EQ(kvinc6_vars.dssmp, 6);
+  ASSERT_EQ(kvinc6_vars.ssmp.size(), 6);
+  for (int64_t i = 1; i <= 4; ++i) EXPECT_EQ(kvinc6_vars.ssmp(i), int64_t{5'000'000'000} + i);
+  EXPECT_EQ(kvinc6_vars.ssmp(5), 0);
+  EXPECT_EQ(kvinc6_vars.ssmp(6), 0);
+  mzincpi8(100, kvinc6_vars.dssmp, "DSSMP", errmes);
+  EXPECT_EQ(kvinc6_vars.dssmp, 100);
+  EXPECT_EQ(kvinc6_vars.ssmp(4), int64_t{5'000'000'004});
+  mzincpi8(50, kvinc6_vars.dssmp, "DSSMP", errmes);  // large enough already
+  EXPECT_EQ(kvinc6_vars.dssmp, 100);
   // "d" re-creates the store and keeps nothing.
   kvinc6::allssm("d", 3, errmes);
-  EXPECT_EQ(v.dssmp, 3);
-  EXPECT_EQ(v.ssmp(1), 0);
+  EXPECT_EQ(kvinc6_vars.dssmp, 3);
+  EXPECT_EQ(kvinc6_vars.ssmp(1), 0);
 }
 
 TEST_F(WorkArrays, SubsetMapStoreTooLargeStopsInsteadOfOverflowing) {
-  auto& v = kvinc6::kvinc6_vars;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   kvinc6::allssm("p", 2, errmes);
   // A capacity near the 64-bit limit: half again would overflow; the size asked for
   // cannot be held and the allocation stops.
-  v.dssmp = std::numeric_limits<int64_t>::max() - 10;
-  expect_table_stop([&] { mzincpi8(std::numeric_limits<int64_t>::max(), v.dssmp, "DSSMP", errmes); }, "ALLSSM",
-                    stop_kind::alloc);
+  kvinc6_vars.dssmp = std::numeric_limits<int64_t>::max() - 10;
+  expect_table_stop([&] { mzincpi8(std::numeric_limits<int64_t>::max(), kvinc6_vars.dssmp, "DSSMP", errmes); },
+                    "ALLSSM", stop_kind::alloc);
   state_registry::reset_all();
   kopa_test::set_startup_store();
   expect_table_stop([&] { kvinc6::allssm("p", std::numeric_limits<int64_t>::max() / 4, errmes); }, "ALLSSM",
@@ -143,54 +143,53 @@ TEST_F(WorkArrays, StackDepthFollowsTheLargestOrdinarySet) {
     SCOPED_TRACE(c.what);
     state_registry::reset_all();
     wnmzcom1::allst("p", 2, errmes);
-    auto& t = wnmzcom1::tables;
     if (c.ordinary > 0) {
-      t.numst = 1;
-      t.stpostsim(1) = "n";
-      t.ssz(1) = c.ordinary;
+      wnmzcom1::tables.numst = 1;
+      wnmzcom1::tables.stpostsim(1) = "n";
+      wnmzcom1::tables.ssz(1) = c.ordinary;
     }
     if (c.postsim > 0) {
-      t.numst = 2;
-      t.stpostsim(2) = "y";
-      t.ssz(2) = c.postsim;
+      wnmzcom1::tables.numst = 2;
+      wnmzcom1::tables.stpostsim(2) = "y";
+      wnmzcom1::tables.ssz(2) = c.postsim;
     }
     kvinc1b::alloir(3, 4, 5, 6, errmes);
     kvinc1b::allril(8, 9, 10, errmes);
-    ASSERT_EQ(w.rs.extent(), 50);
+    ASSERT_EQ(tables.rs.extent(), 50);
     mzchmmtog(errmes);
-    EXPECT_EQ(w.dmmtog, c.expected);
-    EXPECT_EQ(w.rs.extent(), c.expected);
-    EXPECT_EQ(w.rs.rows(), 8);
-    EXPECT_EQ(w.is.extent(), c.expected);
-    EXPECT_EQ(w.is.rows(), 9);
-    EXPECT_EQ(w.lg.extent(), c.expected);
-    EXPECT_EQ(w.lg.rows(), 10);
-    EXPECT_EQ(w.kvop.size(), 3);
-    EXPECT_EQ(w.mmkvic, 6);
+    EXPECT_EQ(tables.dmmtog, c.expected);
+    EXPECT_EQ(tables.rs.extent(), c.expected);
+    EXPECT_EQ(tables.rs.rows(), 8);
+    EXPECT_EQ(tables.is.extent(), c.expected);
+    EXPECT_EQ(tables.is.rows(), 9);
+    EXPECT_EQ(tables.lg.extent(), c.expected);
+    EXPECT_EQ(tables.lg.rows(), 10);
+    EXPECT_EQ(tables.kvop.size(), 3);
+    EXPECT_EQ(tables.mmkvic, 6);
   }
 }
 
 TEST_F(WorkArrays, GeneralWorkArraysAndCopyBuffer) {
   qdcwk::qdacw(3, errmes);
-  EXPECT_EQ(w.dcwork, 3);
-  EXPECT_EQ(w.cwork(3).size(), 1024u);
+  EXPECT_EQ(tables.dcwork, 3);
+  EXPECT_EQ(tables.cwork(3).size(), 1024u);
   qdcwk::qddcw(errmes);
-  EXPECT_FALSE(w.cwork.allocated());
+  EXPECT_FALSE(tables.cwork.allocated());
   qdiwk::qdaiw(5, errmes);
-  EXPECT_EQ(w.diwork, 5);
+  EXPECT_EQ(tables.diwork, 5);
   qdiwk::qddiw(errmes);
   qdrwk::qddrw(errmes);  // nothing allocated: nothing happens
   qdrwk::qdarwi8(int64_t{7}, errmes);
-  EXPECT_EQ(w.drwork, 7);
-  EXPECT_EQ(w.rwork.size(), 7);
+  EXPECT_EQ(tables.drwork, 7);
+  EXPECT_EQ(tables.rwork.size(), 7);
   qdrwk::qddrw(errmes);
-  EXPECT_FALSE(w.rwork.allocated());
+  EXPECT_FALSE(tables.rwork.allocated());
   qdrwk::qdarw(2, errmes);
-  EXPECT_EQ(w.drwork, 2);
+  EXPECT_EQ(tables.drwork, 2);
   kvinc8::allcow("p", 1, errmes);
   kvinc8::allcow("d", 12, errmes);
-  EXPECT_EQ(w.drcow, 12);
-  EXPECT_EQ(w.rcow.size(), 12);
+  EXPECT_EQ(tables.drcow, 12);
+  EXPECT_EQ(tables.rcow.size(), 12);
 }
 
 TEST_F(WorkArrays, WorkArrayStops) {

@@ -87,18 +87,18 @@ class ParserTest : public kopa_test::run_state_in_dir {
   // is numbered i.
   void store(const std::vector<std::string>& statements) {
     qdcm::state.reset();
-    auto& cm = qdcm::state;
+    auto& qdcm_state = qdcm::state;
     std::string all;
     for (const auto& s : statements) all += s;
     qdcm::qdalcm('p', static_cast<int32_t>(statements.size()), static_cast<int32_t>(all.size()), errmes);
-    cm.cmch.replace(0, all.size(), all);
+    qdcm_state.cmch.replace(0, all.size(), all);
     int32_t p = 1;
     for (size_t i = 0; i < statements.size(); ++i) {
-      cm.cmst[i + 1] = p;
+      qdcm_state.cmst[i + 1] = p;
       p += static_cast<int32_t>(statements[i].size());
-      cm.cmen[i + 1] = p - 1;
+      qdcm_state.cmen[i + 1] = p - 1;
     }
-    cm.ncm = static_cast<int32_t>(statements.size());
+    qdcm_state.ncm = static_cast<int32_t>(statements.size());
   }
   // Statement cmdnum as the parsers see it, read from its start on.
   wnsdec::cmf_args statement(int32_t cmdnum, int32_t first_position = 1) {

@@ -26,7 +26,7 @@ class ArgumentListTest : public ParserTest {
   void SetUp() override {
     ParserTest::SetUp();
     open_inf();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allig(30, errmes);
     wnmzcom1::allst("p", 20, errmes);
     wnmzcom1::allss("p", 20, errmes);
@@ -38,22 +38,22 @@ class ArgumentListTest : public ParserTest {
     const std::vector<set> sets = {{"COM", "f", "n", ""}, {"REG", "r", "n", ""},  {"TIME", "i", "i", "t"},
                                    {"T2", "i", "i", "p"},  {"FIXT", "f", "i", ""}, {"OPEN", "u", "n", ""},
                                    {"ODD", "k", "n", ""},  {"S@x", "f", "n", ""}};
-    t.numst = static_cast<int32_t>(sets.size());
-    for (int32_t s = 1; s <= t.numst; ++s) {
+    tables.numst = static_cast<int32_t>(sets.size());
+    for (int32_t s = 1; s <= tables.numst; ++s) {
       const auto& k = sets[static_cast<size_t>(s - 1)];
-      t.stnam.set(s, k.name);
-      t.stelst.set(s, k.elst);
-      t.sttp.set(s, k.tp);
-      t.stistm.set(s, k.stem);
-      t.stpostsim.set(s, "n");
+      tables.stnam.set(s, k.name);
+      tables.stelst.set(s, k.elst);
+      tables.sttp.set(s, k.tp);
+      tables.stistm.set(s, k.stem);
+      tables.stpostsim.set(s, "n");
     }
     open_elements({"a", "b", "USA", "y"});
-    t.stadd(1) = 1;
-    t.stszub(1) = 3;
-    t.stadd(8) = 4;  // S@x holds y
-    t.stszub(8) = 1;
-    t.stadd(5) = 1;  // FIXT: the same three elements
-    t.stszub(5) = 3;
+    tables.stadd(1) = 1;
+    tables.stszub(1) = 3;
+    tables.stadd(8) = 4;  // S@x holds y
+    tables.stszub(8) = 1;
+    tables.stadd(5) = 1;  // FIXT: the same three elements
+    tables.stszub(5) = 3;
   }
   void open_elements(const std::vector<std::string>& names) {
     wnsdec::state.eltun = open_element_file("run.el2");
@@ -64,8 +64,8 @@ class ArgumentListTest : public ParserTest {
   }
   // Statement 1 holds `text`; the parser reads it from its first character.
   wnsdec::cmf_args text(const std::string& s) {
-    auto& ps = wnsdec::state;
-    ps.qdok = ps.semok = ps.qdsyok = true;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.qdok = wnsdec_state.semok = wnsdec_state.qdsyok = true;
     records = wnsdec::token_buffer_t{};
     store({s});
     return statement(1);
@@ -81,7 +81,6 @@ class ArgumentListTest : public ParserTest {
 }  // namespace
 
 TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
-  auto& k = kvinc5;
   wnsdec::index_stack_t stack;
   bool eof = false, syer = false, iscond = false;
   int32_t indno = 0, setno = 0;
@@ -97,15 +96,15 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
   EXPECT_EQ(stack.tpinsk, 2);
   EXPECT_EQ(stack.stnisk[1], 2);
   // The table of index names grows past the model's count.
-  EXPECT_EQ(k.numin, 2);
-  EXPECT_GE(k.mmnin, 2);
-  EXPECT_EQ(fixed_field::rtrim(k.innam(2)), "j");
+  EXPECT_EQ(kvinc5.numin, 2);
+  EXPECT_GE(kvinc5.mmnin, 2);
+  EXPECT_EQ(fixed_field::rtrim(kvinc5.innam(2)), "j");
   // A later statement gives the same name the same number.
   wnsdec::index_stack_t again;
   cm = text("(all,J,COM)");
   wnsgq("ds", eof, syer, indno, setno, iscond, true, again, records, cm, errmes);
   EXPECT_EQ(indno, 2);
-  EXPECT_EQ(k.numin, 2);
+  EXPECT_EQ(kvinc5.numin, 2);
 
   struct quantifier_case {
     std::string text, explanation;
@@ -143,7 +142,7 @@ TEST_F(ArgumentListTest, QuantifiersPushTheirIndicesAndNumberThemOnce) {
 // The index of an enclosing loop cannot be a quantifier's index: a semantic error, and the
 // index is still pushed and numbered.
 TEST_F(ArgumentListTest, AQuantifierCannotTakeTheIndexOfAnOpenLoop) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnsdec::index_stack_t stack;
   bool eof = false, syer = false, iscond = false;
   int32_t indno = 0, setno = 0;
@@ -151,10 +150,10 @@ TEST_F(ArgumentListTest, AQuantifierCannotTakeTheIndexOfAnOpenLoop) {
   kopa_test::run_captured([&] { wnsgq("wr", eof, syer, indno, setno, iscond, true, stack, records, cm, errmes); });
   ASSERT_EQ(indno, 1);
   // A loop over index 1 is open.
-  t.toploopigstack = 1;
-  t.loopigstack[0].igno = 1;
-  t.loopigstack[0].indexnumber = 1;
-  t.loopigstack[0].setnumber = 1;
+  tables.toploopigstack = 1;
+  tables.loopigstack[0].igno = 1;
+  tables.loopigstack[0].indexnumber = 1;
+  tables.loopigstack[0].setnumber = 1;
   wnsdec::index_stack_t inner;
   cm = text("(all,I,COM)");
   const auto r =
@@ -227,7 +226,7 @@ TEST_F(ArgumentListTest, ListsOfSetsAndElements) {
 }
 
 TEST_F(ArgumentListTest, ElementNamesOfFixedAndRunTimeSets) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const auto cm = text("x");
   int32_t eltno = 0, elstno = 0;
   // A fixed set: the element's place, letter case ignored.
@@ -235,35 +234,35 @@ TEST_F(ArgumentListTest, ElementNamesOfFixedAndRunTimeSets) {
   EXPECT_EQ(eltno, 3);
   EXPECT_EQ(elstno, 1);
   // A set read at run time: a one-element set and a subset, each with its group.
-  const int32_t st0 = t.numst, ss0 = t.numss, ig0 = t.numig, el0 = kvinc1.tpstel;
+  const int32_t st0 = tables.numst, ss0 = tables.numss, ig0 = tables.numig, el0 = kvinc1.tpstel;
   wnscen("food", 2, eltno, elstno, 1, cm, errmes);
   EXPECT_EQ(elstno, st0 + 1);
   EXPECT_EQ(eltno, 1);
-  EXPECT_EQ(fixed_field::rtrim(t.stnam(elstno)), "S@food");
-  EXPECT_EQ(fixed_field::rtrim(t.stlb(elstno)), "Set with one element food, a subset of REG");
-  EXPECT_EQ(t.stelst(elstno), "f");
-  EXPECT_EQ(t.stadd(elstno), el0 + 1);
+  EXPECT_EQ(fixed_field::rtrim(tables.stnam(elstno)), "S@food");
+  EXPECT_EQ(fixed_field::rtrim(tables.stlb(elstno)), "Set with one element food, a subset of REG");
+  EXPECT_EQ(tables.stelst(elstno), "f");
+  EXPECT_EQ(tables.stadd(elstno), el0 + 1);
   EXPECT_EQ(fixed_field::rtrim(record_name(el0 + 1)), "food");
-  EXPECT_EQ(t.numss, ss0 + 1);
-  EXPECT_EQ(t.ssltsn(t.numss), elstno);
-  EXPECT_EQ(t.ssbgsn(t.numss), 2);
-  EXPECT_EQ(t.numig, ig0 + 2);
-  EXPECT_EQ(t.igtp(ig0 + 1), "st");
-  EXPECT_EQ(t.igtp(ig0 + 2), "ss");
+  EXPECT_EQ(tables.numss, ss0 + 1);
+  EXPECT_EQ(tables.ssltsn(tables.numss), elstno);
+  EXPECT_EQ(tables.ssbgsn(tables.numss), 2);
+  EXPECT_EQ(tables.numig, ig0 + 2);
+  EXPECT_EQ(tables.igtp(ig0 + 1), "st");
+  EXPECT_EQ(tables.igtp(ig0 + 2), "ss");
   // Used again with the same set: nothing new.
   wnscen("FOOD", 2, eltno, elstno, 1, cm, errmes);
   EXPECT_EQ(elstno, st0 + 1);
-  EXPECT_EQ(t.numig, ig0 + 2);
+  EXPECT_EQ(tables.numig, ig0 + 2);
   // The model's own one-element set of y is made a subset, not a new set.
   wnscen("y", 2, eltno, elstno, 1, cm, errmes);
   EXPECT_EQ(elstno, 8);
-  EXPECT_EQ(t.numst, st0 + 1);
-  EXPECT_EQ(t.numss, ss0 + 2);
+  EXPECT_EQ(tables.numst, st0 + 1);
+  EXPECT_EQ(tables.numss, ss0 + 2);
   // A name already taken: the numbered name. A long element: its first ten characters.
   wnscen("x", 2, eltno, elstno, 1, cm, errmes);
-  EXPECT_EQ(fixed_field::rtrim(t.stnam(elstno)), "S@xxxx1");
+  EXPECT_EQ(fixed_field::rtrim(tables.stnam(elstno)), "S@xxxx1");
   wnscen("abcdefghijkl", 2, eltno, elstno, 1, cm, errmes);
-  EXPECT_EQ(fixed_field::rtrim(t.stnam(elstno)), "S@abcdefghij");
+  EXPECT_EQ(fixed_field::rtrim(tables.stnam(elstno)), "S@abcdefghij");
   EXPECT_TRUE(wnsdec::state.semok);
 
   struct element_case {
@@ -326,36 +325,36 @@ TEST_F(ArgumentListTest, IntertemporalAgreement) {
 // SUBSET actions of the one-element set come before the WRITE's own, whose group is the
 // statement's last.
 TEST_F(ArgumentListTest, ImpliedSetsComeBeforeTheWrite) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnmzcom1::wnalwr("p", 5, errmes);
   wnmzcom1::wnalds("p", 5, errmes);
   wnmzcom1::wnalfl("p", 2, errmes);
   wnmzcom1::allcs(1, errmes);
   wnmzcom1::allcss(2, errmes);
   wnmzcom1::allrig(5, errmes);
-  t.numcs = 1;
-  t.csnam.set(1, "V");
-  t.csas(1) = 'a';
-  t.cspostsim(1) = 'n';
-  t.csnind(1) = 2;
-  t.csstnp(1) = 1;
-  t.csstn(1) = 1;
-  t.csstn(2) = 2;
-  const int32_t ig0 = t.numig;
+  tables.numcs = 1;
+  tables.csnam.set(1, "V");
+  tables.csas(1) = 'a';
+  tables.cspostsim(1) = 'n';
+  tables.csnind(1) = 2;
+  tables.csstnp(1) = 1;
+  tables.csstn(1) = 1;
+  tables.csstn(2) = 2;
+  const int32_t ig0 = tables.numig;
   read_command_file("xwrite (all,c,COM) V(c, \"food\") to terminal ;\n");
   int32_t exsun = 0;
   bool exsop = false, exsuse = false;
   const auto r = kopa_test::run_captured([&] { mzpeac(exsun, exsop, exsuse, true, true, wnsdec::state.eltun, errmes); });
   ASSERT_FALSE(r.stopped) << r.out;
-  ASSERT_EQ(t.numig, ig0 + 3);
-  EXPECT_EQ(t.igtp(ig0 + 1), "st");
-  EXPECT_EQ(t.igtp(ig0 + 2), "ss");
-  EXPECT_EQ(t.igtp(ig0 + 3), "wr");
-  EXPECT_EQ(t.igtbn(ig0 + 3), 1);
-  EXPECT_EQ(t.wrarg(1, 1), 1);
-  EXPECT_EQ(t.wrarg(2, 1), -1);
-  EXPECT_EQ(t.wrseteltisin(1, 1), 0);
-  EXPECT_EQ(t.wrseteltisin(2, 1), t.igtbn(ig0 + 1));
+  ASSERT_EQ(tables.numig, ig0 + 3);
+  EXPECT_EQ(tables.igtp(ig0 + 1), "st");
+  EXPECT_EQ(tables.igtp(ig0 + 2), "ss");
+  EXPECT_EQ(tables.igtp(ig0 + 3), "wr");
+  EXPECT_EQ(tables.igtbn(ig0 + 3), 1);
+  EXPECT_EQ(tables.wrarg(1, 1), 1);
+  EXPECT_EQ(tables.wrarg(2, 1), -1);
+  EXPECT_EQ(tables.wrseteltisin(1, 1), 0);
+  EXPECT_EQ(tables.wrseteltisin(2, 1), tables.igtbn(ig0 + 1));
   // Four actions of 18 bytes: the set, the subset, the write and the end.
   unit_io::flush(exsun);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "run.exs"), 4u * 18u);
@@ -364,20 +363,20 @@ TEST_F(ArgumentListTest, ImpliedSetsComeBeforeTheWrite) {
 
 // The token records of quantifiers and arguments, as the raw 4-character records.
 TEST_F(ArgumentListTest, QuantifiersAndArgumentsWriteTheirTokenRecords) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnmzcom1::wnalwr("p", 5, errmes);
   wnmzcom1::wnalds("p", 5, errmes);
   wnmzcom1::allcs(1, errmes);
   wnmzcom1::allcss(2, errmes);
-  t.numcs = 1;  // V(COM, COM)
-  t.csnam.set(1, "V");
-  t.csas(1) = 'a';
-  t.csow(1) = false;
-  t.cspostsim(1) = 'n';
-  t.csnind(1) = 2;
-  t.csstnp(1) = 1;
-  t.csstn(1) = 1;
-  t.csstn(2) = 1;
+  tables.numcs = 1;  // V(COM, COM)
+  tables.csnam.set(1, "V");
+  tables.csas(1) = 'a';
+  tables.csow(1) = false;
+  tables.cspostsim(1) = 'n';
+  tables.csnind(1) = 2;
+  tables.csstnp(1) = 1;
+  tables.csstn(1) = 1;
+  tables.csstn(2) = 1;
   using records_t = std::vector<std::string>;
   const auto written = [&] { return records_t(records.rec.begin(), records.rec.begin() + records.tprec); };
   struct record_case {

@@ -16,17 +16,17 @@ class CheckingRunTest : public ParserTest {
   // Model tables of a model with `sets` sets (all non-postsim) and room for 20 extra
   // statement groups.
   void model_tables(int32_t sets = 0) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allig(20, errmes);
     wnmzcom1::allst("p", 5, errmes);
     wnmzcom1::allss("p", 5, errmes);
     mzbas1::mzantermnsing(5, errmes);
     wnmzcom1::wnalwr("p", 5, errmes);
     wnmzcom1::wnalds("p", 5, errmes);
-    t.numst = sets;
+    tables.numst = sets;
     for (int32_t i = 1; i <= sets; ++i) {
-      t.stnam.set(i, "SET" + std::to_string(i));
-      t.stpostsim.set(i, "n");
+      tables.stnam.set(i, "SET" + std::to_string(i));
+      tables.stpostsim.set(i, "n");
     }
   }
   kopa_test::outcome check(bool allexs = true) {
@@ -70,13 +70,13 @@ TEST_F(CheckingRunTest, PostsimStatementsSwitchTheDefaultAndRecordNoAction) {
       "xpostsim (end);\n");
   const auto r = check();
   ASSERT_FALSE(r.stopped) << r.out;
-  auto& t = wnmzcom1::tables;
-  ASSERT_EQ(t.numig, 6);
+  auto& tables = wnmzcom1::tables;
+  ASSERT_EQ(tables.numig, 6);
   std::string flags;
   for (int32_t g = 1; g <= 6; ++g) {
-    EXPECT_EQ(t.igtp(g), "ps");
-    EXPECT_EQ(t.ncsrig(g), 0);
-    flags += t.igpostsim(g);
+    EXPECT_EQ(tables.igtp(g), "ps");
+    EXPECT_EQ(tables.ncsrig(g), 0);
+    flags += tables.igpostsim(g);
   }
   // Each group carries the default before its statement.
   EXPECT_EQ(flags, "nyynny");
@@ -107,12 +107,12 @@ TEST_F(CheckingRunTest, EveryErrorIsReportedBeforeTheStop) {
   EXPECT_GT(kopa_test::line_index(r, "  %% Stopping because errors have been found in"), second);
   EXPECT_EQ(kopa_test::line_index(r, finish_line), -1);
   // Each statement has its group and kind; only the one without errors has its flag.
-  const auto& t = wnmzcom1::tables;
-  ASSERT_EQ(t.numig, 3);
-  for (int32_t g = 1; g <= 3; ++g) EXPECT_EQ(t.igtp(g), "ps");
-  EXPECT_EQ(t.igpostsim(1), " ");
-  EXPECT_EQ(t.igpostsim(2), "n");
-  EXPECT_EQ(t.igpostsim(3), " ");
+  const auto& tables = wnmzcom1::tables;
+  ASSERT_EQ(tables.numig, 3);
+  for (int32_t g = 1; g <= 3; ++g) EXPECT_EQ(tables.igtp(g), "ps");
+  EXPECT_EQ(tables.igpostsim(1), " ");
+  EXPECT_EQ(tables.igpostsim(2), "n");
+  EXPECT_EQ(tables.igpostsim(3), " ");
   // Neither work file outlives the stop.
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"run.cmf"}));
 }

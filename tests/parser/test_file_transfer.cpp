@@ -21,18 +21,18 @@ class FileTransferTest : public ParserTest {
   }
   // Puts a logical file of the model into the table.
   void declare(const std::string& name, const std::string& type, const std::string& form) {
-    auto& t = wnmzcom1::tables;
-    ++t.numfl;
-    t.fllnam.set(t.numfl, name);
-    t.fltyp.set(t.numfl, type);
-    t.flfm.set(t.numfl, form);
+    auto& tables = wnmzcom1::tables;
+    ++tables.numfl;
+    tables.fllnam.set(tables.numfl, name);
+    tables.fltyp.set(tables.numfl, type);
+    tables.flfm.set(tables.numfl, form);
   }
   // Parses `text` (after the keyword) with the parser `parse` as statement 1.
   template <typename F>
   kopa_test::outcome parse(const std::string& keyword, const std::string& text, F&& f) {
-    auto& ps = wnsdec::state;
-    ps.qdok = ps.semok = ps.qdsyok = true;
-    ps.nsyer = ps.nsmer = 0;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.qdok = wnsdec_state.semok = wnsdec_state.qdsyok = true;
+    wnsdec_state.nsyer = wnsdec_state.nsmer = 0;
     store({keyword + " " + text});
     const auto cm = statement(1, static_cast<int32_t>(keyword.size()) + 1);
     return kopa_test::run_captured([&] { f(cm); });
@@ -67,24 +67,24 @@ TEST_F(FileTransferTest, FileStatementsFillTheirRow) {
       {"(new, gams) g1 ;", "new", "g", "   ", " "},
       {"(new, text, col_order) c1 \"c1.txt\" #Columns# ;", "new", "t", "col", " "},
   };
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (const auto& c : cases) {
     int32_t tbn = -1;
     const auto r = file(c.text, tbn);
     ASSERT_FALSE(r.stopped) << c.text;
     EXPECT_EQ(r.out, "") << c.text;
-    ASSERT_EQ(tbn, t.numfl) << c.text;
-    EXPECT_EQ(t.fltyp(tbn), c.type) << c.text;
-    EXPECT_EQ(t.flfm(tbn), c.form) << c.text;
-    EXPECT_EQ(t.fltoo(tbn), c.order) << c.text;
-    EXPECT_EQ(t.flspsp(tbn), c.separator) << c.text;
+    ASSERT_EQ(tbn, tables.numfl) << c.text;
+    EXPECT_EQ(tables.fltyp(tbn), c.type) << c.text;
+    EXPECT_EQ(tables.flfm(tbn), c.form) << c.text;
+    EXPECT_EQ(tables.fltoo(tbn), c.order) << c.text;
+    EXPECT_EQ(tables.flspsp(tbn), c.separator) << c.text;
   }
-  EXPECT_EQ(t.numfl, static_cast<int32_t>(cases.size()));
+  EXPECT_EQ(tables.numfl, static_cast<int32_t>(cases.size()));
   // The actual name and the information.
-  EXPECT_EQ(t.flstat(1), "u");
-  EXPECT_EQ(fixed_field::rtrim(t.flanam(1)), "");
-  EXPECT_EQ(t.flstat(8), "a");
-  EXPECT_EQ(fixed_field::rtrim(t.flanam(8)), "c1.txt");
+  EXPECT_EQ(tables.flstat(1), "u");
+  EXPECT_EQ(fixed_field::rtrim(tables.flanam(1)), "");
+  EXPECT_EQ(tables.flstat(8), "a");
+  EXPECT_EQ(fixed_field::rtrim(tables.flanam(8)), "c1.txt");
   EXPECT_EQ(fixed_field::rtrim(fllab), "Columns");
   EXPECT_EQ(fllab.size(), 80u);
 }
@@ -123,13 +123,13 @@ TEST_F(FileTransferTest, FileStatementErrorsLeaveTheTableUnchanged) {
       {"f g ;", {"  Expected actual file name, information or ';'."}, true},
       {"(new, text, sse, separator \";\") f ;", {"  Expected '=' following 'SEPARATOR'."}, true},
   };
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (const auto& c : cases) {
     int32_t tbn = -1;
     const auto r = file(c.text, tbn);
     ASSERT_FALSE(r.stopped) << c.text;
     EXPECT_EQ(tbn, -1) << c.text;
-    EXPECT_EQ(t.numfl, 1) << c.text;
+    EXPECT_EQ(tables.numfl, 1) << c.text;
     EXPECT_FALSE(wnsdec::state.qdok) << c.text;
     EXPECT_FALSE(wnsdec::state.semok) << c.text;
     EXPECT_EQ(wnsdec::state.nsmer == 0, c.syntax) << c.text;
@@ -157,21 +157,21 @@ TEST_F(FileTransferTest, TransferStatementsAndTheirErrors) {
   declare("out1", "new", "h");
   declare("txt", "new", "t");
   declare("out2", "new", "h");
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   int32_t tbn = 0;
   auto r = transfer("\"ABCD\" from file IN1 to file out1 ;", tbn);
   ASSERT_EQ(tbn, 1) << r.out;
-  EXPECT_EQ(t.trhd(1), "ABCD");
-  EXPECT_EQ(t.trifheaderexists(1), "n");
-  EXPECT_EQ((std::vector<int32_t>{t.trfln1(1), t.trfln2(1)}), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(tables.trhd(1), "ABCD");
+  EXPECT_EQ(tables.trifheaderexists(1), "n");
+  EXPECT_EQ((std::vector<int32_t>{tables.trfln1(1), tables.trfln2(1)}), (std::vector<int32_t>{1, 2}));
   r = transfer("(ifheaderexists) \"ab\" from file in1 to file out2 ;", tbn);
   ASSERT_EQ(tbn, 2) << r.out;
-  EXPECT_EQ(t.trhd(2), "ab  ");
-  EXPECT_EQ(t.trifheaderexists(2), "y");
+  EXPECT_EQ(tables.trhd(2), "ab  ");
+  EXPECT_EQ(tables.trifheaderexists(2), "y");
   r = transfer("unread from file in1 to updated file ;", tbn);
   ASSERT_EQ(tbn, 3) << r.out;
-  EXPECT_EQ(t.trhd(3), " % r");
-  EXPECT_EQ(t.trfln2(3), -1);
+  EXPECT_EQ(tables.trhd(3), " % r");
+  EXPECT_EQ(tables.trfln2(3), -1);
   r = transfer("unwritten from file in1 to file out1 ;", tbn);
   ASSERT_EQ(tbn, 4) << r.out;
 
@@ -212,7 +212,7 @@ TEST_F(FileTransferTest, TransferStatementsAndTheirErrors) {
     r = transfer(c.text, tbn);
     ASSERT_FALSE(r.stopped) << c.text;
     EXPECT_EQ(tbn, 0) << c.text;
-    EXPECT_EQ(t.numtr, 4) << c.text;
+    EXPECT_EQ(tables.numtr, 4) << c.text;
     EXPECT_FALSE(wnsdec::state.semok) << c.text;
     EXPECT_EQ(wnsdec::state.nsyer > 0, c.syntax) << c.text;
     EXPECT_GE(kopa_test::line_index(r, c.explanation), 0) << c.text << "\n" << r.out;
@@ -226,15 +226,15 @@ TEST_F(FileTransferTest, TransferStatementsAndTheirErrors) {
 TEST_F(FileTransferTest, HeadersClashWithEarlierWritesAndReads) {
   declare("in1", "old", "h");
   declare("out1", "new", "h");
-  auto& t = wnmzcom1::tables;
-  t.numwr = 2;
-  t.wrfln(1) = -1;  // to the terminal: never clashes
-  t.wrhd.set(1, "TERM");
-  t.wrfln(2) = 2;
-  t.wrhd.set(2, "wrhd");
-  t.numrd = 1;
-  t.rdfln(1) = 1;
-  t.rdhd.set(1, "RDHD");
+  auto& tables = wnmzcom1::tables;
+  tables.numwr = 2;
+  tables.wrfln(1) = -1;  // to the terminal: never clashes
+  tables.wrhd.set(1, "TERM");
+  tables.wrfln(2) = 2;
+  tables.wrhd.set(2, "wrhd");
+  tables.numrd = 1;
+  tables.rdfln(1) = 1;
+  tables.rdhd.set(1, "RDHD");
   int32_t tbn = 0;
   auto r = transfer("\"TERM\" from file in1 to file out1 ;", tbn);
   EXPECT_EQ(tbn, 1) << r.out;

@@ -16,7 +16,7 @@ class ParserCapacities : public ParserTest {
   // A model with one set COM of element a, one scalar coefficient X with values, and
   // tables sized exactly: `groups` statement groups, `sets` sets, `subsets` subsets.
   void small_model(int32_t groups, int32_t sets, int32_t subsets) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allig(groups, errmes);
     wnmzcom1::allrig(groups, errmes);
     wnmzcom1::allst("p", sets, errmes);
@@ -29,16 +29,16 @@ class ParserCapacities : public ParserTest {
     wnmzcom1::wnalds("p", 1, errmes);
     wnmzcom1::allcs(1, errmes);
     wnmzcom1::allcss(1, errmes);
-    t.numst = 1;
-    t.stnam.set(1, "COM");
-    t.stpostsim.set(1, "n");
-    t.stelst.set(1, "u");
-    t.sttp.set(1, "n");
-    t.numcs = 1;
-    t.csnam.set(1, "X");
-    t.csas(1) = 'a';
-    t.cstp(1) = 'r';
-    t.cspostsim(1) = 'n';
+    tables.numst = 1;
+    tables.stnam.set(1, "COM");
+    tables.stpostsim.set(1, "n");
+    tables.stelst.set(1, "u");
+    tables.sttp.set(1, "n");
+    tables.numcs = 1;
+    tables.csnam.set(1, "X");
+    tables.csas(1) = 'a';
+    tables.cstp(1) = 'r';
+    tables.cspostsim(1) = 'n';
   }
   // The checking run with the element work file open in the test's folder.
   kopa_test::outcome check() {
@@ -69,24 +69,24 @@ TEST_F(ParserCapacities, TablesTooSmallForTheStatementsAndWhatTheyImplyGrow) {
   const auto r = check();
   ASSERT_FALSE(r.stopped) << r.out;
   EXPECT_GE(kopa_test::line_index(r, "  [Statement \"A is subset of C ;\" added by MERIX.]"), 0) << r.out;
-  const auto& t = wnmzcom1::tables;
-  ASSERT_EQ(t.numst, 4);
-  ASSERT_EQ(t.numss, 3);
-  ASSERT_EQ(t.numig, 6);
-  EXPECT_GE(t.mmnig, 6);
-  EXPECT_EQ(t.doig.size(), t.mmnig);
-  EXPECT_EQ(t.ssios.size(), t.mmnss);
-  EXPECT_EQ(t.ssz.size(), t.mmnst);
+  const auto& tables = wnmzcom1::tables;
+  ASSERT_EQ(tables.numst, 4);
+  ASSERT_EQ(tables.numss, 3);
+  ASSERT_EQ(tables.numig, 6);
+  EXPECT_GE(tables.mmnig, 6);
+  EXPECT_EQ(tables.doig.size(), tables.mmnig);
+  EXPECT_EQ(tables.ssios.size(), tables.mmnss);
+  EXPECT_EQ(tables.ssz.size(), tables.mmnst);
   // The rows written before each growth are kept.
-  EXPECT_EQ(t.stnam(2), "A           ");
-  EXPECT_EQ(t.stnam(4), "C           ");
-  EXPECT_EQ(t.ssltsn(1), 2);
-  EXPECT_EQ(t.ssbgsn(1), 3);
-  EXPECT_EQ(t.ssltsn(3), 2);
-  EXPECT_EQ(t.ssbgsn(3), 4);
-  EXPECT_EQ(t.igtp(6), "ss");
-  EXPECT_EQ(t.igtbn(6), 3);
-  EXPECT_EQ(t.igpostsim(6), "n");
+  EXPECT_EQ(tables.stnam(2), "A           ");
+  EXPECT_EQ(tables.stnam(4), "C           ");
+  EXPECT_EQ(tables.ssltsn(1), 2);
+  EXPECT_EQ(tables.ssbgsn(1), 3);
+  EXPECT_EQ(tables.ssltsn(3), 2);
+  EXPECT_EQ(tables.ssbgsn(3), 4);
+  EXPECT_EQ(tables.igtp(6), "ss");
+  EXPECT_EQ(tables.igtbn(6), 3);
+  EXPECT_EQ(tables.igpostsim(6), "n");
   EXPECT_EQ(actions(), (std::vector<std::string>{"st1", "st2", "st3", "ss4", "ss5", "ss6"}));
 }
 

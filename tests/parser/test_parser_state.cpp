@@ -40,41 +40,41 @@ TEST_F(ParserTest, ErrorReportsCountAndClearVerdicts) {
   open_inf();
   store({"xset a b;"});
   const auto cm = statement(1);
-  auto& ps = wnsdec::state;
+  auto& wnsdec_state = wnsdec::state;
   const auto r = kopa_test::run_captured([&] {
     wnsme2(0, 6, cm, errmes);
-    EXPECT_TRUE(ps.qdsyok);  // a semantic error leaves the syntax verdict
-    EXPECT_FALSE(ps.qdok || ps.semok);
+    EXPECT_TRUE(wnsdec_state.qdsyok);  // a semantic error leaves the syntax verdict
+    EXPECT_FALSE(wnsdec_state.qdok || wnsdec_state.semok);
     wnsme2(0, 8, cm, errmes);
     wnsse2(0, 9, cm, errmes);
   });
   EXPECT_FALSE(r.stopped);
-  EXPECT_EQ(ps.nsmer, 2);
-  EXPECT_EQ(ps.nsyer, 1);
-  EXPECT_FALSE(ps.qdok || ps.semok || ps.qdsyok);
+  EXPECT_EQ(wnsdec_state.nsmer, 2);
+  EXPECT_EQ(wnsdec_state.nsyer, 1);
+  EXPECT_FALSE(wnsdec_state.qdok || wnsdec_state.semok || wnsdec_state.qdsyok);
   EXPECT_GE(kopa_test::line_index(r, "  %% Semantic error in Command file statement number 1 near"), 0);
   EXPECT_GE(kopa_test::line_index(r, "  %% Syntax error in Command file statement number 1 near"), 0);
   EXPECT_GE(kopa_test::line_index(r, "       character number 8."), 0);
 
   // Semantic errors need semantic checks switched on.
-  ps.semchk = false;
+  wnsdec_state.semchk = false;
   const auto s = kopa_test::expect_captured_stop([&] { wnsme2(0, 6, cm, errmes); });
   EXPECT_EQ(s.exit_code, 4);
   EXPECT_EQ(s.text, "E-Cannot be semantic error if SEMCHK is FALSE");
 }
 
 TEST_F(ParserTest, SavedReadPositionComesBackOnce) {
-  auto& ps = wnsdec::state;
-  ps.rdcpos = 3;
+  auto& wnsdec_state = wnsdec::state;
+  wnsdec_state.rdcpos = 3;
   wnssrp(errmes);
-  ps.rdcpos = 7;
+  wnsdec_state.rdcpos = 7;
   wnssrp(errmes);  // replaces the first
-  ps.rdcpos = 12;
+  wnsdec_state.rdcpos = 12;
   wnsrrp(errmes);
-  EXPECT_EQ(ps.rdcpos, 7);
-  EXPECT_FALSE(ps.stok);
+  EXPECT_EQ(wnsdec_state.rdcpos, 7);
+  EXPECT_FALSE(wnsdec_state.stok);
   const auto r = kopa_test::expect_captured_stop([&] { wnsrrp(errmes); });
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(r.text, "E-values not stored");
-  EXPECT_EQ(ps.rdcpos, 7);
+  EXPECT_EQ(wnsdec_state.rdcpos, 7);
 }

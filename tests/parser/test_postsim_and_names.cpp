@@ -27,24 +27,24 @@ TEST_F(ParserTest, PostsimStatementSwitchesTheDefault) {
       {"( end ) x ;", 'y', 'n', " Expected ';'.", 18},
   };
   for (const auto& c : cases) {
-    auto& ps = wnsdec::state;
-    ps.reset();
-    ps.semchk = true;
-    ps.dfpostsim = c.before;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.reset();
+    wnsdec_state.semchk = true;
+    wnsdec_state.dfpostsim = c.before;
     store({"xpostsim " + c.text});
     const auto cm = statement(1, 9);
     bool eof = true;
     const auto r = kopa_test::run_captured([&] { wnsps(eof, cm, errmes); });
     EXPECT_FALSE(r.stopped) << c.text;
     EXPECT_FALSE(eof) << c.text;
-    EXPECT_EQ(ps.dfpostsim, c.after) << c.text;
+    EXPECT_EQ(wnsdec_state.dfpostsim, c.after) << c.text;
     if (c.message.empty()) {
       EXPECT_EQ(r.out, "") << c.text;
-      EXPECT_TRUE(ps.qdok) << c.text;
+      EXPECT_TRUE(wnsdec_state.qdok) << c.text;
       continue;
     }
-    EXPECT_EQ(ps.nsyer, 1) << c.text;
-    EXPECT_FALSE(ps.qdok) << c.text;
+    EXPECT_EQ(wnsdec_state.nsyer, 1) << c.text;
+    EXPECT_FALSE(wnsdec_state.qdok) << c.text;
     ASSERT_GE(r.lines.size(), 2u) << c.text;
     EXPECT_EQ(r.lines.back(), " " + c.message) << c.text;
     EXPECT_EQ(r.lines[r.lines.size() - 2], "       character number " + std::to_string(c.character) + ".")
@@ -54,7 +54,7 @@ TEST_F(ParserTest, PostsimStatementSwitchesTheDefault) {
 
 TEST_F(ParserTest, PostsimStatementEndingEarlyOrWithALexicalError) {
   open_inf();
-  auto& ps = wnsdec::state;
+  auto& wnsdec_state = wnsdec::state;
   // The statement's text ends after ")": EOF, one syntax error, " Expected ';'.".
   store({"xpostsim ( BEGIN ) ;"});
   auto cm = statement(1, 9);
@@ -62,18 +62,18 @@ TEST_F(ParserTest, PostsimStatementEndingEarlyOrWithALexicalError) {
   bool eof = false;
   auto r = kopa_test::run_captured([&] { wnsps(eof, cm, errmes); });
   EXPECT_TRUE(eof);
-  EXPECT_EQ(ps.nsyer, 1);
-  EXPECT_EQ(ps.dfpostsim, 'y');
+  EXPECT_EQ(wnsdec_state.nsyer, 1);
+  EXPECT_EQ(wnsdec_state.dfpostsim, 'y');
   EXPECT_EQ(r.lines.back(), "  Expected ';'.");
 
   // An error token: the lexer's report only, then the statement's text.
-  ps.reset();
-  ps.semchk = true;
+  wnsdec_state.reset();
+  wnsdec_state.semchk = true;
   store({"xpostsim ( % ) ;"});
   r = kopa_test::run_captured([&] { wnsps(eof, statement(1, 9), errmes); });
   EXPECT_FALSE(eof);
-  EXPECT_EQ(ps.nsyer, 1);
-  EXPECT_EQ(ps.dfpostsim, 'n');
+  EXPECT_EQ(wnsdec_state.nsyer, 1);
+  EXPECT_EQ(wnsdec_state.dfpostsim, 'n');
   EXPECT_EQ(r.lines[r.lines.size() - 3], "  Unexpected character '%'.");
   EXPECT_EQ(r.lines.back(), "  Expected \"BEGIN\" or \"END\".");
 }
@@ -85,32 +85,32 @@ class NameCheckTest : public ParserTest {
   void SetUp() override {
     ParserTest::SetUp();
     open_inf();
-    auto& t = wnmzcom1::tables;
-    ASSERT_TRUE(t.stnam.try_allocate(4) && t.stpostsim.try_allocate(4));
-    t.mmnst = 4;
-    t.numst = 3;
+    auto& tables = wnmzcom1::tables;
+    ASSERT_TRUE(tables.stnam.try_allocate(4) && tables.stpostsim.try_allocate(4));
+    tables.mmnst = 4;
+    tables.numst = 3;
     const std::array<const char*, 3> names = {"ABC", "POST", "X12345678901"};
     for (int32_t i = 1; i <= 3; ++i) {
-      t.stnam.set(i, names[static_cast<size_t>(i - 1)]);
-      t.stpostsim.set(i, i == 2 ? "y" : "n");
+      tables.stnam.set(i, names[static_cast<size_t>(i - 1)]);
+      tables.stpostsim.set(i, i == 2 ? "y" : "n");
     }
-    ASSERT_TRUE(t.csnam.try_allocate(3) && t.cspostsim.try_allocate(3) && t.vcnam.try_allocate(3));
-    t.mmncs = t.mmnvc = 3;
-    t.numcs = t.numvc = 2;
-    t.csnam.set(1, "C1");
-    t.csnam.set(2, "BOTH");
-    t.cspostsim(1) = 'n';
-    t.cspostsim(2) = 'y';
-    t.vcnam.set(1, "BOTH");
-    t.vcnam.set(2, "V2");
+    ASSERT_TRUE(tables.csnam.try_allocate(3) && tables.cspostsim.try_allocate(3) && tables.vcnam.try_allocate(3));
+    tables.mmncs = tables.mmnvc = 3;
+    tables.numcs = tables.numvc = 2;
+    tables.csnam.set(1, "C1");
+    tables.csnam.set(2, "BOTH");
+    tables.cspostsim(1) = 'n';
+    tables.cspostsim(2) = 'y';
+    tables.vcnam.set(1, "BOTH");
+    tables.vcnam.set(2, "V2");
     store({"xset abc ;"});
   }
   // wnsmst on `token` at the statement's position 6.
   kopa_test::outcome check_set(const std::string& token, char currentpostsim, bool adinsk, int32_t& setno) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     return kopa_test::run_captured([&] {
-      wnsmst(token, 6, t.mmnst, t.numst, t.stnam, adinsk, 7, 2, stnisk, 0, wnunits::infun, currentpostsim, setno,
-             statement(1), errmes);
+      wnsmst(token, 6, tables.mmnst, tables.numst, tables.stnam, adinsk, 7, 2, stnisk, 0, wnunits::infun,
+             currentpostsim, setno, statement(1), errmes);
     });
   }
   std::array<int32_t, 7> stnisk{99, 99, 99, 99, 99, 99, 99};
@@ -161,7 +161,7 @@ TEST_F(NameCheckTest, SetNamesAreFoundInAnyCase) {
 }
 
 TEST_F(NameCheckTest, CoefficientComesBeforeVariable) {
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   struct cv_case {
     std::string name;
     bool found;
@@ -175,7 +175,8 @@ TEST_F(NameCheckTest, CoefficientComesBeforeVariable) {
     bool found = !c.found;
     char which = '?', postsim = '?';
     int32_t pos = -1;
-    wnsmcv(c.name, found, which, pos, t.mmncs, t.numcs, t.csnam, t.mmnvc, t.numvc, t.vcnam, postsim, errmes);
+    wnsmcv(c.name, found, which, pos, tables.mmncs, tables.numcs, tables.csnam, tables.mmnvc, tables.numvc,
+           tables.vcnam, postsim, errmes);
     EXPECT_EQ(found, c.found) << c.name;
     EXPECT_EQ(which, c.which) << c.name;
     EXPECT_EQ(pos, c.pos) << c.name;
@@ -184,7 +185,7 @@ TEST_F(NameCheckTest, CoefficientComesBeforeVariable) {
   bool found = true;
   char which = '?', postsim = '?';
   int32_t pos = -1;
-  wnsmcv("C1", found, which, pos, t.mmncs, 0, t.csnam, t.mmnvc, 0, t.vcnam, postsim, errmes);
+  wnsmcv("C1", found, which, pos, tables.mmncs, 0, tables.csnam, tables.mmnvc, 0, tables.vcnam, postsim, errmes);
   EXPECT_FALSE(found);
   EXPECT_EQ(which, ' ');
   EXPECT_EQ(pos, 0);

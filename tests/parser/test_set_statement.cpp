@@ -18,37 +18,37 @@ class SetStatementTest : public ParserTest {
   void SetUp() override {
     ParserTest::SetUp();
     open_inf();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allst("p", 20, errmes);
     mzbas1::mzantermnsing(20, errmes);
     wnmzcom1::wnalfl("p", 5, errmes);
     wnmzcom1::allcs(5, errmes);
-    t.numst = 1;
-    t.stnam.set(1, "COM");
-    t.numfl = 2;
-    t.fllnam.set(1, "IN1");
-    t.fltyp.set(1, "old");
-    t.flfm.set(1, "h");
-    t.fllnam.set(2, "TXT");
-    t.fltyp.set(2, "old");
-    t.flfm.set(2, "t");
-    t.numcs = 3;
+    tables.numst = 1;
+    tables.stnam.set(1, "COM");
+    tables.numfl = 2;
+    tables.fllnam.set(1, "IN1");
+    tables.fltyp.set(1, "old");
+    tables.flfm.set(1, "h");
+    tables.fllnam.set(2, "TXT");
+    tables.fltyp.set(2, "old");
+    tables.flfm.set(2, "t");
+    tables.numcs = 3;
     const std::vector<std::tuple<std::string, char, int32_t, int32_t>> cs = {
         {"NREG", 'i', 0, 0}, {"REAL", 'r', 0, 0}, {"VEC", 'i', 1, 0}};
     for (int32_t c = 1; c <= 3; ++c) {
-      t.csnam.set(c, std::get<0>(cs[c - 1]));
-      t.cstp(c) = std::get<1>(cs[c - 1]);
-      t.csnind(c) = std::get<2>(cs[c - 1]);
-      t.csdif(c) = std::get<3>(cs[c - 1]);
-      t.cspostsim(c) = 'n';
+      tables.csnam.set(c, std::get<0>(cs[c - 1]));
+      tables.cstp(c) = std::get<1>(cs[c - 1]);
+      tables.csnind(c) = std::get<2>(cs[c - 1]);
+      tables.csdif(c) = std::get<3>(cs[c - 1]);
+      tables.cspostsim(c) = 'n';
     }
     // The element work file: records of 52 characters.
     wnsdec::state.eltun = open_element_file("work.el2");
   }
   kopa_test::outcome parse(const std::string& text) {
-    auto& ps = wnsdec::state;
-    ps.qdok = ps.semok = ps.qdsyok = true;
-    ps.nsyer = ps.nsmer = 0;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.qdok = wnsdec_state.semok = wnsdec_state.qdsyok = true;
+    wnsdec_state.nsyer = wnsdec_state.nsmer = 0;
     store({"xset " + text});
     const auto cm = statement(1, 5);
     return kopa_test::run_captured([&] { wnsst(eof, tpstel, out, cm, errmes); });
@@ -89,28 +89,28 @@ TEST_F(SetStatementTest, SoundStatementsGiveTheSetItsRowAndElements) {
       {"(intertemporal) t2 maximum size 20 (p[1] - p[NREG - 1]) ;", "i", "i", 'i', 20, {}},
       {"(non_intertemporal) s8 (x) ;", "n", "f", 'f', 1, {"x"}},
   };
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (const auto& c : cases) {
     const int32_t before = tpstel;
     const auto r = parse(c.text);
     ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
     EXPECT_EQ(r.out, "") << c.text;
-    ASSERT_EQ(out.tbn, t.numst) << c.text;
+    ASSERT_EQ(out.tbn, tables.numst) << c.text;
     const int32_t n = out.tbn;
-    EXPECT_EQ(t.sttp(n), c.type) << c.text;
-    EXPECT_EQ(t.stelst(n), c.elst) << c.text;
+    EXPECT_EQ(tables.sttp(n), c.type) << c.text;
+    EXPECT_EQ(tables.stelst(n), c.elst) << c.text;
     EXPECT_EQ(out.szst, c.szst) << c.text;
-    EXPECT_EQ(t.stszub(n), c.szub) << c.text;
+    EXPECT_EQ(tables.stszub(n), c.szub) << c.text;
     EXPECT_EQ(tpstel - before, static_cast<int32_t>(c.names.size())) << c.text;
     if (!c.names.empty()) {
-      EXPECT_EQ(t.stadd(n), before + 1) << c.text;
+      EXPECT_EQ(tables.stadd(n), before + 1) << c.text;
       EXPECT_EQ(elements(before + 1, static_cast<int32_t>(c.names.size())), c.names) << c.text;
     }
   }
-  EXPECT_EQ(t.numst, 1 + static_cast<int32_t>(cases.size()));
+  EXPECT_EQ(tables.numst, 1 + static_cast<int32_t>(cases.size()));
   // The details handed to the checking run.
-  EXPECT_EQ(fixed_field::rtrim(t.stlb(3)), "Label");
-  EXPECT_EQ(t.numst, 11);
+  EXPECT_EQ(fixed_field::rtrim(tables.stlb(3)), "Label");
+  EXPECT_EQ(tables.numst, 11);
   parse("s9 read elements from file in1 header \"COM\" ;");
   EXPECT_EQ(out.elfn, 1);
   EXPECT_EQ(out.elhd, "COM ");
@@ -166,12 +166,12 @@ TEST_F(SetStatementTest, ErrorsAreExplainedAndNothingIsCommitted) {
       {"(intertemporal) t size 3 ;", {" Expecting '(', 'SIZE <coef>' or 'READ ELEMENTS FROM ...'.",
                                       " Expecting '(', ';' or 'READ ELEMENTS FROM ...'."}},
   };
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (const auto& c : cases) {
     const auto r = parse(c.text);
     ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
     EXPECT_EQ(out.tbn, 0) << c.text;
-    EXPECT_EQ(t.numst, 1) << c.text;
+    EXPECT_EQ(tables.numst, 1) << c.text;
     EXPECT_EQ(tpstel, 10) << c.text;
     EXPECT_FALSE(wnsdec::state.qdok) << c.text;
     bool any = false;
@@ -184,24 +184,24 @@ TEST_F(SetStatementTest, ErrorsAreExplainedAndNothingIsCommitted) {
 }
 
 TEST_F(SetStatementTest, SubsetStatementsAndTheSubsetsTheyImply) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnmzcom1::allss("p", 20, errmes);
   wnmzcom1::allig(20, errmes);
-  t.stpostsim.set(1, "n");
+  tables.stpostsim.set(1, "n");
   for (const std::string set : {"big (a, b, c1 - c3) ;", "small (c2, a) ;", "tiny (a) ;", "other (x, a) ;",
                                 "n1 size 3 ;", "n2 size 2 ;", "(intertemporal) t1 (p0, p1, p2) ;",
                                 "(intertemporal) t2 (p0, p2) ;", "(intertemporal) t3 (p[0] - p[5]) ;"}) {
     const auto r = parse(set);
     ASSERT_GT(out.tbn, 0) << set << "\n" << r.out;
-    t.stpostsim.set(out.tbn, "n");
+    tables.stpostsim.set(out.tbn, "n");
   }
   const auto subset = [&](const std::string& text, int32_t& tbn, char& stp, int32_t& enfn, std::string& enhd) {
-    auto& ps = wnsdec::state;
-    ps.qdok = ps.semok = ps.qdsyok = true;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.qdok = wnsdec_state.semok = wnsdec_state.qdsyok = true;
     store({"xsubset " + text});
     const auto cm = statement(1, 8);
     auto r = kopa_test::run_captured([&] { wnsss(eof, tbn, stp, enfn, enhd, cm, errmes); });
-    if (tbn > 0) t.sspostsim.set(tbn, "n");
+    if (tbn > 0) tables.sspostsim.set(tbn, "n");
     return r;
   };
   int32_t tbn = 0, enfn = 0;
@@ -210,7 +210,7 @@ TEST_F(SetStatementTest, SubsetStatementsAndTheSubsetsTheyImply) {
   auto r = subset("small is subset of big ;", tbn, stp, enfn, enhd);
   ASSERT_EQ(tbn, 1) << r.out;
   EXPECT_EQ(stp, 'e');
-  EXPECT_EQ((std::vector<int32_t>{t.ssltsn(1), t.ssbgsn(1)}), (std::vector<int32_t>{3, 2}));
+  EXPECT_EQ((std::vector<int32_t>{tables.ssltsn(1), tables.ssbgsn(1)}), (std::vector<int32_t>{3, 2}));
   r = subset("(BY_NUMBERS) n2 IS SUBSET OF n1 read element numbers from file in1 header \"ABCD\" ;", tbn, stp, enfn,
              enhd);
   ASSERT_EQ(tbn, 2) << r.out;
@@ -220,7 +220,7 @@ TEST_F(SetStatementTest, SubsetStatementsAndTheSubsetsTheyImply) {
   r = subset("big is subset of big ;", tbn, stp, enfn, enhd);
   EXPECT_EQ(tbn, 3) << r.out;
   EXPECT_GE(kopa_test::line_index(r, " %% Information only. "), 0) << r.out;
-  t.numss = 2;
+  tables.numss = 2;
 
   struct error_case {
     std::string text;
@@ -248,26 +248,26 @@ TEST_F(SetStatementTest, SubsetStatementsAndTheSubsetsTheyImply) {
     r = subset(c.text, tbn, stp, enfn, enhd);
     ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
     EXPECT_EQ(tbn, 0) << c.text;
-    EXPECT_EQ(t.numss, 2) << c.text;
+    EXPECT_EQ(tables.numss, 2) << c.text;
     EXPECT_GE(kopa_test::line_index(r, c.explanation), 0) << c.text << "\n" << r.out;
   }
 
   // Implied subsets: tiny of small, with small of big, gives tiny of big, with its group.
   r = subset("tiny is subset of small ;", tbn, stp, enfn, enhd);
   ASSERT_EQ(tbn, 3) << r.out;
-  t.numig = 1;
-  t.iglno(1) = 7;
+  tables.numig = 1;
+  tables.iglno(1) = 7;
   int32_t added = 0;
   r = kopa_test::run_captured([&] { wnaddss(3, true, added, errmes); });
   ASSERT_EQ(added, 1) << r.out;
-  EXPECT_EQ(t.numss, 4);
-  EXPECT_EQ((std::vector<int32_t>{t.ssltsn(4), t.ssbgsn(4)}), (std::vector<int32_t>{4, 2}));
-  EXPECT_EQ(t.sstp(4), "s");
-  EXPECT_EQ(t.sspostsim(4), "n");
-  EXPECT_EQ(t.numig, 2);
-  EXPECT_EQ(t.igtp(2), "ss");
-  EXPECT_EQ(t.igtbn(2), 4);
-  EXPECT_EQ(t.iglno(2), 7);
+  EXPECT_EQ(tables.numss, 4);
+  EXPECT_EQ((std::vector<int32_t>{tables.ssltsn(4), tables.ssbgsn(4)}), (std::vector<int32_t>{4, 2}));
+  EXPECT_EQ(tables.sstp(4), "s");
+  EXPECT_EQ(tables.sspostsim(4), "n");
+  EXPECT_EQ(tables.numig, 2);
+  EXPECT_EQ(tables.igtp(2), "ss");
+  EXPECT_EQ(tables.igtbn(2), 4);
+  EXPECT_EQ(tables.iglno(2), 7);
   EXPECT_GE(kopa_test::line_index(r, "  [Statement \"tiny is subset of big ;\" added by MERIX.]"), 0) << r.out;
   // Nothing follows twice; without ignoring postsim subsets every row is a postsim one.
   r = kopa_test::run_captured([&] { wnaddss(4, false, added, errmes); });
@@ -276,43 +276,43 @@ TEST_F(SetStatementTest, SubsetStatementsAndTheSubsetsTheyImply) {
 }
 
 TEST_F(SetStatementTest, ImpliedSubsetsOfAChain) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnmzcom1::allss("p", 20, errmes);
   wnmzcom1::allig(20, errmes);
   // Sets a, b, c, d (2 .. 5), declared a of b, b of c, c of d in turn.
   for (const std::string name : {"a", "b", "c", "d"}) {
-    ++t.numst;
-    t.stnam.set(t.numst, name);
+    ++tables.numst;
+    tables.stnam.set(tables.numst, name);
   }
-  for (int32_t s = 1; s <= t.numst; ++s) t.stpostsim.set(s, "n");
-  t.numig = 1;
+  for (int32_t s = 1; s <= tables.numst; ++s) tables.stpostsim.set(s, "n");
+  tables.numig = 1;
   std::string said;
   const auto declare = [&](int32_t small, int32_t big) {
-    ++t.numss;
-    t.ssltsn(t.numss) = small;
-    t.ssbgsn(t.numss) = big;
-    for (int32_t row = t.numss;; ++row) {
+    ++tables.numss;
+    tables.ssltsn(tables.numss) = small;
+    tables.ssbgsn(tables.numss) = big;
+    for (int32_t row = tables.numss;; ++row) {
       int32_t added = 0;
       said += kopa_test::run_captured([&] { wnaddss(row, false, added, errmes); }).out;
-      if (row == t.numss) break;
+      if (row == tables.numss) break;
     }
   };
   declare(2, 3);
   declare(3, 4);
   declare(4, 5);
-  ASSERT_EQ(t.numss, 6) << said;
+  ASSERT_EQ(tables.numss, 6) << said;
   std::vector<std::pair<int32_t, int32_t>> rows;
-  for (int32_t i = 1; i <= t.numss; ++i) rows.emplace_back(t.ssltsn(i), t.ssbgsn(i));
+  for (int32_t i = 1; i <= tables.numss; ++i) rows.emplace_back(tables.ssltsn(i), tables.ssbgsn(i));
   EXPECT_EQ(rows, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {3, 4}, {2, 4}, {4, 5}, {2, 5}, {3, 5}}));
   EXPECT_NE(said.find("[Postsim statement \"a is subset of c ;\" added by MERIX.]"), std::string::npos) << said;
-  EXPECT_EQ(t.numig, 4);
+  EXPECT_EQ(tables.numig, 4);
 }
 
 class SetExpressionTest : public SetStatementTest {
  protected:
   void SetUp() override {
     SetStatementTest::SetUp();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allss("p", 40, errmes);
     wnmzcom1::allig(40, errmes);
     mzbas1::mzasetexparray(1, errmes);
@@ -323,21 +323,21 @@ class SetExpressionTest : public SetStatementTest {
       const auto r = parse(set);
       ASSERT_GT(out.tbn, 0) << set << "\n" << r.out;
     }
-    for (int32_t s = 1; s <= t.numst; ++s) t.stpostsim.set(s, "n");
+    for (int32_t s = 1; s <= tables.numst; ++s) tables.stpostsim.set(s, "n");
     // small and n1 are declared subsets of big; the statement's own group is 1.
     for (const auto& [small, big] : {std::pair{3, 2}, std::pair{5, 2}}) {
-      ++t.numss;
-      t.ssltsn(t.numss) = small;
-      t.ssbgsn(t.numss) = big;
-      t.sspostsim.set(t.numss, "n");
+      ++tables.numss;
+      tables.ssltsn(tables.numss) = small;
+      tables.ssbgsn(tables.numss) = big;
+      tables.sspostsim.set(tables.numss, "n");
     }
-    t.numig = 1;
-    t.iglno(1) = 9;
+    tables.numig = 1;
+    tables.iglno(1) = 9;
   }
   int32_t set_number(const std::string& name) {
-    auto& t = wnmzcom1::tables;
-    for (int32_t s = 1; s <= t.numst; ++s)
-      if (fixed_field::rtrim(t.stnam(s)) == name) return s;
+    auto& tables = wnmzcom1::tables;
+    for (int32_t s = 1; s <= tables.numst; ++s)
+      if (fixed_field::rtrim(tables.stnam(s)) == name) return s;
     return 0;
   }
 };
@@ -365,47 +365,48 @@ TEST_F(SetExpressionTest, SetsDefinedFromOtherSetsAndTheSubsetsTheyImply) {
       {"p2 = small x n1 ;", 'p', "u", 6, -140, {}, {}},
       {"c1 = big - n1 ;", 'e', "u", 0, -100, {}, {{"c1", "big"}}},
   };
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   for (const auto& c : cases) {
-    const int32_t numss0 = t.numss, numig0 = t.numig, before = tpstel;
+    const int32_t numss0 = tables.numss, numig0 = tables.numig, before = tpstel;
     const auto r = parse(c.text);
     ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
-    ASSERT_EQ(out.tbn, t.numst) << c.text << "\n" << r.out;
+    ASSERT_EQ(out.tbn, tables.numst) << c.text << "\n" << r.out;
     const int32_t n = out.tbn;
     EXPECT_EQ(out.stcui, c.stcui) << c.text;
-    EXPECT_EQ(t.stelst(n), c.elst) << c.text;
-    EXPECT_EQ(t.stszub(n), c.size) << c.text;
+    EXPECT_EQ(tables.stelst(n), c.elst) << c.text;
+    EXPECT_EQ(tables.stszub(n), c.size) << c.text;
     EXPECT_EQ(out.iscn, c.code) << c.text;
     EXPECT_EQ(out.iecn, c.code) << c.text;
     EXPECT_EQ(tpstel - before, static_cast<int32_t>(c.names.size())) << c.text;
     if (!c.names.empty()) {
-      EXPECT_EQ(elements(t.stadd(n), static_cast<int32_t>(c.names.size())), c.names) << c.text;
+      EXPECT_EQ(elements(tables.stadd(n), static_cast<int32_t>(c.names.size())), c.names) << c.text;
     }
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int32_t i = numss0 + 1; i <= t.numss; ++i) {
-      rows.emplace_back(fixed_field::rtrim(t.stnam(t.ssltsn(i))), fixed_field::rtrim(t.stnam(t.ssbgsn(i))));
+    for (int32_t i = numss0 + 1; i <= tables.numss; ++i) {
+      rows.emplace_back(fixed_field::rtrim(tables.stnam(tables.ssltsn(i))),
+                        fixed_field::rtrim(tables.stnam(tables.ssbgsn(i))));
       // Each with its own group, placed like the statement's.
       const int32_t g = numig0 + (i - numss0);
-      EXPECT_EQ(t.igtp(g), "ss") << c.text;
-      EXPECT_EQ(t.igtbn(g), i) << c.text;
-      EXPECT_EQ(t.iglno(g), 9) << c.text;
+      EXPECT_EQ(tables.igtp(g), "ss") << c.text;
+      EXPECT_EQ(tables.igtbn(g), i) << c.text;
+      EXPECT_EQ(tables.iglno(g), 9) << c.text;
     }
     EXPECT_EQ(rows, c.implied) << c.text;
-    EXPECT_EQ(t.numig - numig0, t.numss - numss0) << c.text;
+    EXPECT_EQ(tables.numig - numig0, tables.numss - numss0) << c.text;
     if (!c.implied.empty()) {
-      EXPECT_EQ(out.tbn2, t.numss) << c.text;
+      EXPECT_EQ(out.tbn2, tables.numss) << c.text;
     }
   }
   // The stored terms of the intersection: big, INTERSECT, (, other, -, "x", ).
-  const auto& m = mzbas1::mzbas1_vars;
+  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const int32_t b2 = set_number("b2");
   int32_t p = 0;
-  for (int32_t s = 1; s < b2; ++s) p += m.ntermssetexp(s);
+  for (int32_t s = 1; s < b2; ++s) p += mzbas1_vars.ntermssetexp(s);
   std::vector<int32_t> terms;
-  for (int32_t k = 1; k <= m.ntermssetexp(b2); ++k) terms.push_back(m.setexparray(p + k));
+  for (int32_t k = 1; k <= mzbas1_vars.ntermssetexp(b2); ++k) terms.push_back(mzbas1_vars.setexparray(p + k));
   const int32_t q1 = set_number("q1");
   EXPECT_EQ(terms, (std::vector<int32_t>{2, -4, -1, 4, -6, -21, -2}));
-  EXPECT_EQ(m.numsetsingleton(q1), 1);
+  EXPECT_EQ(mzbas1_vars.numsetsingleton(q1), 1);
   EXPECT_EQ(out.stp, 'C');  // the last case: the complement by a set without element names
   EXPECT_EQ((std::vector<int32_t>{out.isin, out.iein}), (std::vector<int32_t>{2, 5}));
 }
@@ -442,33 +443,33 @@ TEST_F(SetExpressionTest, ErrorsAreReportedAndNothingIsCommitted) {
       {"x = n1 ;", "  Sets in set equality statements must have element names."},
       {"x = ;", " Expecting first set name as part of set complement statement."},
   };
-  auto& t = wnmzcom1::tables;
-  const int32_t numst0 = t.numst, numss0 = t.numss, numig0 = t.numig, tpstel0 = tpstel;
+  auto& tables = wnmzcom1::tables;
+  const int32_t numst0 = tables.numst, numss0 = tables.numss, numig0 = tables.numig, tpstel0 = tpstel;
   for (const auto& c : cases) {
     const auto r = parse(c.text);
     ASSERT_FALSE(r.stopped) << c.text << "\n" << r.out;
     EXPECT_EQ(out.tbn, 0) << c.text;
     EXPECT_FALSE(wnsdec::state.qdok) << c.text;
-    EXPECT_EQ((std::vector<int32_t>{t.numst, t.numss, t.numig, tpstel}),
+    EXPECT_EQ((std::vector<int32_t>{tables.numst, tables.numss, tables.numig, tpstel}),
               (std::vector<int32_t>{numst0, numss0, numig0, tpstel0}))
         << c.text;
     EXPECT_GE(kopa_test::line_index(r, c.explanation), 0) << c.text << "\n" << r.out;
   }
   // The complement of a set by one without element names that is not its declared subset.
-  t.ssltsn(2) = 4;
+  tables.ssltsn(2) = 4;
   const auto r = parse("x = big - n1 ;");
   EXPECT_EQ(out.tbn, 0);
-  EXPECT_EQ(t.numss, numss0);
+  EXPECT_EQ(tables.numss, numss0);
   EXPECT_GE(kopa_test::line_index(r, "  Set 'n1' is not a subset of set 'big'."), 0) << r.out;
 }
 
 TEST_F(SetExpressionTest, SizesThatCannotBeHeldStopClearly) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // A product whose size does not fit in 32 bits is refused.
   for (const std::string set : {"h1 size 100000 ;", "h2 size 100000 ;"}) {
     parse(set);
     ASSERT_GT(out.tbn, 0) << set;
-    t.stpostsim.set(out.tbn, "n");
+    tables.stpostsim.set(out.tbn, "n");
   }
   auto r = parse("x = h1 x h2 ;");
   ASSERT_FALSE(r.stopped) << r.out;

@@ -13,7 +13,7 @@ class WriteDisplayTest : public ParserTest {
   void SetUp() override {
     ParserTest::SetUp();
     open_inf();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allst("p", 5, errmes);
     wnmzcom1::wnalfl("p", 8, errmes);
     wnmzcom1::wnalwr("p", 10, errmes);
@@ -22,13 +22,13 @@ class WriteDisplayTest : public ParserTest {
     wnmzcom1::allcs(6, errmes);
     wnmzcom1::allcss(20, errmes);
     // Sets COM (known elements), LATE (postsim), OPEN (elements not known yet).
-    t.numst = 3;
+    tables.numst = 3;
     const std::vector<std::tuple<std::string, std::string, std::string>> sets = {
         {"COM", "f", "n"}, {"LATE", "f", "y"}, {"OPEN", "u", "n"}};
     for (int32_t s = 1; s <= 3; ++s) {
-      t.stnam.set(s, std::get<0>(sets[s - 1]));
-      t.stelst.set(s, std::get<1>(sets[s - 1]));
-      t.stpostsim.set(s, std::get<2>(sets[s - 1]));
+      tables.stnam.set(s, std::get<0>(sets[s - 1]));
+      tables.stelst.set(s, std::get<1>(sets[s - 1]));
+      tables.stpostsim.set(s, std::get<2>(sets[s - 1]));
     }
     // Coefficients: V(COM,OPEN), S scalar with some values, N none, OW not in memory,
     // P postsim, BIG of 8 arguments.
@@ -45,32 +45,32 @@ class WriteDisplayTest : public ParserTest {
                                          {"OW", 'a', true, 'n', {}},
                                          {"P", 'a', false, 'y', {2}},
                                          {"BIG", 'a', false, 'n', {1, 1, 1, 1, 1, 1, 1, 1}}};
-    t.numcs = 6;
+    tables.numcs = 6;
     int32_t next = 1;
     for (int32_t c = 1; c <= 6; ++c) {
       const auto& k = cs[static_cast<size_t>(c - 1)];
-      t.csnam.set(c, k.name);
-      t.csas(c) = k.as;
-      t.csow(c) = k.ow;
-      t.cspostsim(c) = k.postsim;
-      t.csnind(c) = static_cast<int32_t>(k.sets.size());
-      t.csstnp(c) = next;
-      for (int32_t s : k.sets) t.csstn(next++) = s;
+      tables.csnam.set(c, k.name);
+      tables.csas(c) = k.as;
+      tables.csow(c) = k.ow;
+      tables.cspostsim(c) = k.postsim;
+      tables.csnind(c) = static_cast<int32_t>(k.sets.size());
+      tables.csstnp(c) = next;
+      for (int32_t s : k.sets) tables.csstn(next++) = s;
     }
     // Files: new header-array, new text, new GAMS, old header-array.
     const std::vector<std::tuple<std::string, std::string, std::string>> files = {
         {"OUT", "new", "h"}, {"TXT", "new", "t"}, {"GMS", "new", "g"}, {"IN", "old", "h"}, {"OUT2", "new", "h"}};
-    t.numfl = 5;
+    tables.numfl = 5;
     for (int32_t f = 1; f <= 5; ++f) {
-      t.fllnam.set(f, std::get<0>(files[f - 1]));
-      t.fltyp.set(f, std::get<1>(files[f - 1]));
-      t.flfm.set(f, std::get<2>(files[f - 1]));
+      tables.fllnam.set(f, std::get<0>(files[f - 1]));
+      tables.fltyp.set(f, std::get<1>(files[f - 1]));
+      tables.flfm.set(f, std::get<2>(files[f - 1]));
     }
   }
   kopa_test::outcome parse(const std::string& kind, const std::string& text) {
-    auto& ps = wnsdec::state;
-    ps.qdok = ps.semok = ps.qdsyok = true;
-    ps.nsyer = ps.nsmer = 0;
+    auto& wnsdec_state = wnsdec::state;
+    wnsdec_state.qdok = wnsdec_state.semok = wnsdec_state.qdsyok = true;
+    wnsdec_state.nsyer = wnsdec_state.nsmer = 0;
     records = wnsdec::token_buffer_t{};
     const std::string keyword = kind == "wr" ? "xwrite" : "xdisplay";
     store({keyword + " " + text});
@@ -79,9 +79,9 @@ class WriteDisplayTest : public ParserTest {
   }
   // Commits the row of the last sound write as the checking run does.
   void keep_write() {
-    auto& t = wnmzcom1::tables;
-    t.wrfln(t.numwr) = out.xwrfln;
-    t.wrhd.set(t.numwr, out.xwrhd);
+    auto& tables = wnmzcom1::tables;
+    tables.wrfln(tables.numwr) = out.xwrfln;
+    tables.wrhd.set(tables.numwr, out.xwrhd);
   }
   bool eof = false;
   wnsdec::write_display_t out;
@@ -91,7 +91,7 @@ class WriteDisplayTest : public ParserTest {
 }  // namespace
 
 TEST_F(WriteDisplayTest, SoundStatementsGiveTheirRow) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto r = parse("wr", "V to file out header \"VV\" longname \"Values\" #The values# ;");
   ASSERT_EQ(out.tbn, 1) << r.out;
   EXPECT_EQ(r.out, "");
@@ -104,7 +104,7 @@ TEST_F(WriteDisplayTest, SoundStatementsGiveTheirRow) {
   EXPECT_EQ(out.wrtype, 'c');
   EXPECT_EQ(out.xwrmaptp, ' ');
   EXPECT_EQ(out.xrdarg, (std::array<int32_t, 7>{1, 3, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(t.wrtabletype(1), "n");
+  EXPECT_EQ(tables.wrtabletype(1), "n");
   keep_write();
   r = parse("wr", "(set) com to file out header \"SCOM\" ;");
   ASSERT_EQ(out.tbn, 2) << r.out;
@@ -133,7 +133,7 @@ TEST_F(WriteDisplayTest, SoundStatementsGiveTheirRow) {
   EXPECT_EQ(out.xigpsim, 'y');
   EXPECT_EQ(fixed_field::rtrim(out.xdslb), "Late");
   EXPECT_EQ(out.xrdarg, (std::array<int32_t, 7>{2, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(t.numds, 1);
+  EXPECT_EQ(tables.numds, 1);
 }
 
 TEST_F(WriteDisplayTest, ErrorsAreExplained) {
@@ -189,8 +189,8 @@ TEST_F(WriteDisplayTest, ErrorsAreExplained) {
 }
 
 TEST_F(WriteDisplayTest, QuantifiersArgumentsAndTablesGiveTheirRow) {
-  auto& t = wnmzcom1::tables;
-  t.fltoo.set(2, "sse");
+  auto& tables = wnmzcom1::tables;
+  tables.fltoo.set(2, "sse");
   auto r = parse("wr", "(all,o,OPEN) (all,c,COM) V(c,o) to terminal ;");
   ASSERT_EQ(out.tbn, 1) << r.out;
   EXPECT_EQ(r.out, "");
@@ -214,16 +214,16 @@ TEST_F(WriteDisplayTest, QuantifiersArgumentsAndTablesGiveTheirRow) {
     ASSERT_TRUE(wnsdec::state.semok) << c.text << "\n" << r.out;
     EXPECT_EQ(out.xwrvltp, 'T') << c.text;
     EXPECT_EQ(out.xwrcsn, 1) << c.text;
-    EXPECT_EQ(t.wrtabletype(out.tbn), c.tabletype) << c.text;
-    EXPECT_EQ(t.numcvwritetable(out.tbn), c.names) << c.text;
+    EXPECT_EQ(tables.wrtabletype(out.tbn), c.tabletype) << c.text;
+    EXPECT_EQ(tables.numcvwritetable(out.tbn), c.names) << c.text;
     total += c.names;
-    EXPECT_EQ(t.totcvwritetable, total) << c.text;
+    EXPECT_EQ(tables.totcvwritetable, total) << c.text;
   }
-  EXPECT_EQ(t.cvwritetable[0], 1);
+  EXPECT_EQ(tables.cvwritetable[0], 1);
   // A refused statement adds nothing to the list of names.
   r = parse("wr", "(table) V : nosuch to file txt ;");
   EXPECT_FALSE(wnsdec::state.semok);
-  EXPECT_EQ(t.totcvwritetable, total);
+  EXPECT_EQ(tables.totcvwritetable, total);
 }
 
 // The statement's own token records around those of its quantifiers and arguments, with

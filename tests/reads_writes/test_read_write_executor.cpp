@@ -61,12 +61,12 @@ class Executor : public kopa_test::RwStatementTest {
     rd_map = b.read("MAP", "IN", "MAPH");            // READ 2
     build_model(b);
     place_only_subset_map({2});  // SUB is element 2 of COM
-    auto& t = wnmzcom1::tables;
-    t.flfm(out) = "t";
-    t.flfm(gms) = "g";
-    t.fltoo(out) = "col";
-    t.flspsp(out) = ";";
-    t.rdinit(rd_c1) = "y";  // read in the preliminary pass and the first calculation
+    auto& tables = wnmzcom1::tables;
+    tables.flfm(out) = "t";
+    tables.flfm(gms) = "g";
+    tables.fltoo(out) = "col";
+    tables.flspsp(out) = ";";
+    tables.rdinit(rd_c1) = "y";  // read in the preliminary pass and the first calculation
     auxwriter::write_har_file(dir / "in.har", [](int32_t u) {
       std::string e;
       const strings names{fixed_field::fit("south", 12), fixed_field::fit("NORTH", 12)};
@@ -79,7 +79,7 @@ class Executor : public kopa_test::RwStatementTest {
     bind(out, "out.txt");
     bind(hout, "hout.har");
     bind(gms, "g.gms");
-    for (int32_t ig = 1; ig <= t.numig; ++ig) t.doig(ig) = "y";
+    for (int32_t ig = 1; ig <= tables.numig; ++ig) tables.doig(ig) = "y";
     qduni2("new", mzrun1.rdun, std::string_view("RDUN"), errmes);
     qduni2("new", mzrun1.wrun, std::string_view("WRUN"), errmes);
     mzrun1.dspun = 77;
@@ -117,15 +117,15 @@ class Executor : public kopa_test::RwStatementTest {
   // Every callee records its call in `calls`; the value mover keeps its request, and
   // fills caller arrays from the coefficient's storage.
   void watch() {
-    auto& c = rwe::callees;
-    c.mzrdpcu = [this](int32_t unit, char filetype, std::string_view header, std::string_view, int32_t csno,
+    auto& callees = rwe::callees;
+    callees.mzrdpcu = [this](int32_t unit, char filetype, std::string_view header, std::string_view, int32_t csno,
                        const std::array<int32_t, 7>&, const std::array<int32_t, 7>&, bool, std::string_view chstel,
                        bool, std::string& txoo, std::string&) {
       calls.push_back("mzrdpcu " + std::to_string(unit) + " " + filetype + " " + std::string(header) + " " +
                       std::to_string(csno) + " " + std::string(chstel));
       txoo = "sso";
     };
-    c.mzwcvva = [this](const value_mover::move_request& r, std::string&) {
+    callees.mzwcvva = [this](const value_mover::move_request& r, std::string&) {
       calls.push_back("mzwcvva " + std::string(r.writeto));
       moves.push_back({std::string(r.writeto), std::string(r.txoo), std::string(r.datsep), std::string(r.headin),
                        r.thiswrun, r.writereal, r.writetextarrayheading, r.argsetno, r.argeltno});
@@ -137,22 +137,22 @@ class Executor : public kopa_test::RwStatementTest {
         if (iv.allocated() && r.writereal) std::copy(iv.data().begin(), iv.data().end(), r.outarray.begin());
       }
     };
-    c.mzwse = [this](char form, int32_t unit, int32_t set, std::string_view header, std::string_view lname,
+    callees.mzwse = [this](char form, int32_t unit, int32_t set, std::string_view header, std::string_view lname,
                      std::string&) {
       calls.push_back(std::string("mzwse ") + form + " " + std::to_string(unit) + " " + std::to_string(set) + " " +
                       std::string(header) + " [" + trim(lname) + "]");
     };
-    c.mzwase = [this](char, int32_t, bool, bool, std::string&) { calls.push_back("mzwase"); };
-    c.mzwmap = [this](const mapping_write&, std::string&) { calls.push_back("mzwmap"); };
-    c.mzwrtbl = [this](int32_t igno, int32_t wrno, int32_t, std::string&) {
+    callees.mzwase = [this](char, int32_t, bool, bool, std::string&) { calls.push_back("mzwase"); };
+    callees.mzwmap = [this](const mapping_write&, std::string&) { calls.push_back("mzwmap"); };
+    callees.mzwrtbl = [this](int32_t igno, int32_t wrno, int32_t, std::string&) {
       calls.push_back("mzwrtbl " + std::to_string(igno) + " " + std::to_string(wrno));
     };
-    c.mzhwct2 = [this](int32_t, std::string_view, char, int32_t, const std::array<int32_t, 15>&, std::string_view,
+    callees.mzhwct2 = [this](int32_t, std::string_view, char, int32_t, const std::array<int32_t, 15>&, std::string_view,
                        std::string_view, const std::array<int32_t, 15>&, const std::array<int32_t, 15>&,
                        std::string&) { calls.push_back("mzhwct2"); };
-    c.mzutca = [this](int32_t csno, bool, std::span<const int32_t>, std::span<const int32_t>, bool, int32_t,
+    callees.mzutca = [this](int32_t csno, bool, std::span<const int32_t>, std::span<const int32_t>, bool, int32_t,
                       std::string&) { calls.push_back("mzutca " + std::to_string(csno)); };
-    c.mzchmemaftig = [this](int32_t igno, std::string&) { calls.push_back("release " + std::to_string(igno)); };
+    callees.mzchmemaftig = [this](int32_t igno, std::string&) { calls.push_back("release " + std::to_string(igno)); };
   }
 
   kopa_test::outcome run(int32_t ig) {
@@ -176,14 +176,14 @@ class Executor : public kopa_test::RwStatementTest {
 };
 
 TEST_F(Executor, EachStatementRunsInThePassesItsFlagsSelect) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t read = group_of("rd", rd_c1), display = group_of("ds", ds_c1);
   const int32_t to_text = group_of("wr", wr_out), to_har = group_of("wr", wr_hout);
   allocate<float>(c1, {1, 2, 3, 4});
-  t.rdfln(rd_c1) = -1;  // reads from the terminal: no file needed
-  const auto terminal_write = [&] { t.wrfln(wr_out) = -1; };
-  const auto no_doig = [&] { t.doig(read) = "n"; };
-  const auto rdinit_n = [&] { t.rdinit(rd_c1) = "n"; };
+  tables.rdfln(rd_c1) = -1;  // reads from the terminal: no file needed
+  const auto terminal_write = [&] { tables.wrfln(wr_out) = -1; };
+  const auto no_doig = [&] { tables.doig(read) = "n"; };
+  const auto rdinit_n = [&] { tables.rdinit(rd_c1) = "n"; };
   const struct {
     const char* what;
     std::function<void()> pass;
@@ -215,9 +215,9 @@ TEST_F(Executor, EachStatementRunsInThePassesItsFlagsSelect) {
     EXPECT_EQ(!calls.empty(), c.runs) << r.out;
     EXPECT_EQ(!r.out.empty(), c.runs) << r.out;
     // Back to the model's own tables.
-    t.doig(read) = "y";
-    t.rdinit(rd_c1) = "y";
-    t.wrfln(wr_out) = out;
+    tables.doig(read) = "y";
+    tables.rdinit(rd_c1) = "y";
+    tables.wrfln(wr_out) = out;
     psimmod1.postsimpass1 = false;
     if (mzrun1.lfnowr != 0) clseq(mzrun1.wrun, "keep", errmes);
     mzrun1.lfnowr = 0;
@@ -250,27 +250,27 @@ TEST_F(Executor, ReadsAreEchoedAndHandedOverWithTheirFile) {
 }
 
 TEST_F(Executor, MappingReadsGoToTheMappingReader) {
-  auto& t = wnmzcom1::tables;
-  t.rdtp(rd_map) = "e";
-  t.rdinit(rd_map) = "y";
+  auto& tables = wnmzcom1::tables;
+  tables.rdtp(rd_map) = "e";
+  tables.rdinit(rd_map) = "y";
   allocate<int32_t>(map, {0, 0});
   const auto r = run(group_of("rd", rd_map));
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   const int echo = line_index(r, " Reading MAP(COM)");
   ASSERT_GE(echo, 0) << r.out;
   EXPECT_GT(line_index(r, "  Reading the values of set mapping 'MAP'", echo), echo) << r.out;
-  EXPECT_THAT(t.kvintvectargetarr(map).vector.data(), ElementsAre(2, 1));
-  EXPECT_EQ(t.rdtxor(rd_map), " ");
+  EXPECT_THAT(tables.kvintvectargetarr(map).vector.data(), ElementsAre(2, 1));
+  EXPECT_EQ(tables.rdtxor(rd_map), " ");
   EXPECT_TRUE(calls.empty());  // the reader keeps what later statements need
 }
 
 TEST_F(Executor, WritesAndDisplaysGoToTheValueMoverWithTheirTarget) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   allocate<float>(c1, {1, 2, 3, 4});
   allocate<int32_t>(n3, std::vector<int32_t>(8, 1));
   allocate<int32_t>(n2, std::vector<int32_t>(4, 1));
-  t.wrarg(2, wr_out) = -2;  // REG at "south"
-  t.wrseteltisin(2, wr_out) = reg;
+  tables.wrarg(2, wr_out) = -2;  // REG at "south"
+  tables.wrseteltisin(2, wr_out) = reg;
   const int32_t to_text = group_of("wr", wr_out);
   auto r = run(to_text);
   ASSERT_FALSE(r.stopped) << r.text << r.out;
@@ -284,7 +284,7 @@ TEST_F(Executor, WritesAndDisplaysGoToTheValueMoverWithTheirTarget) {
   EXPECT_THAT(std::vector<int32_t>(m.argsetno.begin(), m.argsetno.begin() + 3), ElementsAre(com, reg, 0));
   EXPECT_THAT(std::vector<int32_t>(m.argeltno.begin(), m.argeltno.begin() + 3), ElementsAre(0, 2, 0));
   EXPECT_EQ(mzrun1.lfnowr, out);
-  EXPECT_EQ(t.afs(1, out), "w");
+  EXPECT_EQ(tables.afs(1, out), "w");
   EXPECT_EQ(mzrun1.lffowr, 't');
 
   // The file stays open for the next write to it: gone from the folder, it is still written.
@@ -294,7 +294,7 @@ TEST_F(Executor, WritesAndDisplaysGoToTheValueMoverWithTheirTarget) {
   EXPECT_FALSE(moves.at(0).writereal);  // text files receive integers
 
   // Brought forward: no release afterwards.
-  r = run(t.numig + to_text);
+  r = run(tables.numig + to_text);
   EXPECT_THAT(calls, ElementsAre("mzwcvva txt"));
 
   const struct {
@@ -320,20 +320,20 @@ TEST_F(Executor, WritesAndDisplaysGoToTheValueMoverWithTheirTarget) {
 }
 
 TEST_F(Executor, HeaderArrayWritesTakeTheirLongNameByRule) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   allocate<float>(c1, {1, 2, 3, 4});
   const int32_t g = group_of("wr", wr_hout);
-  t.rdlnm(rd_c1) = "long name of the read";
+  tables.rdlnm(rd_c1) = "long name of the read";
   const struct {
     const char* what;
     std::function<void()> tables;
     std::string expected;
   } cases[] = {
-      {"the statement's own", [&] { t.wrln(wr_hout) = "given"; }, "given"},
-      {"a blank one asked for", [&] { t.wrln(wr_hout) = " % Blank long name %"; }, "%none%"},
-      {"the earlier READ's", [&] { t.wrln(wr_hout) = ""; }, "long name of the read"},
-      {"the label", [&] { t.rdlnm(rd_c1) = ""; }, "my label"},
-      {"the name", [&] { t.cslb(c1) = ""; }, "C1"},
+      {"the statement's own", [&] { tables.wrln(wr_hout) = "given"; }, "given"},
+      {"a blank one asked for", [&] { tables.wrln(wr_hout) = " % Blank long name %"; }, "%none%"},
+      {"the earlier READ's", [&] { tables.wrln(wr_hout) = ""; }, "long name of the read"},
+      {"the label", [&] { tables.rdlnm(rd_c1) = ""; }, "my label"},
+      {"the name", [&] { tables.cslb(c1) = ""; }, "C1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,9 +347,9 @@ TEST_F(Executor, HeaderArrayWritesTakeTheirLongNameByRule) {
 }
 
 TEST_F(Executor, SetWritesGetTheirCommentLinesAndLongName) {
-  auto& t = wnmzcom1::tables;
-  t.wrtp(wr_out) = "s";
-  t.wrcsn(wr_out) = -com;
+  auto& tables = wnmzcom1::tables;
+  tables.wrtp(wr_out) = "s";
+  tables.wrcsn(wr_out) = -com;
   auto r = run(group_of("wr", wr_out));
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_EQ(r.lines.back(), " Writing elements of set \"COM\"");
@@ -359,9 +359,9 @@ TEST_F(Executor, SetWritesGetTheirCommentLinesAndLongName) {
   EXPECT_THAT(kopa_test::read_lines(dir / "out.txt"),
               ElementsAre("", "! Elements of the set 'COM'", "! -------------------------", " "));
 
-  t.wrtp(wr_hout) = "s";
-  t.wrcsn(wr_hout) = -reg;
-  t.wrln(wr_hout) = "";
+  tables.wrtp(wr_hout) = "s";
+  tables.wrcsn(wr_hout) = -reg;
+  tables.wrln(wr_hout) = "";
   r = run(group_of("wr", wr_hout));
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(calls, ElementsAre("mzwse h " + std::to_string(mzrun1.wrun) + " " + std::to_string(reg) +
@@ -375,11 +375,11 @@ TEST_F(Executor, SetWritesGetTheirCommentLinesAndLongName) {
   EXPECT_EQ(trim(errmes), "E-Should just write coeff if WriteUpdatedValues is true");
 
   // All sets go to header-array files only.
-  t.wrtp(wr_out) = "S";
+  tables.wrtp(wr_out) = "S";
   r = run(group_of("wr", wr_out));
   EXPECT_THAT(r.text, HasSubstr("E-Expect write of all sets to go to HA file"));
   mzrun1.lfnowr = 0;  // the stop closed the files
-  t.wrtp(wr_hout) = "S";
+  tables.wrtp(wr_hout) = "S";
   r = run(group_of("wr", wr_hout));
   EXPECT_THAT(calls, ElementsAre("mzwase"));
 }
@@ -411,9 +411,9 @@ TEST_F(Executor, GamsWritesCopyTheCoefficientAsReals) {
 }
 
 TEST_F(Executor, TablesAndColumnOrderWrites) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   allocate<float>(c1, {1, 2, 3, 4});
-  t.wrtabletype(wr_out) = "S";
+  tables.wrtabletype(wr_out) = "S";
   const int32_t g = group_of("wr", wr_out);
   auto r = run(g);
   ASSERT_FALSE(r.stopped) << r.text << r.out;
@@ -434,7 +434,7 @@ TEST_F(Executor, TablesAndColumnOrderWrites) {
 }
 
 TEST_F(Executor, StatementsThatCannotRunStop) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const struct {
     const char* what;
     std::function<void()> tables;
@@ -447,10 +447,10 @@ TEST_F(Executor, StatementsThatCannotRunStop) {
       {"low-memory job, not brought forward", [] { mzbas1::mzbas1_vars.datamaniplowmem = true; }, group_of("wr", wr_out),
        "E-Expect this to have been done (brought forward)",
        "MZDORWD. DataManipLowMem. Write/display of \"C1\" should have been brought forward."},
-      {"update mode", [&] { t.updmod = true; }, group_of("wr", wr_out), "E-UPDMOD should be false here", ""},
+      {"update mode", [&] { tables.updmod = true; }, group_of("wr", wr_out), "E-UPDMOD should be false here", ""},
       {"a file that does not open", [&] { std::filesystem::remove(dir / "out.txt"); }, group_of("wr", wr_out),
        "E-New file not opened", ""},
-      {"more than 7 arguments", [&] { t.csnind(c1) = 8; }, group_of("ds", ds_c1),
+      {"more than 7 arguments", [&] { tables.csnind(c1) = 8; }, group_of("ds", ds_c1),
        "E-C1 has 8 arguments; statements handle at most 7", ""},
   };
   for (const auto& c : cases) {
@@ -463,13 +463,13 @@ TEST_F(Executor, StatementsThatCannotRunStop) {
       EXPECT_THAT(r.out, HasSubstr(c.line));
     }
     mzbas1::mzbas1_vars.datamaniplowmem = false;
-    t.updmod = false;
-    t.csnind(c1) = 2;
+    tables.updmod = false;
+    tables.csnind(c1) = 2;
     mzrun1.lfnowr = 0;  // the stop closed the files
   }
   // Done already in a low-memory job, or skipped under debug option 234: passed over.
   mzbas1::mzbas1_vars.datamaniplowmem = true;
-  t.igdone(group_of("ds", ds_c1)) = 1;
+  tables.igdone(group_of("ds", ds_c1)) = 1;
   EXPECT_FALSE(run(group_of("ds", ds_c1)).stopped);
   EXPECT_TRUE(calls.empty());
   mzbas1::mzbas1_vars.datamaniplowmem = false;
@@ -480,9 +480,9 @@ TEST_F(Executor, StatementsThatCannotRunStop) {
 }
 
 TEST_F(Executor, TerminalDataAreKeptUnderTheReadsNumber) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   preliminary_pass();
-  t.rdfln(rd_c1) = -1;
+  tables.rdfln(rd_c1) = -1;
   kvinc1.rdtun = 66;
   auto r = run(group_of("rd", rd_c1));
   ASSERT_FALSE(r.stopped) << r.text << r.out;
@@ -495,14 +495,14 @@ TEST_F(Executor, TerminalDataAreKeptUnderTheReadsNumber) {
   // A READ numbered beyond the 4-digit headers stops before anything is read.
   const int32_t g = group_of("rd", rd_c1);
   wnmzcom1::wnmzalrd("d", 10000, errmes);
-  t.rdtxor.release();
-  ASSERT_TRUE(t.rdtxor.try_allocate(10000));
-  t.igtbn(g) = 10000;
-  t.rdcsn(10000) = c1;
-  t.rdfln(10000) = -1;
-  t.rdinit(10000) = "y";
-  t.rdarg(1, 10000) = com;
-  t.rdarg(2, 10000) = reg;
+  tables.rdtxor.release();
+  ASSERT_TRUE(tables.rdtxor.try_allocate(10000));
+  tables.igtbn(g) = 10000;
+  tables.rdcsn(10000) = c1;
+  tables.rdfln(10000) = -1;
+  tables.rdinit(10000) = "y";
+  tables.rdarg(1, 10000) = com;
+  tables.rdarg(2, 10000) = reg;
   r = run(g);
   EXPECT_TRUE(r.stopped);
   EXPECT_THAT(r.text, HasSubstr("E-READ number 10000 above 9999"));

@@ -51,15 +51,15 @@ TEST_F(SetWrites, RefusedRequestsStop) {
 }
 
 TEST_F(SetWrites, AllSetsTakeFreeHeaderNames) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // COM and REG are read from headers that differ only in case: both clash, and take
   // their numbers plus the number of sets (7). DSUB belongs to the post-simulation part.
-  t.stelhd.set(set("COM"), "ABCD");
-  t.stelhd.set(set("REG"), "abcd");
-  t.stelhd.set(set("DOM"), "DOMH");
-  t.stpostsim.set(set("DSUB"), "y");
-  t.stlb.set(set("COD"), std::string(60, 'L'));
-  ASSERT_EQ(t.numst, 7);
+  tables.stelhd.set(set("COM"), "ABCD");
+  tables.stelhd.set(set("REG"), "abcd");
+  tables.stelhd.set(set("DOM"), "DOMH");
+  tables.stpostsim.set(set("DSUB"), "y");
+  tables.stlb.set(set("COD"), std::string(60, 'L'));
+  ASSERT_EQ(tables.numst, 7);
   outcome r;
   const auto p = har_written("all.har", [&](int32_t u) { mzwase('h', u, true, false, errmes); }, &r);
   EXPECT_THAT(r.out, HasSubstr("(Writing all sets with known elements.)"));
@@ -76,7 +76,7 @@ TEST_F(SetWrites, AllSetsTakeFreeHeaderNames) {
   const auto q = har_written("post.har", [&](int32_t u) { mzwase('h', u, false, true, errmes); });
   EXPECT_THAT(headers_of(q), ElementsAre("0006"));
   // No set with known elements: the notice only.
-  for (int32_t s = 1; s <= t.numst; ++s) t.stelst.set(s, "u");
+  for (int32_t s = 1; s <= tables.numst; ++s) tables.stelst.set(s, "u");
   const auto e = har_written("none.har", [&](int32_t u) { mzwase('h', u, true, false, errmes); }, &r);
   EXPECT_TRUE(headers_of(e).empty());
   EXPECT_THAT(r.out, HasSubstr("(Writing all sets with known elements.)"));
@@ -86,14 +86,14 @@ TEST_F(SetWrites, AllSetsTakeFreeHeaderNames) {
 TEST_F(SetWrites, HeaderNumbersBeyondFourDigitsStop) {
   // 4000 sets, COM (set 1) the only one with known elements: its number 0001 is read by
   // set 2, the next candidate 4001 by set 3, 8001 by set 4, and 12001 has five digits.
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string e;
   wnmzcom1::allst("d", 4000, e);
-  t.numst = 4000;
-  for (int32_t s = 2; s <= 7; ++s) t.stelst.set(s, "u");
-  t.stelhd.set(2, "0001");
-  t.stelhd.set(3, "4001");
-  t.stelhd.set(4, "8001");
+  tables.numst = 4000;
+  for (int32_t s = 2; s <= 7; ++s) tables.stelst.set(s, "u");
+  tables.stelhd.set(2, "0001");
+  tables.stelhd.set(3, "4001");
+  tables.stelhd.set(4, "8001");
   outcome r;
   har_written("limit.har", [&](int32_t u) { mzwase('h', u, true, false, errmes); }, &r);
   ASSERT_TRUE(r.stopped) << r.out;

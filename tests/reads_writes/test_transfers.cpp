@@ -26,26 +26,25 @@ class Transfers : public kopa_test::WritersTest {
   // that nothing names.
   void SetUp() override {
     WritersTest::SetUp();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     in = dir / "in.har";
     out = dir / "out.har";
     auxwriter::write_har_file(in, [](int32_t u) {
       for (const char* h : {"XXCR", "AAAA", "BBBB", "SETH", "CCCC", "xxid", "SUBH", "WWWW"}) put(u, h, {h, "v"});
     });
     new_out();
-    t.rdhd.set(1, "aaaa");
-    t.stelfn(set("COD")) = 1;
-    t.stelhd.set(set("COD"), "SETH");
-    t.ssenfn(1) = 1;
-    t.ssenhd.set(1, "subh");
-    t.afn(1, 1) = fixed_field::fit(in.string(), 512);
-    t.afn(1, 2) = fixed_field::fit(out.string(), 512);
-    auto& r = mzrun1;
+    tables.rdhd.set(1, "aaaa");
+    tables.stelfn(set("COD")) = 1;
+    tables.stelhd.set(set("COD"), "SETH");
+    tables.ssenfn(1) = 1;
+    tables.ssenhd.set(1, "subh");
+    tables.afn(1, 1) = fixed_field::fit(in.string(), 512);
+    tables.afn(1, 2) = fixed_field::fit(out.string(), 512);
     // The shared units, handed out by the unit table as the opening of the files does.
     std::string e;
-    qdunit("new", r.rdun, e);
-    qdunit("new", r.wrun, e);
-    r.fstpas = r.dowr = true;
+    qdunit("new", mzrun1.rdun, e);
+    qdunit("new", mzrun1.wrun, e);
+    mzrun1.fstpas = mzrun1.dowr = true;
     kvinc1.echo1 = true;
     for (size_t i = 0; i < m.statements.size(); ++i)
       if (m.statements[i].kind == "tr") trig.push_back(static_cast<int32_t>(i) + 1);
@@ -95,7 +94,7 @@ TEST_F(Transfers, NamedHeaderToANewFile) {
 }
 
 TEST_F(Transfers, AllUnreadAndAllUnwritten) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // Unread: not the identity headers, the headers read by READs, sets and subsets, the
   // header the model writes to OUT, nor BBBB that another TRANSFER sends there.
   auto r = transfer(2);
@@ -105,7 +104,7 @@ TEST_F(Transfers, AllUnreadAndAllUnwritten) {
   EXPECT_TRUE(layout_ok(out));
   // Unwritten: what is read goes too.
   new_out();
-  t.trhd.set(2, " % w");
+  tables.trhd.set(2, " % w");
   r = transfer(2);
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(r.out, HasSubstr(" Transferring unwritten from file 'IN' to file 'OUT'"));
@@ -114,9 +113,9 @@ TEST_F(Transfers, AllUnreadAndAllUnwritten) {
   EXPECT_TRUE(layout_ok(out));
   // Nothing left to transfer: the file is still closed and opened again.
   new_out();
-  for (int32_t k = 1; k <= t.numwr; ++k) t.wrfln(k) = 2;
-  t.wrhd.set(2, "CCCC");
-  t.trhd.set(2, " % r");
+  for (int32_t k = 1; k <= tables.numwr; ++k) tables.wrfln(k) = 2;
+  tables.wrhd.set(2, "CCCC");
+  tables.trhd.set(2, " % r");
   r = transfer(2);
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_EQ(mzrun1.lfnowr, 2);
@@ -124,17 +123,17 @@ TEST_F(Transfers, AllUnreadAndAllUnwritten) {
 }
 
 TEST_F(Transfers, WhenNothingIsDone) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // An absent header with "if header exists": reported, nothing copied.
-  t.trhd.set(1, "ZZZZ");
-  t.trifheaderexists.set(1, "y");
+  tables.trhd.set(1, "ZZZZ");
+  tables.trifheaderexists.set(1, "y");
   auto r = transfer(1);
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_THAT(r.out, HasSubstr("[Header \"ZZZZ\" does not exist. Nothing to transfer.]"));
   EXPECT_EQ(mzrun1.lfnowr, 2);
   EXPECT_THAT(out_headers(), ElementsAre("XXCR"));
   // Later passes, and runs without writes, do nothing and say nothing.
-  t.trhd.set(1, "BBBB");
+  tables.trhd.set(1, "BBBB");
   for (auto* flag : {&mzrun1.fstpas, &mzrun1.dowr}) {
     *flag = false;
     r = transfer(1);
@@ -148,11 +147,11 @@ TEST_F(Transfers, WhenNothingIsDone) {
 }
 
 TEST_F(Transfers, ToTheUpdatedVersion) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const auto upd = dir / "in.upd";
   auxwriter::write_har_file(upd, [](int32_t u) { put(u, "XXCR", {"created"}); });
-  t.afn(2, 1) = fixed_field::fit(upd.string(), 512);
-  t.trfln2(2) = -1;
+  tables.afn(2, 1) = fixed_field::fit(upd.string(), 512);
+  tables.trfln2(2) = -1;
   // Without updated data in this pass nothing happens.
   EXPECT_EQ(transfer(2, false).out, "");
   auto r = transfer(2, true);
@@ -161,16 +160,16 @@ TEST_F(Transfers, ToTheUpdatedVersion) {
   // Appended after what the file held; the model's writes to other files, and TRANSFERs
   // to them, do not count.
   EXPECT_THAT(headers_of(upd), ElementsAre("XXCR", "BBBB", "CCCC", "WWWW"));
-  EXPECT_EQ(t.flntru(1), 3);
+  EXPECT_EQ(tables.flntru(1), 3);
   EXPECT_TRUE(layout_ok(upd));
   // The updated file is closed again; the original stays open for reading.
   EXPECT_EQ(mzrun1.lfnord, 1);
 }
 
 TEST_F(Transfers, AnUpdatedVersionThatCannotBeOpenedStops) {
-  auto& t = wnmzcom1::tables;
-  t.afn(2, 1) = fixed_field::fit((dir / "missing.upd").string(), 512);
-  t.trfln2(2) = -1;
+  auto& tables = wnmzcom1::tables;
+  tables.afn(2, 1) = fixed_field::fit((dir / "missing.upd").string(), 512);
+  tables.trfln2(2) = -1;
   const auto r = transfer(2, true);
   ASSERT_TRUE(r.stopped) << r.out;
   EXPECT_THAT(r.text, HasSubstr("E-Updated version of file 'IN' not opened"));
@@ -179,18 +178,18 @@ TEST_F(Transfers, AnUpdatedVersionThatCannotBeOpenedStops) {
 }
 
 TEST_F(Transfers, RefusedStatementsStop) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   struct case_t {
     std::function<void()> change;
     std::string text;
   };
   const std::vector<case_t> cases = {
-      {[&] { t.trfln1(1) = 0; }, "E-FLN1 problem"},
-      {[&] { t.trfln2(1) = -2; }, "E-FLN2 problem"},
-      {[&] { t.fltyp.set(2, "old"); }, "E-FLTYP(FLN2) problem"},
-      {[&] { t.fltyp.set(1, "new"); }, "E-FLTYP(FLN1) problem"},
-      {[&] { t.flfm.set(1, "t"); }, "E-FLFM(FLN1) problem"},
-      {[&] { t.trhd.set(1, "    "); }, "E-TRHEAD is blank"},
+      {[&] { tables.trfln1(1) = 0; }, "E-FLN1 problem"},
+      {[&] { tables.trfln2(1) = -2; }, "E-FLN2 problem"},
+      {[&] { tables.fltyp.set(2, "old"); }, "E-FLTYP(FLN2) problem"},
+      {[&] { tables.fltyp.set(1, "new"); }, "E-FLTYP(FLN1) problem"},
+      {[&] { tables.flfm.set(1, "t"); }, "E-FLFM(FLN1) problem"},
+      {[&] { tables.trhd.set(1, "    "); }, "E-TRHEAD is blank"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -386,12 +386,12 @@ TEST_F(ValueMover, ElementLabelsSwitchedOff) {
 // A variable: its values through the model's hook, the default long name made of its name
 // and label between '#'; a variable substituted out is refused before any output.
 TEST_F(ValueMover, Variables) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   small_model::variables({{.stat = 'c', .args = {COM}}, {.stat = 's', .args = {COM}}});
-  t.vcnam.set(1, "xgdp");
-  t.vcnam.set(2, "xsub");
-  t.vclb.set(1, "Real GDP");
-  t.vcdim(1, 1) = t.vcdim(1, 2) = 3;
+  tables.vcnam.set(1, "xgdp");
+  tables.vcnam.set(2, "xsub");
+  tables.vclb.set(1, "Real GDP");
+  tables.vcdim(1, 1) = tables.vcdim(1, 2) = 3;
   static std::vector<float> values;
   values = {4, 5, 6};
   coefficient_services.mzvtp = [](int32_t, coefficient_views& v, std::string&) { v = {}; v.cvrp = values; };

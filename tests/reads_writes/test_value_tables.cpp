@@ -25,20 +25,20 @@ class ValueTables : public kopa_test::WritersTest {
   // Write 2 becomes the table: columns by name, type, and per argument a set name or an
   // element ("set:position").
   void table(char type, const std::vector<std::string>& columns, const std::vector<std::string>& args) {
-    auto& t = wnmzcom1::tables;
-    t.wrtabletype.set(1, "n");
-    t.wrtabletype.set(2, std::string(1, type));
-    t.numcvwritetable(2) = static_cast<int32_t>(columns.size());
-    for (size_t k = 0; k < columns.size(); ++k) t.cvwritetable[k] = coefficient(columns[k]);
-    for (int32_t a = 1; a <= 7; ++a) t.wrarg(a, 2) = t.wrseteltisin(a, 2) = 0;
+    auto& tables = wnmzcom1::tables;
+    tables.wrtabletype.set(1, "n");
+    tables.wrtabletype.set(2, std::string(1, type));
+    tables.numcvwritetable(2) = static_cast<int32_t>(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) tables.cvwritetable[k] = coefficient(columns[k]);
+    for (int32_t a = 1; a <= 7; ++a) tables.wrarg(a, 2) = tables.wrseteltisin(a, 2) = 0;
     for (size_t a = 0; a < args.size(); ++a) {
       const auto colon = args[a].find(':');
       const auto slot = static_cast<int>(a + 1);
       if (colon == std::string::npos) {
-        t.wrarg(slot, 2) = set(args[a]);
+        tables.wrarg(slot, 2) = set(args[a]);
       } else {
-        t.wrarg(slot, 2) = -std::stoi(args[a].substr(colon + 1));
-        t.wrseteltisin(slot, 2) = set(args[a].substr(0, colon));
+        tables.wrarg(slot, 2) = -std::stoi(args[a].substr(colon + 1));
+        tables.wrseteltisin(slot, 2) = set(args[a].substr(0, colon));
       }
     }
   }
@@ -101,12 +101,12 @@ TEST_F(ValueTables, NumberFormatsAndLayouts) {
 
 TEST_F(ValueTables, StringColumnsAreCut) {
   // I1 as a string coefficient of 70 characters per element in the pool.
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t c = coefficient("I1");
-  t.cstp(c) = 's';
-  t.cschlen(c) = 70;
-  t.cschwkst(c) = 1;
-  t.cspostsim(c) = 'n';
+  tables.cstp(c) = 's';
+  tables.cschlen(c) = 70;
+  tables.cschwkst(c) = 1;
+  tables.cspostsim(c) = 'n';
   std::string e;
   kvinc4_pools::allchcsmem("?", 140, e);
   const std::string longer = std::string(60, 'x') + "abcdefghij";

@@ -24,19 +24,19 @@ class SageEquationNames : public SageTablesTest {
     const std::array<int32_t, 5> sizes{3, 2, 2, 1, 2};
     const std::vector<std::string> elements{"com1", "com2", "com3", "fac1", "fac2",
                                             "fin1", "fin2", "fac1", "sec1", "sec2"};
-    auto& t = wnmzcom1::tables;
-    if (t.stel.size() < static_cast<int64_t>(elements.size())) {
-      ASSERT_TRUE(t.stel.try_allocate(static_cast<int64_t>(elements.size())));
+    auto& tables = wnmzcom1::tables;
+    if (tables.stel.size() < static_cast<int64_t>(elements.size())) {
+      ASSERT_TRUE(tables.stel.try_allocate(static_cast<int64_t>(elements.size())));
     }
     int32_t address = 1;
     for (int32_t s = 1; s <= 5; ++s) {
-      t.ssz(s) = sizes[static_cast<size_t>(s - 1)];
-      t.stadd(s) = address;
-      t.stelst.set(s, "k");
-      address += t.ssz(s);
+      tables.ssz(s) = sizes[static_cast<size_t>(s - 1)];
+      tables.stadd(s) = address;
+      tables.stelst.set(s, "k");
+      address += tables.ssz(s);
     }
     for (int32_t e = 1; e <= static_cast<int32_t>(elements.size()); ++e)
-      t.stel.set(e, elements[static_cast<size_t>(e - 1)]);
+      tables.stel.set(e, elements[static_cast<size_t>(e - 1)]);
   }
   static std::string name_of(int32_t eqnum) {
     std::string name(128, 'x'), e(70, ' ');

@@ -44,8 +44,8 @@ class SageEndOfPreliminaryPass : public MainProgramTest {
     psimmod2_pools::allchcsmemps("p", 1, errmes);
     kvinc6::allssm("p", 1, errmes);
     kvinc8::allcow("p", 1, errmes);
-    auto& t = wnmzcom1::tables;
-    for (int32_t s = 1; s <= 5; ++s) t.ssz(s) = set_sizes[static_cast<size_t>(s - 1)];
+    auto& tables = wnmzcom1::tables;
+    for (int32_t s = 1; s <= 5; ++s) tables.ssz(s) = set_sizes[static_cast<size_t>(s - 1)];
   }
   template <class C>
   static std::vector<int32_t> first(const C& c, int32_t n) {
@@ -66,33 +66,32 @@ TEST_F(SageEndOfPreliminaryPass, LaysOutTheCondensedSystemAndListsItsVariables) 
     const auto r = kopa_test::run_captured([&] { mz_end_of_preliminary_pass(errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_THAT(r.out, testing::HasSubstr("14 variables comprising 45 components"));
-    const auto& t = wnmzcom1::tables;
-    const auto& k1 = kvinc1;
-    EXPECT_EQ(k1.totcol, 45);
-    EXPECT_EQ(k1.totrow, 36);
-    EXPECT_EQ(first(t.ncp, 14), components);
-    EXPECT_EQ(first(t.neq, 10), equation_rows);
+    const auto& tables = wnmzcom1::tables;
+    EXPECT_EQ(kvinc1.totcol, 45);
+    EXPECT_EQ(kvinc1.totrow, 36);
+    EXPECT_EQ(first(tables.ncp, 14), components);
+    EXPECT_EQ(first(tables.neq, 10), equation_rows);
     // Each variable's first column is the one of sage's linearised equations.
     const sage_linear::equation_data d{ncom, nfac, nfin, {}, {}, {}, {}};
-    ASSERT_EQ(sage_linear::column_count(d), k1.totcol);
-    ASSERT_EQ(sage_linear::row_count(d), k1.totrow);
-    for (int32_t v = 1; v <= 14; ++v) EXPECT_EQ(t.colbf(v) + 1, sage_linear::first_column(d, v)) << names[v - 1];
+    ASSERT_EQ(sage_linear::column_count(d), kvinc1.totcol);
+    ASSERT_EQ(sage_linear::row_count(d), kvinc1.totrow);
+    for (int32_t v = 1; v <= 14; ++v) EXPECT_EQ(tables.colbf(v) + 1, sage_linear::first_column(d, v)) << names[v - 1];
     std::vector<int32_t> rowbf(10, 0);
     std::exclusive_scan(equation_rows.begin(), equation_rows.end(), rowbf.begin(), 0);
-    EXPECT_EQ(first(t.rowbf, 10), rowbf);
+    EXPECT_EQ(first(tables.rowbf, 10), rowbf);
     // The condensed variables before the first step; the kept ones only when simulating.
-    ASSERT_EQ(k1.numcvc, 14);
-    ASSERT_EQ(k1.numbvc, 15);  // and the backsolved gdp
+    ASSERT_EQ(kvinc1.numcvc, 14);
+    ASSERT_EQ(kvinc1.numbvc, 15);  // and the backsolved gdp
     for (int32_t v = 1; v <= 14; ++v) {
-      EXPECT_EQ(fixed_field::rtrim_copy(k1.cvcnam(v)), names[v - 1]);
-      EXPECT_EQ(k1.cvcncp(v), components[v - 1]);
-      EXPECT_EQ(t.vcvpqtype(v), types.substr(static_cast<size_t>(v - 1), 1)) << names[v - 1];
-      EXPECT_EQ(k1.cvcvpqtype(v), types.substr(static_cast<size_t>(v - 1), 1)) << names[v - 1];
-      EXPECT_EQ(fixed_field::rtrim_copy(k1.bvcnam(v)), pgdsim ? names[v - 1] : "") << v;
-      EXPECT_EQ(k1.bvcncp(v), pgdsim ? components[v - 1] : 0) << v;
+      EXPECT_EQ(fixed_field::rtrim_copy(kvinc1.cvcnam(v)), names[v - 1]);
+      EXPECT_EQ(kvinc1.cvcncp(v), components[v - 1]);
+      EXPECT_EQ(tables.vcvpqtype(v), types.substr(static_cast<size_t>(v - 1), 1)) << names[v - 1];
+      EXPECT_EQ(kvinc1.cvcvpqtype(v), types.substr(static_cast<size_t>(v - 1), 1)) << names[v - 1];
+      EXPECT_EQ(fixed_field::rtrim_copy(kvinc1.bvcnam(v)), pgdsim ? names[v - 1] : "") << v;
+      EXPECT_EQ(kvinc1.bvcncp(v), pgdsim ? components[v - 1] : 0) << v;
     }
-    EXPECT_EQ(fixed_field::rtrim_copy(k1.bvcnam(15)), pgdsim ? "gdp" : "");
-    EXPECT_EQ(k1.bvcncp(15), pgdsim ? 1 : 0);
+    EXPECT_EQ(fixed_field::rtrim_copy(kvinc1.bvcnam(15)), pgdsim ? "gdp" : "");
+    EXPECT_EQ(kvinc1.bvcncp(15), pgdsim ? 1 : 0);
   }
 }
 
@@ -110,31 +109,30 @@ TEST_F(SageEndOfPreliminaryPass, SizesTheWorkArraysFromTheCondensedSystem) {
     kvinc1.pgdsim = w.pgdsim;
     const auto r = kopa_test::run_captured([&] { mz_end_of_preliminary_pass(errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
-    const auto& k = kvinc5;
-    const int32_t subtotals = k.mmsbt + 1;
-    EXPECT_EQ(k.mmnrow, 37);
-    EXPECT_EQ(k.cumcol.size(), 37 * subtotals);
-    EXPECT_EQ(k.mmncol, 46);
-    EXPECT_EQ(k.colptr.size(), 47);
-    EXPECT_EQ(k.lhsmap.size(), 46);
-    EXPECT_EQ(k.shenv.size(), 46 * subtotals);
-    EXPECT_EQ(k.mmcomp, 9);
-    EXPECT_EQ(k.newterr.size(), 1);
-    EXPECT_EQ(k.mmlist, w.mmlist);
-    EXPECT_EQ(k.exlst.allocated(), w.pgdsim);
-    EXPECT_EQ(k.mmshk, w.mmshk);
-    EXPECT_EQ(k.mbncol, w.mbncol);
-    EXPECT_EQ(k.fulsol.size(), w.fulsol);
-    EXPECT_EQ(k.levres.size(), w.levres);
-    EXPECT_EQ(k.simrw.size(), w.simrw);
-    EXPECT_EQ(k.rhs.size(), w.rhs);
-    EXPECT_EQ(k.ikeep1.size(), 10 * w.rhs + 7);
-    EXPECT_EQ(k.tlval, w.tlval);
+    const int32_t subtotals = kvinc5.mmsbt + 1;
+    EXPECT_EQ(kvinc5.mmnrow, 37);
+    EXPECT_EQ(kvinc5.cumcol.size(), 37 * subtotals);
+    EXPECT_EQ(kvinc5.mmncol, 46);
+    EXPECT_EQ(kvinc5.colptr.size(), 47);
+    EXPECT_EQ(kvinc5.lhsmap.size(), 46);
+    EXPECT_EQ(kvinc5.shenv.size(), 46 * subtotals);
+    EXPECT_EQ(kvinc5.mmcomp, 9);
+    EXPECT_EQ(kvinc5.newterr.size(), 1);
+    EXPECT_EQ(kvinc5.mmlist, w.mmlist);
+    EXPECT_EQ(kvinc5.exlst.allocated(), w.pgdsim);
+    EXPECT_EQ(kvinc5.mmshk, w.mmshk);
+    EXPECT_EQ(kvinc5.mbncol, w.mbncol);
+    EXPECT_EQ(kvinc5.fulsol.size(), w.fulsol);
+    EXPECT_EQ(kvinc5.levres.size(), w.levres);
+    EXPECT_EQ(kvinc5.simrw.size(), w.simrw);
+    EXPECT_EQ(kvinc5.rhs.size(), w.rhs);
+    EXPECT_EQ(kvinc5.ikeep1.size(), 10 * w.rhs + 7);
+    EXPECT_EQ(kvinc5.tlval, w.tlval);
     // Neither Gragg's method nor subintervals nor automatic accuracy: one element each.
-    EXPECT_EQ(k.lstsol.size(), subtotals);
-    EXPECT_EQ(k.dvnfga, 1);
-    EXPECT_EQ(k.dimmv, 1);
-    EXPECT_EQ(k.rscal.size(), 1);
+    EXPECT_EQ(kvinc5.lstsol.size(), subtotals);
+    EXPECT_EQ(kvinc5.dvnfga, 1);
+    EXPECT_EQ(kvinc5.dimmv, 1);
+    EXPECT_EQ(kvinc5.rscal.size(), 1);
   }
 }
 

@@ -36,9 +36,9 @@ class SageStore : public SageTablesTest {
     SageTablesTest::SetUp();
     if (HasFatalFailure()) return;
     sage_register_hooks();
-    auto& t = wnmzcom1::tables;
-    for (int32_t s = 1; s <= 5; ++s) t.ssz(s) = sizes[static_cast<size_t>(s - 1)];
-    ssalvc(t.mmnst, std::span<const int32_t>(t.ssz.data()), errmes);
+    auto& tables = wnmzcom1::tables;
+    for (int32_t s = 1; s <= 5; ++s) tables.ssz(s) = sizes[static_cast<size_t>(s - 1)];
+    ssalvc(tables.mmnst, std::span<const int32_t>(tables.ssz.data()), errmes);
   }
   // The values behind a view, by number.
   static size_t variable_size(int32_t vcno) {
@@ -79,8 +79,8 @@ TEST_F(SageStore, VariablesAndUpdatedValuesHaveTheSizesOfTheirSets) {
   for (const auto& [csno, n] : updated) EXPECT_EQ(updated_size(csno), n) << "coefficient " << csno;
   // A second allocation keeps what is there; the release frees the updated values only.
   sage_c1::variable(9).values[0] = 2.5f;
-  auto& t = wnmzcom1::tables;
-  ssalvc(t.mmnst, std::span<const int32_t>(t.ssz.data()), errmes);
+  auto& tables = wnmzcom1::tables;
+  ssalvc(tables.mmnst, std::span<const int32_t>(tables.ssz.data()), errmes);
   EXPECT_EQ(sage_c1::variable(9).values[0], 2.5f);
   ssdauc();
   EXPECT_EQ(updated_size(1), 0u);
@@ -90,8 +90,8 @@ TEST_F(SageStore, VariablesAndUpdatedValuesHaveTheSizesOfTheirSets) {
 TEST_F(SageStore, VariableValuesAreCopiedByNumber) {
   variable(7, 1.0f);
   // The extents of d(COM,FIN), as the model report records them after the preliminary pass.
-  auto& t = wnmzcom1::tables;
-  for (int k = 1; k <= 7; ++k) t.vcdim(k, 7) = k == 1 ? com : k == 2 ? fin : 1;
+  auto& tables = wnmzcom1::tables;
+  for (int k = 1; k <= 7; ++k) tables.vcdim(k, 7) = k == 1 ? com : k == 2 ? fin : 1;
   std::vector<float> out(com * fin, -1.0f);
   mzcuvtv("mz", "vc", 7, false, out, 1, {}, 1, errmes);
   EXPECT_THAT(out, testing::ElementsAreArray(sage_c1::variable(7).values));

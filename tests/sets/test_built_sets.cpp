@@ -37,15 +37,15 @@ TEST_F(BuiltSets, IntertemporalNamesTakeTheirFormFromTheNumberOfNames) {
   values_of_test.ints[1] = {2};
   const auto r = run_sets();
   ASSERT_FALSE(r.stopped) << r.text << r.out;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   const int32_t T = number("T"), shift = number("SHIFT"), wide = number("WIDE"), wider = number("WIDER");
-  EXPECT_EQ(t.ssz(T), 11);
+  EXPECT_EQ(tables.ssz(T), 11);
   EXPECT_EQ(names(T).front(), "p[0]");
   EXPECT_EQ(names(T).back(), "p[10]");
   EXPECT_EQ(names(T, true).back(), "p[10]");
-  EXPECT_EQ(t.stist(T), 0);
+  EXPECT_EQ(tables.stist(T), 0);
   EXPECT_THAT(names(shift), ElementsAre("t[3]"));
-  EXPECT_EQ(t.stist(shift), 3);
+  EXPECT_EQ(tables.stist(shift), 3);
   EXPECT_EQ(names(wide).back(), "period[9999]");
   EXPECT_EQ(names(wider).front(), "period1");
   EXPECT_EQ(names(wider).back(), "period10000");
@@ -54,7 +54,7 @@ TEST_F(BuiltSets, IntertemporalNamesTakeTheirFormFromTheNumberOfNames) {
   EXPECT_THAT(names(number("LATE")), ElementsAre("period[10000", "period[10001", "period[10002"));
   EXPECT_THAT(names(number("LATE"), true), ElementsAre("period[10000", "period[10001", "period[10002"));
   EXPECT_THAT(names(number("NEG")), ElementsAre("q[-2]", "q[-1]", "q[0]"));
-  EXPECT_EQ(t.stist(number("NEG")), -2);
+  EXPECT_EQ(tables.stist(number("NEG")), -2);
 }
 
 TEST_F(BuiltSets, IntertemporalSizeZeroAndStops) {
@@ -200,8 +200,8 @@ TEST_F(BuiltSets, ProductSizeBeyondTheTablesStops) {
   b.fixed_set("B", "", {{"b", ""}});
   b.product_set("AB", "", "A", "B");
   ASSERT_FALSE(build(b.take()).stopped);
-  auto& t = wnmzcom1::tables;
-  t.ssz(1) = t.ssz(2) = 100000;
+  auto& tables = wnmzcom1::tables;
+  tables.ssz(1) = tables.ssz(2) = 100000;
   const auto r = kopa_test::expect_captured_stop([&] { built_sets::product_size(3, errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-Set too large"));
   EXPECT_THAT(r.out, HasSubstr("would have 10000000000 elements"));
@@ -239,29 +239,29 @@ TEST_F(BuiltSets, ConditionSetsTakeTheSelectedElements) {
     b.undetermined_set("SEL", "", 5);
     b.subset("SEL", "G");
     ASSERT_FALSE(build(b.take()).stopped);
-    auto& t = wnmzcom1::tables;
-    t.stelstorig.set(2, "F");
-    t.stelst.set(2, "k");
-    t.stiscn(2) = t.stiecn(2) = -200;
-    t.stisin(2) = 1;
-    t.stiein(2) = 1;
-    t.ssmpst(1) = 1;
-    auto& v = kvinc6::kvinc6_vars;
-    kvinc6::allssm(v.ssmp.allocated() ? "d" : "p", 5, errmes);
-    for (int64_t k = 1; k <= 5; ++k) v.ssmp(k) = selection[static_cast<size_t>(k - 1)];
+    auto& tables = wnmzcom1::tables;
+    tables.stelstorig.set(2, "F");
+    tables.stelst.set(2, "k");
+    tables.stiscn(2) = tables.stiecn(2) = -200;
+    tables.stisin(2) = 1;
+    tables.stiein(2) = 1;
+    tables.ssmpst(1) = 1;
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
+    kvinc6::allssm(kvinc6_vars.ssmp.allocated() ? "d" : "p", 5, errmes);
+    for (int64_t k = 1; k <= 5; ++k) kvinc6_vars.ssmp(k) = selection[static_cast<size_t>(k - 1)];
     kvinc1.prelim = true;
     const auto r = run_sets();
     ASSERT_FALSE(r.stopped) << r.text;
     const bool any = selection[1] == 1;
-    EXPECT_EQ(t.ssz(2), any ? 2 : 0);
-    EXPECT_EQ(v.nssmp, any ? 2 : 0);
-    EXPECT_THAT(v.ssmp.data(), any ? ElementsAre(2, 5, 0, 0, 0) : ElementsAre(0, 0, 0, 0, 0));
+    EXPECT_EQ(tables.ssz(2), any ? 2 : 0);
+    EXPECT_EQ(kvinc6_vars.nssmp, any ? 2 : 0);
+    EXPECT_THAT(kvinc6_vars.ssmp.data(), any ? ElementsAre(2, 5, 0, 0, 0) : ElementsAre(0, 0, 0, 0, 0));
     if (any) {
       EXPECT_THAT(names(2), ElementsAre("g2", "g5"));
       EXPECT_THAT(names(2, true), ElementsAre("Gee two", "Gee five"));
     }
     // A map that was never placed is refused.
-    t.ssmpst(1) = 0;
+    tables.ssmpst(1) = 0;
     EXPECT_THAT(kopa_test::expect_captured_stop([&] { built_sets::condition_size(2, errmes); }).text,
                 HasSubstr("E-Map of subset 1 not placed"));
   }

@@ -48,24 +48,24 @@ class SetElementTables : public kopa_test::SetModelTest {
 
   // Every fixed set of the model has its elements at its address, in order.
   void expect_fixed_elements() {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     int32_t stored = 0;
     for (int32_t i = 1; i <= static_cast<int32_t>(m.sets.size()); ++i) {
       const auto& s = m.sets[static_cast<size_t>(i - 1)];
       SCOPED_TRACE("set " + s.name);
-      EXPECT_EQ(t.stelstorig(i), s.fixed ? "f" : "r");
-      EXPECT_EQ(t.stelst(i), "k");
+      EXPECT_EQ(tables.stelstorig(i), s.fixed ? "f" : "r");
+      EXPECT_EQ(tables.stelst(i), "k");
       if (!s.fixed) continue;
-      ASSERT_GT(t.stadd(i), 0);
+      ASSERT_GT(tables.stadd(i), 0);
       for (size_t e = 0; e < s.elements.size(); ++e) {
-        const int64_t p = t.stadd(i) + static_cast<int64_t>(e);
-        EXPECT_EQ(t.stel(p), fixed_field::fit(s.elements[e].first, 12));
-        EXPECT_EQ(trimmed(t.longstel(p)), s.elements[e].second) << "element " << s.elements[e].first;
+        const int64_t p = tables.stadd(i) + static_cast<int64_t>(e);
+        EXPECT_EQ(tables.stel(p), fixed_field::fit(s.elements[e].first, 12));
+        EXPECT_EQ(trimmed(tables.longstel(p)), s.elements[e].second) << "element " << s.elements[e].first;
       }
       stored += static_cast<int32_t>(s.elements.size());
     }
     EXPECT_EQ(kvinc1.tpstel, stored);
-    EXPECT_EQ(t.mmel, std::max(stored, 1));
+    EXPECT_EQ(tables.mmel, std::max(stored, 1));
   }
 };
 
@@ -75,11 +75,11 @@ TEST_F(SetElementTables, FixedElementsLandAtTheirAddressesAndTheWorkFileGoes) {
   const auto s = load_elements();
   ASSERT_FALSE(s.stopped) << s.text << s.out;
   expect_fixed_elements();
-  const auto& t = wnmzcom1::tables;
-  EXPECT_EQ(t.stadd(1), 1);
-  EXPECT_EQ(t.stadd(2), 0);
-  EXPECT_EQ(t.stadd(3), 3);
-  EXPECT_EQ(t.stel(5), "Westernregio");
+  const auto& tables = wnmzcom1::tables;
+  EXPECT_EQ(tables.stadd(1), 1);
+  EXPECT_EQ(tables.stadd(2), 0);
+  EXPECT_EQ(tables.stadd(3), 3);
+  EXPECT_EQ(tables.stel(5), "Westernregio");
   EXPECT_TRUE(files_with_suffix(".el2").empty());
   // The opening of the work file is not echoed.
   EXPECT_THAT(s.out, Not(HasSubstr(".el2"))) << s.out;
@@ -113,11 +113,11 @@ TEST_F(SetElementTables, ModelWithoutListedElementsKeepsOneBlankEntry) {
   ASSERT_FALSE(load(b.take()).stopped);
   const auto s = load_elements();
   ASSERT_FALSE(s.stopped) << s.text << s.out;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   EXPECT_EQ(kvinc1.tpstel, 0);
-  EXPECT_EQ(t.mmel, 1);
-  EXPECT_EQ(t.stel(1), std::string(12, ' '));
-  EXPECT_EQ(t.longstel(1), std::string(40, ' '));
+  EXPECT_EQ(tables.mmel, 1);
+  EXPECT_EQ(tables.stel(1), std::string(12, ' '));
+  EXPECT_EQ(tables.longstel(1), std::string(40, ' '));
   EXPECT_TRUE(files_with_suffix(".el2").empty());
 }
 
@@ -167,16 +167,16 @@ TEST_F(SetElementTables, ABlockBeyondTheStoredElementsStops) {
 
 TEST_F(SetElementTables, OnlyUndeterminedElementsStayUndetermined) {
   const std::string codes = "ufri=EFRp";
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   wnmzcom1::allst("p", static_cast<int32_t>(codes.size()), errmes);
-  t.numst = static_cast<int32_t>(codes.size());
-  for (size_t i = 0; i < codes.size(); ++i) t.stelst(static_cast<int64_t>(i + 1)) = std::string(1, codes[i]);
+  tables.numst = static_cast<int32_t>(codes.size());
+  for (size_t i = 0; i < codes.size(); ++i) tables.stelst(static_cast<int64_t>(i + 1)) = std::string(1, codes[i]);
   set_elements::copy_stelstorig();
   set_elements::mzmels(errmes);
   for (size_t i = 0; i < codes.size(); ++i) {
     const auto row = static_cast<int64_t>(i + 1);
-    EXPECT_EQ(t.stelstorig(row), std::string(1, codes[i]));
-    EXPECT_EQ(t.stelst(row), codes[i] == 'u' ? "u" : "k") << "code " << codes[i];
+    EXPECT_EQ(tables.stelstorig(row), std::string(1, codes[i]));
+    EXPECT_EQ(tables.stelst(row), codes[i] == 'u' ? "u" : "k") << "code " << codes[i];
   }
 }
 

@@ -159,7 +159,7 @@ TEST_F(SetExpressions, TheParsersElementFileGetsTheResultOrTheFailure) {
   b.expression_set("AUB", "", {"A", "u", "B"});
   b.expression_set("ADD", "", {"A", "+", "B"});
   ASSERT_FALSE(build(b.take()).stopped);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // The parser's element file: record n holds element position n, 52 characters.
   const int32_t unit = 9601;
   unit_io::open_options o;
@@ -169,8 +169,8 @@ TEST_F(SetExpressions, TheParsersElementFileGetsTheResultOrTheFailure) {
   o.recl = 52;
   std::string iomsg;
   ASSERT_EQ(unit_io::open(unit, (dir / "elements.wel").string(), o, iomsg), unit_io::iostat_ok) << iomsg;
-  for (int32_t p = 1; p <= kvinc1.tpstel; ++p) wnptrc(unit, p, t.stel(p) + t.longstel(p), errmes);
-  t.stadd(5) = kvinc1.tpstel + 1;
+  for (int32_t p = 1; p <= kvinc1.tpstel; ++p) wnptrc(unit, p, tables.stel(p) + tables.longstel(p), errmes);
+  tables.stadd(5) = kvinc1.tpstel + 1;
   set_expressions::outcome out;
   int reports = 0;
   const auto r = run_captured([&] {
@@ -182,7 +182,7 @@ TEST_F(SetExpressions, TheParsersElementFileGetsTheResultOrTheFailure) {
   strings got;
   for (int32_t k = 0; k < 4; ++k) {
     std::string rec(52, ' ');
-    wngtrc(unit, t.stadd(5) + k, rec, errmes);
+    wngtrc(unit, tables.stadd(5) + k, rec, errmes);
     got.push_back(kopa_test::trimmed(rec.substr(0, 12)) + "|" + kopa_test::trimmed(rec.substr(12)));
   }
   EXPECT_THAT(got, ElementsAre("a|Apple", "b|", "food|Food stuff", "c|"));

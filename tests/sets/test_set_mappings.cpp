@@ -46,7 +46,7 @@ class SetMappings : public BuiltSetTest {
     b.read("MAP", "IN", "MAPH");
     ASSERT_FALSE(build(b.take()).stopped);
     ASSERT_FALSE(run_sets().stopped);
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     for (size_t i = 0; i < m.statements.size(); ++i)
       if (m.statements[i].kind == "rd") igno = static_cast<int32_t>(i) + 1;
     // The map of SUB in DOM, as its SUBSET statement placed it.
@@ -54,7 +54,7 @@ class SetMappings : public BuiltSetTest {
     kvinc6::kvinc6_vars.ssmp(1) = 2;
     kvinc6::kvinc6_vars.ssmp(2) = 3;
     kvinc6::kvinc6_vars.nssmp = 2;
-    t.ssmpst(1) = 1;
+    tables.ssmpst(1) = 1;
     values_of_test.ints[1] = {-1, -1, -1};
   }
   void TearDown() override {
@@ -235,8 +235,8 @@ TEST_F(SetMappings, TextFilesGiveOneNamePerLine) {
 }
 
 TEST_F(SetMappings, TerminalAnswersAreKeptForTheFirstPass) {
-  auto& t = wnmzcom1::tables;
-  t.rdfln(1) = -1;
+  auto& tables = wnmzcom1::tables;
+  tables.rdfln(1) = -1;
   // The terminal-data work file of the run.
   const auto work = dir / "terminal.har";
   const int32_t rdtun = 9651;

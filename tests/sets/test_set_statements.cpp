@@ -42,7 +42,7 @@ class SetStatements : public kopa_test::SetStatementTest {
 TEST_F(SetStatements, SetsReadFromFilesArePlacedInSetOrderBeforeLaterFixedSets) {
   const auto r = run_with_com({"Food::Food items", "Agri:::Agriculture", "Manuf"});
   ASSERT_FALSE(r.stopped) << r.text << r.out;
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (const char* line : {" Set 'SRC'", " Set 'COM'", "   [Set has size 3.]", " Set 'IND'", "   [Set has size 2.]"})
     EXPECT_GE(kopa_test::line_index(r, line), 0) << line << "\n" << r.out;
   EXPECT_THAT(elements(1), ElementsAre("dom", "imp"));
@@ -52,11 +52,11 @@ TEST_F(SetStatements, SetsReadFromFilesArePlacedInSetOrderBeforeLaterFixedSets) 
   EXPECT_THAT(elements(3), ElementsAre("North", "South", "West"));
   EXPECT_THAT(long_elements(3), ElementsAre("Northern region", "South", "West"));
   EXPECT_THAT(elements(4), ElementsAre("agr", "mfg"));
-  EXPECT_EQ(t.stadd(2), 3);
-  EXPECT_EQ(t.stadd(3), 6);
-  EXPECT_EQ(t.stadd(4), 9);
+  EXPECT_EQ(tables.stadd(2), 3);
+  EXPECT_EQ(tables.stadd(3), 6);
+  EXPECT_EQ(tables.stadd(4), 9);
   EXPECT_EQ(kvinc1.tpstel, 10);
-  for (int32_t s = 1; s <= 4; ++s) EXPECT_EQ(t.stszub(s), t.ssz(s)) << "set " << s;
+  for (int32_t s = 1; s <= 4; ++s) EXPECT_EQ(tables.stszub(s), tables.ssz(s)) << "set " << s;
 }
 
 // A set read with no elements takes no room: the fixed names placed after it stay whole.
@@ -127,16 +127,16 @@ TEST_F(SetStatements, NamesFromFilesAreChecked) {
 TEST_F(SetStatements, CountsAreCheckedBeforeANameIsStored) {
   const auto in = data_file("in.har", {{"COM", {"a", "b", "c"}}, {"IND", {"x"}}});
   ASSERT_FALSE(prepare(three_kinds(), {in}).stopped);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   // COM of fixed size 2 but three names on file.
-  t.stszst(2) = "f";
-  t.stszub(2) = 2;
+  tables.stszst(2) = "f";
+  tables.stszub(2) = 2;
   const auto r = run_statements();
   EXPECT_THAT(r.text, HasSubstr("E-Unexpected number of names"));
   EXPECT_THAT(r.out, HasSubstr("At header 'COM' expected 2 names but found 3.")) << r.out;
   // REG's names, moved up behind COM's two places, are intact.
-  EXPECT_EQ(t.stadd(3), 5);
-  EXPECT_EQ(trimmed(t.stel(5)), "North");
+  EXPECT_EQ(tables.stadd(3), 5);
+  EXPECT_EQ(trimmed(tables.stel(5)), "North");
 }
 
 TEST_F(SetStatements, SizeBoundsHoldWhenSizesMayNotPassThem) {
@@ -185,24 +185,24 @@ TEST_F(SetStatements, SizeFromAnIntegerCoefficient) {
   b.fixed_set("T", "Time", {{"t1", ""}});
   b.coefficient("NT", "Periods", {});
   ASSERT_FALSE(prepare(b.take(), {}).stopped);
-  auto& t = wnmzcom1::tables;
-  t.stszst(1) = "c";
-  t.stszcn(1) = 1;
-  t.stelst(1) = "u";
-  t.stelstorig(1) = "u";
-  t.stadd(1) = 0;
+  auto& tables = wnmzcom1::tables;
+  tables.stszst(1) = "c";
+  tables.stszcn(1) = 1;
+  tables.stelst(1) = "u";
+  tables.stelstorig(1) = "u";
+  tables.stadd(1) = 0;
   kvinc1.tpstel = 0;
-  t.cstp(1) = 'i';
-  ASSERT_TRUE(t.kvintvectargetarr(1).vector.try_allocate(1));
-  t.kvintvectargetarr(1).vector(1) = 7;
-  t.csisallocated(1) = true;
+  tables.cstp(1) = 'i';
+  ASSERT_TRUE(tables.kvintvectargetarr(1).vector.try_allocate(1));
+  tables.kvintvectargetarr(1).vector(1) = 7;
+  tables.csisallocated(1) = true;
   integers_held_by_test();
   const auto r = run_statements();
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_THAT(r.out, HasSubstr("[Set has size 7.]"));
-  EXPECT_EQ(t.ssz(1), 7);
-  t.csisallocated(1) = false;
-  t.ssz(1) = -1;
+  EXPECT_EQ(tables.ssz(1), 7);
+  tables.csisallocated(1) = false;
+  tables.ssz(1) = -1;
   const auto unallocated = kopa_test::expect_captured_stop([&] { mzst("mz", statement_of("st", 1), true, errmes); });
   EXPECT_THAT(unallocated.text, HasSubstr("E-Coeff not allocated"));
 }
@@ -224,10 +224,10 @@ TEST_F(SetStatements, UnexpectedLettersAndKindsStop) {
     TearDown();
     SetUp();
     ASSERT_FALSE(prepare(three_kinds(), {data_file("in.har", {{"COM", {"a"}}, {"IND", {"x"}}})}).stopped);
-    auto& t = wnmzcom1::tables;
-    t.sttp(2) = c.sttp;
-    t.stszst(2) = c.stszst;
-    t.stiscn(2) = t.stiecn(2) = c.code;
+    auto& tables = wnmzcom1::tables;
+    tables.sttp(2) = c.sttp;
+    tables.stszst(2) = c.stszst;
+    tables.stiscn(2) = tables.stiecn(2) = c.code;
     const auto r = kopa_test::expect_captured_stop([&] { mzst("mz", statement_of("st", 2), true, errmes); });
     EXPECT_THAT(r.text, HasSubstr(c.text));
     EXPECT_EQ(r.exit_code, 4);
@@ -269,19 +269,19 @@ TEST_F(SetStatements, BuiltSetsGetTheirSizesAndNames) {
       {6, 3, {"p1", "p2", "p3"}},
       {9, 1, {"z"}},
   };
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   for (const auto& e : sets) {
-    SCOPED_TRACE(trimmed(t.stnam(e.set)));
-    EXPECT_EQ(t.ssz(e.set), e.size);
-    EXPECT_EQ(t.stszub(e.set), e.size);
+    SCOPED_TRACE(trimmed(tables.stnam(e.set)));
+    EXPECT_EQ(tables.ssz(e.set), e.size);
+    EXPECT_EQ(tables.stszub(e.set), e.size);
     EXPECT_EQ(elements(e.set), e.names);
   }
-  EXPECT_EQ(t.stist(3), 1);
+  EXPECT_EQ(tables.stist(3), 1);
   EXPECT_THAT(long_elements(4), ElementsAre("c1", "c2", "North", "S"));
   // The undetermined complement has a size and no block.
-  EXPECT_EQ(t.ssz(8), 1);
-  EXPECT_EQ(t.stadd(8), 0);
-  EXPECT_EQ(t.stadd(9), kvinc1.tpstel);
+  EXPECT_EQ(tables.ssz(8), 1);
+  EXPECT_EQ(tables.stadd(8), 0);
+  EXPECT_EQ(tables.stadd(9), kvinc1.tpstel);
   for (const char* line : {" Set 'CR'", "   [Set has size 4.]", "   [Converting intertemporal set to non-intertemporal]",
                            " Set 'REST'", "   [Set has size 1.]"})
     EXPECT_GE(kopa_test::line_index(r, line), 0) << line << "\n" << r.out;
@@ -290,13 +290,13 @@ TEST_F(SetStatements, BuiltSetsGetTheirSizesAndNames) {
 TEST_F(SetStatements, AProductTooLargeForASetStops) {
   const auto in = data_file("in.har", {{"COM", {"a"}}, {"IND", {"x"}}});
   ASSERT_FALSE(prepare(three_kinds(), {in}).stopped);
-  auto& t = wnmzcom1::tables;
-  t.ssz(1) = 70000;
-  t.ssz(3) = 40000;
-  t.stiscn(2) = t.stiecn(2) = -140;
-  t.stisin(2) = 1;
-  t.stiein(2) = 3;
-  t.stelstorig(2) = "p";
+  auto& tables = wnmzcom1::tables;
+  tables.ssz(1) = 70000;
+  tables.ssz(3) = 40000;
+  tables.stiscn(2) = tables.stiecn(2) = -140;
+  tables.stisin(2) = 1;
+  tables.stiein(2) = 3;
+  tables.stelstorig(2) = "p";
   const auto r = kopa_test::expect_captured_stop([&] { mzst("mz", statement_of("st", 2), true, errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-Set too large"));
   EXPECT_THAT(r.out, HasSubstr("would have 2800000000 elements")) << r.out;
@@ -306,22 +306,22 @@ TEST_F(SetStatements, APostSimulationRerunKeepsItsBlockOnlyAtTheSameSize) {
   const auto in = data_file("in.har", {{"COM", {"a", "b"}}, {"IND", {"x"}}});
   ASSERT_FALSE(prepare(three_kinds(), {in}).stopped);
   ASSERT_FALSE(run_statements().stopped);
-  auto& t = wnmzcom1::tables;
-  t.igpostsim(statement_of("st", 2)) = "y";
+  auto& tables = wnmzcom1::tables;
+  tables.igpostsim(statement_of("st", 2)) = "y";
   kvinc1.prelim = false;
   psimmod1.postsimpass2 = true;
   end_pass();
   const auto same = kopa_test::run_captured([&] { mzst("mz", statement_of("st", 2), true, errmes); });
   ASSERT_FALSE(same.stopped) << same.text << same.out;
-  EXPECT_EQ(t.stadd(2), 3);
+  EXPECT_EQ(tables.stadd(2), 3);
   EXPECT_THAT(elements(2), ElementsAre("a", "b"));
   // The file now holds three names: they would run into REG's block.
   const auto in3 = data_file("in3.har", {{"COM", {"a", "b", "c"}}, {"IND", {"x"}}});
-  t.afn(1, 1) = fixed_field::fit(in3.string(), 512);
+  tables.afn(1, 1) = fixed_field::fit(in3.string(), 512);
   end_pass();
   const auto grown = kopa_test::expect_captured_stop([&] { mzst("mz", statement_of("st", 2), true, errmes); });
   EXPECT_THAT(grown.text, HasSubstr("E-Set size changed"));
-  EXPECT_EQ(trimmed(t.stel(5)), "North");
+  EXPECT_EQ(trimmed(tables.stel(5)), "North");
 }
 
 }  // namespace

@@ -34,22 +34,23 @@ class SubsetCache : public kopa_test::SetStatementTest {
     b.coefficient("M", "A mapping", {"A"});
     auto p = prepare(b.take(), {});
     if (p.stopped) return p;
-    auto& t = wnmzcom1::tables;
-    t.cstp(1) = 'i';
-    t.csmpdm(1) = 1;
-    t.csmpcd(1) = 2;
-    EXPECT_TRUE(t.kvintvectargetarr(1).vector.try_allocate(static_cast<int64_t>(m_values.size())));
-    for (size_t i = 0; i < m_values.size(); ++i) t.kvintvectargetarr(1).vector(static_cast<int64_t>(i + 1)) = m_values[i];
-    t.csisallocated(1) = true;
+    auto& tables = wnmzcom1::tables;
+    tables.cstp(1) = 'i';
+    tables.csmpdm(1) = 1;
+    tables.csmpcd(1) = 2;
+    EXPECT_TRUE(tables.kvintvectargetarr(1).vector.try_allocate(static_cast<int64_t>(m_values.size())));
+    for (size_t i = 0; i < m_values.size(); ++i)
+      tables.kvintvectargetarr(1).vector(static_cast<int64_t>(i + 1)) = m_values[i];
+    tables.csisallocated(1) = true;
     integers_held_by_test();
     const auto r = run_statements();
     for (int32_t s : {4, 5}) {
-      t.sttp(s) = "i";
-      t.stelstorig(s) = "i";
-      t.stistm.set(s, "p");
+      tables.sttp(s) = "i";
+      tables.stelstorig(s) = "i";
+      tables.stistm.set(s, "p");
     }
-    t.stist(4) = 1;
-    t.stist(5) = 2;
+    tables.stist(4) = 1;
+    tables.stist(5) = 2;
     return r;
   }
 };

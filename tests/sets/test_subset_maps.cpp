@@ -33,37 +33,37 @@ class SubsetMaps : public kopa_test::run_state {
  protected:
   // Sets named S1 .. Sn of the given sizes (ordinary, not postsim) and the statements.
   void tables(const std::vector<int32_t>& sizes, const std::vector<declared>& subsets) {
-    auto& t = wnmzcom1::tables;
-    t.reset();
+    auto& tables = wnmzcom1::tables;
+    tables.reset();
     kvinc6::kvinc6_vars.reset();
     wnmzcom1::allst("p", static_cast<int32_t>(sizes.size()), errmes);
     wnmzcom1::allss("p", static_cast<int32_t>(subsets.size()), errmes);
-    t.numst = static_cast<int32_t>(sizes.size());
-    t.numss = static_cast<int32_t>(subsets.size());
-    for (int32_t i = 1; i <= t.numst; ++i) {
-      t.stnam.set(i, "S" + std::to_string(i));
-      t.ssz(i) = sizes[static_cast<size_t>(i - 1)];
-      t.sttp(i) = "n";
-      t.stpostsim(i) = "n";
+    tables.numst = static_cast<int32_t>(sizes.size());
+    tables.numss = static_cast<int32_t>(subsets.size());
+    for (int32_t i = 1; i <= tables.numst; ++i) {
+      tables.stnam.set(i, "S" + std::to_string(i));
+      tables.ssz(i) = sizes[static_cast<size_t>(i - 1)];
+      tables.sttp(i) = "n";
+      tables.stpostsim(i) = "n";
     }
-    for (int32_t k = 1; k <= t.numss; ++k) {
+    for (int32_t k = 1; k <= tables.numss; ++k) {
       const auto& d = subsets[static_cast<size_t>(k - 1)];
-      t.ssltsn(k) = d.small;
-      t.ssbgsn(k) = d.big;
-      t.sstp(k) = "e";
-      t.sspostsim(k) = std::string(1, d.postsim);
+      tables.ssltsn(k) = d.small;
+      tables.ssbgsn(k) = d.big;
+      tables.sstp(k) = "e";
+      tables.sspostsim(k) = std::string(1, d.postsim);
     }
   }
   // Places the maps one after another, as the SUBSET statements do.
   void place(const std::vector<std::vector<int64_t>>& maps) {
-    auto& t = wnmzcom1::tables;
-    auto& v = kvinc6::kvinc6_vars;
+    auto& tables = wnmzcom1::tables;
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
     int64_t total = 0;
     for (const auto& m : maps) total += static_cast<int64_t>(m.size());
     kvinc6::allssm("p", total, errmes);
     for (size_t k = 0; k < maps.size(); ++k) {
-      t.ssmpst(static_cast<int64_t>(k + 1)) = v.nssmp + 1;
-      for (int64_t e : maps[k]) v.ssmp(++v.nssmp) = e;
+      tables.ssmpst(static_cast<int64_t>(k + 1)) = kvinc6_vars.nssmp + 1;
+      for (int64_t e : maps[k]) kvinc6_vars.ssmp(++kvinc6_vars.nssmp) = e;
     }
   }
   struct result {
@@ -194,11 +194,11 @@ TEST_F(SubsetMaps, PostsimFlagsComeFromTheModelsRoutineWhichRefusesBadLetters) {
 TEST_F(SubsetMaps, PositionsThroughMapsAndOffsets) {
   // S1 (2) in S2 (4): elements 3 and 1; S3 (2, intertemporal) in S4 (5) with offset 2.
   tables({2, 4, 2, 5}, {{1, 2}, {3, 4}});
-  auto& t = wnmzcom1::tables;
-  t.sttp(3) = "i";
+  auto& tables = wnmzcom1::tables;
+  tables.sttp(3) = "i";
   place({{3, 1}});
-  t.ssios(2) = 2;
-  const auto pos = [&](int32_t p, int32_t a, int32_t b) { return subset_maps::mzss2bs(p, a, b, t.numss, errmes); };
+  tables.ssios(2) = 2;
+  const auto pos = [&](int32_t p, int32_t a, int32_t b) { return subset_maps::mzss2bs(p, a, b, tables.numss, errmes); };
   EXPECT_EQ(pos(1, 1, 2), 3);
   EXPECT_EQ(pos(2, 1, 2), 1);
   EXPECT_EQ(pos(2, 3, 4), 4);
@@ -211,7 +211,7 @@ TEST_F(SubsetMaps, PositionsThroughMapsAndOffsets) {
 
 TEST_F(SubsetMaps, EveryStepThroughAMapIsChecked) {
   tables({2, 4, 3, 4}, {{1, 2}, {3, 4}, {2, 4}});
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   place({{3, 1}});
   const struct {
     const char* what;
@@ -222,14 +222,14 @@ TEST_F(SubsetMaps, EveryStepThroughAMapIsChecked) {
       {"position beyond the small set", 3, 1, 2, "E-Position 3 outside the map of subset 1"},
       {"position below 1", 0, 1, 2, "E-Position 0 outside the map of subset 1"},
   };
-  t.ssmpst(2) = 0;
+  tables.ssmpst(2) = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = kopa_test::expect_captured_stop([&] { subset_maps::mzss2bs(c.pos, c.small, c.big, 3, errmes); });
     EXPECT_THAT(r.text, HasSubstr(c.text)) << r.text;
   }
   // A map that would run past the maps in use, and an entry outside the big set.
-  t.ssmpst(2) = 2;
+  tables.ssmpst(2) = 2;
   auto r = kopa_test::expect_captured_stop([&] { subset_maps::mzss2bs(3, 3, 4, 3, errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-Map of subset 2 beyond the maps in use")) << r.text;
   kvinc6::kvinc6_vars.ssmp(1) = 9;
@@ -239,23 +239,23 @@ TEST_F(SubsetMaps, EveryStepThroughAMapIsChecked) {
 
 TEST_F(SubsetMaps, ThirtyTwoBitCopiesFollowTheMapsAndRefuseWideValues) {
   tables({2, 4}, {{1, 2}});
-  auto& t = wnmzcom1::tables;
-  auto& v = kvinc6::kvinc6_vars;
+  auto& tables = wnmzcom1::tables;
+  auto& kvinc6_vars = kvinc6::kvinc6_vars;
   place({{4, 2}});
-  t.ssmpst(2) = v.nssmp + 1;
-  t.ssios(1) = 0;
+  tables.ssmpst(2) = kvinc6_vars.nssmp + 1;
+  tables.ssios(1) = 0;
   kvinc6::setupssi4(errmes);
-  EXPECT_EQ(v.dssmpi4, 2);
-  EXPECT_EQ(v.nssmpi4, 2);
-  EXPECT_EQ(v.ssmpi4.data(), (std::vector<int32_t>{4, 2}));
-  EXPECT_EQ(t.ssmpsti4(1), 1);
-  EXPECT_EQ(t.ssmpsti4(2), 3);
+  EXPECT_EQ(kvinc6_vars.dssmpi4, 2);
+  EXPECT_EQ(kvinc6_vars.nssmpi4, 2);
+  EXPECT_EQ(kvinc6_vars.ssmpi4.data(), (std::vector<int32_t>{4, 2}));
+  EXPECT_EQ(tables.ssmpsti4(1), 1);
+  EXPECT_EQ(tables.ssmpsti4(2), 3);
   kvinc6::deallssi4();
-  EXPECT_FALSE(v.ssmpi4.allocated());
-  EXPECT_FALSE(t.ssmpsti4.allocated());
-  EXPECT_FALSE(t.ssiosi4.allocated());
+  EXPECT_FALSE(kvinc6_vars.ssmpi4.allocated());
+  EXPECT_FALSE(tables.ssmpsti4.allocated());
+  EXPECT_FALSE(tables.ssiosi4.allocated());
 
-  t.ssios(1) = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  tables.ssios(1) = int64_t{std::numeric_limits<int32_t>::max()} + 1;
   EXPECT_TRUE(kopa_test::expect_captured_stop([&] { kvinc6::setupssi4(errmes); }).stopped);
 }
 
@@ -266,21 +266,21 @@ class KopaSubsets : public kopa_test::SetModelTest {};
 TEST_F(KopaSubsets, DeclaredPairsHoldDirectly) {
   const auto r = load(auxwriter::load_model(kopa_test::kopa_description()));
   ASSERT_FALSE(r.stopped) << r.text << r.out;
-  const auto& t = wnmzcom1::tables;
-  ASSERT_EQ(t.numss, static_cast<int32_t>(m.subsets.size()));
-  ASSERT_GT(t.numss, 0);
+  const auto& tables = wnmzcom1::tables;
+  ASSERT_EQ(tables.numss, static_cast<int32_t>(m.subsets.size()));
+  ASSERT_GT(tables.numss, 0);
   std::array<int32_t, 4> chain{};
-  for (int32_t k = 1; k <= t.numss; ++k) {
+  for (int32_t k = 1; k <= tables.numss; ++k) {
     const auto& s = m.subsets[static_cast<size_t>(k - 1)];
     SCOPED_TRACE(m.sets[static_cast<size_t>(s.small - 1)].name + " in " + m.sets[static_cast<size_t>(s.big - 1)].name);
     bool answer = false;
     int32_t level = -1;
-    subset_maps::wnsmis(s.small, s.big, true, t.numss, answer, level, "other", 0, chain, errmes);
+    subset_maps::wnsmis(s.small, s.big, true, tables.numss, answer, level, "other", 0, chain, errmes);
     EXPECT_TRUE(answer);
     EXPECT_EQ(level, 1);
-    EXPECT_EQ(t.ssltsn(chain[0]), s.small);
-    EXPECT_EQ(t.ssbgsn(chain[0]), s.big);
-    subset_maps::wnsmis(s.big, s.small, true, t.numss, answer, level, "other", 0, chain, errmes);
+    EXPECT_EQ(tables.ssltsn(chain[0]), s.small);
+    EXPECT_EQ(tables.ssbgsn(chain[0]), s.big);
+    subset_maps::wnsmis(s.big, s.small, true, tables.numss, answer, level, "other", 0, chain, errmes);
     EXPECT_FALSE(answer);
   }
 }

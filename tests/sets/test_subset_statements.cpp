@@ -107,10 +107,10 @@ TEST_F(SubsetStatements, MapsByElementNumbers) {
     TearDown();
     SetUp();
     const auto r = run({{"SMALL", "BIG"}}, {"x", "y", "z"}, {"a"}, {{"NUMS", c.values}}, {{"NUMS", c.shape}}, [] {
-      auto& t = wnmzcom1::tables;
-      t.sstp(1) = "n";
-      t.ssenfn(1) = 1;
-      t.ssenhd.set(1, "NUMS");
+      auto& tables = wnmzcom1::tables;
+      tables.sstp(1) = "n";
+      tables.ssenfn(1) = 1;
+      tables.ssenhd.set(1, "NUMS");
     });
     if (c.text.empty()) {
       ASSERT_FALSE(r.stopped) << r.text << r.out;
@@ -179,13 +179,13 @@ TEST_F(SubsetStatements, IntertemporalSubsetsLieInTheBigSetAsOneRun) {
     const auto p = prepare(sets({{"T2", "T"}}), {data_file("in.har", {{"BIG", {"a"}}, {"SMAL", {"a"}}, {"MID", {"a"}}})});
     ASSERT_FALSE(p.stopped) << p.text << p.out;
     ASSERT_FALSE(run_statements(true, false).stopped);
-    auto& t = wnmzcom1::tables;
-    for (size_t i = 0; i < 2; ++i) t.stel.set(t.stadd(5) + static_cast<int64_t>(i), c.small[i]);
+    auto& tables = wnmzcom1::tables;
+    for (size_t i = 0; i < 2; ++i) tables.stel.set(tables.stadd(5) + static_cast<int64_t>(i), c.small[i]);
     const auto r = kopa_test::run_captured([&] { mziss(statement_of("ss", 1), errmes); });
     EXPECT_THAT(r.out, HasSubstr("'T2' as a subset of 'T'"));
     if (c.text.empty()) {
       ASSERT_FALSE(r.stopped) << r.text << r.out;
-      EXPECT_EQ(t.ssios(1), c.offset);
+      EXPECT_EQ(tables.ssios(1), c.offset);
       continue;
     }
     EXPECT_THAT(r.text, HasSubstr(c.text));
@@ -208,15 +208,15 @@ TEST_F(SubsetStatements, IntertemporalSubsetsNamedFromAStemCompareTheirFirstInte
     ASSERT_FALSE(prepare(sets({{"T2", "T"}}), {data_file("in.har", {{"BIG", {"a"}}, {"SMAL", {"a"}}, {"MID", {"a"}}})})
                      .stopped);
     ASSERT_FALSE(run_statements(true, false).stopped);
-    auto& t = wnmzcom1::tables;
-    t.stelstorig(5) = "i";
-    t.stist(4) = 1;  // T: periods 1 .. 5
-    t.stist(5) = c.small_start;
-    t.ssz(5) = c.small_size;
+    auto& tables = wnmzcom1::tables;
+    tables.stelstorig(5) = "i";
+    tables.stist(4) = 1;  // T: periods 1 .. 5
+    tables.stist(5) = c.small_start;
+    tables.ssz(5) = c.small_size;
     const auto r = kopa_test::run_captured([&] { mziss(statement_of("ss", 1), errmes); });
     if (c.text.empty()) {
       ASSERT_FALSE(r.stopped) << r.text << r.out;
-      EXPECT_EQ(t.ssios(1), 2);
+      EXPECT_EQ(tables.ssios(1), 2);
       continue;
     }
     EXPECT_THAT(r.text, HasSubstr(c.text));
@@ -232,17 +232,17 @@ TEST_F(SubsetStatements, DifferenceSetsMapTheBigSetsRemainingPositions) {
     if (declare) subsets.insert(subsets.begin(), {"MID", "BIG"});
     const auto in = data_file("in.har", {{"BIG", {"a", "b", "c", "d", "e"}}, {"SMAL", {"p", "q", "r"}}, {"MID", {"b", "d"}}});
     ASSERT_FALSE(prepare(sets(subsets), {in}).stopped);
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     const auto r = kopa_test::run_captured([&] {
       for (int32_t s = 1; s <= 3; ++s) mzst("mz", statement_of("st", s), true, errmes);
       if (declare) mzniss(statement_of("ss", 1), errmes);
     });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
-    t.sstp(declare ? 2 : 1) = "C";
-    t.stiscn(2) = t.stiecn(2) = -100;
-    t.stisin(2) = 1;
-    t.stiein(2) = 3;
-    t.ssz(2) = small_size;
+    tables.sstp(declare ? 2 : 1) = "C";
+    tables.stiscn(2) = tables.stiecn(2) = -100;
+    tables.stisin(2) = 1;
+    tables.stiein(2) = 3;
+    tables.ssz(2) = small_size;
   };
   prepare_difference(3, true);
   const auto r = kopa_test::run_captured([&] { mzssc(statement_of("ss", 2), errmes); });
@@ -257,11 +257,11 @@ TEST_F(SubsetStatements, DifferenceSetsMapTheBigSetsRemainingPositions) {
   const auto too_small = kopa_test::run_captured([&] { mzssc(statement_of("ss", 2), errmes); });
   EXPECT_THAT(too_small.text, HasSubstr("ssz(litstn) /= nfound"));
   EXPECT_EQ(too_small.exit_code, 1);
-  const auto& t = wnmzcom1::tables;
-  const auto& v = kvinc6::kvinc6_vars;
+  const auto& tables = wnmzcom1::tables;
+  const auto& kvinc6_vars = kvinc6::kvinc6_vars;
   EXPECT_THAT(map_of(2), ElementsAre(1, 3));
-  const int64_t past = t.ssmpst(2) + 2;
-  EXPECT_TRUE(past > v.ssmp.size() || v.ssmp(past) == 0);
+  const int64_t past = tables.ssmpst(2) + 2;
+  EXPECT_TRUE(past > kvinc6_vars.ssmp.size() || kvinc6_vars.ssmp(past) == 0);
 
   TearDown();
   SetUp();
@@ -304,7 +304,7 @@ TEST_F(KopaSets, EverySetAndSubsetIsThatOfTheExampleData) {
   const auto r = run_statements();
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   end_pass();
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   std::vector<std::vector<std::string>> expected;
   for (size_t s = 0; s < model.sets.size(); ++s) {
     const auto& set = model.sets[s];
@@ -317,7 +317,7 @@ TEST_F(KopaSets, EverySetAndSubsetIsThatOfTheExampleData) {
       ASSERT_FALSE(names.empty());
     }
     const auto setno = static_cast<int32_t>(s + 1);
-    EXPECT_EQ(t.ssz(setno), static_cast<int32_t>(names.size()));
+    EXPECT_EQ(tables.ssz(setno), static_cast<int32_t>(names.size()));
     EXPECT_THAT(elements(setno), ElementsAreArray(names));
     // The set's echo, then (after the notes of a file opened) its size.
     const int at = kopa_test::line_index(r, " Set '" + set.name + "'");
@@ -331,10 +331,10 @@ TEST_F(KopaSets, EverySetAndSubsetIsThatOfTheExampleData) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
   };
-  ASSERT_EQ(t.numss, 10);
-  for (int32_t k = 1; k <= t.numss; ++k) {
-    const auto& small = expected[static_cast<size_t>(t.ssltsn(k) - 1)];
-    const auto& big = expected[static_cast<size_t>(t.ssbgsn(k) - 1)];
+  ASSERT_EQ(tables.numss, 10);
+  for (int32_t k = 1; k <= tables.numss; ++k) {
+    const auto& small = expected[static_cast<size_t>(tables.ssltsn(k) - 1)];
+    const auto& big = expected[static_cast<size_t>(tables.ssbgsn(k) - 1)];
     SCOPED_TRACE("subset " + std::to_string(k));
     std::vector<int64_t> want;
     for (const auto& e : small) {
@@ -360,12 +360,12 @@ TEST_F(SubsetStatementPasses, PostsimStatementsRunInPostSimulationPassTwoOnly) {
   b.fixed_set("SMALL", "", {{"B", ""}});
   b.subset("SMALL", "BIG");
   ASSERT_FALSE(prepare(b.take(), {}).stopped);
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t ig = statement_of("ss", 1);
-  t.igpostsim(ig) = "y";
-  t.sspostsim(1) = "y";
+  tables.igpostsim(ig) = "y";
+  tables.sspostsim(1) = "y";
   ASSERT_FALSE(run_statements().stopped);
-  EXPECT_LT(t.ssmpst(1), 1);
+  EXPECT_LT(tables.ssmpst(1), 1);
   kvinc1.prelim = false;
   psimmod1.postsimpass2 = true;
   const auto r = kopa_test::run_captured([&] { mzniss(ig, errmes); });
@@ -396,8 +396,8 @@ TEST_F(SubsetStatementPasses, UnexpectedKindsStop) {
   b.subset("SMALL", "BIG");
   ASSERT_FALSE(prepare(b.take(), {}).stopped);
   ASSERT_FALSE(run_statements(true, false).stopped);
-  auto& t = wnmzcom1::tables;
-  t.sstp(1) = "q";
+  auto& tables = wnmzcom1::tables;
+  tables.sstp(1) = "q";
   const auto kind = kopa_test::expect_captured_stop([&] { mzniss(statement_of("ss", 1), errmes); });
   EXPECT_THAT(kind.text, HasSubstr("E-Unexpected ThisSSTP: q"));
   const auto statement = kopa_test::expect_captured_stop([&] { mzniss(statement_of("st", 1), errmes); });

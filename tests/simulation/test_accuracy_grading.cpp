@@ -169,9 +169,9 @@ TEST_F(AccuracyGrading, AutomaticAccuracyJudgesOnlyTheEnd) {
 }
 
 TEST_F(AccuracyGrading, CommandLineMinimums) {
-  auto& mz = mzbas1::mzbas1_vars;
-  mz.minvfacesetcommandline = true;
-  mz.minvfaceintcommandline = 5;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  mzbas1_vars.minvfacesetcommandline = true;
+  mzbas1_vars.minvfaceintcommandline = 5;
   // Face 4 is not low by itself, but below the minimum.
   auto r = grade("endint", 'b', face4, face10, false, 1, 2);
   EXPECT_TRUE(r.stopped);
@@ -180,11 +180,11 @@ TEST_F(AccuracyGrading, CommandLineMinimums) {
   // A face not computed is never compared.
   r = grade("endint", 'd', face4, face10, false, 1, 2);
   EXPECT_FALSE(r.stopped) << r.out;
-  mz.minvfacesetcommandline = false;
+  mzbas1_vars.minvfacesetcommandline = false;
 
   // The whole-simulation minimum applies at the end only.
-  mz.minoalldfacesetcommandline = true;
-  mz.minoalldfaceintcommandline = 6;
+  mzbas1_vars.minoalldfacesetcommandline = true;
+  mzbas1_vars.minoalldfaceintcommandline = 6;
   r = grade("endint", 'b', face10, face4, false, 1, 2);
   EXPECT_FALSE(r.stopped) << r.out;
   r = grade("end", 'b', face10, face4);

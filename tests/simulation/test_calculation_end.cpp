@@ -130,33 +130,34 @@ class EndSolution : public kopa_test::SolutionTables {
     SolutionTables::SetUp();
     fill_sets();
     fill_variables();
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     const int32_t firstset[] = {1, 3, 3, 4, 5};  // each variable's first argument set in vcstn
-    for (int32_t v = 1; v <= 5; ++v) t.vcstnp(v) = firstset[v - 1];
+    for (int32_t v = 1; v <= 5; ++v) tables.vcstnp(v) = firstset[v - 1];
     wnmzcom1::setupvcwkst(e);
   }
   const std::vector<float> endsol{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 };
 
 TEST_F(EndSolution, ValuesGoToTheirPlacesInTheResults) {
-  auto& t = wnmzcom1::tables;
-  auto& mz = mzbas1::mzbas1_vars;
-  mz.istgprog = false;
-  mz.isvantre = true;
+  auto& tables = wnmzcom1::tables;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  mzbas1_vars.istgprog = false;
+  mzbas1_vars.isvantre = true;
   std::vector<float> simres(14, -9.0f);
-  mzetsp(t.numvc, t.vcstat, t.vcwkst, endsol, simres, e);
+  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e);
   EXPECT_THAT(simres, ElementsAre(1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 8, 9, 10));
   // Outside the interpreter a 'B' variable's part is left alone, its place still counted.
-  mz.isvantre = false;
+  mzbas1_vars.isvantre = false;
   simres.assign(14, -9.0f);
-  mzetsp(t.numvc, t.vcstat, t.vcwkst, endsol, simres, e);
+  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e);
   EXPECT_THAT(simres, ElementsAre(1, 2, 3, 4, 5, 6, 7, -9, -9, -9, -9, 8, 9, 10));
   // Starts out of step with the sizes, and an endsol too short, are internal errors.
   const auto shorts = kopa_test::expect_captured_stop(
-      [&] { mzetsp(t.numvc, t.vcstat, t.vcwkst, std::span(endsol).first(9), simres, e); });
+      [&] { mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span(endsol).first(9), simres, e); });
   EXPECT_THAT(shorts.text, HasSubstr("E-ENDSOL shorter than the variables"));
-  t.vcwkst(5) = 13;
-  const auto s = kopa_test::expect_captured_stop([&] { mzetsp(t.numvc, t.vcstat, t.vcwkst, endsol, simres, e); });
+  tables.vcwkst(5) = 13;
+  const auto s =
+      kopa_test::expect_captured_stop([&] { mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e); });
   EXPECT_THAT(s.text, HasSubstr("E-VCWKST/SimResStart problem"));
   EXPECT_EQ(s.exit_code, 4);
 }

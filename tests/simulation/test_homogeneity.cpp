@@ -82,20 +82,20 @@ class Homogeneity : public run_state_in_dir {
   }
 
   void fill_tables(const std::vector<var>& vars) {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     const auto n = static_cast<int32_t>(vars.size());
     wnmzcom1::allvc(n, e);
-    t.numvc = n;
+    tables.numvc = n;
     std::vector<int32_t> endcmp, endlst;
     std::vector<float> endsol, prelev;
     for (int32_t v = 1; v <= n; ++v) {
       const var& x = vars[static_cast<size_t>(v - 1)];
-      t.vcnam.set(v, x.name);
-      t.vcstat.set(v, std::string(1, x.status));
-      t.vctp.set(v, std::string(1, x.tp));
-      t.vcvpqtype.set(v, std::string(1, x.type));
-      t.ncp(v) = x.ncp;
-      t.vclev(v) = x.levels.empty() ? 0 : 10 + v;
+      tables.vcnam.set(v, x.name);
+      tables.vcstat.set(v, std::string(1, x.status));
+      tables.vctp.set(v, std::string(1, x.tp));
+      tables.vcvpqtype.set(v, std::string(1, x.type));
+      tables.ncp(v) = x.ncp;
+      tables.vclev(v) = x.levels.empty() ? 0 : 10 + v;
       if (x.status == 'c') {
         endcmp.push_back(x.nend);
         endlst.insert(endlst.end(), x.endlist.begin(), x.endlist.end());

@@ -48,10 +48,10 @@ TEST_F(RunFileSet, DataJobWithACvlFile) {
 
   // The writer at the end of pass 1, no coefficient computed: description headers only.
   const auto w = kopa_test::run_captured([&] {
-    auto& t = wnmzcom1::tables;
-    for (int32_t c = 1; c <= t.numcs; ++c) t.cscalc(c) = 'n';
+    auto& tables = wnmzcom1::tables;
+    for (int32_t c = 1; c <= tables.numcs; ++c) tables.cscalc(c) = 'n';
     coefficient_values_file::write_request rq;
-    rq.numucs = t.numcs;
+    rq.numucs = tables.numcs;
     rq.echo1 = true;
     rq.fstpas = true;
     coefficient_values_file::mzwacv(rq, errmes);

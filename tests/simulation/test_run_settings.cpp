@@ -131,7 +131,7 @@ TEST_F(RunSettings, SubtotalStatementsAreCountedOnlyInASimulation) {
 // After the logical files are opened: a Display file named like a version of one of them.
 TEST_F(RunSettings, DisplayFileNamedLikeAVersionOfALogicalFile) {
   load_kopa();
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   auto& rec = run_files::record;
   rec.flags.dspop = true;
   rec.dspfil = fixed_field::fit("out.dis", 512);
@@ -141,18 +141,21 @@ TEST_F(RunSettings, DisplayFileNamedLikeAVersionOfALogicalFile) {
     std::string line, text;
   };
   const std::vector<version> cases = {
-      {1, 2, "  %% The name of the updated file with logical name 'BASEDATA'", "E-Display file is same as for another file"},
-      {4, 1, "  %% The name of the output file with logical name 'SUMMARY'", "E-Display file is same as for another file"},
-      {t.numfl + 1, 2, "  %% The name of the updated terminal or formula initial file",
+      {1, 2, "  %% The name of the updated file with logical name 'BASEDATA'",
        "E-Display file is same as for another file"},
-      {t.numfl + 2, 5, "  %% The name of the intermediate extra file", "E-Display file is same as for another file"},
-      {t.numfl + 1, 1, "", "E-Unexpected FSNO"},
+      {4, 1, "  %% The name of the output file with logical name 'SUMMARY'",
+       "E-Display file is same as for another file"},
+      {tables.numfl + 1, 2, "  %% The name of the updated terminal or formula initial file",
+       "E-Display file is same as for another file"},
+      {tables.numfl + 2, 5, "  %% The name of the intermediate extra file",
+       "E-Display file is same as for another file"},
+      {tables.numfl + 1, 1, "", "E-Unexpected FSNO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + c.text);
-    for (int32_t l = 1; l <= t.mmnfl; ++l)
-      for (int32_t v = 1; v <= 9; ++v) t.afn(v, l) = std::string(512, ' ');
-    t.afn(c.v, c.file) = fixed_field::fit("out.dis", 512);
+    for (int32_t l = 1; l <= tables.mmnfl; ++l)
+      for (int32_t v = 1; v <= 9; ++v) tables.afn(v, l) = std::string(512, ' ');
+    tables.afn(c.v, c.file) = fixed_field::fit("out.dis", 512);
     const auto r = kopa_test::run_captured([&] { run_files::mzntds(errmes); });
     ASSERT_TRUE(r.stopped) << r.out;
     EXPECT_EQ(r.text, c.text);
@@ -163,9 +166,9 @@ TEST_F(RunSettings, DisplayFileNamedLikeAVersionOfALogicalFile) {
     }
   }
   // Other names, or no Display file: nothing to say.
-  t.afn(1, 1) = fixed_field::fit("other.har", 512);
-  t.afn(1, t.numfl + 1) = std::string(512, ' ');
-  t.afn(5, t.numfl + 2) = std::string(512, ' ');
+  tables.afn(1, 1) = fixed_field::fit("other.har", 512);
+  tables.afn(1, tables.numfl + 1) = std::string(512, ' ');
+  tables.afn(5, tables.numfl + 2) = std::string(512, ' ');
   EXPECT_FALSE(kopa_test::run_captured([&] { run_files::mzntds(errmes); }).stopped);
 }
 
@@ -195,11 +198,11 @@ TEST_F(RunSettings, ValuesHeaderNames) {
 
 TEST_F(RunSettings, ValuesLongNames) {
   load_kopa();
-  auto& t = wnmzcom1::tables;
-  const std::string label = fixed_field::rtrim_copy(t.cslb(1));
+  auto& tables = wnmzcom1::tables;
+  const std::string label = fixed_field::rtrim_copy(tables.cslb(1));
   EXPECT_EQ(coefficient_values_file::values_long_name(1, false), fixed_field::fit("DEFREGSHR " + label, 70));
   EXPECT_EQ(coefficient_values_file::values_long_name(1, true), fixed_field::fit("[Updated] DEFREGSHR " + label, 70));
-  t.cspostsim(1) = 'y';
+  tables.cspostsim(1) = 'y';
   EXPECT_EQ(coefficient_values_file::values_long_name(1, false), fixed_field::fit("DEFREGSHR [Postsim] " + label, 70));
 }
 

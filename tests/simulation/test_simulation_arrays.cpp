@@ -23,7 +23,6 @@ class SimulationArrays : public kopa_test::run_state_in_dir {
  protected:
   SimulationArrays() : run_state_in_dir("simulation") {}
   std::string errmes = std::string(70, ' ');
-  kvinc5_t& k = kvinc5;
 
   // Opens the work file `name` on `unit` for sequential unformatted records.
   void open_work_file(int32_t unit, const char* name) {
@@ -40,7 +39,7 @@ class SimulationArrays : public kopa_test::run_state_in_dir {
 };
 
 TEST_F(SimulationArrays, ColumnArraysHoldOneColumnPointerMoreThanColumns) {
-  k.mmsbt = 2;
+  kvinc5.mmsbt = 2;
   struct row {
     int32_t n;
     int64_t colptr, per_column, shenv;
@@ -49,25 +48,27 @@ TEST_F(SimulationArrays, ColumnArraysHoldOneColumnPointerMoreThanColumns) {
     SCOPED_TRACE(w.n);
     state_registry::reset_all();
     kopa_test::set_startup_store();
-    k.mmsbt = 2;
+    kvinc5.mmsbt = 2;
     allmnc(w.n, errmes);
-    EXPECT_EQ(k.mmncol, w.n);
-    EXPECT_EQ(k.colptr.size(), w.colptr);
-    EXPECT_EQ(k.shenv.size(), w.shenv);
-    for (const auto* c : {&k.xshock, &k.xshoc2, &k.xshoc3, &k.cpfsol}) EXPECT_EQ(c->size(), w.per_column);
-    for (const auto* c : {&k.env, &k.bgset1, &k.sbset1, &k.cpxnap, &k.cpshap}) EXPECT_EQ(c->size(), w.per_column);
-    EXPECT_EQ(k.lhsmap.size(), w.per_column);
+    EXPECT_EQ(kvinc5.mmncol, w.n);
+    EXPECT_EQ(kvinc5.colptr.size(), w.colptr);
+    EXPECT_EQ(kvinc5.shenv.size(), w.shenv);
+    for (const auto* c : {&kvinc5.xshock, &kvinc5.xshoc2, &kvinc5.xshoc3, &kvinc5.cpfsol})
+      EXPECT_EQ(c->size(), w.per_column);
+    for (const auto* c : {&kvinc5.env, &kvinc5.bgset1, &kvinc5.sbset1, &kvinc5.cpxnap, &kvinc5.cpshap})
+      EXPECT_EQ(c->size(), w.per_column);
+    EXPECT_EQ(kvinc5.lhsmap.size(), w.per_column);
     // The starting values: lhsmap and cpfsol 0, cpxnap and cpshap blank.
     for (int64_t i = 1; i <= w.per_column; ++i) {
-      EXPECT_EQ(k.lhsmap(i), 0);
-      EXPECT_EQ(k.cpfsol(i), 0.0f);
-      EXPECT_EQ(k.cpxnap(i), " ");
-      EXPECT_EQ(k.cpshap(i), " ");
+      EXPECT_EQ(kvinc5.lhsmap(i), 0);
+      EXPECT_EQ(kvinc5.cpfsol(i), 0.0f);
+      EXPECT_EQ(kvinc5.cpxnap(i), " ");
+      EXPECT_EQ(kvinc5.cpshap(i), " ");
     }
   }
   // The last column's end goes into the extra entry.
-  k.colptr(5) = 99;
-  EXPECT_EQ(k.colptr(5), 99);
+  kvinc5.colptr(5) = 99;
+  EXPECT_EQ(kvinc5.colptr(5), 99);
   // A second allocation without freeing stops.
   const auto r = kopa_test::expect_captured_stop([&] { allmnc(2, errmes); });
   EXPECT_EQ(r.exit_code, 1);
@@ -76,8 +77,8 @@ TEST_F(SimulationArrays, ColumnArraysHoldOneColumnPointerMoreThanColumns) {
 }
 
 TEST_F(SimulationArrays, FamiliesStartWithTheirValuesAndTheRepeatableOnesFreeFirst) {
-  k.mmsbt = 1;
-  k.dmstsl = 3;
+  kvinc5.mmsbt = 1;
+  kvinc5.dmstsl = 3;
   struct row {
     int32_t n;
     int64_t plain, with_subtotals, multi_step, iww, ikeep1;
@@ -86,44 +87,44 @@ TEST_F(SimulationArrays, FamiliesStartWithTheirValuesAndTheRepeatableOnesFreeFir
     SCOPED_TRACE(w.n);
     state_registry::reset_all();
     kopa_test::set_startup_store();
-    k.mmsbt = 1;
-    k.dmstsl = 3;
+    kvinc5.mmsbt = 1;
+    kvinc5.dmstsl = 3;
     all_lstsol(w.n, errmes);
     all_mstsol(w.n, errmes);
     all_sol1(w.n, errmes);
     allbnc(w.n, errmes);
-    EXPECT_EQ(k.lstsol.size(), w.with_subtotals);
-    EXPECT_EQ(k.mstsol.size(), w.multi_step);
-    for (const float v : k.lstsol.data()) EXPECT_FLOAT_EQ(v, -167.123f);
-    for (const auto* c : {&k.mstsol, &k.fulsol, &k.cpmsol, &k.endsol, &k.pndsol})
+    EXPECT_EQ(kvinc5.lstsol.size(), w.with_subtotals);
+    EXPECT_EQ(kvinc5.mstsol.size(), w.multi_step);
+    for (const float v : kvinc5.lstsol.data()) EXPECT_FLOAT_EQ(v, -167.123f);
+    for (const auto* c : {&kvinc5.mstsol, &kvinc5.fulsol, &kvinc5.cpmsol, &kvinc5.endsol, &kvinc5.pndsol})
       for (const float v : c->data()) EXPECT_EQ(v, 0.0f);
-    for (const auto* c : {&k.fulsol, &k.endsol}) EXPECT_EQ(c->size(), w.plain);
+    for (const auto* c : {&kvinc5.fulsol, &kvinc5.endsol}) EXPECT_EQ(c->size(), w.plain);
     all_sim1(w.n, errmes);
-    EXPECT_EQ(k.iww.size(), w.iww);
-    EXPECT_EQ(k.ikeep1.size(), w.ikeep1);
-    EXPECT_EQ(k.dkeep1, w.ikeep1);
-    for (const auto* c : {&k.rhs, &k.itrefy, &k.itrefr, &k.itrfar, &k.itrefaccwarnvalues})
+    EXPECT_EQ(kvinc5.iww.size(), w.iww);
+    EXPECT_EQ(kvinc5.ikeep1.size(), w.ikeep1);
+    EXPECT_EQ(kvinc5.dkeep1, w.ikeep1);
+    for (const auto* c : {&kvinc5.rhs, &kvinc5.itrefy, &kvinc5.itrefr, &kvinc5.itrfar, &kvinc5.itrefaccwarnvalues})
       EXPECT_EQ(c->size(), w.plain);
-    EXPECT_EQ(k.itrfdr.size(), w.plain);
+    EXPECT_EQ(kvinc5.itrfdr.size(), w.plain);
   }
   // Called again, all_sim1, all_scal and allsrw free their arrays first and take the new size.
   all_sim1(2, errmes);
-  EXPECT_EQ(k.dkeep1, 27);
-  EXPECT_EQ(k.rhs.size(), 2);
-  EXPECT_EQ(k.iww.size(), 18);
+  EXPECT_EQ(kvinc5.dkeep1, 27);
+  EXPECT_EQ(kvinc5.rhs.size(), 2);
+  EXPECT_EQ(kvinc5.iww.size(), 18);
   all_scal(3, errmes);
   all_scal(1, errmes);
-  EXPECT_EQ(k.dscal, 1);
-  EXPECT_EQ(k.cscal.size(), 1);
+  EXPECT_EQ(kvinc5.dscal, 1);
+  EXPECT_EQ(kvinc5.cscal.size(), 1);
   allsrw(2, errmes);
   allsrw(5, errmes);
-  EXPECT_EQ(k.dsimrw, 5);
-  EXPECT_EQ(k.simrw.size(), 5);
+  EXPECT_EQ(kvinc5.dsimrw, 5);
+  EXPECT_EQ(kvinc5.simrw.size(), 5);
   // The levels arrays come back at 0 when asked.
   alllva(2, false, errmes);
-  for (auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) count_up(*c, 1.0f);
+  for (auto* c : {&kvinc5.prelev, &kvinc5.pstlev, &kvinc5.prelvi, &kvinc5.pstlvi}) count_up(*c, 1.0f);
   alllva(2, true, errmes);
-  for (const auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi})
+  for (const auto* c : {&kvinc5.prelev, &kvinc5.pstlev, &kvinc5.prelvi, &kvinc5.pstlvi})
     EXPECT_EQ(c->data(), (std::vector<float>{0.0f, 0.0f}));
   // The others stop when called again.
   const auto r = kopa_test::expect_captured_stop([&] { all_lstsol(1, errmes); });
@@ -132,22 +133,22 @@ TEST_F(SimulationArrays, FamiliesStartWithTheirValuesAndTheRepeatableOnesFreeFir
 }
 
 TEST_F(SimulationArrays, RowListAndLevelsFamiliesTakeTheirSizes) {
-  k.mmsbt = 1;
+  kvinc5.mmsbt = 1;
   allmnr(3, errmes);
-  EXPECT_EQ(k.mmnrow, 3);
-  EXPECT_EQ(k.cumcol.size(), 6);
+  EXPECT_EQ(kvinc5.mmnrow, 3);
+  EXPECT_EQ(kvinc5.cumcol.size(), 6);
   all_newterr(5, errmes);
-  EXPECT_EQ(k.newterr_dim, 5);
-  EXPECT_EQ(k.newterr.size(), 5);
+  EXPECT_EQ(kvinc5.newterr_dim, 5);
+  EXPECT_EQ(kvinc5.newterr.size(), 5);
   allmli(4, errmes);
-  EXPECT_EQ(k.mmlist, 4);
-  for (const auto* c : {&k.exlst, &k.endlst, &k.shlst, &k.sblist}) EXPECT_EQ(c->size(), 4);
+  EXPECT_EQ(kvinc5.mmlist, 4);
+  for (const auto* c : {&kvinc5.exlst, &kvinc5.endlst, &kvinc5.shlst, &kvinc5.sblist}) EXPECT_EQ(c->size(), 4);
   // The levels arrays may be allocated again.
   alllva(3, true, errmes);
-  count_up(k.prelev, 1.0f);
+  count_up(kvinc5.prelev, 1.0f);
   alllva(2, false, errmes);
-  EXPECT_EQ(k.mmlval, 2);
-  for (const auto* c : {&k.prelev, &k.pstlev, &k.prelvi, &k.pstlvi}) EXPECT_EQ(c->size(), 2);
+  EXPECT_EQ(kvinc5.mmlval, 2);
+  for (const auto* c : {&kvinc5.prelev, &kvinc5.pstlev, &kvinc5.prelvi, &kvinc5.pstlvi}) EXPECT_EQ(c->size(), 2);
   // The others only once.
   for (auto again : {+[](std::string& e) { allmnr(1, e); }, +[](std::string& e) { all_newterr(1, e); },
                      +[](std::string& e) { allmli(1, e); }}) {
@@ -163,9 +164,9 @@ TEST_F(SimulationArrays, DeallocatorsOfWholeFamiliesNeedThemAllocated) {
   dall_levres(errmes);
   daldatnfga(errmes);
   dalfga(errmes);
-  k.dim1_mstsol = 7;
+  kvinc5.dim1_mstsol = 7;
   dall_mstsol(errmes);
-  EXPECT_EQ(k.dim1_mstsol, 0);
+  EXPECT_EQ(kvinc5.dim1_mstsol, 0);
   for (auto free : {dall_sol1, dallmv, dallbnc}) {
     const auto r = kopa_test::expect_captured_stop([&] { free(errmes); });
     EXPECT_THAT(r.out, HasSubstr("Trying to deallocate something not allocated"));
@@ -178,40 +179,39 @@ TEST_F(SimulationArrays, DeallocatorsOfWholeFamiliesNeedThemAllocated) {
   dall_sol1(errmes);
   dallmv(errmes);
   dallbnc(errmes);
-  EXPECT_FALSE(k.fulsol.allocated() || k.cpmsol.allocated() || k.mvmaxp.allocated() || k.mvxtpc.allocated() ||
-               k.endsol.allocated() || k.pndsol.allocated());
+  EXPECT_FALSE(kvinc5.fulsol.allocated() || kvinc5.cpmsol.allocated() || kvinc5.mvmaxp.allocated() ||
+               kvinc5.mvxtpc.allocated() || kvinc5.endsol.allocated() || kvinc5.pndsol.allocated());
   all_sol1(2, errmes);
-  EXPECT_EQ(k.fulsol.size(), 2);
+  EXPECT_EQ(kvinc5.fulsol.size(), 2);
 }
 
 TEST_F(SimulationArrays, MultiStepSolutionsGoToTheirWorkFileAndComeBackExactly) {
-  k.mmsbt = 1;
-  k.dmstsl = 2;
-  k.nsubto = 1;
-  k.tbcol = 3;
+  kvinc5.mmsbt = 1;
+  kvinc5.dmstsl = 2;
+  kvinc5.nsubto = 1;
+  kvinc5.tbcol = 3;
   allbnc(4, errmes);
   all_mstsol(4, errmes);
-  ASSERT_EQ(k.mstsol.size(), 16);
-  count_up(k.mstsol, 0.5f);
-  const std::vector<float> saved = k.mstsol.data();
+  ASSERT_EQ(kvinc5.mstsol.size(), 16);
+  count_up(kvinc5.mstsol, 0.5f);
+  const std::vector<float> saved = kvinc5.mstsol.data();
   // With the switch off nothing happens.
   mzwdmstsol(4, false, errmes);
-  EXPECT_EQ(k.mstsol.data(), saved);
+  EXPECT_EQ(kvinc5.mstsol.data(), saved);
   int32_t ntoread = -1;
   mzarmstsol(true, ntoread, false, errmes);
-  EXPECT_EQ(k.mstsol.data(), saved);
+  EXPECT_EQ(kvinc5.mstsol.data(), saved);
   EXPECT_EQ(ntoread, -1);
   // Column (subtotal 2, calculation 1) from memory.
   std::vector<float> col(3, 0.0f);
   readpartmstsol(2, 1, col, errmes);
   EXPECT_EQ(col, (std::vector<float>{saved[4], saved[5], saved[6]}));
 
-  auto& w = mzmemwf;
-  w.usemstsolwk = true;
-  w.mstsolwkun = 81;
+  mzmemwf.usemstsolwk = true;
+  mzmemwf.mstsolwkun = 81;
   open_work_file(81, "mstsol.wk");
   mzwdmstsol(4, false, errmes);
-  EXPECT_EQ(k.mstsol.size(), 1);
+  EXPECT_EQ(kvinc5.mstsol.size(), 1);
   // From the work file while mstsol is parked: (subtotal 1, calculation 2) and (2, 2).
   readpartmstsol(1, 2, col, errmes);
   EXPECT_EQ(col, (std::vector<float>{saved[8], saved[9], saved[10]}));
@@ -219,7 +219,7 @@ TEST_F(SimulationArrays, MultiStepSolutionsGoToTheirWorkFileAndComeBackExactly) 
   EXPECT_EQ(col, (std::vector<float>{saved[12], saved[13], saved[14]}));
   mzarmstsol(true, ntoread, false, errmes);
   EXPECT_EQ(ntoread, 4);
-  EXPECT_EQ(k.mstsol.data(), saved);
+  EXPECT_EQ(kvinc5.mstsol.data(), saved);
 
   struct row {
     int32_t subto, mstsl;
@@ -237,85 +237,83 @@ TEST_F(SimulationArrays, MultiStepSolutionsGoToTheirWorkFileAndComeBackExactly) 
     EXPECT_THAT(o.text, HasSubstr(r.says));
   }
   // Held in memory at one value per column, a column of tbcol values lies past the end.
-  w.usemstsolwk = false;
+  mzmemwf.usemstsolwk = false;
   dall_mstsol(errmes);
   all_mstsol(1, errmes);
-  ASSERT_EQ(k.mstsol.size(), 4);
+  ASSERT_EQ(kvinc5.mstsol.size(), 4);
   const auto o = kopa_test::expect_captured_stop([&] { readpartmstsol(2, 2, col, errmes); });
   EXPECT_EQ(o.exit_code, 4);
   EXPECT_THAT(o.text, HasSubstr("E-ThisSubto or ThisMSTSL out of expected range"));
 }
 
 TEST_F(SimulationArrays, StepSolutionsAreFreedAndWithTheirSwitchSavedWithTheLastStep) {
-  k.mmsbt = 1;
+  kvinc5.mmsbt = 1;
   allbnc(3, errmes);
   // Switch off: freed without being saved.
   all_sol1(3, errmes);
   mzwdsol1(3, "euler", errmes);
-  EXPECT_FALSE(k.fulsol.allocated() || k.cpmsol.allocated());
+  EXPECT_FALSE(kvinc5.fulsol.allocated() || kvinc5.cpmsol.allocated());
   int32_t ntoread = -1;
   mzarsol1(true, ntoread, "euler", errmes);
-  EXPECT_FALSE(k.fulsol.allocated());
+  EXPECT_FALSE(kvinc5.fulsol.allocated());
 
   // Switch on, Gragg's method: the last step's columns go too.
-  auto& w = mzmemwf;
-  w.usesol1wk = true;
-  w.sol1wkun = 82;
+  mzmemwf.usesol1wk = true;
+  mzmemwf.sol1wkun = 82;
   open_work_file(82, "sol1.wk");
   all_sol1(3, errmes);
   all_lstsol(3, errmes);
-  count_up(k.fulsol, 1.0f);
-  count_up(k.cpmsol, 10.0f);
-  count_up(k.lstsol, 100.0f);
-  const auto full = k.fulsol.data(), cpm = k.cpmsol.data(), lst = k.lstsol.data();
+  count_up(kvinc5.fulsol, 1.0f);
+  count_up(kvinc5.cpmsol, 10.0f);
+  count_up(kvinc5.lstsol, 100.0f);
+  const auto full = kvinc5.fulsol.data(), cpm = kvinc5.cpmsol.data(), lst = kvinc5.lstsol.data();
   mzwdsol1(3, "gragg", errmes);
-  EXPECT_FALSE(k.fulsol.allocated());
-  EXPECT_EQ(k.lstsol.size(), 1);
+  EXPECT_FALSE(kvinc5.fulsol.allocated());
+  EXPECT_EQ(kvinc5.lstsol.size(), 1);
   mzarsol1(true, ntoread, "gragg", errmes);
   EXPECT_EQ(ntoread, 3);
-  EXPECT_EQ(k.fulsol.data(), full);
-  EXPECT_EQ(k.cpmsol.data(), cpm);
-  EXPECT_EQ(k.lstsol.data(), lst);
+  EXPECT_EQ(kvinc5.fulsol.data(), full);
+  EXPECT_EQ(kvinc5.cpmsol.data(), cpm);
+  EXPECT_EQ(kvinc5.lstsol.data(), lst);
 }
 
 TEST_F(SimulationArrays, MonitorAndGradingNamesComeBackFromTheirWorkFiles) {
-  auto& w = mzmemwf;
-  w.usemvwk = w.usefgawk = true;
-  w.mvwkun = 83;
-  w.fgawkun = 84;
+  mzmemwf.usemvwk = mzmemwf.usefgawk = true;
+  mzmemwf.mvwkun = 83;
+  mzmemwf.fgawkun = 84;
   open_work_file(83, "mv.wk");
   open_work_file(84, "fga.wk");
-  k.tnummv = 3;
+  kvinc5.tnummv = 3;
   allmv(3, errmes);
-  count_up(k.mvmaxp, 1.0f);
-  count_up(k.mvmeac, 7.0f);
-  k.mvsint(2) = 5;
-  k.mvxtpc.set(3, "e");
-  const auto maxp = k.mvmaxp.data(), meac = k.mvmeac.data();
+  count_up(kvinc5.mvmaxp, 1.0f);
+  count_up(kvinc5.mvmeac, 7.0f);
+  kvinc5.mvsint(2) = 5;
+  kvinc5.mvxtpc.set(3, "e");
+  const auto maxp = kvinc5.mvmaxp.data(), meac = kvinc5.mvmeac.data();
   mzwdmv(errmes);
-  EXPECT_FALSE(k.mvmaxp.allocated());
+  EXPECT_FALSE(kvinc5.mvmaxp.allocated());
   mzarmv(true, errmes);
-  EXPECT_EQ(k.dimmv, 3);
-  EXPECT_EQ(k.mvmaxp.data(), maxp);
-  EXPECT_EQ(k.mvmeac.data(), meac);
-  EXPECT_EQ(k.mvsint(2), 5);
-  EXPECT_EQ(k.mvxtpc(3), "e");
+  EXPECT_EQ(kvinc5.dimmv, 3);
+  EXPECT_EQ(kvinc5.mvmaxp.data(), maxp);
+  EXPECT_EQ(kvinc5.mvmeac.data(), meac);
+  EXPECT_EQ(kvinc5.mvsint(2), 5);
+  EXPECT_EQ(kvinc5.mvxtpc(3), "e");
   // Without reading, the monitor starts again from 0.
   mzarmv(false, errmes);
-  EXPECT_EQ(k.mvmaxp(1), 0.0f);
+  EXPECT_EQ(kvinc5.mvmaxp(1), 0.0f);
 
-  k.tvnfga = 2;
+  kvinc5.tvnfga = 2;
   allfga(2, errmes);
-  k.vnfga.set(1, "x");
-  k.vnfga.set(2, "walras");
+  kvinc5.vnfga.set(1, "x");
+  kvinc5.vnfga.set(2, "walras");
   mzwfga(errmes);
   mzarfga(true, errmes);
-  EXPECT_EQ(k.vnfga.data(), (std::vector<std::string>{"x     ", "walras"}));
-  k.tdatnfga = 4;
+  EXPECT_EQ(kvinc5.vnfga.data(), (std::vector<std::string>{"x     ", "walras"}));
+  kvinc5.tdatnfga = 4;
   alldatnfga(1, errmes);
   mzardatnfga(errmes);
-  EXPECT_EQ(k.dimdatnfga, 4);
-  EXPECT_EQ(k.datnfga.size(), 4);
+  EXPECT_EQ(kvinc5.dimdatnfga, 4);
+  EXPECT_EQ(kvinc5.datnfga.size(), 4);
 }
 
 TEST_F(SimulationArrays, LevelsAndColumnArraysAreParkedAndRestoredAndCountsAreChecked) {
@@ -323,48 +321,48 @@ TEST_F(SimulationArrays, LevelsAndColumnArraysAreParkedAndRestoredAndCountsAreCh
   const auto park = [&] {
     state_registry::reset_all();
     kopa_test::set_startup_store();
-    auto& w = mzmemwf;
-    w.usesimwk = true;
-    w.simwkun = 85;
+    mzmemwf.usesimwk = true;
+    mzmemwf.simwkun = 85;
     open_work_file(85, "sim.wk");
-    k.mmsbt = 0;
-    k.tlval = 2;
-    k.tbcol = 3;
+    kvinc5.mmsbt = 0;
+    kvinc5.tlval = 2;
+    kvinc5.tbcol = 3;
     alllva(2, true, errmes);
     allbnc(3, errmes);
     allmnc(4, errmes);
-    count_up(k.prelev, 1.0f);
-    count_up(k.pstlvi, 5.0f);
-    count_up(k.endsol, 10.0f);
-    count_up(k.pndsol, 20.0f);
-    k.lhsmap(1) = 4;
-    k.lhsmap(4) = 1;
-    count_up(k.cpfsol, 30.0f);
-    k.cpxnap.set(2, "x");
-    k.cpshap.set(4, "s");
-    k.colptr(5) = 11;
+    count_up(kvinc5.prelev, 1.0f);
+    count_up(kvinc5.pstlvi, 5.0f);
+    count_up(kvinc5.endsol, 10.0f);
+    count_up(kvinc5.pndsol, 20.0f);
+    kvinc5.lhsmap(1) = 4;
+    kvinc5.lhsmap(4) = 1;
+    count_up(kvinc5.cpfsol, 30.0f);
+    kvinc5.cpxnap.set(2, "x");
+    kvinc5.cpshap.set(4, "s");
+    kvinc5.colptr(5) = 11;
   };
   park();
-  const auto prelev = k.prelev.data(), pstlvi = k.pstlvi.data(), endsol = k.endsol.data(), pndsol = k.pndsol.data(),
-             cpfsol = k.cpfsol.data();
-  const auto lhsmap = k.lhsmap.data();
-  const auto cpxnap = k.cpxnap.data(), cpshap = k.cpshap.data();
+  const auto prelev = kvinc5.prelev.data(), pstlvi = kvinc5.pstlvi.data(), endsol = kvinc5.endsol.data(),
+             pndsol = kvinc5.pndsol.data(), cpfsol = kvinc5.cpfsol.data();
+  const auto lhsmap = kvinc5.lhsmap.data();
+  const auto cpxnap = kvinc5.cpxnap.data(), cpshap = kvinc5.cpshap.data();
   mzwdsimwk(4, true, errmes);
-  EXPECT_EQ(k.prelev.size(), 1);
-  EXPECT_FALSE(k.endsol.allocated() || k.lhsmap.allocated() || k.env.allocated() || k.cpshap.allocated());
+  EXPECT_EQ(kvinc5.prelev.size(), 1);
+  EXPECT_FALSE(kvinc5.endsol.allocated() || kvinc5.lhsmap.allocated() || kvinc5.env.allocated() ||
+               kvinc5.cpshap.allocated());
   // colptr and shenv stay.
-  EXPECT_EQ(k.colptr(5), 11);
-  EXPECT_TRUE(k.shenv.allocated());
+  EXPECT_EQ(kvinc5.colptr(5), 11);
+  EXPECT_TRUE(kvinc5.shenv.allocated());
   mzarsimwk(4, errmes);
-  EXPECT_EQ(k.prelev.data(), prelev);
-  EXPECT_EQ(k.pstlvi.data(), pstlvi);
-  EXPECT_EQ(k.endsol.data(), endsol);
-  EXPECT_EQ(k.pndsol.data(), pndsol);
-  EXPECT_EQ(k.lhsmap.data(), lhsmap);
-  EXPECT_EQ(k.cpfsol.data(), cpfsol);
-  EXPECT_EQ(k.cpxnap.data(), cpxnap);
-  EXPECT_EQ(k.cpshap.data(), cpshap);
-  EXPECT_EQ(k.env.size(), 4);
+  EXPECT_EQ(kvinc5.prelev.data(), prelev);
+  EXPECT_EQ(kvinc5.pstlvi.data(), pstlvi);
+  EXPECT_EQ(kvinc5.endsol.data(), endsol);
+  EXPECT_EQ(kvinc5.pndsol.data(), pndsol);
+  EXPECT_EQ(kvinc5.lhsmap.data(), lhsmap);
+  EXPECT_EQ(kvinc5.cpfsol.data(), cpfsol);
+  EXPECT_EQ(kvinc5.cpxnap.data(), cpxnap);
+  EXPECT_EQ(kvinc5.cpshap.data(), cpshap);
+  EXPECT_EQ(kvinc5.env.size(), 4);
 
   // Read back with other counts than the file holds.
   struct row {
@@ -376,8 +374,8 @@ TEST_F(SimulationArrays, LevelsAndColumnArraysAreParkedAndRestoredAndCountsAreCh
     SCOPED_TRACE(r.says);
     park();
     mzwdsimwk(4, true, errmes);
-    k.tlval = r.tlval;
-    k.tbcol = r.tbcol;
+    kvinc5.tlval = r.tlval;
+    kvinc5.tbcol = r.tbcol;
     const auto o = kopa_test::expect_captured_stop([&] { mzarsimwk(r.totcol, errmes); });
     EXPECT_EQ(o.exit_code, 4);
     EXPECT_THAT(o.text, HasSubstr(r.says));

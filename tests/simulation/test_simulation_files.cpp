@@ -171,8 +171,8 @@ TEST_F(SimulationFiles, MemorySharingChoosesTheWorkFiles) {
   // Sharing coefficients' memory alone turns no work file on.
   auto r = open_simulation_files("method = euler ;\nsteps = 2 4 ;\n", [] { mzmemwf.csshm = true; });
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& m = mzmemwf;
-  EXPECT_FALSE(m.usefgawk || m.usemvwk || m.usesol1wk || m.usemstsolwk || m.usesimwk || m.vcshm || m.udcshm);
+  EXPECT_FALSE(mzmemwf.usefgawk || mzmemwf.usemvwk || mzmemwf.usesol1wk || mzmemwf.usemstsolwk || mzmemwf.usesimwk ||
+               mzmemwf.vcshm || mzmemwf.udcshm);
   EXPECT_EQ(made().count("run.s1k"), 0u);
 }
 
@@ -181,10 +181,10 @@ TEST_F(SimulationFiles, SharingTheNonzerosOpensItsWorkFiles) {
   const auto r =
       open_simulation_files("method = euler ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n", [] { mzmemwf.nzshm = true; });
   ASSERT_FALSE(r.stopped) << r.out;
-  const auto& m = mzmemwf;
-  EXPECT_TRUE(m.usefgawk && m.usemvwk && m.usesol1wk && m.usemstsolwk && m.usesimwk && m.vcshm && m.udcshm);
+  EXPECT_TRUE(mzmemwf.usefgawk && mzmemwf.usemvwk && mzmemwf.usesol1wk && mzmemwf.usemstsolwk && mzmemwf.usesimwk &&
+              mzmemwf.vcshm && mzmemwf.udcshm);
   for (const char* f : {"run.fak", "run.mvk", "run.s1k", "run.msk", "run.smk"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
-  EXPECT_EQ(fixed_field::rtrim_copy(m.cndwkfil), "run.cdk");
+  EXPECT_EQ(fixed_field::rtrim_copy(mzmemwf.cndwkfil), "run.cdk");
   EXPECT_FALSE(fs::exists(dir / "run.cdk"));
 }
 

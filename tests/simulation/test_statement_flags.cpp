@@ -51,23 +51,23 @@ class StatementFlags : public kopa_test::SetModelTest {
 
   // Groups whose flag is 'y'.
   static std::set<int32_t> running() {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::set<int32_t> y;
-    for (int32_t g = 1; g <= t.numig; ++g)
-      if (t.doig(g) == "y") y.insert(g);
+    for (int32_t g = 1; g <= tables.numig; ++g)
+      if (tables.doig(g) == "y") y.insert(g);
     return y;
   }
   static std::set<int32_t> groups_of_kinds(const std::set<std::string>& kinds) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::set<int32_t> y;
-    for (int32_t g = 1; g <= t.numig; ++g)
-      if (kinds.count(t.igtp(g))) y.insert(g);
+    for (int32_t g = 1; g <= tables.numig; ++g)
+      if (kinds.count(tables.igtp(g))) y.insert(g);
     return y;
   }
   static std::string needed() {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::string s;
-    for (int32_t c = 1; c <= t.numcs; ++c) s += t.cscalc(c);
+    for (int32_t c = 1; c <= tables.numcs; ++c) s += tables.cscalc(c);
     return s;
   }
 };

@@ -23,15 +23,15 @@ class CoefficientWorkFiles : public kopa_test::ValueTest {
     ValueTest::SetUp();
     files_register_hooks();
     header_array_register_hooks();
-    auto& t = wnmzcom1::tables;
-    for (int32_t c = 1; c <= t.numcs; ++c) {
-      t.cscalc(c) = 'n';
-      t.cspostsim(c) = 'n';
-      t.csnud(c) = 'n';
+    auto& tables = wnmzcom1::tables;
+    for (int32_t c = 1; c <= tables.numcs; ++c) {
+      tables.cscalc(c) = 'n';
+      tables.cspostsim(c) = 'n';
+      tables.csnud(c) = 'n';
     }
     fill_reals(V);
-    t.cscalc(V) = 'y';
-    t.csnud(V) = 'y';
+    tables.cscalc(V) = 'y';
+    tables.csnud(V) = 'y';
   }
 };
 
@@ -83,7 +83,7 @@ TEST_F(CoefficientWorkFiles, TemporaryUdcFileIsAHeaderArrayFile) {
 // Pre-simulation values from an old SLC file: its CSCL decides which coefficients are
 // read (V, not the allocated W whose flag there is 'n'), and V gets the file's values.
 TEST_F(CoefficientWorkFiles, OldSlcFileValuesOfItsComputedCoefficients) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   fill_reals(W);
   int32_t un = 0;
   qduni2("new", un, "BCVUN ", errmes);
@@ -94,15 +94,15 @@ TEST_F(CoefficientWorkFiles, OldSlcFileValuesOfItsComputedCoefficients) {
   const std::vector<std::string> no_reads{std::string(70, ' ')};
   putcv(un, "RDTX", no_reads, 1, 1, 0, 1, "RDTXOR", errmes);
   putcv(un, "RDLN", no_reads, 1, 1, 0, 70, "RDLNM", errmes);
-  std::vector<std::string> cscl(static_cast<size_t>(t.numcs), "n");
+  std::vector<std::string> cscl(static_cast<size_t>(tables.numcs), "n");
   cscl[V - 1] = "y";
-  putcv(un, "CSCL", cscl, t.numcs, 1, t.numcs, 1, "CSCALC", errmes);
+  putcv(un, "CSCL", cscl, tables.numcs, 1, tables.numcs, 1, "CSCALC", errmes);
   mzwcuvv("cs", V, "har", un, "0001", "V", false, true, errmes);
   clnwhf(un, "keep", errmes);
   const std::vector<float> on_file = kopa_test::store_of_test.reals[V];
   std::fill(kopa_test::store_of_test.reals[V].begin(), kopa_test::store_of_test.reals[V].end(), 0.0f);
   const std::vector<float> w_before = kopa_test::store_of_test.reals[W];
-  t.cscalc(W) = 'y';  // the file says otherwise
+  tables.cscalc(W) = 'y';  // the file says otherwise
   opflpn(un, name, "old", "header", opened, errmes);
   ASSERT_TRUE(opened);
   bool uwkop = false;
@@ -112,7 +112,7 @@ TEST_F(CoefficientWorkFiles, OldSlcFileValuesOfItsComputedCoefficients) {
   EXPECT_THAT(r.out, testing::HasSubstr("(Reading pre-sim values from the old SLC file.)"));
   EXPECT_EQ(kopa_test::store_of_test.reals[V], on_file);
   EXPECT_EQ(kopa_test::store_of_test.reals[W], w_before);
-  EXPECT_EQ(t.cscalc(W), 'n');
+  EXPECT_EQ(tables.cscalc(W), 'n');
   clseq(un, "keep", errmes);
 }
 

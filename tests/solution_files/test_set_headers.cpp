@@ -23,18 +23,18 @@ class SetHeaders : public kopa_test::SolutionTables {
     std::vector<char> status, types;
   };
   static set_columns model_sets() {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     set_columns c;
-    for (int32_t s = 1; s <= t.numst; ++s) {
-      c.stnam.push_back(t.stnam(s));
-      c.stlb.push_back(t.stlb(s));
-      c.ssz.push_back(t.ssz(s));
-      c.szub.push_back(t.stszub(s));
-      c.adds.push_back(t.stadd(s));
-      c.status.push_back(t.stelst(s)[0]);
-      c.types.push_back(t.sttp(s)[0]);
+    for (int32_t s = 1; s <= tables.numst; ++s) {
+      c.stnam.push_back(tables.stnam(s));
+      c.stlb.push_back(tables.stlb(s));
+      c.ssz.push_back(tables.ssz(s));
+      c.szub.push_back(tables.stszub(s));
+      c.adds.push_back(tables.stadd(s));
+      c.status.push_back(tables.stelst(s)[0]);
+      c.types.push_back(tables.sttp(s)[0]);
     }
-    for (int64_t k = 1; k <= t.stel.size(); ++k) c.stel.push_back(t.stel(k));
+    for (int64_t k = 1; k <= tables.stel.size(); ++k) c.stel.push_back(tables.stel(k));
     return c;
   }
 
@@ -144,10 +144,10 @@ TEST_F(SetHeaders, PostSimulationSetsAreLeftOutAndTheRestRenumbered) {
 // names, not the ones that follow REG's.
 TEST_F(SetHeaders, KnownSetAfterAGapKeepsItsNames) {
   fill_sets();
-  auto& t = wnmzcom1::tables;
-  t.stadd(3) = 5;
+  auto& tables = wnmzcom1::tables;
+  tables.stadd(3) = 5;
   const std::vector<std::string> elements{"north", "south", "old1", "old2", "farm", "mine", "mill"};
-  for (size_t k = 0; k < elements.size(); ++k) t.stel.set(static_cast<int64_t>(k) + 1, elements[k]);
+  for (size_t k = 0; k < elements.size(); ++k) tables.stel.set(static_cast<int64_t>(k) + 1, elements[k]);
   for (const bool ha : {true, false}) {
     SCOPED_TRACE(ha ? "ha" : "4b");
     const std::string name = ha ? "gap.sl4" : "gap4b.sl4";

@@ -70,25 +70,25 @@ TEST_F(ShockCheck, ComparesWithinTheTolerances) {
 TEST_F(ShockCheck, RecordsTheFirstFailureAndCountsTheRest) {
   solution = {12.0f, 1.0f, 5.0f};
   EXPECT_EQ(check(), 2);
-  const auto& m = shsolcheck.shsolcheckmess;
+  const auto& shsolcheckmess = shsolcheck.shsolcheckmess;
   EXPECT_EQ(shsolcheck.numshsolfatalerrors, 2);
-  EXPECT_EQ(trimmed(m[0]), " %%  There was a problem accumulating the results for");
-  EXPECT_EQ(trimmed(m[1]), " v1(1) (which is a shocked component).");
-  EXPECT_EQ(trimmed(m[2]), " This happened in subinterval number 1");
-  EXPECT_EQ(trimmed(m[3]), "    at the end of multi-step solution number 2.");
-  EXPECT_EQ(trimmed(m[4]), " [Error reported is a ratio.]");
-  for (const auto& l : m) EXPECT_EQ(l.size(), 80u);
+  EXPECT_EQ(trimmed(shsolcheckmess[0]), " %%  There was a problem accumulating the results for");
+  EXPECT_EQ(trimmed(shsolcheckmess[1]), " v1(1) (which is a shocked component).");
+  EXPECT_EQ(trimmed(shsolcheckmess[2]), " This happened in subinterval number 1");
+  EXPECT_EQ(trimmed(shsolcheckmess[3]), "    at the end of multi-step solution number 2.");
+  EXPECT_EQ(trimmed(shsolcheckmess[4]), " [Error reported is a ratio.]");
+  for (const auto& l : shsolcheckmess) EXPECT_EQ(l.size(), 80u);
   // A later call adds to the run's count and keeps the lines.
   EXPECT_EQ(check("endint"), 2);
   EXPECT_EQ(shsolcheck.numshsolfatalerrors, 4);
-  EXPECT_EQ(trimmed(m[1]), " v1(1) (which is a shocked component).");
+  EXPECT_EQ(trimmed(shsolcheckmess[1]), " v1(1) (which is a shocked component).");
   // Showing every failure (debug option 197) describes the last one.
   mzdebg::debg[mzdebg::show_all_shock_errors] = true;
   const auto r = kopa_test::run_captured([&] { check("endint"); });
-  EXPECT_EQ(trimmed(m[1]), " v1(2) which is exogenous and not shocked.");
-  EXPECT_EQ(trimmed(m[2]), " This happened in subinterval number 1.");
-  EXPECT_EQ(trimmed(m[3]), " [Error reported is a difference.]");
-  EXPECT_TRUE(trimmed(m[4]).empty());
+  EXPECT_EQ(trimmed(shsolcheckmess[1]), " v1(2) which is exogenous and not shocked.");
+  EXPECT_EQ(trimmed(shsolcheckmess[2]), " This happened in subinterval number 1.");
+  EXPECT_EQ(trimmed(shsolcheckmess[3]), " [Error reported is a difference.]");
+  EXPECT_TRUE(trimmed(shsolcheckmess[4]).empty());
   EXPECT_THAT(r.out, HasSubstr("SOLVAL="));
 }
 
@@ -125,23 +125,22 @@ struct ShockCheckRun : kopa_test::SolutionTables {
     kopa_test::SolutionTables::SetUp();
     fill_sets();
     fill_variables();
-    auto& k1 = kvinc1;
-    auto& k5 = kvinc5;
-    k1.numcvc = 1;
-    model_tables::alloc_once("TEST", e, 1, k1.cvcncp, k1.excmp, k1.endcmp, k1.shcomp, k1.cvcnam, k1.cvctp);
-    k1.cvcncp(1) = 6, k1.excmp(1) = 4, k1.endcmp(1) = 2, k1.shcomp(1) = 2;
-    k1.cvcnam.set(1, "p_x");
-    k1.cvctp.set(1, "c");
-    k5.mmlist = 8;
-    model_tables::alloc_once("TEST", e, 8, k5.exlst, k5.endlst, k5.shlst);
-    std::copy(exlst.begin(), exlst.end(), k5.exlst.data().begin());
-    std::copy(shlst.begin(), shlst.end(), k5.shlst.data().begin());
-    k5.texlst = 4, k5.tshlst = 2, k5.tshock = 2;
-    k5.mmshk = 4;
-    model_tables::alloc_once("TEST", e, 4, k5.shock);
-    k5.tbcol = 10, k5.dim1_mstsol = 10, k5.mmsbt = 0, k5.dmstsl = 2;
-    model_tables::alloc_once("TEST", e, 10, k5.endsol);
-    model_tables::alloc_once("TEST", e, 20, k5.mstsol);
+    kvinc1.numcvc = 1;
+    model_tables::alloc_once("TEST", e, 1, kvinc1.cvcncp, kvinc1.excmp, kvinc1.endcmp, kvinc1.shcomp, kvinc1.cvcnam,
+                             kvinc1.cvctp);
+    kvinc1.cvcncp(1) = 6, kvinc1.excmp(1) = 4, kvinc1.endcmp(1) = 2, kvinc1.shcomp(1) = 2;
+    kvinc1.cvcnam.set(1, "p_x");
+    kvinc1.cvctp.set(1, "c");
+    kvinc5.mmlist = 8;
+    model_tables::alloc_once("TEST", e, 8, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst);
+    std::copy(exlst.begin(), exlst.end(), kvinc5.exlst.data().begin());
+    std::copy(shlst.begin(), shlst.end(), kvinc5.shlst.data().begin());
+    kvinc5.texlst = 4, kvinc5.tshlst = 2, kvinc5.tshock = 2;
+    kvinc5.mmshk = 4;
+    model_tables::alloc_once("TEST", e, 4, kvinc5.shock);
+    kvinc5.tbcol = 10, kvinc5.dim1_mstsol = 10, kvinc5.mmsbt = 0, kvinc5.dmstsl = 2;
+    model_tables::alloc_once("TEST", e, 10, kvinc5.endsol);
+    model_tables::alloc_once("TEST", e, 20, kvinc5.mstsol);
     swkun = open_file("sim.swk", "new", false);
     const std::vector<float> totals{10.0f, 4.0f};
     shock_work_file::write_closure(swkun, 1, {excmp, endcmp, shcomp, exlst, endlst, shlst, totals}, 0.1f, e);

@@ -70,46 +70,44 @@ class SolutionTop : public kopa_test::SolutionTables {
   void fill_tables() {
     fill_sets();
     fill_variables();
-    auto& t = wnmzcom1::tables;
-    t.vcstat.set(4, "c");  // s
+    auto& tables = wnmzcom1::tables;
+    tables.vcstat.set(4, "c");  // s
     const std::vector<int32_t> stnp{1, 3, 3, 4, 5};
     for (int32_t v = 1; v <= 5; ++v) {
-      t.vcstnp(v) = stnp[static_cast<size_t>(v - 1)];
-      t.vctp.set(v, v % 2 == 1 ? "p" : "c");
+      tables.vcstnp(v) = stnp[static_cast<size_t>(v - 1)];
+      tables.vctp.set(v, v % 2 == 1 ? "p" : "c");
     }
-    auto& k1 = kvinc1;
-    k1.numcvc = 2;
-    k1.numbvc = 4;
-    k1.totcol = 8;
+    kvinc1.numcvc = 2;
+    kvinc1.numbvc = 4;
+    kvinc1.totcol = 8;
     // The closure: p_x 1-3 exogenous, s exogenous; p_x 1 and 3 and s 1 shocked.
-    fill(k1.cvcncp, {6, 2});
-    fill(k1.excmp, {3, 2});
-    fill(k1.endcmp, {3, 0});
-    fill(k1.shcomp, {2, 1});
-    k1.bvcnam.try_allocate(4);
-    k1.bvclvn.try_allocate(4);
+    fill(kvinc1.cvcncp, {6, 2});
+    fill(kvinc1.excmp, {3, 2});
+    fill(kvinc1.endcmp, {3, 0});
+    fill(kvinc1.shcomp, {2, 1});
+    kvinc1.bvcnam.try_allocate(4);
+    kvinc1.bvclvn.try_allocate(4);
     for (int32_t k = 1; k <= 4; ++k) {
-      k1.bvcnam.set(k, kept_names[static_cast<size_t>(k - 1)]);
-      k1.bvclvn.set(k, kept_names[static_cast<size_t>(k - 1)] + "_l");
+      kvinc1.bvcnam.set(k, kept_names[static_cast<size_t>(k - 1)]);
+      kvinc1.bvclvn.set(k, kept_names[static_cast<size_t>(k - 1)] + "_l");
     }
-    fill(k1.bvcncp, kept_sizes);
-    k1.dbvcsn = 4;
-    fill(k1.bvcsn, {0, 0, 0, 0});
-    k1.model = "small   ";
-    k1.vers = 3;
-    k1.modid = fixed_field::fit("a small test model", 60);
-    k1.method = "euler ";
-    auto& k5 = kvinc5;
-    k5.mmlist = 20;
-    k5.mmshk = 10;
-    k5.mmcomp = 6;
-    fill(k5.exlst, {1, 2, 3}, 20);
-    fill(k5.endlst, {4, 5, 6}, 20);
-    fill(k5.shlst, {1, 3, 1}, 20);
-    fill(k5.shock, {0.5f, 1.5f, 2.5f}, 10);
-    k5.texlst = k5.tndlst = k5.tshlst = k5.tshock = 3;
-    k5.nmstsl = 2;
-    k5.mstsl = {2, 4};
+    fill(kvinc1.bvcncp, kept_sizes);
+    kvinc1.dbvcsn = 4;
+    fill(kvinc1.bvcsn, {0, 0, 0, 0});
+    kvinc1.model = "small   ";
+    kvinc1.vers = 3;
+    kvinc1.modid = fixed_field::fit("a small test model", 60);
+    kvinc1.method = "euler ";
+    kvinc5.mmlist = 20;
+    kvinc5.mmshk = 10;
+    kvinc5.mmcomp = 6;
+    fill(kvinc5.exlst, {1, 2, 3}, 20);
+    fill(kvinc5.endlst, {4, 5, 6}, 20);
+    fill(kvinc5.shlst, {1, 3, 1}, 20);
+    fill(kvinc5.shock, {0.5f, 1.5f, 2.5f}, 10);
+    kvinc5.texlst = kvinc5.tndlst = kvinc5.tshlst = kvinc5.tshock = 3;
+    kvinc5.nmstsl = 2;
+    kvinc5.mstsl = {2, 4};
     cpin1.nmsts0 = 2;  // extrapolation: an XAC-retained list is made
     cpin1.mstsl0 = {2, 4};
     cpch1.meth0 = "euler ";

@@ -178,38 +178,37 @@ TEST_F(StepPreparation, NewtonModesPutTheUnitShockIn) {
 
 // On the run's records, as the run sequence calls it.
 TEST_F(StepPreparation, OnTheRunsRecords) {
-  auto& k1 = kvinc1;
-  auto& k5 = kvinc5;
-  auto& t = wnmzcom1::tables;
-  k1.numcvc = 4, k1.totcol = totcol, k1.totrow = totrow;
-  model_tables::alloc_once("TEST", e, 4, k1.cvcncp, k1.excmp, k1.endcmp, k1.shcomp, k1.cvcnam, k1.cvctp);
+  auto& tables = wnmzcom1::tables;
+  kvinc1.numcvc = 4, kvinc1.totcol = totcol, kvinc1.totrow = totrow;
+  model_tables::alloc_once("TEST", e, 4, kvinc1.cvcncp, kvinc1.excmp, kvinc1.endcmp, kvinc1.shcomp, kvinc1.cvcnam,
+                           kvinc1.cvctp);
   for (int32_t v = 1; v <= 4; ++v) {
     const auto k = static_cast<size_t>(v - 1);
-    k1.cvcncp(v) = sizes[k], k1.excmp(v) = excmp[k], k1.endcmp(v) = endcmp[k], k1.shcomp(v) = shcomp[k];
-    k1.cvcnam.set(v, names[k]);
-    k1.cvctp.set(v, types[k]);
+    kvinc1.cvcncp(v) = sizes[k], kvinc1.excmp(v) = excmp[k], kvinc1.endcmp(v) = endcmp[k], kvinc1.shcomp(v) = shcomp[k];
+    kvinc1.cvcnam.set(v, names[k]);
+    kvinc1.cvctp.set(v, types[k]);
   }
-  k5.mmsbt = 0, k5.dmstsl = 2, k5.nmstsl = 2, k5.mstsl = mstsl;
+  kvinc5.mmsbt = 0, kvinc5.dmstsl = 2, kvinc5.nmstsl = 2, kvinc5.mstsl = mstsl;
   kvinc5_alloc::allsh(8, e);
   kvinc5_alloc::allmnr(6, e);
   kvinc5_alloc::allmnc(12, e);
   kvinc5_alloc::allmli(8, e);
   kvinc5_alloc::all_mstsol(6, e);
-  std::copy(exlst.begin(), exlst.end(), k5.exlst.data().begin());
-  std::copy(shlst.begin(), shlst.end(), k5.shlst.data().begin());
+  std::copy(exlst.begin(), exlst.end(), kvinc5.exlst.data().begin());
+  std::copy(shlst.begin(), shlst.end(), kvinc5.shlst.data().begin());
   wnmzcom1::allvc(5, e);
-  t.numvc = 5;
-  for (int32_t v = 1; v <= 5; ++v) t.vcstat.set(v, vcstat[static_cast<size_t>(v - 1)]);
+  tables.numvc = 5;
+  for (int32_t v = 1; v <= 5; ++v) tables.vcstat.set(v, vcstat[static_cast<size_t>(v - 1)]);
   step_shocks::mzprs_of_run({swkun, 'u', true, false}, first_step(), e);
   std::string env;
-  for (int32_t c = 1; c <= totcol; ++c) env += k5.shenv(c);
+  for (int32_t c = 1; c <= totcol; ++c) env += kvinc5.shenv(c);
   EXPECT_EQ(env, "xnnssnnnxx");
-  EXPECT_EQ(k5.tshock, 2);
-  EXPECT_FLOAT_EQ(k5.xshock(4), 5.0f);
-  EXPECT_FLOAT_EQ(k5.xshoc2(5), 1.5f);
-  EXPECT_EQ(k5.lhsmap(8), 5);
+  EXPECT_EQ(kvinc5.tshock, 2);
+  EXPECT_FLOAT_EQ(kvinc5.xshock(4), 5.0f);
+  EXPECT_FLOAT_EQ(kvinc5.xshoc2(5), 1.5f);
+  EXPECT_EQ(kvinc5.lhsmap(8), 5);
   std::string moving;
-  for (int32_t v = 1; v <= 5; ++v) moving += t.smnd(v);
+  for (int32_t v = 1; v <= 5; ++v) moving += tables.smnd(v);
   EXPECT_EQ(moving, "ynyyn");
 }
 

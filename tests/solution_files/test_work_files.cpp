@@ -57,14 +57,14 @@ class BcvFile : public kopa_test::SolutionTables {
     putiv(w, "VRNO", vrno, 1, 1, 1, 1, "SLC version number", e);
     coefficient_values_file::write_sets_block(w, e);
     close(w);
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     for (int32_t s = 1; s <= 3; ++s) {
-      t.ssz(s) = -1;
-      t.stadd(s) = 0;
-      t.stnam.set(s, "");
-      t.stelst.set(s, "u");
+      tables.ssz(s) = -1;
+      tables.stadd(s) = 0;
+      tables.stnam.set(s, "");
+      tables.stelst.set(s, "u");
     }
-    for (int64_t k = 1; k <= t.stel.size(); ++k) t.stel.set(k, "");
+    for (int64_t k = 1; k <= tables.stel.size(); ++k) tables.stel.set(k, "");
   }
 };
 
@@ -72,7 +72,7 @@ class BcvFile : public kopa_test::SolutionTables {
 TEST_F(BcvFile, SetInformationTakenOver) {
   write_bcv();
   expect_har_layout("base.slc");
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t r = open_old("base.slc");
   const auto f = existing_bcv_file::mzntb1(r, 3, 2, e);
   EXPECT_EQ(f.numstf, 3);
@@ -81,16 +81,16 @@ TEST_F(BcvFile, SetInformationTakenOver) {
   std::vector<int32_t> szubf;
   const int32_t neltf = existing_bcv_file::mzrtb1(r, f.numstf, szubf, false, e);
   EXPECT_EQ(neltf, 5);
-  EXPECT_EQ(trim(t.stnam(3)), "IND");
-  EXPECT_EQ(t.ssz(2), 4);
-  std::vector<int32_t> ssz{t.ssz(1), t.ssz(2), t.ssz(3)}, szub(3, 0);
+  EXPECT_EQ(trim(tables.stnam(3)), "IND");
+  EXPECT_EQ(tables.ssz(2), 4);
+  std::vector<int32_t> ssz{tables.ssz(1), tables.ssz(2), tables.ssz(3)}, szub(3, 0);
   existing_bcv_file::mzszub('e', 3, 3, ssz, szub, szubf, e);
   EXPECT_EQ(szub, ssz);
-  t.mmel = 8;
+  tables.mmel = 8;
   existing_bcv_file::mzrtb2(r, false, e);
-  EXPECT_EQ(t.stadd(3), 3);
-  EXPECT_EQ(trim(t.stel(5)), "mill");
-  EXPECT_EQ(t.stelst(1), "k");
+  EXPECT_EQ(tables.stadd(3), 3);
+  EXPECT_EQ(trim(tables.stel(5)), "mill");
+  EXPECT_EQ(tables.stelst(1), "k");
   close(r);
 }
 
@@ -144,15 +144,15 @@ TEST_F(BcvFile, SetSizesBeyondTheFileAreRefused) {
 // Written, the summaries are read back line by line at the longest line's length; with no
 // lines nothing is written; "rw" copies what the other file has.
 TEST_F(WorkFiles, AccuracySummaries) {
-  auto& q = qdaccsum::qdaccsum_vars;
+  auto& qdaccsum_vars = qdaccsum::qdaccsum_vars;
   qdaccsum::mzacsall('v', 3, e);
-  q.varaccsumstrings[0].replace(0, 9, "Accurate.");
-  q.varaccsumstrings[1].replace(0, 4, "Good");
-  q.numvarsumstrings = 3;
-  q.varaccsumtype = 'o';
+  qdaccsum_vars.varaccsumstrings[0].replace(0, 9, "Accurate.");
+  qdaccsum_vars.varaccsumstrings[1].replace(0, 4, "Good");
+  qdaccsum_vars.numvarsumstrings = 3;
+  qdaccsum_vars.varaccsumtype = 'o';
   qdaccsum::mzacsall('d', 2, e);
-  q.numdatasumstrings = 2;
-  q.dataaccsumtype = '1';
+  qdaccsum_vars.numdatasumstrings = 2;
+  qdaccsum_vars.dataaccsumtype = '1';
   const int32_t w = create("acc.sl4");
   qdwiacs("w", w, 0, e);
   close(w);
@@ -192,18 +192,18 @@ TEST_F(WorkFiles, AccuracySummaries) {
 // The counts of agreeing figures as summary lines: one per number of figures, their
 // percentages and the total, written as "ACSD" alone.
 TEST_F(WorkFiles, AccuracySummaryFromCounts) {
-  auto& q = qdaccsum::qdaccsum_vars;
+  auto& qdaccsum_vars = qdaccsum::qdaccsum_vars;
   const std::vector<int32_t> counts{0, 0, 1, 2, 3, 6, 8};
   qdaccsum::fill_summary('d', 'o', 6, counts, e);
-  ASSERT_EQ(q.numdatasumstrings, 10);
-  EXPECT_EQ(q.dataaccsumtype, 'o');
-  EXPECT_EQ(trim(q.dataaccsumstrings[0]),
+  ASSERT_EQ(qdaccsum_vars.numdatasumstrings, 10);
+  EXPECT_EQ(qdaccsum_vars.dataaccsumtype, 'o');
+  EXPECT_EQ(trim(qdaccsum_vars.dataaccsumstrings[0]),
             "Overall accuracy of the updated data values: how many agree to how many figures");
-  EXPECT_EQ(trim(q.dataaccsumstrings[1]), " Figures   Number  Percent");
-  EXPECT_EQ(trim(q.dataaccsumstrings[2]), "       0        0      0.0");
-  EXPECT_EQ(trim(q.dataaccsumstrings[5]), "       3        2     10.0");
-  EXPECT_EQ(trim(q.dataaccsumstrings[9]), "   Total       20    100.0");
-  EXPECT_EQ(q.numvarsumstrings, 0);  // the other summary is left as it was
+  EXPECT_EQ(trim(qdaccsum_vars.dataaccsumstrings[1]), " Figures   Number  Percent");
+  EXPECT_EQ(trim(qdaccsum_vars.dataaccsumstrings[2]), "       0        0      0.0");
+  EXPECT_EQ(trim(qdaccsum_vars.dataaccsumstrings[5]), "       3        2     10.0");
+  EXPECT_EQ(trim(qdaccsum_vars.dataaccsumstrings[9]), "   Total       20    100.0");
+  EXPECT_EQ(qdaccsum_vars.numvarsumstrings, 0);  // the other summary is left as it was
   const int32_t w = create("sum.sl4");
   qdwiacs("w", w, 0, e);
   close(w);
@@ -214,7 +214,7 @@ TEST_F(WorkFiles, AccuracySummaryFromCounts) {
   close(r);
   // Without values every share is 0.0; a type other than '1' or 'o' is refused.
   qdaccsum::fill_summary('v', '1', 6, std::vector<int32_t>(7, 0), e);
-  EXPECT_EQ(trim(q.varaccsumstrings[9]), "   Total        0      0.0");
+  EXPECT_EQ(trim(qdaccsum_vars.varaccsumstrings[9]), "   Total        0      0.0");
   EXPECT_THAT(kopa_test::expect_captured_stop([&] { qdaccsum::fill_summary('v', 'x', 6, counts, e); }).text,
               HasSubstr("E-Unexpected summary type:x"));
 }

@@ -43,11 +43,11 @@ struct lu_run {
     ne = static_cast<int32_t>(mat.entries());
     const auto cap = static_cast<int32_t>(std::max<int64_t>(capacity, 2 * int64_t{ne}));
     mzmnz::allmnz2("p", cap, cap, cap, errmes);
-    auto& w = mzmnz::mzmnz_vars;
+    auto& mzmnz_vars = mzmnz::mzmnz_vars;
     for (int32_t k = 0; k < ne; ++k) {
-      w.eqcoef.data()[static_cast<size_t>(k)] = mat.value[static_cast<size_t>(k)];
-      w.eqrow.data()[static_cast<size_t>(k)] = mat.row[static_cast<size_t>(k)];
-      w.eqcol.data()[static_cast<size_t>(k)] = mat.col[static_cast<size_t>(k)];
+      mzmnz_vars.eqcoef.data()[static_cast<size_t>(k)] = mat.value[static_cast<size_t>(k)];
+      mzmnz_vars.eqrow.data()[static_cast<size_t>(k)] = mat.row[static_cast<size_t>(k)];
+      mzmnz_vars.eqcol.data()[static_cast<size_t>(k)] = mat.col[static_cast<size_t>(k)];
     }
     keep.assign(static_cast<size_t>(sparse_lu::keep_layout::allocated(n)), 0);
     sparse_lu::ma48i(controls, mzdebg::debg);

@@ -28,20 +28,20 @@ class Workspace : public LuTest {
  protected:
   // Gives every entry of the three arrays a value of its own.
   static void number_entries() {
-    auto& m = mzmnz_vars;
-    std::iota(m.eqrow.data().begin(), m.eqrow.data().end(), 1);
-    std::iota(m.eqcol.data().begin(), m.eqcol.data().end(), 100001);
-    for (size_t k = 0; k < m.eqcoef.data().size(); ++k) m.eqcoef.data()[k] = 0.5f + static_cast<float>(k);
+    std::iota(mzmnz_vars.eqrow.data().begin(), mzmnz_vars.eqrow.data().end(), 1);
+    std::iota(mzmnz_vars.eqcol.data().begin(), mzmnz_vars.eqcol.data().end(), 100001);
+    for (size_t k = 0; k < mzmnz_vars.eqcoef.data().size(); ++k)
+      mzmnz_vars.eqcoef.data()[k] = 0.5f + static_cast<float>(k);
   }
   // The entries 1 .. n of each array are those number_entries gave; the rest of eqcoef
   // holds the growth's fill.
   static void expect_numbered(int32_t nrow, int32_t ncoef, int32_t ncol) {
-    const auto& m = mzmnz_vars;
-    for (int32_t k = 1; k <= nrow; ++k) ASSERT_EQ(m.eqrow(k), k) << "eqrow " << k;
-    for (int32_t k = 1; k <= ncol; ++k) ASSERT_EQ(m.eqcol(k), 100000 + k) << "eqcol " << k;
-    for (int32_t k = 1; k <= ncoef; ++k) ASSERT_EQ(m.eqcoef(k), 0.5f + static_cast<float>(k - 1)) << "eqcoef " << k;
-    for (int64_t k = ncoef + 1; k <= m.eqcoef.size(); ++k)
-      ASSERT_EQ(bits(m.eqcoef(k)), 0xC2F63EFAu) << "eqcoef " << k;
+    for (int32_t k = 1; k <= nrow; ++k) ASSERT_EQ(mzmnz_vars.eqrow(k), k) << "eqrow " << k;
+    for (int32_t k = 1; k <= ncol; ++k) ASSERT_EQ(mzmnz_vars.eqcol(k), 100000 + k) << "eqcol " << k;
+    for (int32_t k = 1; k <= ncoef; ++k)
+      ASSERT_EQ(mzmnz_vars.eqcoef(k), 0.5f + static_cast<float>(k - 1)) << "eqcoef " << k;
+    for (int64_t k = ncoef + 1; k <= mzmnz_vars.eqcoef.size(); ++k)
+      ASSERT_EQ(bits(mzmnz_vars.eqcoef(k)), 0xC2F63EFAu) << "eqcoef " << k;
   }
   // One growth happened, the front of every array kept, no work file left.
   void expect_grown_once(int32_t nrow, int32_t ncoef, int32_t ncol) const {
@@ -50,15 +50,14 @@ class Workspace : public LuTest {
     EXPECT_THAT(files_left(), IsEmpty());
   }
   static void expect_sizes(int32_t mmnz, int32_t mmnz1, int32_t mmnz2) {
-    const auto& m = mzmnz_vars;
-    EXPECT_EQ(m.mmnz, mmnz);
-    EXPECT_EQ(m.mmnz1, mmnz1);
-    EXPECT_EQ(m.mmnz2, mmnz2);
-    EXPECT_EQ(m.eqrow.size(), mmnz);
-    EXPECT_EQ(m.eqcoef.size(), mmnz1);
-    EXPECT_EQ(m.eqcol.size(), mmnz2);
-    EXPECT_EQ(m.mmnz48, std::min(mmnz, mmnz1));
-    EXPECT_EQ(m.minmmnz, std::min({mmnz, mmnz1, mmnz2}));
+    EXPECT_EQ(mzmnz_vars.mmnz, mmnz);
+    EXPECT_EQ(mzmnz_vars.mmnz1, mmnz1);
+    EXPECT_EQ(mzmnz_vars.mmnz2, mmnz2);
+    EXPECT_EQ(mzmnz_vars.eqrow.size(), mmnz);
+    EXPECT_EQ(mzmnz_vars.eqcoef.size(), mmnz1);
+    EXPECT_EQ(mzmnz_vars.eqcol.size(), mmnz2);
+    EXPECT_EQ(mzmnz_vars.mmnz48, std::min(mmnz, mmnz1));
+    EXPECT_EQ(mzmnz_vars.minmmnz, std::min({mmnz, mmnz1, mmnz2}));
   }
   bool grow(std::string_view caller, std::string_view dowhich, bool trymore, int32_t newmin) {
     bool notdone = false;
@@ -278,10 +277,9 @@ TEST_F(Workspace, CompressionInsteadOfGrowth) {
     if (c.debug) mzdebg::debg[static_cast<size_t>(c.debug)] = true;
     mzmnz::allmnz2("p", 100, 100, 100, errmes);
     number_entries();
-    auto& m = mzmnz_vars;
-    m.numtry1fails = c.try1fails;
-    m.numtry2fails = c.try2fails;
-    m.numnwalnz = c.grown;
+    mzmnz_vars.numtry1fails = c.try1fails;
+    mzmnz_vars.numtry2fails = c.try2fails;
+    mzmnz_vars.numnwalnz = c.grown;
     if (c.ceiling) ceiling(c.ceiling);
     bool notdone = false;
     const auto r = run_captured([&] { notdone = grow(c.caller, "3", true, 200); });
@@ -293,13 +291,13 @@ TEST_F(Workspace, CompressionInsteadOfGrowth) {
       EXPECT_THAT(r.out, HasSubstr(c.reason));
       EXPECT_THAT(r.out, HasSubstr("continuing with the same MMNZ etc values."));
       expect_sizes(100, 100, 100);
-      EXPECT_EQ(m.numnwalnz, c.grown);
+      EXPECT_EQ(mzmnz_vars.numnwalnz, c.grown);
       // Once compression is on it is not offered again: the next growth grows.
       mzmnz::mzsvramnz(c.caller, "3", true, 200, notdone, errmes);
       EXPECT_FALSE(notdone);
     }
     expect_numbered(100, 100, 100);
-    EXPECT_GE(m.minmmnz, 200);
+    EXPECT_GE(mzmnz_vars.minmmnz, 200);
     EXPECT_THAT(files_left(), IsEmpty());
   }
 }
@@ -393,29 +391,28 @@ TEST_F(Workspace, ShrinkingTheColumnArray) {
 }
 
 TEST_F(Workspace, PerThreadArrays) {
-  auto& m = mzmnz_vars;
   mzmnz::alleqnzth(3, 10, errmes);
-  EXPECT_THAT(m.mmnz_th, ElementsAre(10, 10, 0, 0));
-  EXPECT_TRUE(m.eqrow_th[1].allocated());
-  EXPECT_FALSE(m.eqrow_th[2].allocated());
+  EXPECT_THAT(mzmnz_vars.mmnz_th, ElementsAre(10, 10, 0, 0));
+  EXPECT_TRUE(mzmnz_vars.eqrow_th[1].allocated());
+  EXPECT_FALSE(mzmnz_vars.eqrow_th[2].allocated());
   // "d" keeps the entries in use.
   for (int32_t k = 1; k <= 4; ++k) {
-    m.eqrow_th[0](k) = k;
-    m.eqcol_th[0](k) = 10 * k;
-    m.eqcoef_th[0](k) = 0.25f * static_cast<float>(k);
+    mzmnz_vars.eqrow_th[0](k) = k;
+    mzmnz_vars.eqcol_th[0](k) = 10 * k;
+    mzmnz_vars.eqcoef_th[0](k) = 0.25f * static_cast<float>(k);
   }
-  m.eqnz_th[0] = 4;
+  mzmnz_vars.eqnz_th[0] = 4;
   mzmnz::all1eqnzth("d", 1, 25, errmes);
-  EXPECT_EQ(m.mmnz_th[0], 25);
-  EXPECT_EQ(m.eqcoef_th[0].size(), 25);
+  EXPECT_EQ(mzmnz_vars.mmnz_th[0], 25);
+  EXPECT_EQ(mzmnz_vars.eqcoef_th[0].size(), 25);
   for (int32_t k = 1; k <= 4; ++k) {
-    EXPECT_EQ(m.eqrow_th[0](k), k);
-    EXPECT_EQ(m.eqcol_th[0](k), 10 * k);
-    EXPECT_EQ(m.eqcoef_th[0](k), 0.25f * static_cast<float>(k));
+    EXPECT_EQ(mzmnz_vars.eqrow_th[0](k), k);
+    EXPECT_EQ(mzmnz_vars.eqcol_th[0](k), 10 * k);
+    EXPECT_EQ(mzmnz_vars.eqcoef_th[0](k), 0.25f * static_cast<float>(k));
   }
   mzmnz::dalleqnzth(3, errmes);
-  EXPECT_THAT(m.mmnz_th, ElementsAre(0, 0, 0, 0));
-  EXPECT_FALSE(m.eqrow_th[0].allocated());
+  EXPECT_THAT(mzmnz_vars.mmnz_th, ElementsAre(0, 0, 0, 0));
+  EXPECT_FALSE(mzmnz_vars.eqrow_th[0].allocated());
 
   struct scase {
     std::function<void()> call;

@@ -80,26 +80,27 @@ class CoefficientReports : public kopa_test::SetModelTest {
     mzier_register_hooks();
     std::string e;
     mzirwa(e);
-    auto& b = mzbas1::mzbas1_vars;
-    b.mxifilename = fixed_field::fit("C:\\models\\small.mxi", 256);
-    b.assertfailfilename = fixed_field::fit("small-assert-arith-fail.har", 512);
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
+    mzbas1_vars.mxifilename = fixed_field::fit("C:\\models\\small.mxi", 256);
+    mzbas1_vars.assertfailfilename = fixed_field::fit("small-assert-arith-fail.har", 512);
   }
 
   // The statement number of formula (or assertion) n.
   static int32_t statement_of(int32_t n) {
-    const auto& t = wnmzcom1::tables;
-    for (int32_t ig = 1; ig <= t.numig; ++ig)
-      if (t.igtp(ig) == "fm" && t.igtbn(ig) == n) return ig;
+    const auto& tables = wnmzcom1::tables;
+    for (int32_t ig = 1; ig <= tables.numig; ++ig)
+      if (tables.igtp(ig) == "fm" && tables.igtbn(ig) == n) return ig;
     return 0;
   }
   static aritherror::aritherror_t& context(const char* kind, int32_t n, const std::string& what) {
-    auto& c = aritherror::aritherror_vars;
-    c.currentigtp = kind;
-    c.currentactno1 = n;
-    c.currentigno = statement_of(n);
-    c.currentaction = what;
-    c.currentaction2 = "at line " + std::to_string(wnmzcom1::tables.iglno(c.currentigno)) + " in the MXI file";
-    return c;
+    auto& aritherror_vars = aritherror::aritherror_vars;
+    aritherror_vars.currentigtp = kind;
+    aritherror_vars.currentactno1 = n;
+    aritherror_vars.currentigno = statement_of(n);
+    aritherror_vars.currentaction = what;
+    aritherror_vars.currentaction2 =
+        "at line " + std::to_string(wnmzcom1::tables.iglno(aritherror_vars.currentigno)) + " in the MXI file";
+    return aritherror_vars;
   }
 };
 
@@ -163,9 +164,9 @@ class AssertionFailures : public CoefficientReports {
  protected:
   assertion_run fail(int32_t assertion, int32_t positions, const std::string& label) {
     assertion_run a;
-    auto& b = mzbas1::mzbas1_vars;
+    auto& mzbas1_vars = mzbas1::mzbas1_vars;
     context("as", assertion, "assertion");
-    b.numassfailpos = 0;
+    mzbas1_vars.numassfailpos = 0;
     a.out = run_captured([&] {
       std::string e;
       for (int32_t p = 1; p <= positions; ++p) {
@@ -215,15 +216,15 @@ TEST_F(AssertionFailures, AnUnlabelledAssertionIsNamedByItsLine) {
 // Assertions that only warn: the run goes on, each failure is a warning, and the
 // positions of the first six failed assertions are printed, later ones only summarised.
 TEST_F(AssertionFailures, WarningsLetTheRunGoOn) {
-  auto& b = mzbas1::mzbas1_vars;
-  b.doasch = 'w';
-  b.numheadassertfailwritten = 9999;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
+  mzbas1_vars.doasch = 'w';
+  mzbas1_vars.numheadassertfailwritten = 9999;
   for (int32_t n = 1; n <= 7; ++n) {
     SCOPED_TRACE("failed assertion " + std::to_string(n));
     const assertion_run a = fail(3, 2, "X positive");
     ASSERT_FALSE(a.out.stopped) << a.out.out;
     EXPECT_TRUE(a.assok);
-    EXPECT_EQ(b.naswn, n);
+    EXPECT_EQ(mzbas1_vars.naswn, n);
     EXPECT_EQ(count_of(a.out.out, "%% Assertion \"X positive\" does not hold"), n <= 6 ? 2 : 0);
     EXPECT_THAT(a.out.out, HasSubstr(" Assertion \"X positive\" does not hold."));
   }
@@ -234,12 +235,12 @@ TEST_F(AssertionFailures, WarningsLetTheRunGoOn) {
 // The values go to the next headers of the failure file: the first one of the run is
 // "0001", and running out of headers after 9999 is named once.
 TEST_F(AssertionFailures, ValuesGoToTheNextHeadersOfTheFailureFile) {
-  auto& b = mzbas1::mzbas1_vars;
+  auto& mzbas1_vars = mzbas1::mzbas1_vars;
   // The first header is handed to the value writer of the program (which, with no failure
   // file open here, refuses the unit).
   assertion_run a = fail(3, 1, "X positive");
   EXPECT_THAT(a.out.out, HasSubstr("ROUTINE:MZWCVVA"));
-  EXPECT_EQ(b.numheadassertfailwritten, 1);
+  EXPECT_EQ(mzbas1_vars.numheadassertfailwritten, 1);
   // A statement that is no assertion has no values to write.
   std::string e;
   const outcome r = run_captured([&] { mzasfcv("mz", statement_of(1), "", e); });
@@ -265,10 +266,10 @@ TEST_F(CoefficientReports, ExtraActionsAndValueDumps) {
     EXPECT_EQ(kopa_test::trimmed(r.text), s.text);
   }
   // An extra SET statement leaves its set's number.
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   int32_t set_statement = 0;
-  for (int32_t ig = 1; ig <= t.numig; ++ig)
-    if (t.igtp(ig) == "st" && t.igtbn(ig) == 2) set_statement = ig;
+  for (int32_t ig = 1; ig <= tables.numig; ++ig)
+    if (tables.igtp(ig) == "st" && tables.igtbn(ig) == 2) set_statement = ig;
   kvinc1.prelim = true;
   outcome r = run_captured([&] { mzdeac("mz", "st", set_statement, false, true, false, lsactp, lsacno, e); });
   ASSERT_FALSE(r.stopped) << r.out;

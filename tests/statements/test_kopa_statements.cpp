@@ -173,13 +173,13 @@ TEST_F(KopaStatements, TheProcessorRebuildsEveryStatement) {
     SCOPED_TRACE("statement " + std::to_string(n));
     const std::vector<std::string> recs = records(n);
     // As the report does: the records at the bottom of VESK, the rebuild above them.
-    wnstack_t& s = wnstack::stacks;
+    wnstack_t& stacks = wnstack::stacks;
     const auto count = static_cast<int32_t>(recs.size());
-    if (!s.vesk.allocated()) wnstack::wnavek("p", 10 * count, count, errmes);
-    if (s.mmvesk < count) wnstack::wnavek("d", 10 * count, count, errmes);
-    for (int32_t i = 1; i <= count; ++i) s.vesk(i) = recs[static_cast<size_t>(i - 1)];
+    if (!stacks.vesk.allocated()) wnstack::wnavek("p", 10 * count, count, errmes);
+    if (stacks.mmvesk < count) wnstack::wnavek("d", 10 * count, count, errmes);
+    for (int32_t i = 1; i <= count; ++i) stacks.vesk(i) = recs[static_cast<size_t>(i - 1)];
     processor_request q;
-    q.source.records = std::span<const std::string>(s.vesk.data()).subspan(0, recs.size());
+    q.source.records = std::span<const std::string>(stacks.vesk.data()).subspan(0, recs.size());
     q.rdst = 1;
     q.rdend = count;
     q.veskip = count;
@@ -188,7 +188,7 @@ TEST_F(KopaStatements, TheProcessorRebuildsEveryStatement) {
     processor_result res;
     const outcome r = run_captured([&] { wnrwov2(q, res, errmes); });
     ASSERT_FALSE(r.stopped) << r.out;
-    EXPECT_EQ(s.tpvtsk, 1);
+    EXPECT_EQ(stacks.tpvtsk, 1);
     EXPECT_FALSE(res.isdvbz);
     const std::string text = m.formulas[static_cast<size_t>(n - 1)].text;
     int32_t alls = 0;
@@ -247,12 +247,12 @@ class KopaReport : public KopaStatements {
   }
   // The context a formula routine leaves: kind, number, what and where.
   static aritherror::aritherror_t& context(const char* kind, int32_t number, const std::string& what, int32_t line) {
-    auto& c = aritherror::aritherror_vars;
-    c.currentigtp = kind;
-    c.currentactno1 = number;
-    c.currentaction = what;
-    c.currentaction2 = "at line " + std::to_string(line) + " in the MXI file";
-    return c;
+    auto& aritherror_vars = aritherror::aritherror_vars;
+    aritherror_vars.currentigtp = kind;
+    aritherror_vars.currentactno1 = number;
+    aritherror_vars.currentaction = what;
+    aritherror_vars.currentaction2 = "at line " + std::to_string(line) + " in the MXI file";
+    return aritherror_vars;
   }
 };
 

@@ -33,11 +33,11 @@ class ValueCopies : public kopa_test::run_state {
     small_model::coefficients(
         {{.type = 'r', .args = {1, 2}}, {.type = 'i', .args = {1}}, {.type = 'r', .args = {1}, .updated = 'y'}});
     small_model::variables({{.stat = 'c', .args = {2}}, {.stat = 'o', .args = {2}}});
-    auto& t = wnmzcom1::tables;
-    for (int32_t c = 1; c <= 3; ++c) t.csnam.set(c, "COEF" + std::to_string(c));
+    auto& tables = wnmzcom1::tables;
+    for (int32_t c = 1; c <= 3; ++c) tables.csnam.set(c, "COEF" + std::to_string(c));
     for (int32_t v = 1; v <= 2; ++v) {
-      t.vcnam.set(v, "var" + std::to_string(v));
-      for (int k = 1; k <= 7; ++k) t.vcdim(k, v) = k == 1 ? 2 : 1;
+      tables.vcnam.set(v, "var" + std::to_string(v));
+      for (int k = 1; k <= 7; ++k) tables.vcdim(k, v) = k == 1 ? 2 : 1;
     }
     kopa_test::hold_coefficients_in_tables();
     coefficient_services.mzutp = [](int32_t, coefficient_views& v, std::string&) {
@@ -59,11 +59,11 @@ class ValueCopies : public kopa_test::run_state {
 };
 
 TEST_F(ValueCopies, EveryStorageKindReachesTheCallersArrays) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   allocate(1);
   allocate(2);
-  for (int64_t i = 1; i <= 6; ++i) t.kvsinglevectargetarr(1).vector(i) = static_cast<float>(i);
-  for (int64_t i = 1; i <= 3; ++i) t.kvintvectargetarr(2).vector(i) = static_cast<int32_t>(10 * i);
+  for (int64_t i = 1; i <= 6; ++i) tables.kvsinglevectargetarr(1).vector(i) = static_cast<float>(i);
+  for (int64_t i = 1; i <= 3; ++i) tables.kvintvectargetarr(2).vector(i) = static_cast<int32_t>(10 * i);
   std::vector<float> reals(8, 0.0f);
   std::vector<int32_t> ints(5, 0);
 

@@ -61,10 +61,10 @@ class BuiltSetTest : public SetModelTest {
 
   // The SET statement of set i, carried out by mzst in the preliminary pass.
   void set_statement(int32_t i) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     kvinc1.prelim = true;
-    for (int32_t ig = 1; ig <= t.numig; ++ig)
-      if (t.igtp(ig) == "st" && t.igtbn(ig) == i) return mzst("mz", ig, true, errmes);
+    for (int32_t ig = 1; ig <= tables.numig; ++ig)
+      if (tables.igtp(ig) == "st" && tables.igtbn(ig) == i) return mzst("mz", ig, true, errmes);
     ADD_FAILURE() << "no SET statement for set " << i;
   }
 
@@ -77,10 +77,10 @@ class BuiltSetTest : public SetModelTest {
 
   // Short (or long) names of set i, trimmed.
   static std::vector<std::string> names(int32_t i, bool long_names = false) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::vector<std::string> v;
-    for (int32_t k = 0; k < t.ssz(i); ++k)
-      v.push_back(trimmed(long_names ? t.longstel(t.stadd(i) + k) : t.stel(t.stadd(i) + k)));
+    for (int32_t k = 0; k < tables.ssz(i); ++k)
+      v.push_back(trimmed(long_names ? tables.longstel(tables.stadd(i) + k) : tables.stel(tables.stadd(i) + k)));
     return v;
   }
   int32_t number(const std::string& set) const {

@@ -36,21 +36,21 @@ class DisplayTest : public run_state_in_dir {
     qdsefo(false, errmes);
     int32_t u = 0;
     qduni2("begin", u, std::string_view(), errmes);
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allst("p", 5, errmes);
-    t.numst = 5;
+    tables.numst = 5;
     const std::vector<std::string> names = {"COM", "REG", "YRS", "ONE", "SCOM"}, status = {"k", "k", "u", "k", "k"};
     const std::vector<int32_t> sizes = {3, 2, 4, 1, 2}, addresses = {1, 4, 0, 6, 7};
     for (int32_t i = 1; i <= 5; ++i) {
       const auto k = static_cast<size_t>(i - 1);
-      t.stnam.set(i, names[k]);
-      t.stelst(i) = status[k];
-      t.ssz(i) = sizes[k];
-      t.stadd(i) = addresses[k];
+      tables.stnam.set(i, names[k]);
+      tables.stelst(i) = status[k];
+      tables.ssz(i) = sizes[k];
+      tables.stadd(i) = addresses[k];
     }
     kvinc3::allel("p", 8, errmes);
     const std::vector<std::string> elements = {"food", "mfg", "svc", "north", "south", "only", "food", "svc"};
-    for (int32_t p = 1; p <= 8; ++p) t.stel.set(p, elements[static_cast<size_t>(p - 1)]);
+    for (int32_t p = 1; p <= 8; ++p) tables.stel.set(p, elements[static_cast<size_t>(p - 1)]);
     errmes.clear();
   }
 

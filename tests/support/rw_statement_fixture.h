@@ -22,11 +22,13 @@ class RwStatementTest : public BuiltSetTest {
   void SetUp() override {
     BuiltSetTest::SetUp();
     coefficient_services.mzctp = [](int32_t csno, coefficient_views& v, std::string&) {
-      auto& t = wnmzcom1::tables;
+      auto& tables = wnmzcom1::tables;
       v = {};
-      if (t.kvsinglevectargetarr(csno).vector.allocated()) v.cvrp = t.kvsinglevectargetarr(csno).vector.data();
-      if (t.kvdoublevectargetarr(csno).vector.allocated()) v.cvdp = t.kvdoublevectargetarr(csno).vector.data();
-      if (t.kvintvectargetarr(csno).vector.allocated()) v.cvip = t.kvintvectargetarr(csno).vector.data();
+      if (tables.kvsinglevectargetarr(csno).vector.allocated())
+        v.cvrp = tables.kvsinglevectargetarr(csno).vector.data();
+      if (tables.kvdoublevectargetarr(csno).vector.allocated())
+        v.cvdp = tables.kvdoublevectargetarr(csno).vector.data();
+      if (tables.kvintvectargetarr(csno).vector.allocated()) v.cvip = tables.kvintvectargetarr(csno).vector.data();
     };
   }
 
@@ -42,11 +44,11 @@ class RwStatementTest : public BuiltSetTest {
   template <class T>
   void allocate(int32_t c, const std::vector<T>& values) {
     wnmzcom1::all1kvvec("p", true, true, c, errmes);
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     auto& v = [&]() -> auto& {
-      if constexpr (std::is_same_v<T, float>) return t.kvsinglevectargetarr(c).vector.data();
-      else if constexpr (std::is_same_v<T, double>) return t.kvdoublevectargetarr(c).vector.data();
-      else return t.kvintvectargetarr(c).vector.data();
+      if constexpr (std::is_same_v<T, float>) return tables.kvsinglevectargetarr(c).vector.data();
+      else if constexpr (std::is_same_v<T, double>) return tables.kvdoublevectargetarr(c).vector.data();
+      else return tables.kvintvectargetarr(c).vector.data();
     }();
     ASSERT_EQ(v.size(), values.size());
     std::copy(values.begin(), values.end(), v.begin());
@@ -55,10 +57,10 @@ class RwStatementTest : public BuiltSetTest {
   // The map of the model's one SUBSET statement, as the statement places it: the
   // positions in the big set of the small set's elements.
   void place_only_subset_map(const std::vector<int64_t>& positions) {
-    auto& k = kvinc6::kvinc6_vars;
-    kvinc6::allssm(k.ssmp.allocated() ? "d" : "p", static_cast<int64_t>(positions.size()), errmes);
-    for (size_t i = 0; i < positions.size(); ++i) k.ssmp(static_cast<int64_t>(i) + 1) = positions[i];
-    k.nssmp = static_cast<int64_t>(positions.size());
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
+    kvinc6::allssm(kvinc6_vars.ssmp.allocated() ? "d" : "p", static_cast<int64_t>(positions.size()), errmes);
+    for (size_t i = 0; i < positions.size(); ++i) kvinc6_vars.ssmp(static_cast<int64_t>(i) + 1) = positions[i];
+    kvinc6_vars.nssmp = static_cast<int64_t>(positions.size());
     wnmzcom1::tables.ssmpst(1) = 1;
   }
 
@@ -79,9 +81,9 @@ class RwStatementTest : public BuiltSetTest {
 
   // The statement group of the k-th statement of a kind ("rd", "wr", "ds").
   int32_t group_of(const std::string& kind, int32_t k) const {
-    const auto& t = wnmzcom1::tables;
-    for (int32_t ig = 1; ig <= t.numig; ++ig)
-      if (t.igtp(ig) == kind && t.igtbn(ig) == k) return ig;
+    const auto& tables = wnmzcom1::tables;
+    for (int32_t ig = 1; ig <= tables.numig; ++ig)
+      if (tables.igtp(ig) == kind && tables.igtbn(ig) == k) return ig;
     ADD_FAILURE() << "no statement " << kind << " " << k;
     return 0;
   }

@@ -83,23 +83,24 @@ inline std::span<const float> values(const loaded& s, const std::string& name) {
 
 // The sets COM, FAC, FIN, LAB and SEC (set numbers 1 to 5) with the data's elements.
 inline void name_sets(const loaded& s) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const char* names[] = {"COM", "FAC", "FIN", "LAB", "SEC"};
   std::vector<std::string> all;
   for (const char* n : names) {
     const auto& e = s.data.set(n).elements;
     all.insert(all.end(), e.begin(), e.end());
   }
-  if (t.stel.size() < static_cast<int64_t>(all.size()) && !t.stel.try_allocate(static_cast<int64_t>(all.size())))
+  if (tables.stel.size() < static_cast<int64_t>(all.size()) &&
+      !tables.stel.try_allocate(static_cast<int64_t>(all.size())))
     throw std::runtime_error("cannot allocate the set elements");
   int32_t address = 1;
   for (int32_t k = 1; k <= 5; ++k) {
-    t.ssz(k) = static_cast<int32_t>(s.data.set(names[k - 1]).elements.size());
-    t.stadd(k) = address;
-    t.stelst.set(k, "k");
-    address += t.ssz(k);
+    tables.ssz(k) = static_cast<int32_t>(s.data.set(names[k - 1]).elements.size());
+    tables.stadd(k) = address;
+    tables.stelst.set(k, "k");
+    address += tables.ssz(k);
   }
-  for (size_t k = 0; k < all.size(); ++k) t.stel.set(static_cast<int64_t>(k) + 1, all[k]);
+  for (size_t k = 0; k < all.size(); ++k) tables.stel.set(static_cast<int64_t>(k) + 1, all[k]);
   kvinc1.tpstel = static_cast<int32_t>(all.size());
 }
 
@@ -137,15 +138,15 @@ inline void set_closure(loaded& s, const std::filesystem::path& swk, std::string
 // columns, sorted into column order with kvinc5 colptr (totcol + 1 pointers), eqnz the
 // number of entries.
 inline void reload_equations(const loaded& s, std::string& errmes) {
-  auto& w = mzmnz::mzmnz_vars;
-  sage_linear::entry_storage out{w.eqrow.data(), w.eqcol.data(), w.eqcoef.data(), 0};
+  auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  sage_linear::entry_storage out{mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), 0};
   if (sage_linear::write_linearised_equations(s.equations, out) != sage_linear::fill_status::complete)
     throw std::runtime_error("the workspace cannot hold sage's equations");
   const auto nz = static_cast<int32_t>(out.count);
-  sparse_lu::mc20a(kvinc1.totcol, nz, w.eqcoef.data(), w.eqrow.data(), kvinc5.colptr.data(), w.eqcol.data(), 0,
-                   errmes);
+  sparse_lu::mc20a(kvinc1.totcol, nz, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), kvinc5.colptr.data(),
+                   mzmnz_vars.eqcol.data(), 0, errmes);
   kvinc5.colptr(kvinc1.totcol + 1) = nz + 1;
-  w.eqnz = nz;
+  mzmnz_vars.eqnz = nz;
 }
 
 // Loads the system of generated data of size `size` (commodities, factors, users, seed)

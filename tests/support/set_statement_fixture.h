@@ -86,8 +86,9 @@ class SetStatementTest : public SetModelTest {
     const auto r = load(model);
     if (r.stopped) return r;
     return run_captured([&] {
-      auto& t = wnmzcom1::tables;
-      for (size_t f = 0; f < files.size(); ++f) t.afn(1, static_cast<int64_t>(f + 1)) = fixed_field::fit(files[f].string(), 512);
+      auto& tables = wnmzcom1::tables;
+      for (size_t f = 0; f < files.size(); ++f)
+        tables.afn(1, static_cast<int64_t>(f + 1)) = fixed_field::fit(files[f].string(), 512);
       int32_t el2un = 0;
       set_elements::mzrfe(mz_auxiliary_units.axtun, el2un, errmes);
       set_elements::mztem(el2un, errmes);
@@ -95,7 +96,7 @@ class SetStatementTest : public SetModelTest {
       set_elements::mzmels(errmes);
       kvinc6::allssm("p", 1, errmes);
       kvinc6::kvinc6_vars.nssmp = 0;
-      for (int32_t k = 1; k <= t.numss; ++k) t.ssmpst(k) = 0;
+      for (int32_t k = 1; k <= tables.numss; ++k) tables.ssmpst(k) = 0;
       qduni2("new", mzrun1.rdun, std::string_view("RDUN"), errmes);
       mzrun1.lfnord = 0;
       mzrun1.rdfsno = 1;
@@ -114,40 +115,41 @@ class SetStatementTest : public SetModelTest {
   outcome run_statements(bool sertab = true, bool subsets = true) {
     return run_captured([&] {
       errmes.assign(70, ' ');
-      const auto& t = wnmzcom1::tables;
-      for (int32_t ig = 1; ig <= t.numig; ++ig) {
-        if (t.igtp(ig) == "st") mzst("mz", ig, sertab, errmes);
-        else if (t.igtp(ig) == "ss" && subsets) mzniss(ig, errmes);
+      const auto& tables = wnmzcom1::tables;
+      for (int32_t ig = 1; ig <= tables.numig; ++ig) {
+        if (tables.igtp(ig) == "st") mzst("mz", ig, sertab, errmes);
+        else if (tables.igtp(ig) == "ss" && subsets) mzniss(ig, errmes);
       }
     });
   }
 
   // The statement number of set `name`'s SET statement, or of subset k's SUBSET statement.
   int32_t statement_of(const std::string& kind, int32_t number) const {
-    const auto& t = wnmzcom1::tables;
-    for (int32_t ig = 1; ig <= t.numig; ++ig)
-      if (t.igtp(ig) == kind && t.igtbn(ig) == number) return ig;
+    const auto& tables = wnmzcom1::tables;
+    for (int32_t ig = 1; ig <= tables.numig; ++ig)
+      if (tables.igtp(ig) == kind && tables.igtbn(ig) == number) return ig;
     return 0;
   }
 
   // The short names of set s, trimmed.
   static std::vector<std::string> elements(int32_t s) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::vector<std::string> v;
-    for (int32_t i = 0; i < t.ssz(s); ++i) v.push_back(trimmed(t.stel(t.stadd(s) + i)));
+    for (int32_t i = 0; i < tables.ssz(s); ++i) v.push_back(trimmed(tables.stel(tables.stadd(s) + i)));
     return v;
   }
   static std::vector<std::string> long_elements(int32_t s) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::vector<std::string> v;
-    for (int32_t i = 0; i < t.ssz(s); ++i) v.push_back(trimmed(t.longstel(t.stadd(s) + i)));
+    for (int32_t i = 0; i < tables.ssz(s); ++i) v.push_back(trimmed(tables.longstel(tables.stadd(s) + i)));
     return v;
   }
   // The map of subset k.
   static std::vector<int64_t> map_of(int32_t k) {
-    const auto& t = wnmzcom1::tables;
+    const auto& tables = wnmzcom1::tables;
     std::vector<int64_t> v;
-    for (int32_t i = 0; i < t.ssz(t.ssltsn(k)); ++i) v.push_back(kvinc6::kvinc6_vars.ssmp(t.ssmpst(k) + i));
+    for (int32_t i = 0; i < tables.ssz(tables.ssltsn(k)); ++i)
+      v.push_back(kvinc6::kvinc6_vars.ssmp(tables.ssmpst(k) + i));
     return v;
   }
 };

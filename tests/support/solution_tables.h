@@ -44,68 +44,68 @@ class SolutionTables : public run_state_in_dir {
 
   // The three sets and two subsets.
   void fill_sets() {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allst("p", 3, e);
     wnmzcom1::allss("p", 2, e);
     kvinc3::allel("p", 8, e);
-    t.numst = 3;
-    t.numss = 2;
+    tables.numst = 3;
+    tables.numss = 2;
     const std::vector<std::string> names{"REG", "COM", "IND"}, status{"k", "u", "k"};
     const std::vector<int32_t> sizes{2, 4, 3}, adds{1, 0, 3};
     for (int32_t s = 1; s <= 3; ++s) {
       const auto k = static_cast<size_t>(s - 1);
-      t.stnam.set(s, names[k]);
-      t.stlb.set(s, "Set " + names[k]);
-      t.ssz(s) = sizes[k];
-      t.stszub(s) = sizes[k] + 1;
-      t.stadd(s) = adds[k];
-      t.stelst.set(s, status[k]);
-      t.sttp.set(s, "n");
-      t.stistm.set(s, "");
-      t.stist(s) = 0;
-      t.stpostsim.set(s, "n");
+      tables.stnam.set(s, names[k]);
+      tables.stlb.set(s, "Set " + names[k]);
+      tables.ssz(s) = sizes[k];
+      tables.stszub(s) = sizes[k] + 1;
+      tables.stadd(s) = adds[k];
+      tables.stelst.set(s, status[k]);
+      tables.sttp.set(s, "n");
+      tables.stistm.set(s, "");
+      tables.stist(s) = 0;
+      tables.stpostsim.set(s, "n");
     }
     const std::vector<std::string> elements{"north", "south", "farm", "mine", "mill"};
     for (size_t k = 0; k < elements.size(); ++k) {
-      t.stel.set(static_cast<int64_t>(k) + 1, elements[k]);
-      t.longstel.set(static_cast<int64_t>(k) + 1, "Long " + elements[k]);
+      tables.stel.set(static_cast<int64_t>(k) + 1, elements[k]);
+      tables.longstel.set(static_cast<int64_t>(k) + 1, "Long " + elements[k]);
     }
     // SREG = {north} in REG, SIND = {farm, mill} in IND.
-    t.ssltsn(1) = 1, t.ssbgsn(1) = 1, t.ssltsn(2) = 3, t.ssbgsn(2) = 3;
-    t.ssios(1) = 0, t.ssios(2) = 0;
-    t.ssmpst(1) = 1, t.ssmpst(2) = 2, t.ssmpst(3) = 4;
-    t.sspostsim.set(1, "n");
-    t.sspostsim.set(2, "n");
+    tables.ssltsn(1) = 1, tables.ssbgsn(1) = 1, tables.ssltsn(2) = 3, tables.ssbgsn(2) = 3;
+    tables.ssios(1) = 0, tables.ssios(2) = 0;
+    tables.ssmpst(1) = 1, tables.ssmpst(2) = 2, tables.ssmpst(3) = 4;
+    tables.sspostsim.set(1, "n");
+    tables.sspostsim.set(2, "n");
     kvinc6::allssm("p", 3, e);
-    auto& k6 = kvinc6::kvinc6_vars;
-    k6.nssmp = 3;
-    k6.ssmp(1) = 1, k6.ssmp(2) = 1, k6.ssmp(3) = 3;
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
+    kvinc6_vars.nssmp = 3;
+    kvinc6_vars.ssmp(1) = 1, kvinc6_vars.ssmp(2) = 1, kvinc6_vars.ssmp(3) = 3;
   }
 
   // Variables p_x (c, REG x IND), q (b, no argument), r (B, COM), s (o, REG), t (b, IND),
   // with levels values for p_x only.
   void fill_variables() {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allvc(5, e);
     kvinc1_alloc::allvcs(6, e);
-    t.numvc = 5;
+    tables.numvc = 5;
     const std::vector<std::string> names{"p_x", "q", "r", "s", "t"}, status{"c", "b", "B", "o", "b"};
     const std::vector<int32_t> nind{2, 0, 1, 1, 1}, ncp{6, 1, 4, 2, 3};
     const std::vector<int32_t> sets{1, 3, 2, 1, 3};
     for (int32_t v = 1; v <= 5; ++v) {
       const auto k = static_cast<size_t>(v - 1);
-      t.vcnam.set(v, names[k]);
-      t.vcstat.set(v, status[k]);
-      t.vcnind(v) = nind[k];
-      t.ncp(v) = ncp[k];
-      t.vclb.set(v, "Variable " + names[k]);
-      t.vcvpqtype.set(v, v == 1 ? "p" : "u");
-      t.vclev(v) = v == 1 ? 7 : 0;
+      tables.vcnam.set(v, names[k]);
+      tables.vcstat.set(v, status[k]);
+      tables.vcnind(v) = nind[k];
+      tables.ncp(v) = ncp[k];
+      tables.vclb.set(v, "Variable " + names[k]);
+      tables.vcvpqtype.set(v, v == 1 ? "p" : "u");
+      tables.vclev(v) = v == 1 ? 7 : 0;
     }
-    for (size_t k = 0; k < sets.size(); ++k) t.vcstn(static_cast<int64_t>(k) + 1) = sets[k];
-    t.nvcstn = 5;
+    for (size_t k = 0; k < sets.size(); ++k) tables.vcstn(static_cast<int64_t>(k) + 1) = sets[k];
+    tables.nvcstn = 5;
     // Each variable's first argument set, as the table file's reader derives it.
-    for (int32_t v = 1, first = 1; v <= 5; first += t.vcnind(v), ++v) t.vcstnp(v) = first;
+    for (int32_t v = 1, first = 1; v <= 5; first += tables.vcnind(v), ++v) tables.vcstnp(v) = first;
   }
 
   // Room for the kept variables' argument sets.

@@ -28,14 +28,14 @@ inline void expect_rows_match_tables(const std::vector<model_steps::step>& rows,
       {"fm", {step_kind::formula, step_kind::assertion}},
       {"zd", {step_kind::zerodivide, step_kind::zerodivide_c1}},
   };
-  const auto& t = wnmzcom1::tables;
+  const auto& tables = wnmzcom1::tables;
   size_t next = 0;
   int32_t list_position = 0;  // entries of csrig before the group
-  for (int32_t g = 1; g <= t.numig; ++g) {
+  for (int32_t g = 1; g <= tables.numig; ++g) {
     SCOPED_TRACE(g);
-    const std::string kind = std::string(t.igtp(g)).substr(0, 2);
-    const int32_t first_entry = t.ncsrig(g) > 0 ? t.csrig(int64_t{list_position} + 1) : 0;
-    list_position += t.ncsrig(g);
+    const std::string kind = std::string(tables.igtp(g)).substr(0, 2);
+    const int32_t first_entry = tables.ncsrig(g) > 0 ? tables.csrig(int64_t{list_position} + 1) : 0;
+    list_position += tables.ncsrig(g);
     const auto k = kinds.find(kind);
     if (k == kinds.end()) continue;  // declarations: no row
     ASSERT_LT(next, rows.size());
@@ -45,7 +45,7 @@ inline void expect_rows_match_tables(const std::vector<model_steps::step>& rows,
     if (kind == "fm") {
       // An assertion's list begins with the marker -100.
       EXPECT_EQ(row.kind == step_kind::assertion, first_entry == -100);
-      const int32_t n = t.igtbn(g);
+      const int32_t n = tables.igtbn(g);
       ASSERT_TRUE(n >= 1 && n <= static_cast<int32_t>(routines.size())) << n;
       EXPECT_EQ(row.routine, routines[static_cast<size_t>(n - 1)]) << "routine of formula " << n;
     }

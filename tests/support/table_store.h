@@ -15,23 +15,24 @@
 namespace kopa_test {
 
 inline void table_store_views(int32_t csno, coefficient_views& views, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   views = coefficient_views{};
-  if (csno < 1 || csno > t.numcs || csno > t.csisallocated.size() || !t.csisallocated(csno)) {
+  if (csno < 1 || csno > tables.numcs || csno > tables.csisallocated.size() || !tables.csisallocated(csno)) {
     errmes = fixed_field::fit("E-Coeff not allocated", 70);
     termination::stop(termination::routine{"MZCTP"}, errmes, termination::error_class::program);
   }
-  switch (t.cstp(csno)) {
+  switch (tables.cstp(csno)) {
     case 'r':
-      if (mzbas1::mzbas1_vars.usedoublec) views.cvdp = std::span<double>(t.kvdoublevectargetarr(csno).vector.data());
-      else views.cvrp = std::span<float>(t.kvsinglevectargetarr(csno).vector.data());
+      if (mzbas1::mzbas1_vars.usedoublec)
+        views.cvdp = std::span<double>(tables.kvdoublevectargetarr(csno).vector.data());
+      else views.cvrp = std::span<float>(tables.kvsinglevectargetarr(csno).vector.data());
       break;
     case 'i':
-      views.cvip = std::span<int32_t>(t.kvintvectargetarr(csno).vector.data());
+      views.cvip = std::span<int32_t>(tables.kvintvectargetarr(csno).vector.data());
       break;
     case 's': {
       const std::span<char> pool = string_pools::pool_of(csno);
-      views.cscp = pool.subspan(static_cast<size_t>(t.cschwkst(csno) - 1));
+      views.cscp = pool.subspan(static_cast<size_t>(tables.cschwkst(csno) - 1));
       break;
     }
     default:

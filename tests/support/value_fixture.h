@@ -59,14 +59,14 @@ class ValueTest : public run_state_in_dir {
     text_data::text_data_register_hooks();
     store_of_test = {};
     coefficient_services.mzal1c = [](int32_t c, std::string&) {
-      auto& t = wnmzcom1::tables;
+      auto& tables = wnmzcom1::tables;
       int64_t n = 1;
-      for (int32_t j = 1; j <= std::min(t.csnind(c), 7); ++j) n *= t.csdim(j, c);
-      if (t.cstp(c) == 'i') store_of_test.ints[c].assign(static_cast<size_t>(n), 0);
-      else if (t.cstp(c) == 's') store_of_test.chars[c].assign(static_cast<size_t>(n * t.cschlen(c)), ' ');
+      for (int32_t j = 1; j <= std::min(tables.csnind(c), 7); ++j) n *= tables.csdim(j, c);
+      if (tables.cstp(c) == 'i') store_of_test.ints[c].assign(static_cast<size_t>(n), 0);
+      else if (tables.cstp(c) == 's') store_of_test.chars[c].assign(static_cast<size_t>(n * tables.cschlen(c)), ' ');
       else if (mzbas1::mzbas1_vars.usedoublec) store_of_test.doubles[c].assign(static_cast<size_t>(n), 0.0);
       else store_of_test.reals[c].assign(static_cast<size_t>(n), 0.0f);
-      t.csisallocated(c) = true;
+      tables.csisallocated(c) = true;
     };
     coefficient_services.mzctp = [](int32_t c, coefficient_views& v, std::string&) {
       v = {};
@@ -82,7 +82,7 @@ class ValueTest : public run_state_in_dir {
   }
 
   void build_model() {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     struct set_row {
       const char* name;
       char type;
@@ -97,14 +97,14 @@ class ValueTest : public run_state_in_dir {
     for (const auto& s : sets) total += static_cast<int32_t>(s.elements.size());
     kvinc3::allel("p", total, errmes);
     int32_t at = 1;
-    for (int32_t i = 1; i <= t.numst; ++i) {
+    for (int32_t i = 1; i <= tables.numst; ++i) {
       const auto& s = sets[static_cast<size_t>(i - 1)];
-      t.stnam.set(i, s.name);
-      t.sttp(i) = std::string(1, s.type);
-      t.stelst(i) = "k";
-      t.stpostsim(i) = "n";
-      t.stadd(i) = at;
-      for (const auto& e : s.elements) t.stel.set(at++, e);
+      tables.stnam.set(i, s.name);
+      tables.sttp(i) = std::string(1, s.type);
+      tables.stelst(i) = "k";
+      tables.stpostsim(i) = "n";
+      tables.stadd(i) = at;
+      for (const auto& e : s.elements) tables.stel.set(at++, e);
     }
     // SUBSET statements: small, big, map (none for an intertemporal subset), offset.
     struct subset_row {
@@ -119,17 +119,17 @@ class ValueTest : public run_state_in_dir {
                                              {ODD, COM, {1, 5}, 0, 'n'},
                                              {PSUB, COM, {2}, 0, 'y'}};
     wnmzcom1::allss("p", static_cast<int32_t>(subsets.size()), errmes);
-    t.numss = static_cast<int32_t>(subsets.size());
+    tables.numss = static_cast<int32_t>(subsets.size());
     kvinc6::allssm("p", 8, errmes);
     auto& maps = kvinc6::kvinc6_vars;
-    for (int32_t k = 1; k <= t.numss; ++k) {
+    for (int32_t k = 1; k <= tables.numss; ++k) {
       const auto& s = subsets[static_cast<size_t>(k - 1)];
-      t.ssltsn(k) = s.small;
-      t.ssbgsn(k) = s.big;
-      t.sstp(k) = "e";
-      t.sspostsim(k) = std::string(1, s.postsim);
-      t.ssios(k) = s.offset;
-      t.ssmpst(k) = s.map.empty() ? 0 : maps.nssmp + 1;
+      tables.ssltsn(k) = s.small;
+      tables.ssbgsn(k) = s.big;
+      tables.sstp(k) = "e";
+      tables.sspostsim(k) = std::string(1, s.postsim);
+      tables.ssios(k) = s.offset;
+      tables.ssmpst(k) = s.map.empty() ? 0 : maps.nssmp + 1;
       for (int64_t e : s.map) maps.ssmp(++maps.nssmp) = e;
     }
     small_model::coefficients({{.type = 'r', .args = {COM, REG}},
@@ -140,9 +140,10 @@ class ValueTest : public run_state_in_dir {
                                {.type = 'r', .args = {COM, COM, COM, COM, COM, COM, COM, COM}},
                                {.type = 'r', .args = {COM}}});
     const std::vector<std::string> names = {"V", "S", "N", "T", "P", "BIG", "W"};
-    for (int32_t c = 1; c <= t.numcs; ++c) {
-      t.csnam.set(c, names[static_cast<size_t>(c - 1)]);
-      for (int32_t j = 1; j <= std::min(t.csnind(c), 7); ++j) t.csdim(j, c) = t.ssz(wnmzcom1::cs_arg_set(c, j));
+    for (int32_t c = 1; c <= tables.numcs; ++c) {
+      tables.csnam.set(c, names[static_cast<size_t>(c - 1)]);
+      for (int32_t j = 1; j <= std::min(tables.csnind(c), 7); ++j)
+        tables.csdim(j, c) = tables.ssz(wnmzcom1::cs_arg_set(c, j));
     }
   }
 

@@ -64,7 +64,7 @@ class WritersTest : public BuiltSetTest {
     b.transfer("IN", "OUT", " % r");
     ASSERT_FALSE(build(b.take()).stopped);
     ASSERT_FALSE(run_sets().stopped);
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     // The maps of SUB in COM and DSUB in DOM, as their SUBSET statements place them.
     std::string e;
     kvinc6::allssm(kvinc6::kvinc6_vars.ssmp.allocated() ? "d" : "p", 3, e);
@@ -73,14 +73,14 @@ class WritersTest : public BuiltSetTest {
     ssmp(2) = 2;
     ssmp(3) = 3;
     kvinc6::kvinc6_vars.nssmp = 3;
-    t.ssmpst(1) = 1;
-    t.ssmpst(2) = 2;
+    tables.ssmpst(1) = 1;
+    tables.ssmpst(2) = 2;
     // Column-major storage of the coefficients, first argument fastest.
-    for (int32_t c = 1; c <= t.numcs; ++c) {
+    for (int32_t c = 1; c <= tables.numcs; ++c) {
       int64_t mult = 1;
-      for (int32_t j = 1; j <= t.csnind(c); ++j) {
-        t.csmult(j, c) = mult;
-        mult *= t.ssz(wnmzcom1::cs_arg_set(c, j));
+      for (int32_t j = 1; j <= tables.csnind(c); ++j) {
+        tables.csmult(j, c) = mult;
+        mult *= tables.ssz(wnmzcom1::cs_arg_set(c, j));
       }
     }
   }

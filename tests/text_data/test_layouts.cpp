@@ -286,7 +286,7 @@ TEST_F(Layouts, PrinterBoundsStop) {
 }
 
 TEST_F(Layouts, MappingsStringsAndGamsTopBlock) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string e;
   // MAPRC from REG (n, s, w) to COM (food, mfg).
   std::vector<int32_t> map = {2, 1, 2};
@@ -312,7 +312,7 @@ TEST_F(Layouts, MappingsStringsAndGamsTopBlock) {
   EXPECT_THAT(written([&] { txtbgf("top", unit, errmes); }),
               ElementsAre("*", "* In what follows, any part of a line beginning with !", "* is treated as a comment.",
                           "* [This is the QUORLAN comment style.]", "*", " ", "$offeolcom", "$eolcom !", " "));
-  (void)t;
+  (void)tables;
   (void)e;
 }
 

@@ -24,20 +24,20 @@ class TextDataTest : public run_state_in_dir {
   void SetUp() override {
     run_state_in_dir::SetUp();
     std::string e;
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     wnmzcom1::allst("p", 3, e);
-    t.numst = 3;
+    tables.numst = 3;
     const std::vector<std::string> names = {"COM", "REG", "TIME"}, status = {"k", "k", "u"};
     const std::vector<int32_t> sizes = {2, 3, 2}, addresses = {1, 3, 0};
     for (int32_t i = 1; i <= 3; ++i) {
-      t.stnam.set(i, names[static_cast<size_t>(i - 1)]);
-      t.stelst(i) = status[static_cast<size_t>(i - 1)];
-      t.ssz(i) = sizes[static_cast<size_t>(i - 1)];
-      t.stadd(i) = addresses[static_cast<size_t>(i - 1)];
+      tables.stnam.set(i, names[static_cast<size_t>(i - 1)]);
+      tables.stelst(i) = status[static_cast<size_t>(i - 1)];
+      tables.ssz(i) = sizes[static_cast<size_t>(i - 1)];
+      tables.stadd(i) = addresses[static_cast<size_t>(i - 1)];
     }
     kvinc3::allel("p", 5, e);
     const std::vector<std::string> elements = {"food", "mfg", "n", "s", "w"};
-    for (int32_t p = 1; p <= 5; ++p) t.stel.set(p, elements[static_cast<size_t>(p - 1)]);
+    for (int32_t p = 1; p <= 5; ++p) tables.stel.set(p, elements[static_cast<size_t>(p - 1)]);
     wnmzcom1::setupeladi8(e);
   }
 

@@ -65,37 +65,37 @@ class SelectionTest : public run_state_in_dir {
   }
 
   static void fill_sets() {
-    auto& t = wnmzcom1::tables;
+    auto& tables = wnmzcom1::tables;
     const std::vector<std::string> stnam{"COM", "REG", "FOOD", "SFOOD"};
     const std::vector<int32_t> ssz{3, 2, 2, 1}, stadd{1, 4, 6, 8};
     const std::vector<std::string> stel{"agr", "man", "ser", "north", "south", "ser", "agr", "agr"};
-    t.numst = t.mmnst = 4;
-    for (auto* c : {&t.stnam, &t.stelst, &t.sttp, &t.stpostsim}) c->try_allocate(4);
-    for (auto* c : {&t.ssz, &t.stadd}) c->try_allocate(4);
-    t.stel.try_allocate(8);
+    tables.numst = tables.mmnst = 4;
+    for (auto* c : {&tables.stnam, &tables.stelst, &tables.sttp, &tables.stpostsim}) c->try_allocate(4);
+    for (auto* c : {&tables.ssz, &tables.stadd}) c->try_allocate(4);
+    tables.stel.try_allocate(8);
     for (int32_t s = 1; s <= 4; ++s) {
-      t.stnam.set(s, stnam[s - 1]);
-      t.ssz(s) = ssz[s - 1];
-      t.stadd(s) = stadd[s - 1];
-      t.stelst.set(s, "k");
-      t.sttp.set(s, "n");
-      t.stpostsim.set(s, "n");
+      tables.stnam.set(s, stnam[s - 1]);
+      tables.ssz(s) = ssz[s - 1];
+      tables.stadd(s) = stadd[s - 1];
+      tables.stelst.set(s, "k");
+      tables.sttp.set(s, "n");
+      tables.stpostsim.set(s, "n");
     }
-    for (int32_t e = 1; e <= 8; ++e) t.stel.set(e, stel[e - 1]);
-    t.numss = t.mmnss = 2;
-    for (auto* c : {&t.ssltsn, &t.ssbgsn}) c->try_allocate(2);
-    t.sspostsim.try_allocate(2);
-    t.ssios.try_allocate(2);
-    t.ssmpst.try_allocate(3);
-    t.ssltsn(1) = 3, t.ssbgsn(1) = 1, t.ssmpst(1) = 1;
-    t.ssltsn(2) = 4, t.ssbgsn(2) = 3, t.ssmpst(2) = 3;
-    t.ssmpst(3) = 4;
-    t.sspostsim.set(1, "n");
-    t.sspostsim.set(2, "n");
-    auto& k = kvinc6::kvinc6_vars;
-    k.ssmp.try_allocate(3);
-    k.dssmp = k.nssmp = 3;
-    k.ssmp(1) = 3, k.ssmp(2) = 1, k.ssmp(3) = 2;
+    for (int32_t e = 1; e <= 8; ++e) tables.stel.set(e, stel[e - 1]);
+    tables.numss = tables.mmnss = 2;
+    for (auto* c : {&tables.ssltsn, &tables.ssbgsn}) c->try_allocate(2);
+    tables.sspostsim.try_allocate(2);
+    tables.ssios.try_allocate(2);
+    tables.ssmpst.try_allocate(3);
+    tables.ssltsn(1) = 3, tables.ssbgsn(1) = 1, tables.ssmpst(1) = 1;
+    tables.ssltsn(2) = 4, tables.ssbgsn(2) = 3, tables.ssmpst(2) = 3;
+    tables.ssmpst(3) = 4;
+    tables.sspostsim.set(1, "n");
+    tables.sspostsim.set(2, "n");
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
+    kvinc6_vars.ssmp.try_allocate(3);
+    kvinc6_vars.dssmp = kvinc6_vars.nssmp = 3;
+    kvinc6_vars.ssmp(1) = 3, kvinc6_vars.ssmp(2) = 1, kvinc6_vars.ssmp(3) = 2;
   }
 
   // Standard input holds `text`; answers are read from it.

@@ -32,14 +32,14 @@ class CmfVariableLists : public kopa_test::SelectionTest {
     int32_t chars = 0;
     for (const auto& s : statements) chars += static_cast<int32_t>(s.size());
     qdcm::qdalcm('p', static_cast<int32_t>(statements.size()), chars, e);
-    auto& st = qdcm::state;
-    st.cmch.clear();
+    auto& qdcm_state = qdcm::state;
+    qdcm_state.cmch.clear();
     for (const auto& s : statements) {
-      st.cmst[static_cast<size_t>(++st.ncm)] = static_cast<int32_t>(st.cmch.size()) + 1;
-      st.cmch += s;
-      st.cmen[static_cast<size_t>(st.ncm)] = static_cast<int32_t>(st.cmch.size());
+      qdcm_state.cmst[static_cast<size_t>(++qdcm_state.ncm)] = static_cast<int32_t>(qdcm_state.cmch.size()) + 1;
+      qdcm_state.cmch += s;
+      qdcm_state.cmen[static_cast<size_t>(qdcm_state.ncm)] = static_cast<int32_t>(qdcm_state.cmch.size());
     }
-    st.cmch.resize(static_cast<size_t>(st.mmcmch), ' ');
+    qdcm_state.cmch.resize(static_cast<size_t>(qdcm_state.mmcmch), ' ');
   }
   void choose(const std::string& keyword, char deflt = 'a', bool levok = true) {
     cmchss("endogenous", keyword, deflt, vars, 30, "MMLIST", oldcom, 3, oldlis, defcom, 1, deflis, newcom, nnewls,
