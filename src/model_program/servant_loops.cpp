@@ -69,6 +69,12 @@ bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
 // and servants each do its approximate run whole.
 bool launches_after_first_step() { return model_counts.numcp == 0; }
 
+// Whether this servant's master handed it the first step of its calculation (a later
+// calculation's, on a job file a master wrote after its first step).
+bool master_handed_first_step(std::string& errmes) {
+  return sharing_now() && launches_after_first_step() && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
+}
+
 first_step_handover handover_of(const simulation_steps::state& s) {
   first_step_handover h;
   h.cpdoac = cplog1.cpdoac;
@@ -134,9 +140,7 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
   mzrssl(errmes);
   // A master that started its servants after its first step wrote that step's values
   // (a job file or SLC file written by hand may not hold them).
-  servant_loop_state.first_step_values = sharing_now() && launches_after_first_step() &&
-                                         mslave::thisslaveksint == 1 && mslave::thisslavekmstsl > 1 &&
-                                         job_has_first_step(errmes) &&
+  servant_loop_state.first_step_values = mslave::thisslaveksint == 1 && master_handed_first_step(errmes) &&
                                          has_first_step_values(run_files::record.slcun, errmes);
 }
 
@@ -152,9 +156,8 @@ void after_first_step(const simulation_steps::state& s, std::string& errmes) {
 }
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
-  return mslave::isslave && !servant_loop_state.first_step_values && sharing_now() && launches_after_first_step() &&
-         rc.position.first_step() && rc.position.ksint == 1 && mslave::thisslavekmstsl > 1 &&
-         job_has_first_step(errmes);
+  return mslave::isslave && !servant_loop_state.first_step_values && rc.position.first_step() &&
+         rc.position.ksint == 1 && master_handed_first_step(errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {

@@ -9,7 +9,6 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/qdrcon.h"
 #include "core/termination.h"
 #include "core/stops.h"
 #include "files/closing.h"
@@ -21,7 +20,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/set_and_table_writes.h"
 #include "reads_writes/value_mover.h"
-#include "simulation/echo_off.h"
+#include "servants/servant_side.h"
 #include "text_data/how_much_data.h"
 #include "text_data/text_data.h"
 
@@ -323,11 +322,8 @@ void write_subinterval_start(int32_t ksint, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZUDWR");
   auto& tables = wnmzcom1::tables;
   const int v = ksint % 2 + 8;
-  // Written quietly: they are the run's own, not its outputs.
-  const header_echo_off quiet_headers;
-  bool efo = false;
-  qdefo(efo, errmes);
-  qdsefo(false, errmes);
+  // Written quietly: they are the run's own (read by a servant), not its outputs.
+  const quiet_exchange_files quiet(errmes);
   for (int32_t f = 1; f <= tables.numfl; ++f) {
     if (!writes_version(f, v)) continue;
     write_version(f, v, errmes);
@@ -336,7 +332,6 @@ void write_subinterval_start(int32_t ksint, std::string& errmes) {
     termination_types::add_incomplete_output(
         std::filesystem::absolute(std::string(fixed_field::rtrim(tables.afn(v, f)))).string());
   }
-  qdsefo(efo, errmes);
 }
 
 }  // namespace updated_data_files
