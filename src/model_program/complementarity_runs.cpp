@@ -506,7 +506,8 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   // The accurate run: the user's settings, from the start of the subinterval.
   complementarities::calculation_settings settings = calculation_settings_of_run();
   complementarities::mzcppr("accurate", {}, settings, cp.saved, errmes);
-  put_back_subtotal_count(mzsubt1.nsubtoac);
+  // Subtotals worked out in the approximate run are not worked out again.
+  put_back_subtotal_count(rc.method.cpsubtotonapprox ? 0 : mzsubt1.nsubtoac);
   simulation_steps::restart_subinterval(s, run_context_of_run(), errmes);
   return true;
 }

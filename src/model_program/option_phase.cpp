@@ -159,9 +159,9 @@ void mz_option_phase(std::string& errmes) {
               : " ");
     }
   }
-  // A servant of a model with complementarities does the approximate run as its master
-  // does, so that it starts the accurate run, whose calculations it shares, in the same
-  // closure.
+  // A servant does no complementarity run: a master of a model with complementarities
+  // starts it at its accurate run, whose closure, shocks and first step it hands over.
+  if (mslave::isslave) main_settings.cpalsc = false;
   option_phase_results.pgdocp = main_settings.cpalsc;
   option_phase_results.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
 

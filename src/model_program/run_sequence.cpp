@@ -499,8 +499,12 @@ void carry_end_solutions(const run_context& rc, std::string& errmes) {
     stops::stop(stops::routine{rname}, errmes, "E-Expect NSUBTO=NSUBTOAC here", termination::error_class::program);
   const auto& files = run_files::record;
   if (!files.flags.pnsop) return;
+  // The ENS file holds the subtotals of the run that works them out: the accurate run,
+  // which works out none when the approximate run does, carries the approximate run's.
+  const bool approximate_subtotals = option_phase_results.pgdocp && cplog1.cpdoac && cplog8.cpsubtotonapprox;
   mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), files.ensun, files.pnsun, files.flags.ensop, files.flags.pnsop,
-         rc.system.tbcol, rc.system.nsubto, rc.method.autacc, false, rc.position.ksint, errmes);
+         rc.system.tbcol, approximate_subtotals ? mzsubt1.nsubtoac : rc.system.nsubto, rc.method.autacc, false,
+         rc.position.ksint, errmes);
 }
 // What the head of a pass decides from where the run is: its first pass of the run, the
 // later passes, zero coefficients kept, echo, right-hand sides formed; and for a pass that
@@ -671,11 +675,8 @@ void statements_pass(const run_context& rc, std::string& errmes) {
     return;
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
-  if (end_of_preliminary_pass(errmes)) {
-    if (option_phase_results.pgdocp)
-      complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
-    servant_loops::after_preliminary_pass(errmes);
-  }
+  if (end_of_preliminary_pass(errmes) && option_phase_results.pgdocp)
+    complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
 }
 
 // One pass, from after its head to the end-of-pass test: the pass's settings decided from

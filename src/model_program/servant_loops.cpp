@@ -1,6 +1,9 @@
 // The master's and the servant's branches of the run sequence.
 #include "model_program/servant_loops.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
@@ -12,6 +15,7 @@
 #include "core/stops.h"
 #include "files/terminal_input.h"
 #include "linear_solve/driver_records.h"
+#include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
@@ -27,6 +31,7 @@
 #include "servants/servant_side.h"
 #include "simulation/run_files.h"
 #include "simulation/simulation_arrays.h"
+#include "simulation/step_shocks.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/mzmnz.h"
 
@@ -57,27 +62,24 @@ size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 bool is_master() { return mslave_roles.ismaster; }
 
 // Whether the calculations are shared now: a model with complementarities shares those of
-// its accurate run; its approximate run (master and servants alike do it whole, so that
-// each starts the accurate run in the same closure) is not shared.
-// (A servant of a later subinterval passes over the subintervals before it.)
+// its accurate run; its approximate run, which the master does alone, is not shared. (A
+// servant does no complementarity run.)
 bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
-
-// A master of a model without complementarities starts its servants after its first
-// step, which solves the first steps of all calculations: each servant takes that step's
-// solution of its calculation and the pivots from its job file instead of factorising
-// again. A model with complementarities starts them after its preliminary pass: master
-// and servants each do its approximate run whole.
-bool launches_after_first_step() { return model_counts.numcp == 0; }
 
 // Whether this servant's master handed it the first step of its calculation (a later
 // calculation's, on a job file a master wrote after its first step).
 bool master_handed_first_step(std::string& errmes) {
-  return sharing_now() && launches_after_first_step() && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
+  return sharing_now() && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
 }
 
-first_step_handover handover_of(const simulation_steps::state& s) {
+// A master starts its servants after its first step (of its accurate complementarity run,
+// with complementarities), which solves the first steps of all calculations: each servant
+// takes that step's data, its solution of the servant's calculation and the pivots instead
+// of computing and factorising again; in the accurate run also its closure.
+first_step_handover handover_of(const simulation_steps::state& s, std::string& errmes) {
   first_step_handover h;
   h.cpdoac = cplog1.cpdoac;
+  if (h.cpdoac) complementarity_runs::closure_states(h.exogenous, h.shocked, errmes);
   const auto& workspace = mzmnz::mzmnz_vars;
   h.lhsnz1 = workspace.eqnz;
   h.nzbg = {workspace.mmnz, workspace.mmnz1, workspace.mmnz2};
@@ -142,18 +144,46 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
   // (a job file or SLC file written by hand may not hold them).
   servant_loop_state.first_step_values = mslave::thisslaveksint == 1 && master_handed_first_step(errmes) &&
                                          has_first_step_values(run_files::record.slcun, errmes);
-}
-
-void after_preliminary_pass(std::string& errmes) {
-  if (is_master() && !launches_after_first_step()) launch_servants(this_model().prognv, nullptr, errmes);
+  // A servant of a model with complementarities does a calculation of its master's
+  // accurate run, whose closure only the master's first step of that run gives.
+  if (model_counts.numcp > 0 && !master_handed_first_step(errmes)) {
+    out("\\n %% A servant of a model with complementarities needs the first step of its master's\\n   "
+        "accurate run, which its job file does not hold.");
+    stops::stop(stops::routine{rname}, errmes, "E-Servant job lacks the master's first step", error_class::user);
+  }
 }
 
 void after_first_step(const simulation_steps::state& s, std::string& errmes) {
   if (!is_master() || !sharing_now()) return;
-  const first_step_handover h = handover_of(s);
-  if (launches_after_first_step()) launch_servants(this_model().prognv, &h, errmes);
-  else publish_first_step(h, errmes);
+  const first_step_handover h = handover_of(s, errmes);
+  launch_servants(this_model().prognv, h, errmes);
 }
+
+namespace {
+
+// The closure and shocks of the master's accurate complementarity run, one of whose
+// calculations this servant does: the closure from its SLC file, the shocks from record
+// "SHCI" of its shock work file (its master's, copied); the steps take them.
+void take_accurate_run_closure(simulation_steps::state& s, std::string& errmes) {
+  const run_context rc = run_context_of_run();
+  std::string exogenous, shocked;
+  take_run_closure(run_files::record.slcun, rc.system.totcol, exogenous, shocked, errmes);
+  put_back_run_closure(exogenous, shocked, errmes);
+  const auto nshocked = static_cast<int32_t>(std::count(shocked.begin(), shocked.end(), 'y'));
+  const int64_t capacity = std::min<int64_t>(rc.arrays.mmshk, rc.arrays.shock_capacity);
+  std::vector<float> shock(static_cast<size_t>(std::max<int64_t>(capacity, 1)));
+  int32_t n = 0;
+  step_shocks::read_shock_record(rc.files->swkun, "SHCI", shock, n, errmes);
+  if (n != nshocked) stops::stop(stops::routine{rname}, errmes, "E-N1/TSHOCK problem", error_class::program);
+  shock.resize(static_cast<size_t>(n));
+  put_back_shocks(shock);
+  complementarity_run run = complementarity_run_of_run();
+  run.cpdoac = true;
+  put_back(run);
+  simulation_steps::take_closure(s, run_context_of_run(), errmes);
+}
+
+}  // namespace
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
   return mslave::isslave && !servant_loop_state.first_step_values && rc.position.first_step() &&
@@ -165,6 +195,7 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
   servant_job job;
   job.totrow = kvinc1.totrow;
   mzrjsl("rest", job, errmes);
+  if (job.mastercpdoac) take_accurate_run_closure(s, errmes);
   // The first-step solution of this servant's calculation, where the first pass of its
   // calculation takes it from.
   const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
@@ -221,7 +252,7 @@ std::string why_no_later_subinterval() {
     const char* why;
   } reasons[] = {
       {mzrcw1.autacc, "uses automatic accuracy"},
-      {option_phase_results.pgdocp, "has complementarities"},
+      {model_counts.numcp > 0, "has complementarities"},
       {main_settings.usenwt, "uses Newton's method"},
       {text_data, "reads data from a file that is not a header-array file"},
   };

@@ -1,7 +1,6 @@
 // The master's and the servant's branches of the run sequence: which calculations and
-// passes this run does itself, the servants started after the master's first step (with
-// complementarities after its preliminary pass),
-// the stop test at every pass, the wait for the servants before the extrapolation and
+// passes this run does itself, the servants started after the master's first step (of
+// its accurate run, with complementarities), the stop test at every pass, the wait for the servants before the extrapolation and
 // their results taken into the steps' state, a servant's job and its end, and the
 // servants' folders removed at the end of the master's run.
 // Every routine here stops on failure.
@@ -20,18 +19,17 @@ void servant_choices(std::string& errmes);
 // At the end of a servant's preliminary pass, before its end processing: the sets of its
 // master's set file taken in place of its own.
 void end_of_servant_preliminary_pass(std::string& errmes);
-// At the end of the master's preliminary pass of a model with complementarities: the
-// servants' folders written, the servants started.
-void after_preliminary_pass(std::string& errmes);
-// After the first step of a master's shared calculations: the first factorisation's
-// results on every servant's job file (the servants started now, unless the model has
-// complementarities).
+// After the first step of a master's shared calculations: the servants' folders written,
+// with the first step's data and results (and the closure of the accurate complementarity
+// run), and the servants started.
 void after_first_step(const simulation_steps::state& s, std::string& errmes);
 // Whether a servant's first step of calculation 1 is its master's: subinterval 1 of a
 // master that started it after its first step (its job file holds that step's headers).
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
 // That step taken from the job file: the first-step solution of the servant's calculation
 // and the pivot-reuse state; the data and levels at the start kept as a step keeps them.
+// A master in its accurate complementarity run hands over that run's closure and shocks
+// too (its SLC file, its shock work file).
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // Whether this pass is the first step of a servant given its master's first step: it runs
 // no statements.

@@ -111,6 +111,8 @@ void subtotals(std::string& errmes) {
     }
   }
   if (cpch2.cpch2 != ' ') ++kvinc5.nsubto;
+  // The subtotals of a model with complementarities are its master's approximate run's.
+  if (mslave::isslave && model_counts.numcp > 0) kvinc5.nsubto = 0;
   kvinc5.mmsbt = kvinc5.nsubto;
   mzsubt1.nsubtoac = kvinc5.nsubto;
 }

@@ -155,3 +155,25 @@ void take_first_step_values(int32_t unit, std::string& errmes) {
     does_not_fit(errmes);
   generator.put_seed(seed);
 }
+
+void put_run_closure(int32_t unit, const std::string& exogenous, const std::string& shocked, std::string& errmes) {
+  const quiet_exchange_files quiet(errmes);
+  if (exogenous.size() != shocked.size())
+    stops::stop(stops::routine{rname}, errmes, "E-Closure flags of two lengths", error_class::program);
+  std::vector<int32_t> codes(exogenous.size());
+  for (size_t c = 0; c < codes.size(); ++c) codes[c] = exogenous[c] != 'x' ? 0 : shocked[c] == 'y' ? 2 : 1;
+  record_groups::put_ints(unit, "SVCL", codes, "Closure of the accurate complementarity run", errmes);
+}
+
+void take_run_closure(int32_t unit, int32_t totcol, std::string& exogenous, std::string& shocked, std::string& errmes) {
+  const quiet_exchange_files quiet(errmes);
+  if (totcol < 1 || count_of(unit, "SVCL", errmes) != totcol) does_not_fit(errmes);
+  const std::vector<int32_t> codes = record_groups::get_ints(unit, "SVCL", totcol, errmes);
+  exogenous.assign(codes.size(), 'n');
+  shocked.assign(codes.size(), 'n');
+  for (size_t c = 0; c < codes.size(); ++c) {
+    if (codes[c] < 0 || codes[c] > 2) does_not_fit(errmes);
+    if (codes[c] > 0) exogenous[c] = 'x';
+    if (codes[c] == 2) shocked[c] = 'y';
+  }
+}

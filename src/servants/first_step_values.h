@@ -7,7 +7,9 @@
 // coefficients, "SVCZ" each one's count of values (strings: characters), then the values
 // of each kind one coefficient after another, "SVRV" (reals), "SVDV" (64-bit reals),
 // "SVIV" (integers), "SVSV" (characters, one a string), each only when it has values;
-// "RNGS" the generator's seed.
+// "RNGS" the generator's seed. In the accurate complementarity run the closure of that run
+// follows: "SVCL", per column of the condensed system 0 endogenous, 1 exogenous, 2
+// exogenous and shocked.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -22,3 +24,11 @@ bool has_first_step_values(int32_t unit, std::string& errmes);
 // generator's state; a coefficient of another size or kind stops ("E-Servant SLC file
 // does not fit this model").
 void take_first_step_values(int32_t unit, std::string& errmes);
+
+// The closure of the master's accurate complementarity run (per column 'x'/'n' exogenous,
+// 'y'/'n' shocked) to the open header-array file on unit.
+void put_run_closure(int32_t unit, const std::string& exogenous, const std::string& shocked, std::string& errmes);
+// That closure from unit, over the totcol columns of this run's condensed system; a file
+// without it, or with another number of columns or codes, does not fit ("E-Servant SLC
+// file does not fit this model").
+void take_run_closure(int32_t unit, int32_t totcol, std::string& exogenous, std::string& shocked, std::string& errmes);

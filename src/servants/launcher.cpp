@@ -125,14 +125,6 @@ void put_job_headers(int32_t unit, std::string& errmes) {
   put_doubles(unit, "SIDN", sidn, "Subinterval: done, length, done at its end", errmes);
 }
 
-void write_job_file(int32_t k, std::string& errmes) {
-  const std::string name = mslave::slavejobinfofile[at(k)];
-  int32_t unit = open_new_in_folder(name, "header", "job file", "E-Unable to open Slave Job file", errmes);
-  put_job_headers(unit, errmes);
-  clnwhf(unit, "keep", errmes);
-  qdunit("end", unit, errmes);
-}
-
 // The first-step solution columns of calculation k, total then each subtotal: TOTROW rows
 // of the multi-step solutions, which the first factorisation filled for every calculation.
 std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
@@ -232,15 +224,16 @@ void write_work_files(int32_t k, std::string& errmes) {
 }
 
 // The SLC file the servant opens as an existing file: a header-array file with the
-// opening headers of a Solution Coefficients file, then, after the master's first step,
-// the coefficient values of that step, which the servant's first step takes instead of
-// running its statements.
-void write_slc_file(int32_t k, std::string_view prognv, bool first_step_values, std::string& errmes) {
+// opening headers of a Solution Coefficients file, then the coefficient values of the
+// master's first step, which the servant's first step takes instead of running its
+// statements, and the closure of the accurate complementarity run.
+void write_slc_file(int32_t k, std::string_view prognv, const first_step_handover& h, std::string& errmes) {
   const std::string name = mslave::slaveslcinfofile[at(k)];
   int32_t unit = open_new_in_folder(name, "header", "SLC file", "E-Unable to open servant SLC file", errmes);
   wrcref(unit, prognv, "header", errmes);
   opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
-  if (first_step_values) put_first_step_values(unit, errmes);
+  put_first_step_values(unit, errmes);
+  if (h.cpdoac) put_run_closure(unit, h.exogenous, h.shocked, errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
 }
@@ -318,9 +311,9 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
 
 namespace {
 
-void publish_first_step_of(int32_t k, const first_step_handover& h, std::string& errmes) {
-  // Written whole under a temporary name and renamed: the servant reopens its job file at
-  // every read.
+void write_job_file(int32_t k, const first_step_handover& h, std::string& errmes) {
+  // Written whole under a temporary name and moved into place: a reader never meets half
+  // a job file.
   const std::string name = mslave::slavejobinfofile[at(k)];
   const std::string part = name + ".part";
   int32_t unit = open_new_in_folder(part, "header", "job file", "E-Unable to open Slave Job file", errmes);
@@ -348,13 +341,7 @@ void publish_first_step_of(int32_t k, const first_step_handover& h, std::string&
 
 }  // namespace
 
-void publish_first_step(const first_step_handover& h, std::string& errmes) {
-  const qd_callinfo::trace_scope trace("MZLAUNCH");
-  for (int32_t k = 1; k <= 3; ++k)
-    if (mslave::dokmstslbyslave[at(k)]) publish_first_step_of(k, h, errmes);
-}
-
-void launch_servants(std::string_view prognv, const first_step_handover* first_step, std::string& errmes) {
+void launch_servants(std::string_view prognv, const first_step_handover& first_step, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZLAUNCH");
   std::string exe(512, ' ');
   bool full = false, relative = false;
@@ -369,11 +356,10 @@ void launch_servants(std::string_view prognv, const first_step_handover* first_s
     clear_folder(k, errmes);
     write_command_file(k, errmes);
     copy_auxiliary_files(k, errmes);
-    if (first_step != nullptr) publish_first_step_of(k, *first_step, errmes);
-    else write_job_file(k, errmes);
+    write_job_file(k, first_step, errmes);
     write_set_file(k, errmes);
     write_work_files(k, errmes);
-    write_slc_file(k, prognv, first_step != nullptr, errmes);
+    write_slc_file(k, prognv, first_step, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

@@ -42,23 +42,23 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
 // What the master's first factorisation leaves for its servants (the job file's last
 // headers): whether it does the accurate complementarity run, the first step's
 // left-hand-side entries, its workspace sizes, whether the factors are MA48's, whether
-// the pivots of a previous left-hand side are valid, and the pivot-reuse state.
+// the pivots of a previous left-hand side are valid, and the pivot-reuse state. In the
+// accurate complementarity run also its closure (per column 'x'/'n' exogenous, 'y'/'n'
+// shocked; on the SLC file).
 struct first_step_handover {
   bool cpdoac = false;
+  std::string exogenous, shocked;
   int32_t lhsnz1 = 0;
   std::array<int32_t, 3> nzbg{};
   bool use48 = true;
   bool piv2lh2valid = false;
   first_step_pivots pivots;
 };
-// After the master's first step: every servant's job file again, whole, with the first
-// step's headers added ("CPDA", "LNZ1", "NZBG", "US48", "MSTS" the first-step solution of
-// its calculation, "P2L2", "PIVS").
-void publish_first_step(const first_step_handover& h, std::string& errmes);
-// Writes the work folder of every servant of the plan and starts it; prognv is the
-// program's identity, written on the servant's SLC file. With `first_step` (a master that
-// starts them after its first step) each job file holds the first step's headers from the
-// start.
-void launch_servants(std::string_view prognv, const first_step_handover* first_step, std::string& errmes);
+// After the master's first step: writes the work folder of every servant of the plan and
+// starts it. Each job file holds the first step's headers ("CPDA", "LNZ1", "NZBG",
+// "US48", "MSTS" the first-step solution of its calculation, "P2L2", "PIVS"), each SLC
+// file (after the opening headers, with prognv the program's identity) the first step's
+// coefficient values and, in the accurate complementarity run, its closure.
+void launch_servants(std::string_view prognv, const first_step_handover& first_step, std::string& errmes);
 // Whether servant k's process has ended (reaped once; later calls repeat the answer).
 bool servant_process_ended(int32_t k);

@@ -171,8 +171,8 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
     }
   }
   set_echo_of_openings(false);
-  // A servant's closure and shocks are its master's: the master's shock work file, which
-  // its steps read (and a complementarity run of its own rewrites the shocks of).
+  // A servant's closure and shocks are its master's: the copy of the master's shock work
+  // file in its folder, which its steps read.
   const std::string swk = cx.root + suffix_of("swk", errmes);
   open_work(run_record.swkun, "SWK file", swk, swk, "unformatted", "E-Unable to open SWK file", run_record.swkfil, flags.swkop, errmes);
   open_work(run_record.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), mslave::thisslavepwkfile, "unformatted",

@@ -682,6 +682,59 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
   EXPECT_FALSE(fs::exists(w / "servant-output"));
 }
 
+// A servant of a model with complementarities does no complementarity run: it starts at
+// its master's accurate run, whose closure its SLC file holds ("SVCL") and whose shocks
+// its shock work file holds ("SHCI"). Started by hand with its master's files it gives
+// the master's own servant's results; with an SLC file without that closure, or a job file
+// without the master's first step (written by hand), it stops, tells its master why and
+// leaves no output.
+TEST_F(HandStartedServant, OfAComplementarityModelStartsAtItsMastersAccurateRun) {
+  const fs::path sage_cp = fs::path(SAGE_BINARY).parent_path() / "sage_cp";
+  std::ofstream(dir / "floor.cmf") << kopa_test::read_file(sage_test::models_sage / "floor.cmf")
+                                   << "servants = 1 ;\ndebug options = 124 ;\n";
+  const e2e::run_result master = e2e::run_program(sage_cp, dir, {"-cmf", "floor.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  const fs::path kept = dir / "floor-ms3";
+  const std::string slc = kopa_test::read_file(kept / "servant-slc.ms0");
+  // The SLC file up to the closure, its last header.
+  std::string without_closure = slc;
+  for (size_t at = 0; at + 8 <= slc.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(slc, at)))
+    if (har_bytes::get_i32(slc, at) == 4 && slc.compare(at + 4, 4, "SVCL") == 0) without_closure.resize(at);
+  ASSERT_LT(without_closure.size(), slc.size());
+  struct cp_case {
+    const char* name;
+    bool masters_job, closure;
+    const char* stop;  // nullptr: the master's own servant's results
+  };
+  const char* const unfitting = "E-Servant SLC file does not fit this model";
+  for (const cp_case& c : {cp_case{"master's files", true, true, nullptr},
+                           cp_case{"SLC file without the closure", true, false, unfitting},
+                           cp_case{"job file by hand", false, true, "E-Servant job lacks the master's first step"}}) {
+    fs::remove_all(w);
+    fs::create_directories(w);
+    for (const char* name : {"servant-cmf.cmf", "servant-xs.axs", "servant-xt.axt", "servant-job.ms0",
+                             "servant-set.ms0", "servant-output.swk"})
+      fs::copy_file(kept / name, w / name);
+    std::ofstream(w / "servant-output.pwk").close();
+    std::ofstream(w / "servant-slc.ms0", std::ios::binary) << (c.closure ? slc : without_closure);
+    if (!c.masters_job) prepare_job(1, 1);
+    const e2e::run_result r = e2e::run_program(sage_cp, dir, {"-servant3=w"});
+    if (!c.stop) {
+      ASSERT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_EQ(r.out.find("approximate complementarity run"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(" [Servant takes the first step of its calculation from its master.]"), std::string::npos)
+          << r.out;
+      EXPECT_EQ(calculation_results(w / "servant-output"), calculation_results(kept / "servant-output"));
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("(") + c.stop + ")"), std::string::npos) << c.name << "\n" << r.out;
+    ASSERT_TRUE(fs::exists(w / "master-stop")) << c.name;
+    EXPECT_NE(kopa_test::read_file(w / "master-stop").find(c.stop), std::string::npos) << c.name;
+    EXPECT_FALSE(fs::exists(w / "servant-output")) << c.name;
+  }
+}
+
 // The results of the multi-step calculation of `steps` steps over subinterval ksint, by
 // component ("x(1)"), from the Extrapolation Accuracy file.
 std::map<std::string, double> xac_calculation_results(const fs::path& xac, int32_t ksint, int32_t steps) {

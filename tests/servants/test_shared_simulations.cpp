@@ -240,15 +240,20 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
   } else {
     EXPECT_NE(m.out.find(" [Started servant for multi-step calculation 3: "), std::string::npos) << m.out;
   }
-  // A servant of a model without complementarities takes the first step of its calculation
-  // from its master; one of a model with them does its approximate run and solves it.
+  // A servant takes the first step of its calculation from its master (of its accurate
+  // run, with complementarities): a servant does no approximate complementarity run, so the
+  // master's LOG holds as many as the run alone's, the master's own.
   {
     const std::string log = kopa_test::read_file(share / "sim.log");
-    const std::string line = " [Servant takes the first step of its calculation from its master.]";
-    int taken = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++taken;
-    const bool takes = !c.alone_because && std::string(c.program) != "sage_cp";
-    EXPECT_EQ(taken, takes ? std::stoi(k) : 0);
+    const auto count = [](const std::string& in, const std::string& line) {
+      int n = 0;
+      for (size_t at = in.find(line); at != std::string::npos; at = in.find(line, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(log, " [Servant takes the first step of its calculation from its master.]"),
+              c.alone_because ? 0 : std::stoi(k));
+    const std::string approximate = "===> Beginning approximate complementarity run";
+    EXPECT_EQ(count(log, approximate), count(kopa_test::read_file(alone / "sim.log"), approximate));
   }
 
   // Every Newton error report of the master's LOG (its own and its servants') is the run
