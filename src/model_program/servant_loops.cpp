@@ -147,7 +147,7 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
   // A servant of a model with complementarities does a calculation of its master's
   // accurate run, whose closure only the master's first step of that run gives.
   if (model_counts.numcp > 0 && !master_handed_first_step(errmes)) {
-    out("\\n %% A servant of a model with complementarities needs the first step of its master's\\n   "
+    out("\\\\n %% A servant of a model with complementarities needs the first step of its master's\\\\n   "
         "accurate run, which its job file does not hold.");
     stops::stop(stops::routine{rname}, errmes, "E-Servant job lacks the master's first step", error_class::user);
   }
@@ -270,13 +270,13 @@ void read_job(std::string& errmes) {
   mslave::thisslaveksint = job.ksinttodo;
   mslave::thisslaveksinta = job.ksintatouse;
   if (job.ksinttodo < 1 || (!mzrcw1.autacc && job.ksinttodo > mzrun1.nsint)) {
-    out("\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
+    out("\\\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
         std::to_string(mzrun1.nsint) + " subinterval(s).");
     stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
   }
   if (job.ksinttodo > 1) {
     if (const std::string why = why_no_later_subinterval(); !why.empty()) {
-      out("\\n %% A servant cannot do only subinterval " + std::to_string(job.ksinttodo) +
+      out("\\\\n %% A servant cannot do only subinterval " + std::to_string(job.ksinttodo) +
           " of a simulation that " + why + ".");
       stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
     }

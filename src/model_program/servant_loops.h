@@ -1,8 +1,9 @@
 // The master's and the servant's branches of the run sequence: which calculations and
 // passes this run does itself, the servants started after the master's first step (of
-// its accurate run, with complementarities), the stop test at every pass, the wait for the servants before the extrapolation and
-// their results taken into the steps' state, a servant's job and its end, and the
-// servants' folders removed at the end of the master's run.
+// its accurate run, with complementarities), the stop test at every pass, the wait for
+// the servants before the extrapolation and their results taken into the steps' state, a
+// servant's job and its end, and the servants' folders removed at the end of the
+// master's run.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>

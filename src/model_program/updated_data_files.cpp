@@ -154,7 +154,7 @@ bool takes_updated_values(int32_t read, const read_array& a, const text_data::hm
   if (a.csno < 1 || tables.csiufm(a.csno) != 'y' || tables.csmpdm(a.csno) > 0) return false;
   if (a.whole && h.dattp == 'r') return true;
   qd_output::qd_to_out_1('t', 0,
-                         "\\n %% Coefficient '" + std::string(fixed_field::rtrim(tables.csnam(a.csno))) +
+                         "\\\\n %% Coefficient '" + std::string(fixed_field::rtrim(tables.csnam(a.csno))) +
                              "' is read from part of an array of the text data file '" +
                              std::string(fixed_field::rtrim(tables.afn(1, tables.rdfln(read)))) + "'.");
   stops::stop(rn, errmes, "E-Cannot update part of a text array", error_class::user);

@@ -241,9 +241,9 @@ void subset_statement(const statement_context& s) {
 void check_not_substituted(int32_t v, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
   if (v <= 0 || tables.vcstat(v) == "b" || tables.vcstat(v) == "c") return;
-  qd_output::qd_to_out('t', 0, "\\n %% Sorry, cannot write or display values of variable \"",
+  qd_output::qd_to_out('t', 0, "\\\\n %% Sorry, cannot write or display values of variable \"",
                        fixed_field::fit(tables.vcnam(v), 15),
-                       "\"\\n  since it has been substituted out of the model.\\n");
+                       "\"\\\\n  since it has been substituted out of the model.\\\\n");
   errmes = "E-Cannot write subbed out variable";
   termination::stop(termination::routine{"MZPE3T"}, errmes, termination::error_class::user);
 }

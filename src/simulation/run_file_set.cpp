@@ -295,7 +295,7 @@ void open_cvl_file(bool pgdsim, bool doslc, std::string& errmes) {
   const std::optional<std::string> value = word_value("CVL file =", 4, errmes);
   run_record.wrcvl = value.has_value();
   if (run_record.wrcvl && pgdsim) {
-    out("\\n Ignoring request to write CVL file since are doing simulation.\\n");
+    out("\\\\n Ignoring request to write CVL file since are doing simulation.\\\\n");
     run_record.wrcvl = false;
   }
   if (doslc && run_record.wrcvl)

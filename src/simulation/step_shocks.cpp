@@ -375,7 +375,7 @@ void mzcpsi(int32_t swkun, const shocked_variables& vars, std::span<float> shock
       if (type == 'p') {
         const double d = w * sidone + 100.0;
         if (d == 0.0) {
-          qd_to_out('t', 0, "\\n Error partitioning shock.\\n Levels value is zero before this subinterval.");
+          qd_to_out('t', 0, "\\\\n Error partitioning shock.\\\\n Levels value is zero before this subinterval.");
           stops::stop(rn, errmes, "E-Partition shock error", error_class::user);
         }
         v = static_cast<float>(w * silen * 100.0 / d);

@@ -163,7 +163,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
           if (at_end) {
             if (mzdebg::debg[mzdebg::print_shock_overwrites])
               qd_to_out('t', 0, " [", in.label(static_cast<int32_t>(i) + 1, c), ". Overwriting ENDSOL value=",
-                        real_text(solval), "\\n            with Shock value=", real_text(shval), ".]");
+                        real_text(solval), "\\\\n            with Shock value=", real_text(shval), ".]");
             sol = shval;
           }
         } else if (stored_ex[k] == 'y' && solval != 0.0f) {

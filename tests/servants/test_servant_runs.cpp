@@ -729,6 +729,7 @@ TEST_F(HandStartedServant, OfAComplementarityModelStartsAtItsMastersAccurateRun)
     }
     EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out;
     EXPECT_NE(r.out.find(std::string("(") + c.stop + ")"), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.find("\\n"), std::string::npos) << c.name << "\n" << r.out;
     ASSERT_TRUE(fs::exists(w / "master-stop")) << c.name;
     EXPECT_NE(kopa_test::read_file(w / "master-stop").find(c.stop), std::string::npos) << c.name;
     EXPECT_FALSE(fs::exists(w / "servant-output")) << c.name;
@@ -883,6 +884,8 @@ TEST_F(HandStartedServant, DoesOnlyTheSubintervalItsJobNames) {
                               "accuracy."),
             std::string::npos)
       << accuracy.out;
+  // Its line breaks are lines, not the two characters of a break marker.
+  EXPECT_EQ(accuracy.out.find("\\n"), std::string::npos) << accuracy.out;
   EXPECT_NE(accuracy.out.find("(E-Servant of a later subinterval not available)"), std::string::npos) << accuracy.out;
   EXPECT_FALSE(fs::exists(w / "servant-output"));
 }
