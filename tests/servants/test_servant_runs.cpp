@@ -324,25 +324,31 @@ TEST_F(ServantRuns, UnderDebugOption142MasterAndServantPauseAtEveryPass) {
   EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
 }
 
-// A servant killed during its calculation, once its LOG shows its third pass: the master
-// stops with exit 1 naming how the servant ended, keeps its LOG file and leaves no output.
+// A servant killed during its calculation: the master stops with exit 1 naming how the
+// servant ended, keeps its LOG file and leaves no output. (Under debug option 142 the
+// servant waits for a line of its terminal before each pass: given four, it waits before
+// its fifth, the fourth step of its calculation, and is killed there.)
 TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
-  const e2e::run_result master = master_launching_through(
-      "kill_mid.py",
-      "import os, signal, subprocess, sys, time\n"
-      "folder = sys.argv[-1].split('=', 1)[1]\n"
-      "log = os.path.join(folder, 'servant-log.ms0')\n"
-      "child = subprocess.Popen(sys.argv[1:])\n"
-      "deadline = time.time() + 120\n"
-      "while child.poll() is None and time.time() < deadline:\n"
-      "    if os.path.exists(log) and 'Beginning pass number 3 of' in open(log, errors='replace').read():\n"
-      "        break\n"
-      "    time.sleep(0.005)\n"
-      "if child.poll() is None:\n"
-      "    open(os.path.join(folder, '..', 'killed-during-calculation'), 'w').close()\n"
-      "child.kill()\n"
-      "child.wait()\n"
-      "os.kill(os.getpid(), signal.SIGKILL)\n");
+  std::ofstream(dir / "answers.txt") << std::string(40, '\n');
+  std::ofstream(dir / "kill_mid.py")
+      << "import os, signal, subprocess, sys\n"
+         "folder = sys.argv[-1].split('=', 1)[1]\n"
+         "child = subprocess.Popen(sys.argv[1:], stdin=subprocess.PIPE, stdout=subprocess.PIPE)\n"
+         "child.stdin.write(b'\\n' * 4)\n"
+         "child.stdin.flush()\n"
+         "pauses = 0\n"
+         "for line in child.stdout:\n"
+         "    pauses += b'C/R to continue' in line\n"
+         "    if pauses == 5:\n"
+         "        break\n"
+         "if child.poll() is None:\n"
+         "    open(os.path.join(folder, '..', 'killed-during-calculation'), 'w').close()\n"
+         "child.kill()\n"
+         "child.wait()\n"
+         "os.kill(os.getpid(), signal.SIGKILL)\n";
+  write_command_file("master", "servants = 1 ;\ndebug options = 142 ;\n");
+  const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "kill_mid.py").string());
+  const e2e::run_result master = e2e::run_program(SAGE_BINARY, dir, {"-cmf", "master.cmf"}, dir / "answers.txt");
   EXPECT_EQ(master.exit_code, 1) << master.out;
   ASSERT_TRUE(fs::exists(dir / "killed-during-calculation")) << master.out;
   EXPECT_NE(master.out.find("has terminated abnormally (its process ended with signal 9)"), std::string::npos)
