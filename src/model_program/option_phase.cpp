@@ -150,6 +150,9 @@ void mz_option_phase(std::string& errmes) {
     // A servant does none of the writes the first pass of an accurate complementarity run
     // catches up on: they are its master's.
     cplog1a.cpfstpasdoneaccrun = true;
+    // It does no complementarity run: a master of a model with complementarities starts it
+    // at its accurate run, whose closure, shocks and first step it hands over.
+    main_settings.cpalsc = false;
     if (main_settings.dsalls) {
       main_settings.dsalls = false;
       out("\\\\n [This servant program will not do Displays at all steps\\\\n   though the master program will do so for "
@@ -159,9 +162,6 @@ void mz_option_phase(std::string& errmes) {
               : " ");
     }
   }
-  // A servant does no complementarity run: a master of a model with complementarities
-  // starts it at its accurate run, whose closure, shocks and first step it hands over.
-  if (mslave::isslave) main_settings.cpalsc = false;
   option_phase_results.pgdocp = main_settings.cpalsc;
   option_phase_results.role = mslave_roles.ismaster ? "master " : mslave::isslave ? "servant" : "       ";
 

@@ -142,11 +142,12 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
   mzrssl(errmes);
   // A master that started its servants after its first step wrote that step's values
   // (a job file or SLC file written by hand may not hold them).
-  servant_loop_state.first_step_values = mslave::thisslaveksint == 1 && master_handed_first_step(errmes) &&
-                                         has_first_step_values(run_files::record.slcun, errmes);
+  const bool handed = master_handed_first_step(errmes);
+  servant_loop_state.first_step_values =
+      mslave::thisslaveksint == 1 && handed && has_first_step_values(run_files::record.slcun, errmes);
   // A servant of a model with complementarities does a calculation of its master's
   // accurate run, whose closure only the master's first step of that run gives.
-  if (model_counts.numcp > 0 && !master_handed_first_step(errmes)) {
+  if (model_counts.numcp > 0 && !handed) {
     out("\\\\n %% A servant of a model with complementarities needs the first step of its master's\\\\n   "
         "accurate run, which its job file does not hold.");
     stops::stop(stops::routine{rname}, errmes, "E-Servant job lacks the master's first step", error_class::user);
@@ -170,13 +171,8 @@ void take_accurate_run_closure(simulation_steps::state& s, std::string& errmes) 
   take_run_closure(run_files::record.slcun, rc.system.totcol, exogenous, shocked, errmes);
   put_back_run_closure(exogenous, shocked, errmes);
   const auto nshocked = static_cast<int32_t>(std::count(shocked.begin(), shocked.end(), 'y'));
-  const int64_t capacity = std::min<int64_t>(rc.arrays.mmshk, rc.arrays.shock_capacity);
-  std::vector<float> shock(static_cast<size_t>(std::max<int64_t>(capacity, 1)));
-  int32_t n = 0;
-  step_shocks::read_shock_record(rc.files->swkun, "SHCI", shock, n, errmes);
-  if (n != nshocked) stops::stop(stops::routine{rname}, errmes, "E-N1/TSHOCK problem", error_class::program);
-  shock.resize(static_cast<size_t>(n));
-  put_back_shocks(shock);
+  if (step_shocks::read_shock_record_of_run(rc.files->swkun, "SHCI", errmes) != nshocked)
+    stops::stop(stops::routine{rname}, errmes, "E-N1/TSHOCK problem", error_class::program);
   complementarity_run run = complementarity_run_of_run();
   run.cpdoac = true;
   put_back(run);
