@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
+#include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -122,6 +124,15 @@ void write_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::s
   }
 }
 
+// A record sequence whose total, from element `arrst` on, passes the largest index any
+// array has: the file is damaged, whatever the size parameters are.
+void say_damaged_total(int32_t unit, int32_t t, int32_t arrst) {
+  std::string errmes;
+  qdiefn(0, unit, "Damaged record sequence in file", errmes);
+  qd_output::qd_to_out('t', 0, " %% Its records declare ", std::to_string(t), " items, to be stored from element ",
+                       std::to_string(arrst), ": more than any array holds.");
+}
+
 // How the room for the array is checked on its first record.
 enum class room_check { parameter, code_240 };
 
@@ -138,8 +149,10 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
   const int64_t last = std::min<int64_t>(dimarr, static_cast<int64_t>(arr.size()));
   const int32_t width = item_width(std::span<const T>(arr.data(), arr.size()));
   const size_t flen = fill ? fill->size() : 0;
-  int32_t nread = 0;
-  int32_t next = arrst;
+  // Sums of the records' counts, in 64 bits: a damaged file's counts may add up beyond
+  // the 32-bit range.
+  int64_t nread = 0;
+  int64_t next = arrst;
   int32_t prevk = 0;
   bool first = true;
   std::vector<std::byte> rec;
@@ -168,12 +181,20 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
     }
     if (first) {
       total = t;
+      const int64_t top = static_cast<int64_t>(arrst) + t - 1;
+      // No array reaches the largest 32-bit index, so a sum of counts clamped to it never
+      // equals a total that passed.
+      if (top >= std::numeric_limits<int32_t>::max()) {
+        say_damaged_total(unit, t, arrst);
+        stops::stop(stops::routine{rname}, errmes, "E-Damaged record sequence: its total is out of range",
+                    stops::error_class::user);
+      }
       if (room == room_check::parameter) {
-        if (static_cast<int64_t>(arrst) + t - 1 > dimarr) {
-          incpar(arrst + t - 1, dimarr, dimnam, errmes);
+        if (top > dimarr) {
+          incpar(static_cast<int32_t>(top), dimarr, dimnam, errmes);
           return;
         }
-      } else if (!check_le(arrst + t - 1, dimarr, "E 3 240", errmes)) {
+      } else if (!check_le(static_cast<int32_t>(top), dimarr, "E 3 240", errmes)) {
         return;
       }
     } else if (!check_eq(k, prevk - 1, "E 2 230", errmes)) {
@@ -186,7 +207,9 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
     prevk = k;
     if (k <= 1) break;
   }
-  check_eq(nread, total, "E 4 260", errmes);
+  // The total is below the largest 32-bit value: a larger sum shows as unequal.
+  check_eq(static_cast<int32_t>(std::min<int64_t>(nread, std::numeric_limits<int32_t>::max())), total, "E 4 260",
+           errmes);
 }
 
 // --- stream units: records read as fields at the unit's position -------------------
@@ -361,8 +384,10 @@ void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std
   }
   const int64_t last = std::min<int64_t>(dimarr, static_cast<int64_t>(arr.size()));
   const int32_t width = std::max(lentor, 0);
-  int32_t nread = 0;
-  int32_t next = arrst;
+  // Sums of the records' counts, in 64 bits: a damaged file's counts may add up beyond
+  // the 32-bit range.
+  int64_t nread = 0;
+  int64_t next = arrst;
   int32_t prevk = 0;
   bool first = true;
   while (true) {

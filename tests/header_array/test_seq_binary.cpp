@@ -143,6 +143,38 @@ TEST_F(SeqBinary, ReadersStopBeforeOverrunningTheArray) {
   EXPECT_THAT(o, HasSubstr("140"));
 }
 
+// Records whose counts a damaged file made: totals out of the 32-bit index range are
+// refused as the file's fault, before any sum of them is made.
+TEST_F(SeqBinary, DamagedTotalsAreRefusedNamingTheFile) {
+  struct record { int32_t k, t, n; };
+  struct damaged { const char* what; int32_t arrst; std::vector<record> recs; const char* says; int code; };
+  const std::vector<damaged> cases = {
+      {"largest total", 1, {{1, 2147483647, 0}}, "E-Damaged record sequence", 1},
+      {"total passing the index range from element 2", 2, {{1, 2147483646, 0}}, "E-Damaged record sequence", 1},
+      {"total beyond the array", 1, {{1, 9, 0}}, "MMR", 4},
+      {"records adding up to more than the total", 1, {{2, 3, 2}, {1, 3, 2}}, "260", 4},
+  };
+  for (const damaged& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_seq("d.4b", true);
+    for (const record& r : c.recs) {
+      std::string p = fill;
+      for (const int32_t v : {r.k, r.t, r.n}) p.append(reinterpret_cast<const char*>(&v), 4);
+      p.append(static_cast<size_t>(r.n) * 4, '\0');
+      ASSERT_EQ(unit_io::write_record(u, std::as_bytes(std::span<const char>(p.data(), p.size()))), 0);
+    }
+    unit_io::rewind(u);
+    std::vector<float> back(4, 0.0f);
+    int32_t total = 0;
+    const std::string o = expect_stop([&] { r1r1bd(u, 4, "MMR", back, c.arrst, total, fill, tfill, errmes); }, c.code);
+    EXPECT_THAT(o, HasSubstr(c.says));
+    if (c.code == 1) {
+      EXPECT_THAT(o, HasSubstr("d.4b"));
+    }
+    unit_io::close(u, false);
+  }
+}
+
 TEST_F(SeqBinary, StreamUnitsSkipAndMeasure) {
   open_seq("c.4b", true);
   std::vector<std::string> strs{"abcdef", "ghijkl", "mnopqr"};
