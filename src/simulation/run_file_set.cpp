@@ -623,21 +623,25 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
 }
 
 // The Solution file's name names the run's other files too (the SLC, RDT and work files,
-// the assertion-failure file): one that ends in a folder separator would make hidden
-// files in that folder, and one whose longest derived name is longer than a file name can
-// be would fail later at an opening that cannot say why. Both are refused before any file
-// is made.
+// the assertion-failure file): one that ends in a folder separator, or whose last part is
+// "." or ".." (a folder), would make hidden files in that folder, and one whose longest
+// derived name is longer than a file name can be would fail later at an opening that
+// cannot say why. Each is refused before any file is made.
 void refuse_solution_name(std::string_view name, std::string& errmes) {
-  if (!name.empty() && name.back() == '/') {
-    out("\\\\n %% The Solution file name \"" + std::string(name) + "\" ends in a folder separator.");
+  const size_t slash = name.rfind('/');
+  const std::string_view last_part = name.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (!name.empty() && (last_part.empty() || last_part == "." || last_part == "..")) {
+    out("\\\\n %% The Solution file name \"" + std::string(name) + "\" " +
+        (last_part.empty() ? "ends in a folder separator." : "names a folder."));
     out("  It must name a file (its root), not a folder.");
-    stops::stop_as_given(rname, errmes, "E-Solution file name ends in a folder separator",
+    stops::stop_as_given(rname, errmes,
+                         last_part.empty() ? "E-Solution file name ends in a folder separator"
+                                           : "E-Solution file name names a folder",
                          termination::error_class::user);
   }
   std::string tail = "-assert-arith-fail";
   if (mslave::isslave) tail += "-ms" + std::to_string(mslave::thisslavekmstsl);
   tail += ".har";
-  const size_t slash = name.rfind('/');
   const size_t last = name.size() - (slash == std::string_view::npos ? 0 : slash + 1) + tail.size();
   constexpr size_t most_in_name = 255;  // characters in one part of a file name
   constexpr size_t most_in_path = 508;  // characters of a file name the run keeps

@@ -91,6 +91,9 @@ TEST_F(SageBadInputs, SolutionNamesTheRunCannotUseAreRefused) {
       {"data/",
        {" %% The Solution file name \"data/\" ends in a folder separator.",
         "E-Solution file name ends in a folder separator"}},
+      {".", {" %% The Solution file name \".\" names a folder.", "E-Solution file name names a folder"}},
+      {"..", {" %% The Solution file name \"..\" names a folder.", "E-Solution file name names a folder"}},
+      {"data/.", {" %% The Solution file name \"data/.\" names a folder.", "E-Solution file name names a folder"}},
       {std::string(250, 'x'),
        {"is too long.", "ending \"-assert-arith-fail.har\", would have 272 characters in its last part",
         "E-Solution file name too long"}},
@@ -102,6 +105,8 @@ TEST_F(SageBadInputs, SolutionNamesTheRunCannotUseAreRefused) {
     for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
     // No hidden files in the folder, no file named from the name.
     EXPECT_EQ(sage_test::tree(dir / "data"), std::set<std::string>{"basedata.har"});
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find("xxxx"), std::string::npos) << e.path();
   }
