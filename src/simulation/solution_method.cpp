@@ -2,6 +2,7 @@
 // the order the run file set needs them.
 #include "simulation/solution_method.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -360,34 +361,76 @@ void say_too_large(std::string_view statement, int64_t value, std::string_view w
 // last one) must be counted in one.
 constexpr int64_t most_passes = std::numeric_limits<int32_t>::max();
 
-int64_t calculation_passes(int64_t steps, bool gragg, bool usenwt) {
-  return steps + (gragg ? 1 : 0) + (usenwt ? steps * newti.nwtcad + newti.nwtext : 0);
+// The passes of a calculation of n steps: n (1 + c) + e, with c the Newton corrections after
+// each step and e the extra pass of Gragg's method and the corrections after the last step.
+struct pass_terms {
+  int64_t n, c, e;
+  bool usenwt;
+  bool gragg;
+  int64_t passes() const { return n * (1 + c) + e; }
+};
+
+pass_terms terms_of(int32_t n, bool gragg, bool usenwt) {
+  return {n, usenwt ? newti.nwtcad : 0, (gragg ? 1 : 0) + (usenwt ? newti.nwtext : 0), usenwt, gragg};
+}
+
+// A statement whose value makes a calculation's passes too many, its value, and the
+// largest value at which they number at most `budget`, the other statements as given.
+struct culprit {
+  std::string_view statement;
+  std::string_view stop_text;
+  int64_t value, largest;
+};
+
+// Of the statements that make up the passes, the one of the largest value whose own
+// largest value is one the statement accepts (at least one step, corrections that do not
+// add up to fewer than none): lowering it to that value makes the passes fit.
+culprit culprit_of(const pass_terms& t, int64_t budget) {
+  const int64_t ext = t.usenwt ? newti.nwtext : 0, gragg = t.gragg ? 1 : 0;
+  const auto floor_div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  struct candidate {
+    culprit c;
+    int64_t least;
+  };
+  std::vector<candidate> cands{{{"steps =", "E-Too many steps", t.n, floor_div(budget - t.e, 1 + t.c)}, 1}};
+  if (t.usenwt) {
+    cands.push_back({{"newton steps-per-euler =", "E-Too many Newton steps-per-euler", t.c,
+                      floor_div(budget - t.e - t.n, t.n)},
+                     std::max<int64_t>(0, -ext)});
+    cands.push_back({{"newton extra-steps-at-end =", "E-Too many Newton extra-steps-at-end", ext,
+                      budget - t.n * (1 + t.c) - gragg},
+                     -t.c});
+  }
+  std::stable_sort(cands.begin(), cands.end(),
+                   [](const candidate& a, const candidate& b) { return a.c.value > b.c.value; });
+  for (const candidate& k : cands)
+    if (k.c.largest >= k.least) return k.c;
+  return cands.front().c;
 }
 
 void pass_counts_fit(std::string_view method, bool usenwt, std::string& errmes) {
-  const bool gragg = method == "gragg";
   const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
-  constexpr std::string_view why = "a calculation would have more passes than the run can count (2147483647).";
   for (const int32_t n : c) {
-    if (calculation_passes(n, gragg, usenwt) <= most_passes) continue;
-    const int64_t cad = newti.nwtcad, ext = newti.nwtext;
-    if (usenwt && n * (1 + cad) <= most_passes) {
-      // The steps and their corrections fit: the corrections after the last step do not.
-      say_too_large("newton extra-steps-at-end =", ext, why, most_passes - n * (1 + cad));
-      stops::stop_as_given(rname, errmes, "E-Too many Newton extra-steps-at-end", termination::error_class::user);
-    }
-    if (usenwt && cad >= n) {
-      say_too_large("newton steps-per-euler =", cad, why, (most_passes - n - ext) / n);
-      stops::stop_as_given(rname, errmes, "E-Too many Newton steps-per-euler", termination::error_class::user);
-    }
-    say_too_large("steps =", n, why, usenwt ? (most_passes - ext) / (1 + cad) : most_passes - (gragg ? 1 : 0));
-    stops::stop_as_given(rname, errmes, "E-Too many steps", termination::error_class::user);
+    const pass_terms t = terms_of(n, method == "gragg", usenwt);
+    if (t.passes() <= most_passes) continue;
+    const culprit k = culprit_of(t, most_passes);
+    say_too_large(k.statement, k.value, "a calculation would have more passes than the run can count (2147483647).",
+                  k.largest);
+    stops::stop_as_given(rname, errmes, k.stop_text, termination::error_class::user);
   }
 }
 
-// Every pass writes at least its heading to the LOG file: a simulation whose passes cannot
-// all be written there (over every calculation and subinterval) cannot end, and is
-// refused before it starts, with the number of subintervals or steps that would fit.
+// What the passes write to the LOG file: a simulation whose passes cannot all be written
+// there (over every calculation and subinterval) cannot end, and is refused before it
+// starts, with the number of subintervals, steps or corrections that would fit.
+// A pass writes its heading and the report of its formulas, LU decomposition and solution
+// (1.3 to 1.6 KB in the examples; the first pass of a later calculation its heading
+// alone); each is counted at the most.
+constexpr double log_bytes_a_pass = 1600;
+// What the run writes there besides its passes once the statements are read: the rest of
+// its set-up and its end (about 14 KB in the examples).
+constexpr double log_bytes_besides = 16384;
+
 void log_room_fits(std::string_view method, bool usenwt, std::string& errmes) {
   char logch = 'n';
   int32_t logun = 0;
@@ -399,30 +442,28 @@ void log_room_fits(std::string_view method, bool usenwt, std::string& errmes) {
   const std::filesystem::space_info room = std::filesystem::space(log.parent_path().empty() ? "." : log.parent_path(), ec);
   if (ec) return;
   const bool gragg = method == "gragg";
-  // " --->  Beginning pass number K of N-pass calculation." after a blank line, K taken
-  // with one digit.
-  const auto heading = [](int64_t passes) { return 53.0 + static_cast<double>(std::to_string(passes).size()); };
   const auto bytes = [&](int32_t n) {
-    const int64_t p = calculation_passes(n, gragg, usenwt);
-    return static_cast<double>(p) * heading(p);
+    return static_cast<double>(terms_of(n, gragg, usenwt).passes()) * log_bytes_a_pass;
   };
   const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
   double per_subinterval = 0;
   for (const int32_t n : c) per_subinterval += bytes(n);
-  const double available = static_cast<double>(room.available);
+  const double available = static_cast<double>(room.available) - log_bytes_besides;
   const int32_t nsint = mzrun1.nsint;
   if (per_subinterval * nsint <= available) return;
-  constexpr std::string_view why = "the headings of its passes alone would not fit on the disk of the LOG file.";
+  constexpr std::string_view why = "what its passes write to the LOG file would not fit on the disk of the LOG file.";
   if (per_subinterval <= available) {
     say_too_large("subintervals =", nsint, why, static_cast<int64_t>(available / per_subinterval));
     stops::stop_as_given(rname, errmes, "E-Too many subintervals", termination::error_class::user);
   }
-  // Not even one subinterval fits: the largest count of the last calculation whose passes
-  // still fit beside those of the others.
+  // Not even one subinterval fits: the passes the last calculation may have beside those
+  // of the others, and the statement that brings it to them.
   const int32_t last = c.back();
-  const double per_step = (1.0 + (usenwt ? static_cast<double>(newti.nwtcad) : 0.0)) * heading(most_passes);
-  say_too_large("steps =", last, why, static_cast<int64_t>((available - (per_subinterval - bytes(last))) / per_step));
-  stops::stop_as_given(rname, errmes, "E-Too many steps", termination::error_class::user);
+  const double room_for_last = available - (per_subinterval - bytes(last));
+  const int64_t budget = room_for_last <= 0 ? 0 : static_cast<int64_t>(room_for_last / log_bytes_a_pass);
+  const culprit k = culprit_of(terms_of(last, gragg, usenwt), budget);
+  say_too_large(k.statement, k.value, why, k.largest);
+  stops::stop_as_given(rname, errmes, k.stop_text, termination::error_class::user);
 }
 
 // The checks made of every simulation but Johansen's: a bad count is bad input, asked

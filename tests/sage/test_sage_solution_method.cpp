@@ -5,6 +5,11 @@
 // echoed and the simulation runs to its end.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +18,7 @@
 #include "sage_run_fixture.h"
 
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -108,6 +114,20 @@ const solution_case cases[] = {
      {}, refused,
      {" %% The value 2147483647 of the Command-file statement \"newton steps-per-euler = ... ;\" is too large:",
       "  The largest value this run can take there is 1073741820.", "E-Too many Newton steps-per-euler"}},
+    // At the edge where the steps and their corrections alone fit the counter: the
+    // corrections after each step are named, not those after the last.
+    {"NewtonStepsPerEulerAtTheEdgeOfThePassCounter",
+     "method = newton ;\nsteps = 2 ;\nnewton steps-per-euler = 1073741822 ;", {}, refused,
+     {" %% The value 1073741822 of the Command-file statement \"newton steps-per-euler = ... ;\" is too large:",
+      "  The largest value this run can take there is 1073741820.", "E-Too many Newton steps-per-euler"}},
+    // Within the counter but beyond what the LOG file's disk holds: the corrections again,
+    // with a largest value the run takes.
+    {"NewtonStepsPerEulerBeyondTheLogFile",
+     "method = newton ;\nsteps = 2 ;\nnewton steps-per-euler = 1073741821 ;\nnewton extra-steps-at-end = 2 ;", {},
+     refused,
+     {" %% The value 1073741821 of the Command-file statement \"newton steps-per-euler = ... ;\" is too large:",
+      "  what its passes write to the LOG file would not fit on the disk of the LOG file.",
+      "E-Too many Newton steps-per-euler"}},
     {"NewtonExtraStepsBeyondThePassCounter",
      "method = newton ;\nsteps = 2 ;\nnewton extra-steps-at-end = 2147483647 ;", {}, refused,
      {" %% The value 2147483647 of the Command-file statement \"newton extra-steps-at-end = ... ;\" is too large:",
@@ -120,13 +140,14 @@ const solution_case cases[] = {
       "  The largest value this run can take there is 2147483646.", "E-Too many steps"}},
     {"SubintervalsBeyondTheLogFile", "method = euler ;\nsteps = 1000 2000 ;\nsubintervals = 2147483647 ;", {}, refused,
      {" %% The value 2147483647 of the Command-file statement \"subintervals = ... ;\" is too large:",
-      "  the headings of its passes alone would not fit on the disk of the LOG file.",
+      "  what its passes write to the LOG file would not fit on the disk of the LOG file.",
       "  The largest value this run can take there is ", "E-Too many subintervals"}},
     {"CommandLineSubintervals", "method = euler ;\nsteps = 2 4 6 ;\nsubintervals = 2 ;", {"-si=3"}, accepted,
      {"[Using 3 subintervals (command line)]", " (Number of subintervals is 3.)"}},
 };
 
 class SageSolutionMethod : public sage_test::sage_run, public testing::WithParamInterface<solution_case> {};
+class SageSolutionMethodDisk : public sage_test::sage_run {};
 
 TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
   const solution_case& c = GetParam();
@@ -143,6 +164,7 @@ TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
   const e2e::run_result r = run(args);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
   for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
+  EXPECT_THAT(r.out, Not(HasSubstr("The largest value this run can take there is 0.")));
   // An accepted setting gets the run past its files: the Solution file took the Command
   // file's root.
   if (c.exit_code == accepted) {
@@ -167,5 +189,77 @@ TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, SageSolutionMethod, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<solution_case>& i) { return std::string(i.param.name); });
+
+// Runs sage in dir with a disk of its own of `size` bytes (a memory file system) at
+// `disk`, which no one else sees: it needs a user namespace of the run's own, which the
+// system may refuse (then nothing runs and the exit code is 125). Standard output goes to
+// dir/stdout.txt.
+int run_with_small_disk(const fs::path& dir, const fs::path& disk, const std::vector<std::string>& args,
+                        size_t size) {
+  const std::string options = "size=" + std::to_string(size);
+  const std::string out = (dir / "stdout.txt").string();
+  const std::string uid_map = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
+  const std::string gid_map = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
+  std::vector<std::string> argv_s{SAGE_BINARY};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const auto put = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY);
+      const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", uid_map) || !put("/proc/self/gid_map", gid_map) ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0 || chdir(dir.c_str()) != 0)
+      _exit(125);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(125);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid > 0 ? e2e::wait_exit_code(pid) : 125;
+}
+
+// The LOG file on a small disk: a count that its passes cannot be written for is refused
+// naming its statement, and the largest count stated runs to its end there.
+TEST_F(SageSolutionMethodDisk, LargestStepsTheLogFileDiskHoldsRunToTheEnd) {
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "disk");
+  fs::copy_file(sage_test::models_sage / "data" / "basedata.har", dir / "data" / "basedata.har");
+  const auto command_file = [&](const std::string& steps) {
+    std::ofstream(dir / "sim.cmf") << "log file = disk/sim.log ;\nauxiliary files = sage ;\n"
+                                      "file BASEDATA = data/basedata.har ;\nupdated file BASEDATA = sim.upd ;\n"
+                                      "file SUMMARY = sim_summary.har ;\nverbal description = a LOG-disk test ;\n"
+                                      "method = euler ;\nsteps = "
+                                   << steps << " ;\nexogenous xbar a t cpi ;\nrest endogenous ;\n"
+                                      "shock xbar(\"fac1\") = 10 ;\n";
+  };
+  constexpr size_t disk_size = 192 * 1024;
+  command_file("100000");
+  const int refused_code = run_with_small_disk(dir, dir / "disk", {"-cmf", "sim.cmf"}, disk_size);
+  if (refused_code == 125) GTEST_SKIP() << "no user namespace for a disk of the test's own";
+  std::string out = e2e::slurp(dir / "stdout.txt");
+  ASSERT_EQ(refused_code, 1) << out;
+  EXPECT_THAT(out, HasSubstr(" %% The value 100000 of the Command-file statement \"steps = ... ;\" is too large:"));
+  EXPECT_THAT(out, HasSubstr("E-Too many steps"));
+  const std::string said = "  The largest value this run can take there is ";
+  const size_t at = out.find(said);
+  ASSERT_NE(at, std::string::npos) << out;
+  const int largest = std::stoi(out.substr(at + said.size()));
+  EXPECT_GE(largest, 50);
+  command_file(std::to_string(largest));
+  const int code = run_with_small_disk(dir, dir / "disk", {"-cmf", "sim.cmf"}, disk_size);
+  out = e2e::slurp(dir / "stdout.txt");
+  EXPECT_EQ(code, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  EXPECT_THAT(out, Not(HasSubstr("No space left on device")));
+  EXPECT_THAT(out, HasSubstr("(Doing a single " + std::to_string(largest) + "-step euler solution.)"));
+}
 
 }  // namespace
