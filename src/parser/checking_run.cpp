@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_file/cmf_params.h"
 #include "command_file/file_guard.h"
@@ -469,6 +471,12 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
   wnsdec_state.dfpostsim = 'n';
   wnsdec_state.eltun = el2un;
   wnsdec_state.recun = 0;
+  // The extra statements number their indices from 1 in the index-name table; the model's
+  // own names come back after the checking, for the arithmetic-error report that prints
+  // the model's formulas with them.
+  const auto& innam = kvinc5.innam.data();
+  const std::vector<std::string> model_index_names(
+      innam.begin(), innam.begin() + std::clamp<std::ptrdiff_t>(kvinc5.numin, 0, std::ssize(innam)));
   kvinc5.numin = 0;
   wnsdec_state.semchk = wnsdec_state.semok = true;
   wnsdec_state.rqszub = false;
@@ -503,5 +511,7 @@ void mzpeac(int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, bool extras,
 
   mzpend(exsun, exsuse, wnunits::infun, infop, errmes);
   check_postsim_flags(errmes);
+  std::copy(model_index_names.begin(), model_index_names.end(), kvinc5.innam.data().begin());
+  kvinc5.numin = static_cast<int32_t>(model_index_names.size());
   qd_output::qd_to_out('t', 0, "\\\\n [Finished checking \"extra\" statements on the Command file.]\\\\n");
 }

@@ -1,9 +1,13 @@
 // The failing operation found by rebuilding the statement in search mode, and the statement
-// printed back as model text; a damaged statement gives its status back without a stop.
+// printed back as model text; a damaged statement gives its status back without a stop, and
+// a statement that cannot be printed says so.
 #include "statements/failing_operation.h"
 
 #include <algorithm>
 
+#include "core/fixed_field.h"
+#include "core/qd_output.h"
+#include "core/termination.h"
 #include "expressions/expression_processor.h"
 #include "expressions/expression_renderer.h"
 #include "expressions/expression_stacks.h"
@@ -58,7 +62,12 @@ std::string print_statement(std::span<const std::string> records, int32_t first,
   token_records::failing_operation_scope soft;
   try {
     wncndm2("mzkv", 0, records, first, last, "TER", 0, names, errmes);
-  } catch (const token_records::expression_failure&) {
+  } catch (const token_records::expression_failure& f) {
+    // The report goes on, and says what is missing from it.
+    termination::qdwrn("in", 1);
+    qd_output::qd_to_out_1('t', 0,
+                           " [Unable to print this expression: " + f.routine + " stopped with \"" +
+                               std::string(fixed_field::rtrim(f.message)) + "\"]");
   }
   return errmes;
 }

@@ -27,6 +27,7 @@ failing_operation find_failing_operation(std::span<const std::string> records, s
                                          const token_records::object_tables& names);
 
 // Prints records first..last on the terminal as model text; returns the status (empty,
-// a "W-" warning, or the "E-" status of a damaged statement).
+// a "W-" warning, or the "E-" status of a damaged statement). A statement that cannot be
+// printed gives a line that names the failure and counts a general warning.
 std::string print_statement(std::span<const std::string> records, int32_t first, int32_t last,
                             const token_records::object_tables& names);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_file/mzbas1.h"
+#include "command_file/sim_settings.h"
 #include "core/core_services.h"
 #include "core/qd_arith.h"
 #include "core/qdbas1.h"
@@ -304,7 +305,7 @@ TEST_F(KopaReport, EachDivisionAndPowerCodeSearchesItsOwnKindOfOperation) {
     int32_t ier, number;
     std::vector<std::string> texts;
     std::string stop;
-    bool damaged = false;  // the tables know fewer coefficients than the statement names
+    std::function<void()> damage = {};  // what is changed in the tables before the report
   };
   const std::vector<report_case> cases = {
       {4, 64,
@@ -332,7 +333,17 @@ TEST_F(KopaReport, EachDivisionAndPowerCodeSearchesItsOwnKindOfOperation) {
         "  %INFORMATION. Suppressing the fatal error from WNRWOV2 so that this error report can be completed.",
         " [Extra info about the error not found in WNRWOV2]", "    Expression being evaluated is:",
         "    End of arithmetic error report"},
-       "E-Negative raised to non-integer power", true},
+       "E-Negative raised to non-integer power",
+       [] { wnmzcom1::tables.numcs = 20; }},  // fewer coefficients than the statement names
+      // A statement that cannot be printed: the report says so and is finished.
+      {14, 20,
+       {"    Expression for value being raised to power is:",
+        " [Unable to print this expression: WNCNDM2 stopped with \"E-Index number out of range\"]",
+        "    Expression being evaluated is:",
+        " [Unable to print this expression: WNCNDM2 stopped with \"E-Index number out of range\"]",
+        "    This occurred doing formula for coefficient \"X\",", "    End of arithmetic error report"},
+       "E-Negative raised to non-integer power",
+       [] { kvinc5.numin = 0; }},  // the model's index names are not known
   };
   bool first = true;
   for (const auto& rc : cases) {
@@ -345,7 +356,7 @@ TEST_F(KopaReport, EachDivisionAndPowerCodeSearchesItsOwnKindOfOperation) {
     first = false;
     auto& c = context("fm", rc.number, "formula for coefficient \"X\"", 100);
     c.errordivno = c.errorpowerno = c.errorsqrtno = 1;
-    if (rc.damaged) wnmzcom1::tables.numcs = 20;
+    if (rc.damage) rc.damage();
     std::string e;
     const outcome r = run_captured([&] { mzier(rc.ier, mz_auxiliary_units.axtun, e); });
     EXPECT_EQ(r.exit_code, 1);
