@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -385,7 +386,7 @@ struct culprit {
 // Of the statements that make up the passes, the one of the largest value whose own
 // largest value is one the statement accepts (at least one step, corrections that do not
 // add up to fewer than none): lowering it to that value makes the passes fit.
-culprit culprit_of(const pass_terms& t, int64_t budget) {
+std::optional<culprit> culprit_of(const pass_terms& t, int64_t budget) {
   const int64_t ext = t.usenwt ? newti.nwtext : 0, gragg = t.gragg ? 1 : 0;
   const auto floor_div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   struct candidate {
@@ -405,7 +406,7 @@ culprit culprit_of(const pass_terms& t, int64_t budget) {
                    [](const candidate& a, const candidate& b) { return a.c.value > b.c.value; });
   for (const candidate& k : cands)
     if (k.c.largest >= k.least) return k.c;
-  return cands.front().c;
+  return std::nullopt;
 }
 
 void pass_counts_fit(std::string_view method, bool usenwt, std::string& errmes) {
@@ -413,7 +414,8 @@ void pass_counts_fit(std::string_view method, bool usenwt, std::string& errmes) 
   for (const int32_t n : c) {
     const pass_terms t = terms_of(n, method == "gragg", usenwt);
     if (t.passes() <= most_passes) continue;
-    const culprit k = culprit_of(t, most_passes);
+    // One step of a calculation is always counted: some statement is named.
+    const culprit k = *culprit_of(t, most_passes);
     say_too_large(k.statement, k.value, "a calculation would have more passes than the run can count (2147483647).",
                   k.largest);
     stops::stop_as_given(rname, errmes, k.stop_text, termination::error_class::user);
@@ -461,9 +463,16 @@ void log_room_fits(std::string_view method, bool usenwt, std::string& errmes) {
   const int32_t last = c.back();
   const double room_for_last = available - (per_subinterval - bytes(last));
   const int64_t budget = room_for_last <= 0 ? 0 : static_cast<int64_t>(room_for_last / log_bytes_a_pass);
-  const culprit k = culprit_of(terms_of(last, gragg, usenwt), budget);
-  say_too_large(k.statement, k.value, why, k.largest);
-  stops::stop_as_given(rname, errmes, k.stop_text, termination::error_class::user);
+  const std::optional<culprit> k = culprit_of(terms_of(last, gragg, usenwt), budget);
+  if (!k) {
+    out("\\\\n %% The disk of the LOG file has too little room for this simulation:");
+    out("  what one step writes there would not fit in the " + std::to_string(room.available) +
+        " bytes free on it.");
+    stops::stop_as_given(rname, errmes, "E-Too little room on the disk of the LOG file",
+                         termination::error_class::user);
+  }
+  say_too_large(k->statement, k->value, why, k->largest);
+  stops::stop_as_given(rname, errmes, k->stop_text, termination::error_class::user);
 }
 
 // The checks made of every simulation but Johansen's: a bad count is bad input, asked

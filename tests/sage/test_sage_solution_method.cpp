@@ -260,6 +260,14 @@ TEST_F(SageSolutionMethodDisk, LargestStepsTheLogFileDiskHoldsRunToTheEnd) {
   EXPECT_EQ(code, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
   EXPECT_THAT(out, Not(HasSubstr("No space left on device")));
   EXPECT_THAT(out, HasSubstr("(Doing a single " + std::to_string(largest) + "-step euler solution.)"));
+
+  // A disk with room for no step at all: said so, with no count that cannot be run.
+  command_file("2");
+  EXPECT_EQ(run_with_small_disk(dir, dir / "disk", {"-cmf", "sim.cmf"}, 16 * 1024), 1);
+  out = e2e::slurp(dir / "stdout.txt");
+  EXPECT_THAT(out, HasSubstr(" %% The disk of the LOG file has too little room for this simulation:")) << out;
+  EXPECT_THAT(out, HasSubstr("E-Too little room on the disk of the LOG file"));
+  EXPECT_THAT(out, Not(HasSubstr("The largest value this run can take there is")));
 }
 
 }  // namespace
