@@ -114,6 +114,9 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
   const bool show_all = mzdebg::debg[mzdebg::show_all_shock_errors];
   const bool at_end = when.whencalled == "end";
   const std::string stored_ex = chosen(in.stored_ex, in.cvcncp, errmes);
+  // A component the calculation's closure has made endogenous (a complementarity's released
+  // component) is a result of it, not an exogenous value.
+  const std::string current_ex = chosen(in.current_ex, in.cvcncp, errmes);
   const std::string stored_sh = chosen(in.stored_sh, in.cvcncp, errmes);
   const std::string used_sh = chosen(in.used_sh, in.cvcncp, errmes);
   int64_t used_total = 0;
@@ -166,7 +169,7 @@ int32_t check_solution(const check_moment& when, const check_inputs& in, std::st
                         real_text(solval), "\\\\n            with Shock value=", real_text(shval), ".]");
             sol = shval;
           }
-        } else if (stored_ex[k] == 'y' && solval != 0.0f) {
+        } else if (stored_ex[k] == 'y' && current_ex[k] == 'y' && solval != 0.0f) {
           const float size = std::fabs(solval);
           maxerr = std::max(maxerr, size);
           record_failure(when, in.label(static_cast<int32_t>(i) + 1, c), false, false, size, 0.0f, solval, show_all);

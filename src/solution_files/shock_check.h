@@ -35,7 +35,8 @@ struct pointer_list {
 
 // What one check compares. Model variables: status letters (vcstat) and sizes (ncp);
 // condensed variables: names and sizes. stored_ex, stored_sh: the closure and shocks of
-// the shock work file; current_ex: the current closure; used_sh: the list that places
+// the shock work file; current_ex: the current closure (an unshocked component is judged
+// only when exogenous in both closures); used_sh: the list that places
 // the values of shock. solution: one value per component of every condensed or
 // backsolved variable in model order. label gives the label of component c of model
 // variable v.

@@ -940,6 +940,67 @@ TEST_F(SageSimulation, PriceFloorHoldsThePriceWhileTheTaxGivesWay) {
   EXPECT_NEAR(o.updated.powtax[2], m.get(*exact, lv::t, 3), 1e-5);
 }
 
+// floor.cmf on generated data of several sizes and seeds: whichever commodities reach the
+// floor (the third, whose tax the user cuts, or others it pulls down with it), the run ends
+// normally and its results satisfy the complementarity: every purchaser price at or above
+// the floor; at the floor the tax power on or above the user's path (at a lower bound the
+// released variable gives way upwards), above it the tax power the user's. A commodity
+// other than the third at the floor has an exogenous, unshocked tax in the user's closure
+// that the accurate run releases: the check of the shocked components judges it by the
+// closure the run solved. Where the levels equations are small enough to solve densely the
+// held commodities and the updated tax powers are those of the exact solution.
+TEST_F(SageSimulation, PriceFloorHoldsOverSizesAndSeeds) {
+  struct size_case {
+    int32_t commodities;
+    uint64_t seed;
+    std::vector<int64_t> held;  // the commodities the run ends with at the floor
+  };
+  constexpr double floor = 0.99, tolerance = 2e-5;
+  for (const size_case& c : {size_case{3, 1, {3}}, size_case{4, 3, {2}}, size_case{5, 8, {2, 3}},
+                             size_case{8, 2, {2}}, size_case{12, 1, {2}}, size_case{12, 3, {}},
+                             size_case{20, 5, {2}}}) {
+    SCOPED_TRACE("commodities " + std::to_string(c.commodities) + ", seed " + std::to_string(c.seed));
+    const auto n = static_cast<size_t>(c.commodities);
+    std::error_code ec;
+    fs::remove_all(dir / "data", ec);
+    fs::create_directories(dir / "data");
+    data = auxwriter::sage_data({c.commodities, 2, 2, c.seed}, "basedata.har");
+    auxwriter::write_input_files(data, dir / "data");
+    fs::copy_file(sage_test::models_sage / "floor.cmf", dir / "floor.cmf", fs::copy_options::overwrite_existing);
+    const e2e::run_result r = run({"-cmf", "floor.cmf"}, SAGE_CP_BINARY);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (const std::string s : {"State/bound error", "%%WARNING", "Shock/Solution"})
+      EXPECT_EQ(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+    EXPECT_NE(r.out.find(" (The program has completed without error.)"), std::string::npos) << r.out;
+
+    const std::vector<float> price = reals(dir / "floor.sl4", "PSLV", c.commodities);
+    const std::vector<float> tax = reals(dir / "floor.upd", "PTAX", c.commodities);
+    const std::vector<float>& base_tax = sage_test::values(data, "POWTAX");
+    std::vector<int64_t> at_floor;
+    for (size_t k = 0; k < n; ++k) {
+      SCOPED_TRACE("commodity " + std::to_string(k + 1));
+      const double user = base_tax[k] * (k == 2 ? 0.95 : 1.0);
+      EXPECT_GE(price[k], floor - tolerance);
+      if (price[k] < floor + tolerance) {
+        at_floor.push_back(static_cast<int64_t>(k + 1));
+        EXPECT_GE(tax[k], user - tolerance);
+      } else {
+        EXPECT_NEAR(tax[k], user, tolerance * user);
+      }
+    }
+    EXPECT_EQ(at_floor, c.held);
+    if (c.commodities > 5) continue;
+    const lv::model m({c.commodities, 2, 2, sage_test::values(data, "VINT"), sage_test::values(data, "VFAC"),
+                       sage_test::values(data, "VFIN"), base_tax});
+    std::vector<int64_t> held;
+    const auto exact = lv::floor_solution(m, floor, held);
+    ASSERT_TRUE(exact.has_value());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, c.held);
+    for (size_t k = 0; k < n; ++k) EXPECT_NEAR(tax[k], m.get(*exact, lv::t, static_cast<int64_t>(k + 1)), 1e-5);
+  }
+}
+
 // The approximate complementarity run alone (floorapprox.cmf: Euler, no accurate run):
 // its closure changes in the step where the price reaches the floor, that step redone up
 // to it ("complementarity redo_steps", the default), so its results are those of Euler's
