@@ -21,6 +21,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "model_tables/work_arrays.h"
 #include "sets/product_names.h"
+#include "sets/set_element_reads.h"
 #include "sets/set_expressions.h"
 
 namespace built_sets {
@@ -136,13 +137,18 @@ void intertemporal_names(int32_t setno, std::string& errmes) {
   if (count <= 0) return;
   const int64_t first = block_of(setno, size, errmes);
   if (first == 0) return;
+  bool cut = false;
   for (int64_t k = 0; k < count; ++k) {
     const std::string n = std::to_string(start + k);
     // Cut to 12 characters: a large first integer may lose the closing bracket.
-    const std::string name = (brackets ? stem + "[" + n + "]" : stem + n).substr(0, 12);
+    const std::string full = brackets ? stem + "[" + n + "]" : stem + n;
+    cut = cut || full.size() > 12;
+    const std::string name = full.substr(0, 12);
     tables.stel.set(first + k, name);
     tables.longstel.set(first + k, name);
   }
+  // Names cut to 12 characters may repeat, which a set's elements never do.
+  if (cut) set_element_reads::refuse_duplicate_names(first, static_cast<int32_t>(count), errmes);
 }
 
 void mzstrnk(int32_t thissetsize, bool rankdown, int32_t origsetelad, int32_t rankedsetelad, int32_t mmel,

@@ -20,7 +20,7 @@ void intertemporal_size(int32_t setno, std::string& errmes);
 // Names stem[n] or stem n for n = start .. start + size - 1, cut to 12 characters, and
 // stist := start. The form is chosen by the size against the stem's length L: brackets
 // below 10^(10-L) elements, plain below 10^(12-L); a larger size stops
-// ("E-ISTEM too long").
+// ("E-ISTEM too long"). Names that the cut makes equal stop ("E-Duplicate names").
 void intertemporal_names(int32_t setno, std::string& errmes);
 
 // Ranked set (code -210, element code 'R'): the source set stisin's elements ordered by

@@ -172,10 +172,16 @@ void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes) 
     }
     if (sertab) check_strict(e, x, errmes);
   }
+  refuse_duplicate_names(first, stored, errmes);
+}
+
+void refuse_duplicate_names(int64_t first, int32_t count, std::string& errmes) {
+  if (count <= 0) return;
   bool isdup = false;
   int32_t p1 = 0, p2 = 0;
-  const std::span<const std::string> names(tables.stel.data().data() + first - 1, static_cast<size_t>(stored));
-  qdcda("first", stored, names, 12, true, isdup, p1, p2, errmes);
+  const std::span<const std::string> names(wnmzcom1::tables.stel.data().data() + first - 1,
+                                           static_cast<size_t>(count));
+  qdcda("first", count, names, 12, true, isdup, p1, p2, errmes);
   if (isdup) {
     qd_output::qd_to_out('t', 0, "\\\\n  Element numbers ", std::to_string(p1), " and ", std::to_string(p2),
                          " are the same '", rtrim(names[static_cast<size_t>(p1 - 1)]),

@@ -22,4 +22,8 @@ int32_t header_size(int32_t setno, std::string& errmes);
 // stored, so no name lands outside the set's block.
 void read_names(int32_t setno, int32_t nread, bool sertab, std::string& errmes);
 
+// The count names of stel from position first: the first that repeats an earlier one
+// ignoring case is reported with both element numbers and stops ("E-Duplicate names").
+void refuse_duplicate_names(int64_t first, int32_t count, std::string& errmes);
+
 }  // namespace set_element_reads

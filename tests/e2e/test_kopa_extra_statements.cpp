@@ -290,3 +290,15 @@ TEST(KopaExtraStatements, IntertemporalNamesTakeTheirFormFromTheNumberOfElements
     EXPECT_THAT(text, HasSubstr(name)) << name;
   EXPECT_THAT(text, Not(HasSubstr("pppppp[")));
 }
+
+// Names cut to 12 characters that come out equal are refused as repeated element names.
+TEST(KopaExtraStatements, IntertemporalNamesThatTheCutMakesEqualAreRefused) {
+  const e2e::scratch_dir d("extra_time_repeats");
+  e2e::add_to_example(d.path, "xset (intertemporal) vvv (abcdef[100000] - abcdef[100003]) ;\n");
+  const auto r = e2e::run_example(d.path);
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  size_t p = e2e::position_of(r.out, "Set 'vvv'");
+  p = e2e::position_of(r.out, "  Element numbers 1 and 2 are the same 'abcdef[10000' (ignoring case).\n", p);
+  p = e2e::position_of(r.out, "  This is not allowed.\n", p);
+  e2e::position_of(r.out, "E-Duplicate names", p);
+}
