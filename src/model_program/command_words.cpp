@@ -163,7 +163,8 @@ void take_word(const word_fields& w, std::string& errmes) {
     command_line_settings.udcsetcommandline = true;
   } else if (key == "steps") {
     command_line_settings.stepssetcommandline = true;
-    command_line_settings.stepscommandline = fixed_field::fit(value, 40);
+    // Whole, so that a list too long for its field is refused, not cut.
+    command_line_settings.stepscommandline = fixed_field::fit(value, std::max<size_t>(40, value.size()));
   } else if (key == "msc") {
     command_line_settings.multistepcalcssetcommandline = true;
     command_line_settings.multistepcalcscommandline = fixed_field::fit(value, 6);

@@ -369,15 +369,25 @@ void closure_reader::read_shocks() {
     }
     cmexwd("=", after, nextp, 0, k, errmes_);
     std::vector<float> given;
-    // A value word as a number; anything else is the user's mistake.
-    auto number = [&](const std::string& w, int32_t at_pos) {
-      bool ok = false;
-      float v = 0.0f;
-      qdchtr(w, ok, v, errmes_);
-      if (!ok) {
-        point_at(k, at_pos);
-        qd_output::qd_to_out('t', 0, "\\\\n Expected a number but found '", w, "'.");
-        stops::stop(rn, errmes_, "E-Shock value is not a number", stops::error_class::user);
+    // The values of a value word: a comma separates values, as in every free-form read,
+    // so "1,5" holds the two values 1 and 5. Anything else than numbers is the user's
+    // mistake.
+    auto numbers = [&](const std::string& w, int32_t at_pos) {
+      std::vector<float> v;
+      for (size_t from = 0; from <= w.size();) {
+        const size_t comma = std::min(w.find(',', from), w.size());
+        const std::string piece = w.substr(from, comma - from);
+        from = comma + 1;
+        if (piece.empty()) continue;
+        bool ok = false;
+        float x = 0.0f;
+        qdchtr(piece, ok, x, errmes_);
+        if (!ok) {
+          point_at(k, at_pos);
+          qd_output::qd_to_out('t', 0, "\\\\n Expected a number but found '", w, "'.");
+          stops::stop(rn, errmes_, "E-Shock value is not a number", stops::error_class::user);
+        }
+        v.push_back(x);
       }
       return v;
     };
@@ -385,14 +395,26 @@ void closure_reader::read_shocks() {
     const int32_t values_start = start;
     if (fixed_field::lower(word) == "uniform") {
       word = word_at(k, nextp, start, nextp);
-      given.assign(items.size(), number(word, start));
+      const std::vector<float> one = numbers(word, start);
+      if (one.size() != 1) {
+        point_at(k, start);
+        qd_output::qd_to_out('t', 0, "\\\\n Expected one number after 'uniform' but found '", word, "'.");
+        stops::stop(rn, errmes_, "E-Shock value is not a number", stops::error_class::user);
+      }
+      given.assign(items.size(), one.front());
       cmexwd(";", nextp, nextp, 0, k, errmes_);
     } else {
-      for (; word != ";"; word = word_at(k, nextp, start, nextp)) given.push_back(number(word, start));
+      bool comma = false;
+      for (; word != ";"; word = word_at(k, nextp, start, nextp)) {
+        const std::vector<float> v = numbers(word, start);
+        given.insert(given.end(), v.begin(), v.end());
+        comma = comma || word.find(',') != std::string::npos;
+      }
       if (given.size() != items.size()) {
         point_at(k, values_start);
         qd_output::qd_to_out('t', 0, "\\\\n The number of shock values (", std::to_string(given.size()),
                              ") differs from the number of components shocked (", std::to_string(items.size()), ").");
+        if (comma) qd_output::qd_to_out('t', 0, " (A comma separates two values: a decimal point is written \".\".)");
         stops::stop(rn, errmes_, "E-Wrong number of shock values", stops::error_class::user);
       }
     }

@@ -10,7 +10,8 @@
 //                                                  become endogenous, the endogenous ones
 //                                                  after it exogenous; as many on each side)
 //   shock <item> = <number> <number> ... ;        (one value per component, in the order
-//   shock <item> = uniform <number> ;              the item names them)
+//   shock <item> = uniform <number> ;              the item names them; blanks or commas
+//                                                  separate the values)
 // An item of a swap or shock statement is a variable with its component numbers or its
 // argument list. The simulation set-up copies the result into its shared records.
 // Every routine here stops on failure.

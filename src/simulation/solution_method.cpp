@@ -54,10 +54,12 @@ bool is_method(std::string_view m) { return m == "gragg" || m == "midpt" || m ==
 
 // The statement whose words are being read, to point at when a value is refused.
 struct statement_at {
-  int32_t number = 0;  // 0: no statement (the values came from the command line)
-  int32_t pos = 1;     // position in the statement
+  int32_t number = 0;        // 0: no statement
+  int32_t pos = 1;           // position in the statement
+  std::optional<std::string> command_line;  // the counts of "-steps=", when they are used
   void report(std::string& errmes) const {
     if (number > 0) cmsep("sm", number, std::abs(qdcm::state.cmst[static_cast<size_t>(number)]) + pos - 1, errmes);
+    if (command_line) out("\\\\n %% In \"-steps=" + *command_line + "\" on the command line:");
   }
 };
 
@@ -227,21 +229,35 @@ statement_at steps_statement(bool autacc, std::string& errmes) {
 }
 
 // "-steps=" (a list of up to 3 counts) or else "-msc=" (which calculations of the counts
-// known to do).
-void command_line_steps(const command_line& cl, std::string& errmes) {
+// known to do). A list given is refused as the "steps =" statement refuses its counts:
+// more than 3, or one that is not a whole number of at least 1; steps_at then names it.
+void command_line_steps(const command_line& cl, statement_at& steps_at, std::string& errmes) {
   auto& mstsl = counts();
   if (cl.stepsset) {
+    const std::string text(rtrim(cl.steps));
+    steps_at = statement_at{0, 1, text};
+    // At most 3 counts of at most 10 digits each: the list parser is never asked for more.
+    const auto items = std::count(text.begin(), text.end(), ',') + 1;
     std::array<int32_t, 20> values{};
     int32_t num = 0;
     bool ok = false;
     std::string e(70, ' ');
-    qdpli(rtrim(cl.steps), 20, num, values, ok, e);
-    if (!ok || num > dmstsl)
+    if (items <= dmstsl && text.size() <= 40) qdpli(text, 20, num, values, ok, e);
+    if (!ok || num > dmstsl) {
+      steps_at.report(errmes);
+      out(items > dmstsl ? " %% At most " + std::to_string(dmstsl) + " separate solutions are allowed."
+                         : std::string(" %% Number of steps must be integer and at least 1."));
       stops::stop_as_given(rname, errmes, "E-Expect up to 3 integers after \"-steps=\" on command line",
                            termination::error_class::user);
+    }
+    if (std::any_of(values.begin(), values.begin() + num, [](int32_t n) { return n < 1; })) {
+      steps_at.report(errmes);
+      out(" %% Number of steps must be at least 1.");
+      stops::stop_as_given(rname, errmes, "E-number of steps at least 1", termination::error_class::user);
+    }
     kvinc5.nmstsl = num;
     for (int32_t k = 0; k < num; ++k) mstsl[static_cast<size_t>(k)] = values[static_cast<size_t>(k)];
-    out(" [Steps set as " + std::string(rtrim(cl.steps)) + " (from command line).]");
+    out(" [Steps set as " + text + " (from command line).]");
     return;
   }
   if (!cl.mscset) return;
@@ -542,7 +558,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
     newton_statements(errmes);
     steps_at = steps_statement(autacc, errmes);
   }
-  command_line_steps(cl, errmes);
+  command_line_steps(cl, steps_at, errmes);
   if (method != "path") {
     if (autacc && kvinc5.nmstsl != 3) {
       steps_at.report(errmes);

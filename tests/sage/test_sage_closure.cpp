@@ -91,6 +91,11 @@ TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
       {"incomplete", "exogenous xbar a t cpi ;\n", "E-Closure incomplete"},
       {"shock on endogenous", standard_closure + "shock p = uniform 1 ;\n", "E-Shock on an endogenous component"},
       {"wrong value count", standard_closure + "shock xbar = 1 2 3 ;\n", "E-Wrong number of shock values"},
+      // A decimal comma: "1,5" holds two values for one component.
+      {"decimal comma", standard_closure + "shock xbar(\"fac1\") = 1,5 ;\n",
+       "The number of shock values (2) differs from the number of components shocked (1)."},
+      {"decimal comma after uniform", standard_closure + "shock xbar = uniform 1,5 ;\n",
+       "Expected one number after 'uniform' but found '1,5'."},
       {"both sides", "exogenous xbar a t cpi ;\nendogenous cpi ;\nrest endogenous ;\n",
        "E-Component both exogenous and endogenous"},
       {"component out of range", standard_closure + "shock xbar 3 = 1 ;\n", "E-Component number out of range"},
