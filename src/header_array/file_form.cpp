@@ -11,11 +11,13 @@
 #include "core/unit_io.h"
 #include "files/closing.h"
 #include "core/fixed_field.h"
+#include "core/qd_output.h"
 #include "files/units.h"
 #include "header_array/classic_reads.h"
 #include "header_array/create_header_methods.h"
 #include "header_array/har_data_write.h"
 #include "header_array/har_files.h"
+#include "header_array/read_write_error_handler.h"
 
 namespace {
 
@@ -26,6 +28,14 @@ std::string_view word(std::string_view action) { return fixed_field::rtrim(actio
 void check_write_type(std::string_view value) {
   if (value == "4b" || value == "ha") return;
   termination::stop(termination::routine{"QDFLWT"}, "E-Unexpected WriteType:" + std::string(value), termination::error_class::program);
+}
+
+// Says what an existing file holds that cannot be, before the stop of a damaged file
+// (the user's error), which names the file and the header.
+void say_damaged(int32_t unit, std::string_view header, std::string_view what) {
+  read_write_error_handler::set_error_info(unit, header);
+  qd_output::qd_to_out('t', 0, "\\\\n %% File \"", fixed_field::rtrim(unit_io::name_of(unit)), "\" is damaged: ", what,
+                       ".");
 }
 
 int32_t i32_at(const std::vector<std::byte>& b, std::size_t at) {
@@ -70,7 +80,8 @@ class stream_records {
     std::memcpy(&len, lw, 4);
     const int64_t size = unit_io::inquire(unit_).size;
     if (len < 0 || pos_ + 8 + static_cast<int64_t>(len) - 1 > size) {
-      termination::stop(termination::routine{"QDFLWT"}, "Mismatch in records length", termination::error_class::program);
+      say_damaged(unit_, "XXWT", "a record's length runs past the end of the file");
+      read_write_error_handler::stop_damaged("QDFLWT", "Mismatch in records length");
     }
     body.assign(static_cast<std::size_t>(len), std::byte{0});
     ios = unit_io::read_stream(unit_, pos_ + 4, body);
@@ -79,7 +90,8 @@ class stream_records {
     int32_t len1 = 0;
     std::memcpy(&len1, lw, 4);
     if (len1 != len) {
-      termination::stop(termination::routine{"QDFLWT"}, "Mismatch in records length", termination::error_class::program);
+      say_damaged(unit_, "XXWT", "the two length words of a record differ");
+      read_write_error_handler::stop_damaged("QDFLWT", "Mismatch in records length");
     }
     pos_ += static_cast<int64_t>(len) + 8;
     return true;
@@ -97,10 +109,12 @@ class stream_records {
 // The string of XXWT as a stream header-array file holds it, the records after its name
 // record being read from `recs`. Old-format "1C" headers hold it in their first 1C
 // record; version-3 headers in the first data record of their "DATA" subheader.
-std::optional<std::string> xxwt_value_stream(stream_records& recs, std::string& errmes) {
+// header_array tells whether the header has the header-array layout.
+std::optional<std::string> xxwt_value_stream(stream_records& recs, bool& header_array, std::string& errmes) {
   std::vector<std::byte> b;
   if (!recs.next(b, errmes)) return std::nullopt;
   const std::string type = chars_at(b, 4, 2);
+  header_array = type == "V3" || type == "V4" || type == "1C";
   if (type == "V3" || type == "V4") {
     bool in_data = false;
     while (recs.next(b, errmes)) {
@@ -184,6 +198,7 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
   const unit_io::unit_inquiry q = unit_io::inquire(thisunit);
   qdrew(thisunit, errmes);
   std::optional<std::string> found;
+  bool header_array = false;  // XXWT has the header-array layout
   int names = 0;
   if (q.access == "stream") {
     stream_records recs(thisunit);
@@ -193,7 +208,7 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
       if (fixed_field::is_blank(first)) continue;
       ++names;
       if (b.size() == 4 && first == "XXWT") {
-        found = xxwt_value_stream(recs, errmes);
+        found = xxwt_value_stream(recs, header_array, errmes);
         if (!found) found = std::string("??");
         break;
       }
@@ -224,8 +239,19 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
   }
   std::string value = found.value_or("4b");
   if (value.size() > 2 && fixed_field::is_blank(value.substr(2))) value.resize(2);
+  // A value other than the two forms, or "4b" in a header of the header-array layout
+  // (which only the "ha" form writes), is damage.
+  if (value != "ha" && value != "4b") {
+    say_damaged(thisunit, "XXWT",
+                "its header \"XXWT\" (how the file is written) holds \"" + value + "\", not \"ha\" or \"4b\"");
+    read_write_error_handler::stop_damaged("QDFLWT", "E-Unexpected WriteType:" + value);
+  }
+  if (value == "4b" && header_array) {
+    say_damaged(thisunit, "XXWT",
+                "its header \"XXWT\" says \"4b\" (the sequential binary form) but the file is a header-array file");
+    read_write_error_handler::stop_damaged("QDFLWT", "E-Header XXWT damaged");
+  }
   fixed_field::put_result(thisfilewritetype, value);
-  check_write_type(value);
   qdrew(thisunit, errmes);
 }
 

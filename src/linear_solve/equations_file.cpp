@@ -3,6 +3,7 @@
 #include "linear_solve/equations_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -45,10 +46,11 @@ void say_refused(int32_t unit) {
 template <class T>
 int32_t read_array(int32_t unit, std::string_view form, std::string_view header, std::span<T> arr, int32_t start,
                    int32_t room, std::string_view name, int32_t expected, std::string_view code, std::string& errmes) {
-  const int32_t n = record_groups::count_of(unit, form, header, true, errmes);
+  const int32_t n = record_groups::count_of(unit, form, header, false, errmes);
   if (n < 0) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Header \"", header, "\" is not on the file.");
     say_refused(unit);
-    stops::stop(rdeq4_name, errmes, "E-Array " + std::string(header) + " has no size", error_class::user);
+    stops::stop(rdeq4_name, errmes, "E-Header " + std::string(header) + " not on Equations file", error_class::user);
   }
   if (expected >= 0 && n != expected) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are ",
@@ -172,6 +174,14 @@ rdeq4_result rdeq4(int32_t eqsuni, const rdeq4_capacities& cap, int32_t entst, i
                        std::to_string(r.nequat), " equations.");
 
   r.totnz = read_array(eqsuni, form, "NONZ", a, entst, llicn, cap.llicn.name, -1, "", errmes);
+  // A value that is not a number (or infinite) would make the matrix look singular.
+  for (int32_t i = entst; i < entst + r.totnz; ++i) {
+    if (std::isfinite(a[at(i)])) continue;
+    qd_output::qd_to_out('t', 0, "\\\\n %% Value ", std::to_string(i - entst + 1), " of header \"NONZ\" is ",
+                         std::isnan(a[at(i)]) ? "not a number" : "infinite", ".");
+    say_refused(eqsuni);
+    stops::stop(rdeq4_name, errmes, "E-Header NONZ holds a value that is not a number", error_class::user);
+  }
   read_array(eqsuni, form, "RPOS", irn, entst, llirn, cap.llirn.name, r.totnz, "E 2 120", errmes);
   read_array(eqsuni, form, "CPTR", colptr, ptrst, mmtcol, cap.mmtcol.name, r.totnum, "E 4 130", errmes);
   const int32_t last = ptrst + r.totnum;  // the closing pointer's position

@@ -1,10 +1,13 @@
 // Sizes of an existing Equations file and the kept variables' levels flags.
 #include "solution_files/equations_file_sizes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
+#include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
 #include "header_array/classic_reads.h"
@@ -15,10 +18,42 @@
 
 namespace equations_file_sizes {
 
+namespace {
+
+// The headers of an Equations file of the header-array form that its sizes are read from
+// (the matrix reader refuses a file without the others).
+constexpr std::string_view equations_headers[] = {"VARS", "VNCP", "NROW", "NONZ", "CPTR"};
+
+// An Equations file of an earlier run must be one: a Solution file, or a file without a
+// header the matrix is read from, is refused as the user's error, naming the file and
+// what it is.
+void refuse_other_file(int32_t eqsun, std::string& errmes) {
+  std::string what;
+  std::string text = "E-Not an Equations file";
+  if (har_files::file_has_header(eqsun, "CUMS")) {
+    what = "it is a Solution file (it holds the results of a simulation)";
+    text = "E-Solution file given as Equations file";
+  } else {
+    const auto* missing = std::find_if(std::begin(equations_headers), std::end(equations_headers),
+                                       [&](std::string_view h) { return !har_files::file_has_header(eqsun, h); });
+    if (missing == std::end(equations_headers)) return;
+    what = "it has no header \"" + std::string(*missing) + "\" (it is damaged, or not an Equations file)";
+    text = "E-Header " + std::string(*missing) + " not on Equations file";
+  }
+  qd_output::qd_to_out_1('t', 0,
+                         "\\\\n %% The Equations file \"" + std::string(fixed_field::rtrim(unit_io::name_of(eqsun))) +
+                             "\" cannot be used:");
+  qd_output::qd_to_out_1('t', 0, "  " + what + ".");
+  stops::stop(stops::routine{"RDNEQ"}, errmes, text, stops::error_class::user);
+}
+
+}  // namespace
+
 equations_sizes rdneq(int32_t eqsun, bool knowreadtype, std::string_view readtype, std::string& errmes) {
   const qd_callinfo::trace_scope trace("RDNEQ");
   const std::string form = record_groups::form_of(
       "RDNEQ", record_groups::read_form(eqsun, knowreadtype, readtype, errmes), "E-Unexpected ThisReadType:", errmes);
+  if (form == "ha") refuse_other_file(eqsun, errmes);
   equations_sizes r;
   static_cast<set_headers::equations_set_sizes&>(r) = set_headers::rdneqsl(eqsun, true, form, errmes);
   if (form == "4b") {

@@ -2,6 +2,7 @@
 #include "solution_files/existing_bcv_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,21 +35,89 @@ void room_for(int64_t n, int64_t room, std::string_view what, std::string& errme
   incpar(static_cast<int32_t>(n), static_cast<int32_t>(room), what, errmes);
 }
 
+// Says which SLC file of an earlier run cannot be used and why, before the stop (the
+// user's error).
+void say_cannot_use(int32_t bcvun, std::string_view what) {
+  out("\\\\n %% The SLC file \"" + std::string(fixed_field::rtrim(unit_io::name_of(bcvun))) + "\" cannot be used:");
+  out("  " + std::string(what) + ".");
+  out("  Give the SLC file written by the run that wrote the Equations file.");
+}
+
+// The headers of the sets block that the set information is read from ("ELAD" may be
+// missing: the addresses are then those of the known sets one after another).
+constexpr std::string_view sets_block[] = {"SZUB", "SSZ ", "SIST", "STNM", "STTP", "SSMP", "SSIO",
+                                           "SSMS", "SSLS", "SSBS", "ELST", "STEL"};
+
 // The SLC file of an earlier run must be one: a file without its sets block (empty, or
-// another kind of the family's files) is refused naming the file and what it is.
+// another kind of the family's files) is refused naming the file and what it is, and so
+// is one that lacks a header of the block.
 void refuse_other_file(int32_t bcvun, std::string& errmes) {
   const bool solution = har_files::file_has_header(bcvun, "CUMS");
-  if (har_files::file_has_header(bcvun, "SSZ ") && !solution) return;
+  if (har_files::file_has_header(bcvun, "SSZ ") && !solution) {
+    for (const std::string_view h : sets_block)
+      if (!har_files::file_has_header(bcvun, h)) {
+        say_cannot_use(bcvun, "it has no header \"" + std::string(fixed_field::rtrim(h)) + "\" (it is damaged)");
+        stops::stop(stops::routine{"MZNTB1"}, errmes, "E-Header " + std::string(fixed_field::rtrim(h)) + " not on SLC file",
+                    stops::error_class::user);
+      }
+    return;
+  }
   std::vector<m_str::str> headers;
   har_files::get_headers_on_file(bcvun, headers);
   const std::string what = solution        ? "it is a Solution file (it holds the results of a simulation)"
                            : headers.empty() ? "it is empty (it holds no header)"
                                              : "it has no header \"SSZ\" (it is not an SLC file)";
-  out("\\\\n %% The SLC file \"" + std::string(fixed_field::rtrim(unit_io::name_of(bcvun))) + "\" cannot be used:");
-  out("  " + what + ".");
-  out("  Give the SLC file written by the run that wrote the Equations file.");
+  say_cannot_use(bcvun, what);
   stops::stop(stops::routine{"MZNTB1"}, errmes, solution ? "E-Solution file given as SLC file" : "E-Not an SLC file",
               stops::error_class::user);
+}
+
+// What is wrong with a file, and the status text of its stop.
+struct problem {
+  std::string what, text;
+};
+
+// The sizes of the file's sets against their bounds and against the element names the
+// file holds: a known set of negative size, a size above its bound, or elements that lie
+// outside header "STEL" (by the addresses of "ELAD", or those of the known sets one after
+// another) are damage, found before anything is sized by them.
+std::optional<problem> set_size_problem(int32_t bcvun, std::span<const int32_t> ssz, std::span<const int32_t> szub,
+                                        std::span<const std::string> elst, std::string& errmes) {
+  const auto n = static_cast<int32_t>(ssz.size());
+  // Set s + 1 by its number and its name (read from "STNM" into the model's tables).
+  const auto set = [&](int32_t s) {
+    return "set " + std::to_string(s + 1) + " (" +
+           std::string(fixed_field::rtrim(wnmzcom1::tables.stnam(s + 1))) + ")";
+  };
+  int32_t nstel = 0;
+  hahmd1(bcvun, "STEL", nstel, errmes);
+  std::vector<int32_t> elad;
+  if (har_files::file_has_header(bcvun, "ELAD")) elad = get_ints(bcvun, "ELAD", n, errmes);
+  int64_t next = 1;  // the address of a known set when the file gives none
+  for (int32_t s = 0; s < n; ++s) {
+    const auto k = static_cast<size_t>(s);
+    if (ssz[k] > szub[k])
+      return problem{"its header \"SSZ\" gives " + set(s) + " " + std::to_string(ssz[k]) +
+                         " elements, more than its upper bound " + std::to_string(szub[k]) + " in header \"SZUB\"",
+                     "E-SZUBF/SSZ problem"};
+    if (elst[k][0] != 'k') continue;
+    if (ssz[k] < 0)
+      return problem{"its header \"SSZ\" gives " + set(s) + ", whose elements are known, the size " +
+                         std::to_string(ssz[k]),
+                     "E-Header SSZ of SLC file damaged"};
+    const int64_t first = elad.empty() ? next : elad[k];
+    next += ssz[k];
+    if (ssz[k] > 0 && (first < 1 || first + ssz[k] - 1 > nstel))
+      return problem{"the elements of " + set(s) + " (" + std::to_string(ssz[k]) + " from position " +
+                         std::to_string(first) + (elad.empty() ? "" : " of header \"ELAD\"") +
+                         ") do not lie among the " + std::to_string(nstel) + " names of header \"STEL\"",
+                     "E-Header ELAD or SSZ of SLC file damaged"};
+  }
+  if (next - 1 < nstel)
+    return problem{"its header \"STEL\" holds " + std::to_string(nstel) +
+                       " names but the known sets of header \"SSZ\" have " + std::to_string(next - 1) + " elements",
+                   "E-Header SSZ of SLC file damaged"};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -90,6 +159,15 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
   hahmd1(bcvun, "SSIO", nssio, errmes);
   if (nssz != numstf || nssio != tables.numss)
     stops::stop(stops::routine{"MZRTB1"}, errmes, "E-NMSTF/NUMSSF problem", stops::error_class::program);
+  // Each header of the sets block holds one value per set.
+  for (const std::string_view h : {"SZUB", "SIST", "STNM", "STTP", "ELST"}) {
+    int32_t n = 0;
+    hahmd1(bcvun, h, n, errmes);
+    if (n == numstf) continue;
+    say_cannot_use(bcvun, "its header \"" + std::string(h) + "\" holds " + std::to_string(n) + " values for the " +
+                              std::to_string(numstf) + " sets of header \"SSZ\"");
+    stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::user);
+  }
   room_for(numstf, tables.ssz.size(), "MMNST", errmes);
   if (numstf > 0) {
     tempszub = get_ints(bcvun, "SZUB", numstf, errmes);
@@ -128,6 +206,15 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
   const auto elst = get_strings("MZRTB1", bcvun, "ELST", 1, numstf, "MMNST", "E-NCRead problem", errmes);
   if (static_cast<int32_t>(elst.size()) != numstf)
     stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::program);
+  {
+    std::vector<int32_t> ssz, szub(tempszub.begin(), tempszub.end());
+    for (int32_t s = 1; s <= numstf; ++s) ssz.push_back(tables.ssz(s));
+    szub.resize(ssz.size(), 0);
+    if (const std::optional<problem> p = set_size_problem(bcvun, ssz, szub, elst, errmes)) {
+      say_cannot_use(bcvun, p->what);
+      stops::stop(stops::routine{"MZRTB1"}, errmes, p->text, stops::error_class::user);
+    }
+  }
   int64_t neltf = 0;
   for (int32_t s = 1; s <= numstf; ++s) {
     tables.stelst.set(s, elst[static_cast<size_t>(s - 1)]);

@@ -51,11 +51,18 @@ TEST_F(FileForm, FindsXXWTAmongTheFirstSixHeaders) {
   EXPECT_EQ(form_of("none.har"), "4b");
   put(path("empty.har"), "");
   EXPECT_EQ(form_of("empty.har"), "4b");
+  // A damaged file-form header is the user's error, naming the file.
   make("upper.har", 2, "HA");
-  std::string o = expect_stop([&] { form_of("upper.har"); }, 4);
+  std::string o = expect_stop([&] { form_of("upper.har"); }, 1);
+  EXPECT_THAT(o, HasSubstr("upper.har\" is damaged: its header \"XXWT\" (how the file is written) holds \"HA\""));
   EXPECT_THAT(o, HasSubstr("E-Unexpected WriteType:HA"));
+  make("fourb.har", 2, "4b");
+  o = expect_stop([&] { form_of("fourb.har"); }, 1);
+  EXPECT_THAT(o, HasSubstr("fourb.har\" is damaged: its header \"XXWT\" says \"4b\""));
+  EXPECT_THAT(o, HasSubstr("E-Header XXWT damaged"));
   put(path("bad.har"), rec("XXWT") + i32(92) + "    1C");
-  o = expect_stop([&] { form_of("bad.har"); }, 4);
+  o = expect_stop([&] { form_of("bad.har"); }, 1);
+  EXPECT_THAT(o, HasSubstr("bad.har\" is damaged: a record's length runs past the end of the file."));
   EXPECT_THAT(o, HasSubstr("Mismatch in records length"));
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "../e2e/run_kopa.h"
+#include "../support/har_bytes.h"
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "core/command_line.h"
@@ -227,6 +229,76 @@ TEST_F(SageBadInputs, RunFromEarlierFiles) {
                                  " = ... ;\" has no effect: this run starts from the Equations and SLC files of an "
                                  "earlier run."));
   EXPECT_FALSE(fs::exists(dir / "other.eq4"));
+}
+
+// Damaged Equations and SLC files of an earlier run: each is refused as the user's error,
+// naming the file and the header at fault, never as an internal error, and the run's
+// results go.
+TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
+  const e2e::run_result saved = run_with(command_file("equations file = eqs ;"), "first.cmf");
+  ASSERT_EQ(saved.exit_code, 0) << saved.out;
+  const std::string eqs = e2e::slurp(dir / "eqs.eq4"), slc = e2e::slurp(dir / "first.slc"),
+                    sl4 = e2e::slurp(dir / "first.sl4");
+  using damage = std::function<void(std::string&)>;
+  // The first value of an integer or real header (its data record is the header's third).
+  const auto first_value = [](std::string_view header, const std::string& bytes) {
+    return damage([=](std::string& f) { ASSERT_TRUE(har_bytes::patch_record(f, header, 2, 32, bytes)) << header; });
+  };
+  const auto without = [](std::string_view header) {
+    return damage([=](std::string& f) { ASSERT_TRUE(har_bytes::remove_header(f, header)) << header; });
+  };
+  const damage xxwt_4b = [](std::string& f) { ASSERT_TRUE(har_bytes::patch_record(f, "XXWT", 2, 16, "4b")); };
+  const struct {
+    const char* name;
+    const char* file;  // the file damaged
+    damage change;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"SSZ above SZUB", "first.slc", first_value("SSZ ", har_bytes::i32(4)),
+       {"its header \"SSZ\" gives set 1 (COM) 4 elements, more than its upper bound 3 in header \"SZUB\".",
+        "E-SZUBF/SSZ problem"}},
+      {"SZUB below SSZ", "first.slc", first_value("SZUB", har_bytes::i32(2)),
+       {"its header \"SSZ\" gives set 1 (COM) 3 elements, more than its upper bound 2 in header \"SZUB\".",
+        "E-SZUBF/SSZ problem"}},
+      {"SSZ 0", "first.slc", first_value("SSZ ", har_bytes::i32(0)),
+       {"its header \"STEL\" holds 10 names but the known sets of header \"SSZ\" have 7 elements.",
+        "E-Header SSZ of SLC file damaged"}},
+      {"SSZ -1", "first.slc", first_value("SSZ ", har_bytes::i32(-1)),
+       {"its header \"SSZ\" gives set 1 (COM), whose elements are known, the size -1.",
+        "E-Header SSZ of SLC file damaged"}},
+      {"ELAD -7", "first.slc", first_value("ELAD", har_bytes::i32(-7)),
+       {"the elements of set 1 (COM) (3 from position -7 of header \"ELAD\") do not lie among the 10 names of header "
+        "\"STEL\".",
+        "E-Header ELAD or SSZ of SLC file damaged"}},
+      {"SLC without STNM", "first.slc", without("STNM"),
+       {"it has no header \"STNM\" (it is damaged).", "E-Header STNM not on SLC file"}},
+      {"SLC with XXWT 4b", "first.slc", xxwt_4b,
+       {"first.slc\" is damaged: its header \"XXWT\" says \"4b\"", "E-Header XXWT damaged"}},
+      {"Equations without NONZ", "eqs.eq4", without("NONZ"),
+       {"it has no header \"NONZ\" (it is damaged, or not an Equations file).", "E-Header NONZ not on Equations file"}},
+      {"Equations without CPTR", "eqs.eq4", without("CPTR"), {"E-Header CPTR not on Equations file"}},
+      {"Equations without RPOS", "eqs.eq4", without("RPOS"), {"E-Header RPOS not on Equations file"}},
+      {"Equations without VARS", "eqs.eq4", without("VARS"), {"E-Header VARS not on Equations file"}},
+      {"Equations with XXWT 4b", "eqs.eq4", xxwt_4b,
+       {"eqs.eq4\" is damaged: its header \"XXWT\" says \"4b\"", "E-Header XXWT damaged"}},
+      {"Equations with NaN", "eqs.eq4", first_value("NONZ", har_bytes::f32(std::numeric_limits<float>::quiet_NaN())),
+       {" %% Value 1 of header \"NONZ\" is not a number.", "E-Header NONZ holds a value that is not a number"}},
+      {"Solution file as Equations file", "eqs.eq4", [&](std::string& f) { f = sl4; },
+       {"it is a Solution file (it holds the results of a simulation).", "E-Solution file given as Equations file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = std::string(c.file) == "eqs.eq4" ? eqs : slc;
+    c.change(damaged);
+    std::ofstream(dir / "eqs.eq4", std::ios::binary) << (std::string(c.file) == "eqs.eq4" ? damaged : eqs);
+    std::ofstream(dir / "first.slc", std::ios::binary) << (std::string(c.file) == "first.slc" ? damaged : slc);
+    const e2e::run_result r = run_with(command_file("use equations file eqs ;\nuse slc file first ;"));
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_THAT(r.out, HasSubstr((dir / c.file).string()));
+    for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
+    EXPECT_THAT(r.out, Not(HasSubstr("internal program error")));
+    for (const char* f : {"sim.sl4", "sim.slc", "sim.upd"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  }
 }
 
 }  // namespace

@@ -137,8 +137,9 @@ TEST_F(BcvFile, SetSizesBeyondTheFileAreRefused) {
   std::vector<int32_t> szubf;
   const auto s = kopa_test::expect_captured_stop([&] { existing_bcv_file::mzrtb1(r, f.numstf, szubf, false, e); });
   EXPECT_EQ(s.exit_code, 1) << s.text;
-  EXPECT_THAT(s.text, HasSubstr("E-Header SSZ of ")) << s.text;
-  EXPECT_THAT(s.text, HasSubstr("base.slc gives sets of more elements than the file holds")) << s.text;
+  EXPECT_THAT(s.out, HasSubstr("base.slc\" cannot be used:"));
+  EXPECT_THAT(s.out, HasSubstr("its header \"SSZ\" gives set 1 (")) << s.out;
+  EXPECT_THAT(s.out, HasSubstr(") 2147483647 elements, more than its upper bound")) << s.out;
 }
 
 // Written, the summaries are read back line by line at the longest line's length; with no

@@ -62,4 +62,13 @@ inline bool patch_record(std::string& file, std::string_view header, std::size_t
   file.replace(r[k] + 4 + offset, bytes.size(), bytes);
   return true;
 }
+// Takes header `header` (its name record and the records up to the next name record) out
+// of a header-array file; false when the file has no such header.
+inline bool remove_header(std::string& file, std::string_view header) {
+  const std::vector<std::size_t> r = records_of(file, header);
+  if (r.empty()) return false;
+  const std::size_t end = r.back() + 8 + static_cast<std::size_t>(get_i32(file, r.back()));
+  file.erase(r.front(), end - r.front());
+  return true;
+}
 }  // namespace har_bytes
