@@ -10,6 +10,7 @@
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
+#include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
@@ -78,6 +79,11 @@ bool master_handed_first_step(std::string& errmes) {
 // of computing and factorising again; in the accurate run also its closure.
 first_step_handover handover_of(const simulation_steps::state& s, std::string& errmes) {
   first_step_handover h;
+  h.ksint = mzrun1.ksint;
+  h.ksinta = mzrun1.ksinta;
+  h.sidone = run_loop_state.sidone;
+  h.silen = run_loop_state.silen;
+  h.sitot = run_loop_state.sitot;
   h.cpdoac = cplog1.cpdoac;
   if (h.cpdoac) complementarity_runs::closure_states(h.exogenous, h.shocked, errmes);
   const auto& workspace = mzmnz::mzmnz_vars;
@@ -125,17 +131,57 @@ void servant_choices(std::string& errmes) {
                   error_class::user);
     }
   }
-  // The servants do the calculations of one subinterval: a simulation of several
-  // subintervals, or one under automatic accuracy, runs alone.
-  if (mzrun1.nsint > 1 || mzrcw1.autacc) {
-    const std::string why = mzrcw1.autacc ? "uses automatic accuracy" : "has more than one subinterval";
-    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since the simulation " + why +
-        ".  [Will not be a master.]");
+  // The Newton errors of a pass are measured from the first step of the simulation: a
+  // servant of a later subinterval starts from its subinterval's first step and would
+  // report them from there, rounded otherwise than the run alone.
+  // (The set-up learns of the Newton variable later.)
+  const auto has_newton_variable = [&] {
+    const auto& tables = wnmzcom1::tables;
+    bool found = false;
+    int32_t at_variable = 0;
+    if (model_counts.pgdoeq && tables.numvc > 0)
+      gicfd("$del_Newton", static_cast<int32_t>(tables.vcnam.data().size()), tables.vcnam.data(), 1, tables.numvc,
+            found, at_variable, errmes);
+    return found;
+  };
+  if (newtrptlog.rnwterrall && (mzrun1.nsint > 1 || mzrcw1.autacc) && has_newton_variable()) {
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since Newton errors are reported at "
+        "every pass\\\\n   of a simulation of several subintervals. [Will not be a master.]");
     mslave_roles.ismaster = false;
     return;
   }
   master_plan_servants(kvinc5.nmstsl, std::string(fixed_field::rtrim(run_files::record.slnfil)), errmes);
 }
+
+namespace {
+
+// Why a servant without its master's first step cannot start at a later subinterval of
+// this simulation, empty when it can: the data at the start of that subinterval are on its
+// master's files only for header-array data files, and the start of the subinterval is
+// all it takes of the ones before (no state of complementarities, no Newton errors from
+// the start of the simulation, no subintervals found as the run goes).
+std::string why_no_later_subinterval() {
+  const auto& tables = wnmzcom1::tables;
+  bool text_data = false;
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
+    const std::string_view type = fixed_field::rtrim(tables.fltyp(i));
+    text_data = text_data || (tables.flsm(i) && (type == "old" || type == "wuv") && tables.flfm(i)[0] != 'h');
+  }
+  const struct {
+    bool holds;
+    const char* why;
+  } reasons[] = {
+      {mzrcw1.autacc, "uses automatic accuracy"},
+      {model_counts.numcp > 0, "has complementarities"},
+      {main_settings.usenwt, "uses Newton's method"},
+      {text_data, "reads data from a file that is not a header-array file"},
+  };
+  for (const auto& r : reasons)
+    if (r.holds) return r.why;
+  return {};
+}
+
+}  // namespace
 
 void end_of_servant_preliminary_pass(std::string& errmes) {
   if (!mslave::isslave || !kvinc1.pgdsim) return;
@@ -143,8 +189,16 @@ void end_of_servant_preliminary_pass(std::string& errmes) {
   // A master that started its servants after its first step wrote that step's values
   // (a job file or SLC file written by hand may not hold them).
   const bool handed = master_handed_first_step(errmes);
-  servant_loop_state.first_step_values =
-      mslave::thisslaveksint == 1 && handed && has_first_step_values(run_files::record.slcun, errmes);
+  servant_loop_state.first_step_values = handed && has_first_step_values(run_files::record.slcun, errmes);
+  // Without them a servant of a later subinterval reads the data at its start from their
+  // files, where its master's run leaves them only in some simulations.
+  if (mslave::thisslaveksint > 1 && !servant_loop_state.first_step_values) {
+    if (const std::string why = why_no_later_subinterval(); !why.empty()) {
+      out("\\\\n %% A servant cannot do only subinterval " + std::to_string(mslave::thisslaveksint) +
+          " of a simulation that " + why + ".");
+      stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
+    }
+  }
   // A servant of a model with complementarities does a calculation of its master's
   // accurate run, whose closure only the master's first step of that run gives.
   if (model_counts.numcp > 0 && !handed) {
@@ -183,7 +237,7 @@ void take_accurate_run_closure(simulation_steps::state& s, std::string& errmes) 
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
   return mslave::isslave && !servant_loop_state.first_step_values && rc.position.first_step() &&
-         rc.position.ksint == 1 && master_handed_first_step(errmes);
+         rc.position.ksint == mslave::thisslaveksint && master_handed_first_step(errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -215,7 +269,7 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
 
 bool runs_no_statements_at_first_step(const run_context& rc) {
   return mslave::isslave && servant_loop_state.first_step_values && !rc.position.prelim && rc.position.kstepa == 1 &&
-         rc.position.ksint == 1;
+         rc.position.ksint == mslave::thisslaveksint;
 }
 
 void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -229,36 +283,6 @@ void servant_first_step(simulation_steps::state& s, const run_context& rc, std::
   simulation_steps::solve_step(s, rc, errmes);
 }
 
-namespace {
-
-// Why a servant cannot start at a later subinterval of this simulation, empty when it can:
-// the data at the start of that subinterval are on its master's files only for
-// header-array data files, and the start of the subinterval is all it takes of the ones
-// before (no state of complementarities, no Newton errors from the start of the
-// simulation, no subintervals found as the run goes).
-std::string why_no_later_subinterval() {
-  const auto& tables = wnmzcom1::tables;
-  bool text_data = false;
-  for (int32_t i = 1; i <= tables.numfl; ++i) {
-    const std::string_view type = fixed_field::rtrim(tables.fltyp(i));
-    text_data = text_data || (tables.flsm(i) && (type == "old" || type == "wuv") && tables.flfm(i)[0] != 'h');
-  }
-  const struct {
-    bool holds;
-    const char* why;
-  } reasons[] = {
-      {mzrcw1.autacc, "uses automatic accuracy"},
-      {model_counts.numcp > 0, "has complementarities"},
-      {main_settings.usenwt, "uses Newton's method"},
-      {text_data, "reads data from a file that is not a header-array file"},
-  };
-  for (const auto& r : reasons)
-    if (r.holds) return r.why;
-  return {};
-}
-
-}  // namespace
-
 void read_job(std::string& errmes) {
   if (!mslave::isslave || mzrun1.ksint != 1) return;
   servant_job job;
@@ -269,13 +293,6 @@ void read_job(std::string& errmes) {
     out("\\\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
         std::to_string(mzrun1.nsint) + " subinterval(s).");
     stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
-  }
-  if (job.ksinttodo > 1) {
-    if (const std::string why = why_no_later_subinterval(); !why.empty()) {
-      out("\\\\n %% A servant cannot do only subinterval " + std::to_string(job.ksinttodo) +
-          " of a simulation that " + why + ".");
-      stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
-    }
   }
   servant_loop_state.sidone = job.sidone;
   servant_loop_state.silen = job.silen;
@@ -344,7 +361,11 @@ void pass_start(std::string& errmes) {
 
 bool does_calculation(int32_t kmstsl) {
   if (!sharing_now()) return true;
-  if (mslave::isslave) return kmstsl == 1 || kmstsl == mslave::thisslavekmstsl;
+  // A servant given its master's first step does calculation 1 only for its preliminary
+  // pass, in subinterval 1.
+  if (mslave::isslave)
+    return kmstsl == mslave::thisslavekmstsl ||
+           (kmstsl == 1 && (mzrun1.ksint == 1 || !servant_loop_state.first_step_values));
   if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
   return !mslave::dokmstslbyslave[at(kmstsl)] || kmstsl == 1;
 }

@@ -18,13 +18,15 @@ namespace servant_loops {
 // post-simulation flag.
 void servant_choices(std::string& errmes);
 // At the end of a servant's preliminary pass, before its end processing: the sets of its
-// master's set file taken in place of its own.
+// master's set file taken in place of its own. A servant of a later subinterval without
+// its master's first step, in a simulation whose later subintervals it cannot start from
+// its master's files, is refused.
 void end_of_servant_preliminary_pass(std::string& errmes);
-// After the first step of a master's shared calculations: the servants' folders written,
-// with the first step's data and results (and the closure of the accurate complementarity
-// run), and the servants started.
+// After the first step of a master's shared calculations in every subinterval: the
+// servants' folders written, with the subinterval, the first step's data and results (and
+// the closure of the accurate complementarity run), and the servants started.
 void after_first_step(const simulation_steps::state& s, std::string& errmes);
-// Whether a servant's first step of calculation 1 is its master's: subinterval 1 of a
+// Whether a servant's first step of calculation 1 is its master's: its subinterval, of a
 // master that started it after its first step (its job file holds that step's headers).
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
 // That step taken from the job file: the first-step solution of the servant's calculation
@@ -40,8 +42,7 @@ bool runs_no_statements_at_first_step(const run_context& rc);
 // solution and pivots from the job file, then the step.
 void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // At the head of subinterval 1 of a servant: its job read, which names the subinterval it
-// does. A servant of a later subinterval of a simulation whose later subintervals it
-// cannot start from its master's files is refused.
+// does.
 void read_job(std::string& errmes);
 // Whether the head of subinterval ksint prints its heading: a servant heads only its own.
 bool heads_subinterval(int32_t ksint);

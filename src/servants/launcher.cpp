@@ -114,14 +114,14 @@ void copy_auxiliary_files(int32_t k, std::string& errmes) {
 
 // The job file's own headers: the post-simulation flag, the master's Command file, the
 // subinterval.
-void put_job_headers(int32_t unit, std::string& errmes) {
+void put_job_headers(int32_t unit, const first_step_handover& h, std::string& errmes) {
   const std::vector<int32_t> psp1{0};
   putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
   const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
   putcv(unit, "MCMF", cmf, 1, 1, 1, 512, "Master's Command file", errmes);
-  const std::vector<int32_t> ksnt{1, 1};
+  const std::vector<int32_t> ksnt{h.ksint, h.ksinta};
   putim(unit, "KSNT", ksnt, 2, 1, 2, 1, "Subinterval to do and its counter", errmes);
-  const std::vector<double> sidn{0.0, 1.0, 1.0};
+  const std::vector<double> sidn{h.sidone, h.silen, h.sitot};
   put_doubles(unit, "SIDN", sidn, "Subinterval: done, length, done at its end", errmes);
 }
 
@@ -317,7 +317,7 @@ void write_job_file(int32_t k, const first_step_handover& h, std::string& errmes
   const std::string name = mslave::slavejobinfofile[at(k)];
   const std::string part = name + ".part";
   int32_t unit = open_new_in_folder(part, "header", "job file", "E-Unable to open Slave Job file", errmes);
-  put_job_headers(unit, errmes);
+  put_job_headers(unit, h, errmes);
   const auto flag = [](bool b) { return std::vector<int32_t>{b ? 1 : 0}; };
   putim(unit, "CPDA", flag(h.cpdoac), 1, 1, 1, 1, "Master does the accurate complementarity run", errmes);
   putim(unit, "LNZ1", std::vector<int32_t>{h.lhsnz1}, 1, 1, 1, 1, "Left-hand-side entries of the first step",
@@ -372,7 +372,13 @@ void launch_servants(std::string_view prognv, const first_step_handover& first_s
               std::string(rtrim(e)));
       stops::stop(stops::routine{rname}, errmes, "E-Unable to start servant", error_class::user);
     }
+    // The servant of the subinterval before has finished: its process, when it has ended,
+    // is reaped (one still ending is not waited for).
+    servant_process_ended(k);
     servant_processes.pid[at(k)] = pid;
+    servant_processes.ended[at(k)] = false;
+    servant_processes.exitcode[at(k)] = 0;
+    servant_processes.how[at(k)].clear();
     mslave::doingkmstslbyslave[at(k)] = true;
     std::string shown;
     for (const auto& a : args) shown += (shown.empty() ? "" : " ") + a;

@@ -46,6 +46,11 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
 // accurate complementarity run also its closure (per column 'x'/'n' exogenous, 'y'/'n'
 // shocked; on the SLC file).
 struct first_step_handover {
+  // The subinterval the servants do and the value their subinterval counter takes for it
+  // ("KSNT"), and its fractions of the simulation: done before it, its length, done at its
+  // end ("SIDN").
+  int32_t ksint = 1, ksinta = 1;
+  double sidone = 0.0, silen = 1.0, sitot = 1.0;
   bool cpdoac = false;
   std::string exogenous, shocked;
   int32_t lhsnz1 = 0;
@@ -54,11 +59,12 @@ struct first_step_handover {
   bool piv2lh2valid = false;
   first_step_pivots pivots;
 };
-// After the master's first step: writes the work folder of every servant of the plan and
-// starts it. Each job file holds the first step's headers ("CPDA", "LNZ1", "NZBG",
-// "US48", "MSTS" the first-step solution of its calculation, "P2L2", "PIVS"), each SLC
-// file (after the opening headers, with prognv the program's identity) the first step's
-// coefficient values and, in the accurate complementarity run, its closure.
+// After the master's first step of a subinterval: writes the work folder of every servant
+// of the plan and starts it. Each job file holds the subinterval ("KSNT", "SIDN") and the
+// first step's headers ("CPDA", "LNZ1", "NZBG", "US48", "MSTS" the first-step solution of
+// its calculation, "P2L2", "PIVS"), each SLC file (after the opening headers, with prognv
+// the program's identity) the first step's coefficient values and, in the accurate
+// complementarity run, its closure.
 void launch_servants(std::string_view prognv, const first_step_handover& first_step, std::string& errmes);
 // Whether servant k's process has ended (reaped once; later calls repeat the answer).
 bool servant_process_ended(int32_t k);

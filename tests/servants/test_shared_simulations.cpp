@@ -135,7 +135,7 @@ std::vector<std::pair<int, std::string>> servant_writes(const std::string& maste
 
 struct shared_case {
   const char* name;
-  const char* program;   // sage, sage_cp or sagenwt
+  const char* program;   // sage, sage_cp, sagenwt or sage_txt
   const char* example;   // the Command file of models/sage
   const char* servants;  // -serv1 or -serv2
   const char* more;      // statements added to the Command file
@@ -166,13 +166,19 @@ std::string gragg_reporting_newton_errors(std::string cmf) {
   return cmf;
 }
 
+// The same over two subintervals.
+std::string gragg_reporting_newton_errors_over_subintervals(std::string cmf) {
+  return gragg_reporting_newton_errors(std::move(cmf)) + "\nsubintervals = 2 ;\n";
+}
+
 class SharedSimulations : public sage_test::sage_run, public testing::WithParamInterface<shared_case> {
  protected:
   // A folder for one run: the example's Command file (as sim.cmf, with more) and data.
   fs::path folder(const std::string& name, const shared_case& c) {
     const fs::path f = dir / name;
     fs::create_directories(f / "data");
-    fs::copy_file(sage_test::models_sage / "data" / "basedata.har", f / "data" / "basedata.har");
+    for (const char* data : {"basedata.har", "basedata.txt"})
+      fs::copy_file(sage_test::models_sage / "data" / data, f / "data" / data);
     std::string cmf = kopa_test::read_file(sage_test::models_sage / c.example);
     if (c.edit) cmf = c.edit(cmf);
     const std::string base = fs::path(c.example).stem().string();
@@ -238,22 +244,25 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
         << m.out;
     EXPECT_EQ(m.out.find("Started servant"), std::string::npos) << m.out;
   } else {
-    EXPECT_NE(m.out.find(" [Started servant for multi-step calculation 3: "), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find(" [Started servant for multi-step calculation "), std::string::npos) << m.out;
   }
-  // A servant takes the first step of its calculation from its master (of its accurate
-  // run, with complementarities): a servant does no approximate complementarity run, so the
-  // master's LOG holds as many as the run alone's, the master's own.
+  // In every subinterval (a redone one too) each servant takes the first step of its
+  // calculation from its master (of its accurate run, with complementarities): a servant
+  // does no approximate complementarity run, so the master's LOG holds as many as the run
+  // alone's, the master's own.
   {
     const std::string log = kopa_test::read_file(share / "sim.log");
+    const std::string log_alone = kopa_test::read_file(alone / "sim.log");
     const auto count = [](const std::string& in, const std::string& line) {
       int n = 0;
       for (size_t at = in.find(line); at != std::string::npos; at = in.find(line, at + 1)) ++n;
       return n;
     };
+    const int subintervals = std::max(1, count(log_alone, "+++>  Beginning subinterval number"));
     EXPECT_EQ(count(log, " [Servant takes the first step of its calculation from its master.]"),
-              c.alone_because ? 0 : std::stoi(k));
+              c.alone_because ? 0 : std::stoi(k) * subintervals);
     const std::string approximate = "===> Beginning approximate complementarity run";
-    EXPECT_EQ(count(log, approximate), count(kopa_test::read_file(alone / "sim.log"), approximate));
+    EXPECT_EQ(count(log, approximate), count(log_alone, approximate));
   }
 
   // Every Newton error report of the master's LOG (its own and its servants') is the run
@@ -365,10 +374,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "only doing 1 multi-step calculation"},
         shared_case{"GraggReportingNewtonErrors", "sagenwt", "newton.cmf", "-serv2", "", nullptr, false, nullptr,
                     gragg_reporting_newton_errors},
-        shared_case{"FloorSubintervalsRunAlone", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, false,
-                    "the simulation has more than one subinterval"},
-        shared_case{"FloorAutomaticAccuracyRunsAlone", "sage_cp", "flooracc.cmf", "-serv1", "", nullptr, false,
-                    "the simulation uses automatic accuracy"},
+        shared_case{"ReportingNewtonErrorsOverSubintervalsRunsAlone", "sagenwt", "newton.cmf", "-serv2", "", nullptr,
+                    false, "Newton errors are reported at every pass", gragg_reporting_newton_errors_over_subintervals},
+        // Debug option 145: the servant takes an earlier calculation.
+        shared_case{"SecondCalculationToOneServant", "sage", "gragg.cmf", "-serv1", "debug options = 145 ;\n",
+                    nullptr},
+        shared_case{"SubintervalsOneServant", "sage", "subintervals.cmf", "-serv1", "", nullptr},
+        shared_case{"SubintervalsTwoServants", "sage", "subintervals.cmf", "-serv2", "", nullptr},
+        shared_case{"SubintervalsOnTextDataOneServant", "sage_txt", "textdata.cmf", "-serv1", "", nullptr},
+        shared_case{"SubintervalsOnTextDataTwoServants", "sage_txt", "textdata.cmf", "-serv2", "", nullptr},
+        shared_case{"AutomaticAccuracyTwoServants", "sage", "autoacc.cmf", "-serv2", "", nullptr},
+        shared_case{"SubintervalRedoneOneServant", "sage", "autoredo.cmf", "-serv1", "", nullptr},
+        shared_case{"SubintervalRedoneTwoServants", "sage", "autoredo.cmf", "-serv2", "", nullptr},
+        shared_case{"FloorSubintervalsOneServant", "sage_cp", "floorsub.cmf", "-serv1", "", nullptr, true},
+        shared_case{"FloorSubintervalsTwoServants", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, true},
+        shared_case{"FloorAutomaticAccuracyOneServant", "sage_cp", "flooracc.cmf", "-serv1", "", nullptr, true},
         shared_case{"FloorWithoutTheApproximateRun", "sage_cp", "floor.cmf", "-serv2",
                     "complementarity do_approx_run = no ;\n",
                     "E-Not be master. Are complementarities but not doing approx run"},
