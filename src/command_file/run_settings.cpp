@@ -76,6 +76,7 @@ void mzrun1_t::reset() {
   ksint = ksinta = 1;
   usoebc = false;
   dowr = false;
+  data_files_settled = false;
 }
 
 void reset_run_settings() {

@@ -92,6 +92,9 @@ struct mzrun1_t {
   bool ctrthr = false;  // step 2 or later of subinterval 1, or any pass of a later subinterval
   bool udcpas = false;  // the extra pass for updated coefficient values is running
   bool usoebc = false;        // the simulation starts from existing Equations and BCV files
+  // The end of the run has settled the logical data files (mzcdfe): a later stop leaves
+  // them as they are.
+  bool data_files_settled = false;
   mzrun1_t() { reset(); }
   void reset();
 };

@@ -53,6 +53,11 @@ struct core_services_t {
   // Stops on failure.
   void (*manreftt)(std::string_view manrefid, std::string_view oldmess, std::string& errmes) = nullptr;
 
+  // The model's logical data files (logical_files_register_hooks): settled at a stop as
+  // the end of a run after a fatal error settles them, before the registered files;
+  // message is the stop's E- message.
+  void (*settle_data_files)(const std::string& message) = nullptr;
+
   void reset() { *this = core_services_t{}; }
 };
 extern core_services_t core_services;

@@ -241,6 +241,8 @@ void close_unit(int32_t unit, std::string_view how, const std::string& status) {
 }
 
 void perform_abort_file_handling(const std::string& message, std::optional<int32_t> unit_nr) {
+  // The logical data files first: their own rules close their units.
+  if (core_services.settle_data_files) core_services.settle_data_files(message);
   for (const registered_entry& e : snapshot()) {
     if (!entry_present(e.id)) continue;
     const std::string_view action = rtrim(e.ft.faction);

@@ -1,11 +1,10 @@
 // What a stop (an error stop or a signal) does with the files the run creates: the one
 // rule, by the unit a file is created on (its description in the unit table).
 //
-// A stop deletes the outputs it leaves incomplete: the model's new and updated data files
-// (listed by name as incomplete outputs as well, termination_types::add_incomplete_output)
-// and the work, scratch and intermediate files. It keeps the files that are complete or
-// exist to explain the stop, the rows of `table`. A file that was there before the run
-// opened it is kept.
+// A stop deletes the outputs it leaves incomplete: the results of a simulation and the
+// work, scratch and intermediate files. It keeps the files that are complete or exist to
+// explain the stop, the rows of `table`. A file that was there before the run opened it is
+// kept. The model's logical data files are settled before, by their own rule (mzcdfe).
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -153,6 +153,7 @@ void mzcdfe(bool isextp, std::string& errmes) {
   constexpr std::string_view rname = "MZCDFE";
   qd_callinfo::trace_scope trace(rname);
   auto& tables = wnmzcom1::tables;
+  mzrun1.data_files_settled = true;
   const std::string entry = errmes;
   const bool fatal = !entry.empty() && entry[0] == 'E';
   errmes.assign(70, ' ');
@@ -187,42 +188,30 @@ void mzcdfe(bool isextp, std::string& errmes) {
     qdunit("end", un, local);
   }
   errmes = entry;
-  if (!fatal) {
-    // A clean end: every output of the logical files is complete; the data this run
-    // carried from one subinterval to the next (versions 8 and 9 it wrote) go, unless the
-    // work files are kept.
-    for (int32_t i = 1; i <= std::min<int64_t>(tables.mmnfl, tables.afn.rows()); ++i) {
-      for (int v = 1; v <= 2; ++v)
-        if (!name_of(i, v).empty())
-          termination_types::complete_output(std::filesystem::absolute(name_of(i, v)).string());
-      for (int v = 8; v <= 9; ++v) {
-        if (tables.afs(v, i)[0] != 'd' || name_of(i, v).empty()) continue;
-        const std::string name = std::filesystem::absolute(name_of(i, v)).string();
-        termination_types::complete_output(name);
-        if (mzdebg::debg[mzdebg::keep_work_files] != 0) continue;
-        std::error_code ec;
-        std::filesystem::remove(name, ec);
-        tables.afs(v, i).assign(1, 'n');
-      }
-    }
-    if (!rtrim(main_settings.suifil).empty())
-      termination_types::complete_output(std::filesystem::absolute(std::string(rtrim(main_settings.suifil))).string());
-    return;
-  }
+  // A clean end leaves every other file as it is.
+  if (!fatal) return;
   qdsefo(false, local);
-  const int32_t n1 = std::min(tables.numfl + 1, tables.mmnfl);
-  // An output that the run did not complete is deleted, never left to look complete.
-  const auto drop_incomplete = [&](int32_t unit, int32_t i, int v) {
-    const std::string name = std::filesystem::absolute(name_of(i, v)).string();
+  // The rows the table holds (a stop may come before the files are opened).
+  const int32_t n1 = std::min<int64_t>({tables.numfl + 1, tables.mmnfl, tables.afs.rows()});
+  // Closes with the run's error status, so that a close that fails (data that no longer
+  // fit on the disk) is not a second stop.
+  const auto close = [&](int32_t unit, std::string_view how) {
+    std::string st = entry;
+    clseq(unit, how, st);
+  };
+  // A new or updated file is kept whatever the run wrote to it, and said to be possibly
+  // incomplete (once: the close does not say it again).
+  const auto retain = [&](int32_t unit) {
     std::string st(70, ' ');
-    clseq(unit, "delete", st);
-    termination_types::complete_output(name);
-    out(" (Incomplete file '" + name_of(i, v) + "' deleted.)");
+    qdiefn(0, unit, "%%Information. Retained (possibly incomplete) file", st);
+    termination_types::delete_file_handle(unit);
+    close(unit, "keep");
   };
   const auto sweep_form = [&](int32_t i, int v, bool extrapolation) {
     if (i > tables.numfl) return v == 2 && (extrapolation || model_counts.extif) ? "formatted" : "unformatted";
     return tables.flfm(i)[0] == 't' && (!extrapolation || v == 2) ? "formatted" : "unformatted";
   };
+  // A closed version that may go: versions 1 and 2 are kept, the intermediate ones deleted.
   const auto sweep = [&](int32_t i, int v, bool extrapolation) {
     if (i > tables.numfl && !model_counts.extif && !extrapolation) out("[EXTIF problem]");
     int32_t acrecl = 0;
@@ -231,25 +220,24 @@ void mzcdfe(bool isextp, std::string& errmes) {
     opseq(mzrun1.rdun, name_of(i, v), "wro", sweep_form(i, v, extrapolation), 0, acrecl, ok, st);
     if (!ok) return;
     if (v <= 2)
-      drop_incomplete(mzrun1.rdun, i, v);
+      retain(mzrun1.rdun);
     else
-      clseq(mzrun1.rdun, "delete", st);
+      close(mzrun1.rdun, "delete");
   };
-  std::string st(70, ' ');
   if (!isextp) {
     if (mzrun1.lfnord > 0) {
       const int v = mzrun1.rdfsno;
       if (tables.afs(v, mzrun1.lfnord)[0] != 'r') {
         out("[Inconsistent LFNORD]");
       } else if (v == 1) {
-        clseq(mzrun1.rdun, "keep", st);
+        close(mzrun1.rdun, "keep");
       } else if (v == 3) {
         if (!psimmod1.postsimpass1) out(" ?? [Expected PostsimPass1 true when RDFSNO=3]");
-        clseq(mzrun1.rdun, "keep", st);
+        close(mzrun1.rdun, "keep");
       } else if (v == 8 || v == 9) {
-        clseq(mzrun1.rdun, updated(mzrun1.lfnord) ? "delete" : "keep", st);
+        close(mzrun1.rdun, updated(mzrun1.lfnord) ? "delete" : "keep");
       } else {
-        clseq(mzrun1.rdun, "delete", st);
+        close(mzrun1.rdun, "delete");
       }
     }
     if (mzrun1.lfnowr > 0) {
@@ -257,9 +245,9 @@ void mzcdfe(bool isextp, std::string& errmes) {
       if (tables.afs(v, mzrun1.lfnowr)[0] != 'w')
         out("[Inconsistent LFNOWR]");
       else if (v <= 2)
-        drop_incomplete(mzrun1.wrun, mzrun1.lfnowr, v);
+        retain(mzrun1.wrun);
       else
-        clseq(mzrun1.wrun, "delete", st);
+        close(mzrun1.wrun, "delete");
     }
     for (int32_t i = 1; i <= n1; ++i)
       for (int v = 1; v <= afn_versions; ++v)
@@ -269,7 +257,7 @@ void mzcdfe(bool isextp, std::string& errmes) {
       for (int v : {2, 5, 6, 7, 8, 9}) {
         const char s = tables.afs(v, i)[0];
         if (s == 'r' || s == 'w') {
-          if (const int32_t unit = unit_io::unit_of(name_of(i, v)); unit != 0) clseq(unit, "delete", st);
+          if (const int32_t unit = unit_io::unit_of(name_of(i, v)); unit != 0) close(unit, "delete");
         } else if (s == 'd') {
           sweep(i, v, true);
         }

@@ -3,7 +3,6 @@
 // named from the Command file or the terminal and tried once at start-up.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 #include "coefficients/range_checks.h"
 #include "command_file/file_guard.h"
@@ -17,7 +16,6 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
-#include "core/termination.h"
 #include "files/closing.h"
 #include "files/direct_open.h"
 #include "files/file_open.h"
@@ -166,13 +164,11 @@ void test_updated_versions(context& c) {
     } while (!c.iscmdf && !ask(tables.afn(2, i), i, updated_role(i), true));
     if (c.isslave) continue;
     const char fm = tables.flfm(i)[0];
-    // The updated file is the run's output: created now (empty), complete only when the
-    // run ends without error.
+    // The updated file is the run's output: created now (empty).
     bool openok = false;
     const std::string name(rtrim(tables.afn(2, i)));
     opflpn(mzrun1.wrun, name, "new", fm == 'h' ? "header" : "formatted", openok, c.errmes);
     if (!openok) stop_user(c, "E-Unable to open updated data file");
-    termination_types::add_incomplete_output(std::filesystem::absolute(name).string());
     report_file(c, fm == 'h' ? "HA  " : "text", "updated", tables.fllnam(i), name, mzrun1.wrun);
     tables.afs(2, i).assign(1, 'w');
     clseq(mzrun1.wrun, "keep", c.errmes);

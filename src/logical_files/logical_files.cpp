@@ -492,8 +492,7 @@ void open_original_and_new_files(context& c, std::string_view prognv) {
       mzrun1.lfnord = i;
       continue;
     }
-    // A new file: created now, complete only when the run ends without error.
-    termination_types::add_incomplete_output(std::filesystem::absolute(std::string(rtrim(tables.afn(1, i)))).string());
+    // A new file: created now with its identity headers, disposable until a pass writes to it.
     if (fm == 'g' && text_data_services.txtbgf) text_data_services.txtbgf("top", mzrun1.wrun, c.errmes);
     wrcref(mzrun1.wrun, prognv, fm == 'h' ? "header" : "print", c.errmes);
     if (fm == 'h') clnwhf(mzrun1.wrun, "keep", c.errmes);

@@ -16,6 +16,7 @@
 #include "core/termination.h"
 #include "files/files_hooks.h"
 #include "header_array/header_array_hooks.h"
+#include "logical_files/logical_files_hooks.h"
 #include "manref/manref_hooks.h"
 #include "model_tables/model_tables_hooks.h"
 #include "model_program/generated_model.h"
@@ -81,6 +82,7 @@ void model_fresh_run(const generated_model_t& model) {
   files_register_hooks();
   header_array_register_hooks();
   model_tables_register_hooks();
+  logical_files_register_hooks();
   simulation_register_hooks();
   servants_register_hooks();
   reads_writes_register_hooks();

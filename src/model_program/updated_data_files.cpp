@@ -1,7 +1,6 @@
 // The updated data files at the end of a simulation.
 #include "model_program/updated_data_files.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -327,10 +326,8 @@ void write_subinterval_start(int32_t ksint, std::string& errmes) {
   for (int32_t f = 1; f <= tables.numfl; ++f) {
     if (!writes_version(f, v)) continue;
     write_version(f, v, errmes);
-    // Gone at the end of the run (a stop deletes it too).
+    // Disposable until it is read: a stop deletes it, a clean end leaves it.
     tables.afs(v, f).assign(1, 'd');
-    termination_types::add_incomplete_output(
-        std::filesystem::absolute(std::string(fixed_field::rtrim(tables.afn(v, f)))).string());
   }
 }
 

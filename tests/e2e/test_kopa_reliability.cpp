@@ -103,8 +103,7 @@ pid_t start_example_under_file_size_limit(const fs::path& example, rlim_t limit)
 // signal ignored: writes past it fail with "File too large"): the write that fails is one
 // done behind the run, found at the unit's next operation. The run stops as a failed write
 // naming the file and the reason, exit 1, and settles its files by the stop rules: the
-// data files not yet complete are deleted, the Display file kept and said possibly
-// incomplete.
+// data file being written is kept and said possibly incomplete, as is the Display file.
 TEST(KopaReliability, AWriteThatFailsBehindTheRunStopsItAsAFailedWrite) {
   const struct {
     const char* file;        // the one that fails
@@ -122,9 +121,10 @@ TEST(KopaReliability, AWriteThatFailsBehindTheRunStopsItAsAFailedWrite) {
       // REGIO grows past it too, and is found at its close after the first pass.
       {"regio.har",
        20000,
-       {"%% Error writing file \"@/regio.har\":\n    File too large.", "(Incomplete file '@/regio.har' deleted.)",
-        "(E-WRITE ERROR)"},
-       {"kopa.cmf", "kopa.log", "kopa.dis", "stdout.txt", "stderr.txt"}},
+       {"%% Error writing file \"@/regio.har\":\n    File too large.",
+        "(%%Information. Retained (possibly incomplete) file\n   '@/regio.har'.)", "(E-WRITE ERROR)"},
+       {"kopa.cmf", "kopa.log", "kopa.dis", "stdout.txt", "stderr.txt", "summary.har", "checks.har", "regio.har",
+        "regsupp.har"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -26,6 +26,7 @@
 #include "../support/stdin_feed.h"
 #include "logical_files/file_switching.h"
 #include "logical_files/logical_files.h"
+#include "logical_files/logical_files_hooks.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -119,8 +120,7 @@ TEST_F(LogicalFiles, OriginalAndNewFilesOpenWithTheirEchoAndReportLines) {
   for (int v = 2; v <= 9; ++v) EXPECT_EQ(state(1, v), " ");
   EXPECT_GT(kopa_test::line_index(r, "  (Data file with logical name 'IN')"), -1) << r.out;
   EXPECT_GT(kopa_test::line_index(r, "  (Data file with logical name 'OUT')"), -1) << r.out;
-  // The new file holds its identity headers only, and counts as incomplete until the
-  // run ends without error.
+  // The new file holds its identity headers only; a stop does not delete it.
   int32_t un = 0;
   qdunit("new", un, errmes);
   bool ok = false;
@@ -129,7 +129,7 @@ TEST_F(LogicalFiles, OriginalAndNewFilesOpenWithTheirEchoAndReportLines) {
   EXPECT_TRUE(har_files::file_has_header(un, "XXCR"));
   EXPECT_FALSE(har_files::file_has_header(un, "AAAA"));
   clseq(un, "keep", errmes);
-  EXPECT_THAT(termination_types::incomplete_outputs(), testing::ElementsAre(path("run-out.har")));
+  EXPECT_TRUE(termination_types::incomplete_outputs().empty());
 
   const std::string report = slurp(dir / "run.rpt");
   // "Lfile" in columns 1 to 5, the count from column 7, the form from 15, the use from 20
@@ -254,7 +254,7 @@ TEST_F(LogicalFiles, UpdatedAndIntermediateVersionsAreNamedAndTriedWithoutHarm) 
   EXPECT_EQ(state(1, 7), " ");
   EXPECT_FALSE(fs::exists(dir / "upd.ud5"));
   EXPECT_EQ(slurp(dir / "upd.ud6"), "kept");
-  EXPECT_THAT(termination_types::incomplete_outputs(), testing::ElementsAre(path("o.har"), path("upd.har")));
+  EXPECT_TRUE(termination_types::incomplete_outputs().empty());
 }
 
 TEST_F(LogicalFiles, IntermediateRootsMustDiffer) {
@@ -373,24 +373,41 @@ TEST_F(TerminalNames, AnIntermediateVersionThatDoesNotOpenMayBeNamedAgain) {
   EXPECT_EQ(r.text, "E-Unexpected input in non-recovery mode");
 }
 
-// A run that stops after the files are opened leaves no new file behind.
-TEST_F(LogicalFiles, AStopAfterOpeningDeletesTheIncompleteOutputs) {
-  model({{"IN", "old"}, {"OUT", "new"}});
-  const std::string in = input("in.har");
-  command_file("file IN = " + in + " ;\nfile OUT = " + path("o.har") + " ;\n");
-  const auto r = kopa_test::run_captured([&] {
-    mzoadf("test program", errmes);
-    errmes = "E-Later failure";
-    termination::stop(termination::routine{"LATER"}, errmes, termination::error_class::user);
-  });
-  ASSERT_TRUE(r.stopped);
-  EXPECT_FALSE(fs::exists(dir / "o.har"));
-  EXPECT_THAT(r.out, HasSubstr("(Incomplete file '" + path("o.har") + "' deleted.)"));
-  EXPECT_TRUE(fs::exists(in));
+// A run that stops after the files are opened keeps its new file, said to be possibly
+// incomplete; a stop after the end of the run has settled the files leaves them unsaid.
+TEST_F(LogicalFiles, AStopKeepsTheNewFilesAndSaysTheyMayBeIncomplete) {
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "after the end of the run" : "during the run");
+    if (settled) {
+      TearDown();
+      SetUp();
+      errmes.assign(70, ' ');
+    }
+    model({{"IN", "old"}, {"OUT", "new"}});
+    logical_files_register_hooks();
+    const std::string in = input("in.har");
+    command_file("file IN = " + in + " ;\nfile OUT = " + path("o.har") + " ;\n");
+    const auto r = kopa_test::run_captured([&] {
+      mzoadf("test program", errmes);
+      if (settled) {
+        std::string status(70, ' ');
+        mzcdfe(false, status);
+      }
+      errmes = "E-Later failure";
+      termination::stop(termination::routine{"LATER"}, errmes, termination::error_class::user);
+    });
+    ASSERT_TRUE(r.stopped);
+    EXPECT_TRUE(fs::exists(dir / "o.har"));
+    const std::string retained = " (%%Information. Retained (possibly incomplete) file\n   '" + path("o.har") + "'.)\n";
+    EXPECT_EQ(r.out.find(retained) != std::string::npos, !settled) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("(ERROR RETURN FROM ROUTINE:LATER)"));
+    EXPECT_TRUE(fs::exists(in));
+  }
 }
 
 // The end of a pass closes both units: intermediate versions become disposable, others
-// are kept; a normal end completes the outputs, a fatal end deletes what is incomplete.
+// are kept; a fatal end keeps the new file, said to be possibly incomplete, deletes the
+// disposable versions and leaves the kept ones untouched.
 TEST_F(LogicalFiles, PassEndAndRunEndSettleTheVersions) {
   model({{"IN", "old"}, {"OUT", "new"}});
   const std::string in = input("in.har");
@@ -419,18 +436,24 @@ TEST_F(LogicalFiles, PassEndAndRunEndSettleTheVersions) {
   EXPECT_EQ(mzrun1.lffowr, ' ');
   EXPECT_TRUE(fs::exists(in));
 
-  // A fatal end: the new file (state 'd', incomplete) and the disposable versions go; the
-  // kept original stays.
+  // A fatal end: the new file (state 'd') stays, said to be possibly incomplete; the
+  // disposable versions go, a version carried to the next subinterval among them; a
+  // kept version (the original, one read) is not touched.
+  tables.afn(8, 1) = fixed_field::fit(input("r.ud8"), 512);
+  tables.afs(8, 1) = "d";
+  tables.afn(9, 1) = fixed_field::fit(input("r.ud9"), 512);
+  tables.afs(9, 1) = "k";
   std::string status = "E-Something failed";
   const auto fatal = kopa_test::run_captured([&] { mzcdfe(false, status); });
   ASSERT_FALSE(fatal.stopped) << fatal.text << fatal.out;
   EXPECT_EQ(status, "E-Something failed");
-  EXPECT_FALSE(fs::exists(dir / "o.har"));
+  EXPECT_TRUE(fs::exists(dir / "o.har"));
   EXPECT_FALSE(fs::exists(dir / "w.ud4"));
   EXPECT_FALSE(fs::exists(v5));
+  EXPECT_FALSE(fs::exists(dir / "r.ud8"));
+  EXPECT_TRUE(fs::exists(dir / "r.ud9"));
   EXPECT_TRUE(fs::exists(in));
-  EXPECT_THAT(fatal.out, HasSubstr("(Incomplete file '" + path("o.har") + "' deleted.)"));
-  EXPECT_TRUE(termination_types::incomplete_outputs().empty());
+  EXPECT_EQ(fatal.out, " (%%Information. Retained (possibly incomplete) file\n   '" + path("o.har") + "'.)\n");
 }
 
 // The end of the last subinterval under automatic accuracy, when it was not accurate enough,
@@ -490,16 +513,22 @@ TEST_F(InaccurateLastSubinterval, LeavesTheFileOfAComplementaritysApproximateRun
   EXPECT_TRUE(s.aaaa && s.xxcr && s.bbbb);
 }
 
-TEST_F(LogicalFiles, ANormalEndCompletesTheOutputs) {
+// A normal end with no temporary copies says nothing and leaves every file as it was,
+// the versions carried from one subinterval to the next among them.
+TEST_F(LogicalFiles, ANormalEndLeavesTheFiles) {
   model({{"IN", "old"}, {"OUT", "new"}});
   command_file("file IN = " + input("in.har") + " ;\nfile OUT = " + path("o.har") + " ;\n");
   ASSERT_FALSE(open_files().stopped);
+  auto& tables = wnmzcom1::tables;
+  for (const int v : {8, 9}) {
+    tables.afn(v, 1) = fixed_field::fit(input("r.ud" + std::to_string(v)), 512);
+    tables.afs(v, 1) = "d";
+  }
   std::string status(70, ' ');
   const auto r = kopa_test::run_captured([&] { mzcdfe(false, status); });
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(termination_types::incomplete_outputs().empty());
-  EXPECT_TRUE(fs::exists(dir / "o.har"));
+  for (const char* f : {"o.har", "in.har", "r.ud8", "r.ud9"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ class WholeRun : public kopa_test::run_state {
 
 // A disk that fills while the run creates an output, writes one, writes the LOG file or
 // the Display file, or at the Display file's last flush: the file and the system's reason
-// named, exit 1 (no internal error), the incomplete outputs deleted, the LOG file and the
+// named, exit 1 (no internal error), the outputs made so far, the LOG file and the
 // Display file kept.
 TEST_F(WholeRun, AFullDiskIsAFailedWriteThatSettlesTheFiles) {
   const struct {
@@ -104,18 +104,21 @@ TEST_F(WholeRun, AFullDiskIsAFailedWriteThatSettlesTheFiles) {
          unit_io::faults.full_file = "regio.har";
          unit_io::faults.flush_errno = ENOSPC;
        },
-       {"UNABLE TO CREATE NEW FILE", "regio.har: No space left on device", "(E-File not opened)"},
+       {"UNABLE TO CREATE NEW FILE", "regio.har: No space left on device",
+        "(%%Information. Retained (possibly incomplete) file\n   '" + (fs::current_path() / "summary.har").string(),
+        "(E-File not opened)"},
        "",
-       with(inputs, {"run.log", "run.dis"})},
+       with(inputs, {"run.log", "run.dis", "summary.har", "checks.har"})},
       {"writing an output",
        [] {
          unit_io::faults.full_file = "regio.har";
          unit_io::faults.disk_room = 4000;
        },
        {"%% Error writing file \"" + (fs::current_path() / "regio.har").string() + "\":", "No space left on device.",
+        "(%%Information. Retained (possibly incomplete) file\n   '" + (fs::current_path() / "regio.har").string(),
         "(E-WRITE ERROR)"},
        "",
-       with(inputs, {"run.log", "run.dis"})},
+       with(inputs, {"run.log", "run.dis", "summary.har", "checks.har", "regio.har", "regsupp.har"})},
       {"writing the LOG file",
        [] {
          unit_io::faults.full_file = "run.log";
@@ -124,7 +127,7 @@ TEST_F(WholeRun, AFullDiskIsAFailedWriteThatSettlesTheFiles) {
        {"%% Error writing file \"" + (fs::current_path() / "run.log").string() + "\":", "No space left on device.",
         "(E-WRITE ERROR)"},
        "Error writing the LOG file " + (fs::current_path() / "run.log").string() + ": No space left on device",
-       with(inputs, {"run.log", "run.dis"})},
+       with(inputs, {"run.log", "run.dis", "summary.har", "checks.har", "regio.har", "regsupp.har"})},
       {"writing the Display file",
        [] {
          unit_io::faults.full_file = "run.dis";
@@ -133,7 +136,7 @@ TEST_F(WholeRun, AFullDiskIsAFailedWriteThatSettlesTheFiles) {
        {"%% Error writing file \"" + (fs::current_path() / "run.dis").string() + "\":", "No space left on device.",
         "run.dis'\n     was being written when the run stopped; it may be incomplete.", "(E-WRITE ERROR)"},
        "",
-       with(inputs, {"run.log", "run.dis"})},
+       with(inputs, {"run.log", "run.dis", "summary.har", "checks.har", "regio.har", "regsupp.har"})},
       {"the Display file's last flush", [] { run_services.mzcdfe = &full_disk_after_outputs; },
        {"%% Error writing file \"" + (fs::current_path() / "run.dis").string() + "\":", "No space left on device.",
         "(E-WRITE ERROR)"},
@@ -163,8 +166,8 @@ TEST_F(WholeRun, AFullDiskIsAFailedWriteThatSettlesTheFiles) {
   }
 }
 
-// A signal in the middle of the run: the outputs it leaves incomplete are deleted and
-// said so, the Display file is kept and said to be possibly incomplete, the LOG file kept.
+// A signal in the middle of the run: the outputs, the Display file and the LOG file are
+// kept, the outputs and the Display file said to be possibly incomplete.
 TEST_F(WholeRun, ASignalKeepsTheDisplayFileAndSaysItMayBeIncomplete) {
   const kopa_test::outcome r = run([] { run_services.mzcdf = &signal_after_pass; });
   EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.out;
@@ -173,10 +176,12 @@ TEST_F(WholeRun, ASignalKeepsTheDisplayFileAndSaysItMayBeIncomplete) {
                                "'\n     was being written when the run stopped; it may be incomplete."))
       << r.out;
   for (const auto& out : kopa_test::kopa_outputs)
-    EXPECT_THAT(r.out, HasSubstr(" (Incomplete file '" + (dir / out).string() + "' deleted.)")) << out;
+    EXPECT_THAT(r.out, HasSubstr(" (%%Information. Retained (possibly incomplete) file\n   '" + (dir / out).string() +
+                                 "'.)"))
+        << out;
   for (const auto& out : kopa_test::kopa_outputs)
     EXPECT_THAT(r.out, Not(HasSubstr(out + "'\n     was being written"))) << out;
-  EXPECT_EQ(files_left(), with(inputs, {"run.log", "run.dis"}));
+  EXPECT_EQ(files_left(), with(inputs, {"run.log", "run.dis", "summary.har", "checks.har", "regio.har", "regsupp.har"}));
   EXPECT_THAT(kopa_test::read_file(dir / "run.dis"), HasSubstr("This Display file is"));
 }
 

@@ -114,8 +114,9 @@ TEST_F(SageBadInputs, SolutionNamesTheRunCannotUseAreRefused) {
   }
 }
 
-// A damaged count of a character header that the run copies into the updated data: the
-// file is refused naming it and the header, and the updated data go.
+// A damaged count of a character header that the run copies into the updated data (or
+// reads as a set's elements): the file is refused naming it and the header; the results
+// go, the updated data stay, said possibly incomplete when the copy had begun.
 TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
   const std::vector<char> sound = [&] {
     std::ifstream in(dir / "data" / "basedata.har", std::ios::binary);
@@ -133,7 +134,8 @@ TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
     const char* header;
     int32_t field;  // 0 records to come, 1 total, 2 count
     int32_t value;
-  } cases[] = {{"FIN ", 1, 148}, {"LAB ", 0, 2}, {"COM ", 1, 2}};
+    bool copied;  // found while copying it into the updated data
+  } cases[] = {{"FIN ", 1, 148, true}, {"LAB ", 0, 2, false}, {"COM ", 1, 2, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
     std::vector<char> damaged = sound;
@@ -144,7 +146,11 @@ TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_THAT(r.out, HasSubstr("reading file \"" + fs::weakly_canonical(dir / "data" / "basedata.har").string() + "\""));
     EXPECT_THAT(r.out, HasSubstr("at header \"" + std::string(c.header, 3) + "\""));
-    EXPECT_FALSE(fs::exists(dir / "sim.upd"));
+    EXPECT_TRUE(fs::exists(dir / "sim.upd"));
+    EXPECT_EQ(r.out.find("sim.upd'\n     was being written when the run stopped; it may be incomplete.") !=
+                  std::string::npos,
+              c.copied)
+        << r.out;
     EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
   }
 }
@@ -315,7 +321,8 @@ void full_disk_for_the_solution_file(bool isextp, std::string& errmes) {
 }
 
 // The whole sage program in-process, with the unit layer's full disk at the Solution file's
-// close: the results it deletes are said deleted, the complete data outputs said kept.
+// close: the results it deletes are said deleted; the data outputs, settled by the end of
+// the run before, stay as they are, unsaid.
 class SageFullDiskAtTheEnd : public kopa_test::run_state {
  protected:
   void SetUp() override {
@@ -336,7 +343,7 @@ class SageFullDiskAtTheEnd : public kopa_test::run_state {
   fs::path dir, old_cwd;
 };
 
-TEST_F(SageFullDiskAtTheEnd, DeletedResultsAreSaidDeletedAndCompleteOutputsKept) {
+TEST_F(SageFullDiskAtTheEnd, DeletedResultsAreSaidDeletedAndTheDataOutputsKept) {
   std::ofstream(dir / "sim.cmf") << "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
                                     "updated file BASEDATA = sim.upd ;\nfile SUMMARY = sim_summary.har ;\n"
                                     "verbal description = a full disk ;\nmethod = euler ;\nsteps = 2 ;\n"
@@ -355,8 +362,9 @@ TEST_F(SageFullDiskAtTheEnd, DeletedResultsAreSaidDeletedAndCompleteOutputsKept)
     EXPECT_THAT(r.out, HasSubstr(" (Incomplete file '" + (dir / f).string() + "' deleted.)")) << f;
     EXPECT_FALSE(fs::exists(dir / f)) << f;
   }
+  EXPECT_THAT(r.out, Not(HasSubstr("Retained (possibly incomplete)")));
   for (const char* f : {"sim.upd", "sim_summary.har"}) {
-    EXPECT_THAT(r.out, HasSubstr(" (Complete file '" + (dir / f).string() + "' kept.)")) << f;
+    EXPECT_THAT(r.out, Not(HasSubstr((dir / f).string() + "' deleted.)"))) << f;
     EXPECT_TRUE(fs::exists(dir / f)) << f;
   }
 }

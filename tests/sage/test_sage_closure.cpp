@@ -80,9 +80,10 @@ struct bad_case {
   const char* text;  // in the output of the stop
 };
 
-// Each mistake is the user's: exit 1 with its message, and only the Display file
-// (which a stop keeps) is left.
-TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
+// Each mistake is the user's: exit 1 with its message; only the files made before the
+// closure is read are left: the Display file, the new summary file (said to be possibly
+// incomplete) and the updated data file, still empty.
+TEST_F(SageClosure, BadClosuresAndShocksStopBeforeAnyResult) {
   const std::vector<bad_case> cases{
       {"unknown variable", "exogenous xbar a t cpi nosuch ;\nrest endogenous ;\n", "E-Unknown variable"},
       {"unknown element", standard_closure + "shock xbar(\"fac9\") = 1 ;\n",
@@ -110,7 +111,10 @@ TEST_F(SageClosure, BadClosuresAndShocksStopLeavingNoOutput) {
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.text));
     EXPECT_THAT(r.out, testing::Not(HasSubstr("be cumulatively-retained endogenous")));
-    EXPECT_EQ(made(), (std::set<std::string>{"sim.dis", "stdout.txt", "stderr.txt"})) << r.out;
+    EXPECT_EQ(made(), (std::set<std::string>{"sim.dis", "sim.upd", "sim_summary.har", "stdout.txt", "stderr.txt"}))
+        << r.out;
+    EXPECT_THAT(r.out, HasSubstr("Retained (possibly incomplete) file\n   '" + (dir / "sim_summary.har").string()));
+    EXPECT_EQ(fs::file_size(dir / "sim.upd"), 0u);
   }
 }
 

@@ -106,7 +106,8 @@ TEST_F(SageDataRun, WritesEverySummaryValueAndTheDisplaysWithTheAssertionHolding
   EXPECT_NE(dis.find("INC"), std::string::npos) << dis;
 }
 
-TEST_F(SageDataRun, BrokenBalanceFailsTheAssertionAndLeavesNoSummary) {
+// The summary the stop leaves is said to be possibly incomplete.
+TEST_F(SageDataRun, BrokenBalanceFailsTheAssertionAndSaysTheSummaryMayBeIncomplete) {
   // Intermediate use of com1 by industry com2: com1 sells more, com2 costs more.
   values(data, "VINT")[position(data, "COM", "com1") + 3 * position(data, "COM", "com2")] += 5.0f;
   write_data();
@@ -114,7 +115,10 @@ TEST_F(SageDataRun, BrokenBalanceFailsTheAssertionAndLeavesNoSummary) {
   const e2e::run_result r = run({"-cmf", "data.cmf"});
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("Sales equal costs for every commodity"), std::string::npos) << r.out;
-  EXPECT_FALSE(std::filesystem::exists(dir / "summary.har"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "summary.har"));
+  EXPECT_NE(r.out.find("Retained (possibly incomplete) file\n   '" + (dir / "summary.har").string() + "'.)"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

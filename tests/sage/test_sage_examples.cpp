@@ -679,14 +679,17 @@ TEST_F(SageSimulation, SubintervalAtTheMinimumLengthStopsOrGoesOnAsAsked) {
 }
 
 // An intermediate version that cannot be created is found at the start of the run; a run
-// from a Command file cannot be asked for another name, so it stops, leaving no output.
+// from a Command file cannot be asked for another name, so it stops before any result: the
+// updated data file stays empty, the new summary file is said to be possibly incomplete.
 TEST_F(SageSimulation, AnIntermediateVersionThatCannotBeMadeStopsTheRunAtItsStart) {
   const outcome o = simulate("inter", "method = euler ;\nsteps = 2 4 ;\nintermediate file BASEDATA = no/such/dir/x ;");
   EXPECT_EQ(o.run.exit_code, 1) << o.run.out << o.run.err;
   EXPECT_NE(o.run.out.find(" Unable to open one of the intermediate update files."), std::string::npos) << o.run.out;
   EXPECT_NE(o.run.out.find("(E-Unexpected input in non-recovery mode)"), std::string::npos) << o.run.out;
-  EXPECT_FALSE(fs::exists(dir / "inter.upd"));
-  EXPECT_FALSE(fs::exists(dir / "inter_summary.har"));
+  EXPECT_EQ(fs::file_size(dir / "inter.upd"), 0u);
+  EXPECT_NE(o.run.out.find("Retained (possibly incomplete) file\n   '" + (dir / "inter_summary.har").string() + "'.)"),
+            std::string::npos)
+      << o.run.out;
 }
 
 // A subtotal can sum over shocked components only.

@@ -186,11 +186,11 @@ TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
   }
   // A refused setting leaves nothing but the LOG file and the Display file (which a stop
   // keeps); an accepted one the Solution and SLC files, the updated data and the summary too (and
-  // the AAL file of automatic accuracy).
+  // the AAL file of automatic accuracy, and the data carried between subintervals).
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string f = e.path().filename().string();
-    const bool output =
-        f == "sim.sl4" || f == "sim.slc" || f == "sim.upd" || f == "sim_summary.har" || f == "sim.aal";
+    const bool output = f == "sim.sl4" || f == "sim.slc" || f == "sim.upd" || f == "sim_summary.har" ||
+                        f == "sim.aal" || f == "sim.ud8" || f == "sim.ud9";
     EXPECT_TRUE(f == "sim.cmf" || f == "sim.log" || f == "sim.dis" || f == "data" || f == "temp" || f == "stdout.txt" ||
                 f == "stderr.txt" || (output && c.exit_code == accepted))
         << f;

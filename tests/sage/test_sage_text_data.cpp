@@ -101,10 +101,15 @@ class SageTextData : public sage_test::sage_run {
     return run_example("textdata", SAGE_TXT_BINARY, more);
   }
 
-  // No intermediate version of the data is left in the folder.
+  // No intermediate version of the data is left in the folder but the data carried from
+  // one subinterval to the next (versions 8 and 9), which stay after use.
   void expect_no_intermediate_files() {
-    for (const auto& e : fs::directory_iterator(dir))
-      EXPECT_NE(e.path().extension().string().substr(0, 3), ".ud") << e.path();
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string x = e.path().extension().string();
+      if (x.substr(0, 3) == ".ud") {
+        EXPECT_TRUE(x == ".ud8" || x == ".ud9") << e.path();
+      }
+    }
   }
 
   static double relative(double a, double b) { return std::abs(a - b) / std::max(std::abs(b), 1e-30); }
@@ -167,7 +172,8 @@ TEST_F(SageTextData, ResultsAndUpdatedDataAreThoseOfTheHeaderArrayRun) {
   EXPECT_LT(largest, 1.2e-7);
   EXPECT_LT(imbalance(updated[0].reals, updated[1].reals, updated[2].reals), 1e-5);
 
-  // The intermediate versions of the text data (extra data) are gone with the run.
+  // The intermediate versions of the text data (extra data) are gone with the run, but for
+  // the data carried between subintervals.
   expect_no_intermediate_files();
 }
 
@@ -257,7 +263,7 @@ TEST_F(SageTextData, UpdatedValuesKeepTheShapeOfTheOriginalArray) {
 }
 
 // A text data file that ends before the arrays the READs take stops the run with the
-// reader's message and leaves no updated file.
+// reader's message; the updated file stays as the start of the run made it, empty.
 TEST_F(SageTextData, ShortTextDataFileStops) {
   const std::string text = example_text();
   text_data_file(text.substr(0, text.find(" 3 2  real")));
@@ -266,11 +272,11 @@ TEST_F(SageTextData, ShortTextDataFileStops) {
   EXPECT_NE(t.out.find(" Reading VFIN(COM,FIN)\n \n  There is no \"how much data\" information on the file."),
             std::string::npos)
       << t.out;
-  EXPECT_FALSE(fs::exists(dir / "textdata.upd"));
+  EXPECT_EQ(fs::file_size(dir / "textdata.upd"), 0u);
 }
 
 // An array in the spreadsheet layout with a value that cannot be read: the reader says
-// so, and the READ stops with its own text; no updated file is left.
+// so, and the READ stops with its own text; the updated file stays empty.
 TEST_F(SageTextData, UnreadableSpreadsheetValueStopsTheRead) {
   const std::string text = example_text();
   const size_t from = text.find(" 3 3  real row_order header \"VINT\""), to = text.find(" ! (Entries", from);
@@ -283,7 +289,7 @@ TEST_F(SageTextData, UnreadableSpreadsheetValueStopsTheRead) {
   EXPECT_NE(t.out.find("\n \n   There was an error reading data from a text file.\n", at), std::string::npos) << t.out;
   EXPECT_NE(t.out.find("E-Error from RWRI[C]TXSS", at), std::string::npos) << t.out;
   EXPECT_EQ(t.out.find(" (In ", at), std::string::npos) << t.out;
-  EXPECT_FALSE(fs::exists(dir / "textdata.upd"));
+  EXPECT_EQ(fs::file_size(dir / "textdata.upd"), 0u);
 }
 
 // The example's text data file is what sagedata writes beside the header-array file.

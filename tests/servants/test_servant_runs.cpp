@@ -241,7 +241,8 @@ TEST_F(ServantRuns, EachServantsJobFileHoldsTheFirstStepOfItsCalculation) {
 }
 
 // A launch command that kills the servant at once: the master stops with exit 1 naming
-// the servant and how its process ended, and keeps its LOG file.
+// the servant and how its process ended, and keeps its LOG file; its updated data file
+// stays as the start of the run made it, empty.
 TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   write_command_file("master", "servants = 2 ;\n");
   const scoped_env env("KOPA_SERVANT_LAUNCH", "timeout -s KILL 0.01");
@@ -256,7 +257,7 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   ASSERT_TRUE(fs::exists(dir / "master.log"));
   EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
             std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "master.upd"));
+  EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
 }
 
 // The run alone, then a master with one servant (and `more` statements) that starts its
@@ -325,10 +326,12 @@ TEST_F(ServantRuns, UnderDebugOption142MasterAndServantPauseAtEveryPass) {
 }
 
 // A servant killed during its calculation: the master stops with exit 1 naming how the
-// servant ended, keeps its LOG file and leaves no output. (Under debug option 142 the
+// servant ended, keeps its LOG file and leaves no result (its updated data file stays
+// empty, as the start of the run made it; its summary, written in the first pass, stays).
+// (Under debug option 142 the
 // servant waits for a line of its terminal before each pass: given four, it waits before
 // its fifth, the fourth step of its calculation, and is killed there.)
-TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutput) {
+TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutResults) {
   std::ofstream(dir / "answers.txt") << std::string(40, '\n');
   std::ofstream(dir / "kill_mid.py")
       << "import os, signal, subprocess, sys\n"
@@ -357,8 +360,9 @@ TEST_F(ServantRuns, AServantKilledDuringItsCalculationStopsTheMasterWithoutOutpu
   ASSERT_TRUE(fs::exists(dir / "master.log"));
   EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
             std::string::npos);
-  for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
-    EXPECT_FALSE(fs::exists(dir / output)) << output;
+  EXPECT_FALSE(fs::exists(dir / "master.sl4"));
+  EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
+  EXPECT_TRUE(fs::exists(dir / "master_summary.har"));
   EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output"));
 }
 
@@ -403,7 +407,7 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
 // - a servant that stops with an error (its master's set file taken away before it
 //   starts) tells its master in its master-stop file, and its LOG file is appended to the
 //   master's.
-TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutOutput) {
+TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
   struct failing_case {
     const char* script;
     std::string launch;
@@ -440,8 +444,9 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutOutput) {
       ASSERT_NE(servant, std::string::npos) << log;
       EXPECT_NE(log.find(c.servant_log, servant), std::string::npos) << c.script;
     }
-    for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
-      EXPECT_FALSE(fs::exists(dir / output)) << c.script << " " << output;
+    EXPECT_FALSE(fs::exists(dir / "master.sl4")) << c.script;
+    EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u) << c.script;
+    EXPECT_TRUE(fs::exists(dir / "master_summary.har")) << c.script;
     EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output")) << c.script;
   }
 }
@@ -897,36 +902,28 @@ TEST_F(HandStartedServant, DoesOnlyTheSubintervalItsJobNames) {
 }
 
 // The data a run of several subintervals carries from one to the next (versions 8 and 9 of
-// the updated data file, what a servant of a later subinterval starts from) are on file
-// while it runs and go at its end, a clean one or a stop; writing them changes none of
-// its outputs. Debug option 124 keeps them, with the other work files.
-TEST_F(ServantRuns, DataCarriedBetweenSubintervalsAreGoneAtTheEndOfTheRun) {
-  // (The files hold their own names and dates; the Solution file also the Command file.)
-  const std::vector<std::string> outputs = {"upd", "slc"};
-  write_command_file("kept", "subintervals = 3 ;\ndebug options = 124 ;\n");
-  const e2e::run_result kept = run({"-cmf", "kept.cmf"});
-  ASSERT_EQ(kept.exit_code, 0) << kept.out;
-  EXPECT_TRUE(fs::exists(dir / "kept.ud8"));
-  EXPECT_TRUE(fs::exists(dir / "kept.ud9"));
-  // The data at the start of the last subinterval are the updated data of that start.
-  EXPECT_NE(reals(dir / "kept.ud9", "VINT", 3, 3), reals(dir / "kept.upd", "VINT", 3, 3));
-  EXPECT_NE(reals(dir / "kept.ud9", "VINT", 3, 3), reals(dir / "data" / "basedata.har", "VINT", 3, 3));
-
+// the updated data file, what a servant of a later subinterval starts from) stay after a
+// clean end, as they stay after use; a stop deletes those not yet used. No other
+// intermediate version is left.
+TEST_F(ServantRuns, DataCarriedBetweenSubintervalsStayAfterACleanEnd) {
   write_command_file("alone", "subintervals = 3 ;\n");
   const e2e::run_result alone = run({"-cmf", "alone.cmf"});
   ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  EXPECT_TRUE(fs::exists(dir / "alone.ud8"));
+  EXPECT_TRUE(fs::exists(dir / "alone.ud9"));
   for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.path().stem() == "alone") {
-      EXPECT_FALSE(e.path().extension().string().starts_with(".ud")) << e.path();
+    const std::string x = e.path().extension().string();
+    if (e.path().stem() == "alone" && x.starts_with(".ud")) {
+      EXPECT_TRUE(x == ".ud8" || x == ".ud9") << e.path();
     }
   }
-  for (const std::string& x : outputs) EXPECT_EQ(kopa_test::read_file(dir / ("alone." + x)).size(),
-                                                 kopa_test::read_file(dir / ("kept." + x)).size()) << x;
-  EXPECT_EQ(reals(dir / "alone.upd", "VINT", 3, 3), reals(dir / "kept.upd", "VINT", 3, 3));
-  EXPECT_EQ(reals(dir / "alone.sl4", "CUMS", 37, 1), reals(dir / "kept.sl4", "CUMS", 37, 1));
+  // The data at the start of the last subinterval are the updated data of that start.
+  EXPECT_NE(reals(dir / "alone.ud9", "VINT", 3, 3), reals(dir / "alone.upd", "VINT", 3, 3));
+  EXPECT_NE(reals(dir / "alone.ud9", "VINT", 3, 3), reals(dir / "data" / "basedata.har", "VINT", 3, 3));
 
   // A run that stops in its second subinterval (debug option 135 pauses before every
-  // step's solve; the input ends after the 15 steps of the first) leaves no data behind.
+  // step's solve; the input ends after the 15 steps of the first) leaves no data carried
+  // over; its updated data file stays as the start of the run made it, empty.
   write_command_file("stopped", "subintervals = 3 ;\ndebug options = 135 ;\n");
   std::ofstream(dir / "answers.txt") << std::string(15, '\n');
   fs::create_directories(dir / "temp");
@@ -934,7 +931,7 @@ TEST_F(ServantRuns, DataCarriedBetweenSubintervalsAreGoneAtTheEndOfTheRun) {
   EXPECT_NE(stopped.exit_code, 0) << stopped.out;
   EXPECT_NE(stopped.out.find("Beginning subinterval number 2."), std::string::npos) << stopped.out;
   EXPECT_FALSE(fs::exists(dir / "stopped.ud8")) << stopped.out;
-  EXPECT_FALSE(fs::exists(dir / "stopped.upd"));
+  EXPECT_EQ(fs::file_size(dir / "stopped.upd"), 0u);
 }
 
 struct bad_start {
