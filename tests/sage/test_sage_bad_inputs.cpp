@@ -303,7 +303,9 @@ TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
     EXPECT_THAT(r.out, HasSubstr((dir / c.file).string()));
     for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
     EXPECT_THAT(r.out, Not(HasSubstr("internal program error")));
-    for (const char* f : {"sim.sl4", "sim.slc", "sim.upd"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    for (const char* f : {"sim.sl4", "sim.slc"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    // The updated data file stays as the start of the run made it, empty.
+    EXPECT_EQ(fs::file_size(dir / "sim.upd"), 0u);
   }
 }
 
