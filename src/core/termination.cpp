@@ -155,8 +155,10 @@ int exit_code_for(std::string_view status) {
 // ---------------------------------------------------------------------------------------
 // Error stop steps.
 
-// Returns true when an active context marks the error as ignored.
-bool print_extra_error_information(const std::string& message) {
+// Returns true when an active context marks the error as ignored. A servant's context
+// ("IsSlave") sets tell_master: its master-stop file gets the message once the class
+// handler has made it final.
+bool print_extra_error_information(const std::string& message, bool& tell_master) {
   if (g_contexts.empty() || g_contexts_running) return false;
   struct running_scope {
     running_scope() { g_contexts_running = true; }
@@ -168,10 +170,7 @@ bool print_extra_error_information(const std::string& message) {
   for (auto it = contexts.rbegin(); it != contexts.rend(); ++it) {
     const std::string name(rtrim(fit(*it, 30)));
     if (name == "IsSlave") {
-      if (core_services.mzcmsf) {
-        std::string mes = message;
-        core_services.mzcmsf("fatal", mes);
-      }
+      tell_master = core_services.mzcmsf != nullptr;
     } else if (name == "wncnmc") {
       const int32_t infun = core_services.infun ? core_services.infun() : 0;
       // The lines need an open Information file; without one they are skipped.
@@ -674,7 +673,12 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
   std::string message = e_message(errmes);
 
   // 3. Active contexts; an ignored error returns to the caller.
-  if (print_extra_error_information(message)) return;
+  bool tell_master = false;
+  std::string told = message;
+  if (print_extra_error_information(message, tell_master)) {
+    if (tell_master) core_services.mzcmsf("fatal", told);
+    return;
+  }
 
   // 4. Handler of the error class.
   switch (cls) {
@@ -714,6 +718,11 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
       break;
     default:
       break;
+  }
+  // A servant tells its master the whole message, the handler's own text included.
+  if (tell_master) {
+    told = message;
+    core_services.mzcmsf("fatal", told);
   }
 
   // 5. The standard files are closed by the normal stop, not here.

@@ -2,6 +2,10 @@
 #include "model_program/servant_loops.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "coefficients/range_checks.h"
@@ -385,6 +389,34 @@ bool keeps_results_of(int32_t kmstsl) {
   return !mslave::dokmstslbyslave[at(kmstsl)];
 }
 
+namespace {
+
+// Why the servant's state of its calculation ("MSTD") does not fit (empty when it does): it
+// must be of the state's size (the total's, then each subtotal's), finite, and give the
+// results the servant wrote beside it ("MSTS"), to the rounding of a servant on another
+// machine. A damaged state would give wrong results without a word.
+std::string servant_state_fault(const simulation_steps::state& s, int32_t k, const std::vector<double>& pos) {
+  const size_t n = s.now.size();
+  if (pos.size() != n * (1 + s.subtotals.size()))
+    return "its header \"MSTD\" is not of the size of this simulation";
+  for (const double v : pos)
+    if (!std::isfinite(v)) return "its header \"MSTD\" holds a value that is not a number";
+  const std::vector<float> mine =
+      simulation_steps::kept_results(s, {pos.begin(), pos.begin() + static_cast<ptrdiff_t>(n)});
+  const int64_t first = int64_t{k - 1} * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
+  const auto theirs = std::span<const float>(kvinc5.mstsol.data()).subspan(static_cast<size_t>(first), mine.size());
+  for (size_t p = 0; p < mine.size(); ++p) {
+    const float a = mine[p], b = theirs[p];
+    const bool agree = a == b || (std::isnan(a) && std::isnan(b)) ||
+                       (std::isfinite(a) && std::isfinite(b) &&
+                        std::fabs(a - b) <= 4.0f * FLT_EPSILON * std::max(std::fabs(a), std::fabs(b)) + FLT_MIN);
+    if (!agree) return "its header \"MSTD\" does not give the results of its header \"MSTS\"";
+  }
+  return {};
+}
+
+}  // namespace
+
 void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
   if (!is_master() || !sharing_now()) return;
   master_stop_request rq;
@@ -396,9 +428,11 @@ void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
     mzrslo(k, mzrun1.ksint, model_counts.numcp, errmes);
     // The servant's state of its calculation, total and subtotals, as it reached it.
     const std::vector<double>& pos = servant_results.positions[at(k)];
+    if (const std::string why = servant_state_fault(s, k, pos); !why.empty()) {
+      say_servant_output_damaged(k, why);
+      stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
+    }
     const size_t n = s.now.size();
-    if (pos.size() != n * (1 + s.subtotals.size()))
-      stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Servant output does not fit this simulation", error_class::user);
     s.calculation[at(k)].assign(pos.begin(), pos.begin() + static_cast<ptrdiff_t>(n));
     for (size_t j = 0; j < s.subtotals.size(); ++j)
       s.subtotals[j].calculation[at(k)].assign(pos.begin() + static_cast<ptrdiff_t>(n * (j + 1)),

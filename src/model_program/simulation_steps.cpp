@@ -768,14 +768,17 @@ void end_of_calculation(state& s, const run_context& rc, std::string& errmes) {
   // The calculation's results over the subinterval, every kept component, for the check
   // of the shocked components.
   const bool debg123 = rc.debg[mzdebg::print_mstsol];
-  std::vector<float> kept(s.kept.size());
-  for (size_t p = 0; p < s.kept.size(); ++p)
-    kept[p] = static_cast<float>(unlogged(s.kind[s.kept[p]], s.now[s.kept[p]]));
-  keep_calculation_results(k, kept, debg123, errmes);
+  keep_calculation_results(k, kept_results(s, s.now), debg123, errmes);
   // Not checked when the Newton errors are reported after the simulation.
   if (!(rc.newton.delnewtl && rc.newton.rnwterrend))
     shock_check::mzcshs("endmstsl", rc.files->swkun, k, rc.position.ksint, false, rc.method.sidone, rc.method.silen,
                         errmes);
+}
+
+std::vector<float> kept_results(const state& s, const position& at) {
+  std::vector<float> kept(s.kept.size());
+  for (size_t p = 0; p < s.kept.size(); ++p) kept[p] = static_cast<float>(unlogged(s.kind[s.kept[p]], at[s.kept[p]]));
+  return kept;
 }
 
 void extrapolate(state& s, const run_context& rc, std::string& errmes) {

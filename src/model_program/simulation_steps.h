@@ -126,6 +126,10 @@ void redo_step(state& s, const run_context& rc, std::string& errmes);
 // At the end of a multi-step calculation (not the extrapolation): its results kept.
 void end_of_calculation(state& s, const run_context& rc, std::string& errmes);
 
+// The results of a calculation that reached `at`, every kept component in the order of the
+// Solution file, in single precision: what the calculation's end keeps of it.
+std::vector<float> kept_results(const state& s, const position& at);
+
 // The extrapolation pass: the results (and the updated data) combined from the calculations.
 void extrapolate(state& s, const run_context& rc, std::string& errmes);
 

@@ -1,8 +1,12 @@
 // The master's stop test, wait, LOG appending and results of its servants.
 #include "servants/master_side.h"
 
+#include <array>
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_file/mzbas1.h"
@@ -126,7 +130,7 @@ void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) 
     std::string line;
     if (!std::getline(in, line))
       stops::stop(stops::routine{"MZMSSE"}, errmes, "E-End of file reading Master Stop file", error_class::end_of_file);
-    line = fixed_field::fit(line, 70);
+    // The servant's message whole, however long it is.
     const std::string_view word = rtrim(line);
     if (word == "outrange") {
       out("\\\\n %% Servant running KMSTSL=" + std::to_string(k) +
@@ -232,6 +236,32 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
   }
 }
 
+void say_servant_output_damaged(int32_t k, std::string_view why) {
+  out("\\\\n %% The output file of the servant doing multi-step calculation " + std::to_string(k) + ",\\\\n   " +
+      mslave::slaveoutputfile[at(k)] + ", is damaged: " + std::string(why) + ".");
+}
+
+namespace {
+
+// Why header `header` of the servant's output file on `unit` does not fit (empty when it
+// does): it must hold `type` values ('r' for single or double reals) of exactly the sizes
+// `dims` (sizes of 1 at the end left out).
+std::string header_size_fault(int32_t unit, std::string_view header, char type, std::vector<int32_t> dims,
+                              std::string& errmes) {
+  if (!har_files::file_has_header(unit, header)) return "it has no header \"" + std::string(header) + "\"";
+  char found = ' ';
+  int32_t numdim = 0, total = 0;
+  std::array<int32_t, 15> size{};
+  hahmd7(unit, header, true, true, false, ' ', found, numdim, size, total, errmes);
+  while (numdim > 0 && size[static_cast<size_t>(numdim - 1)] == 1) --numdim;
+  while (!dims.empty() && dims.back() == 1) dims.pop_back();
+  bool fits = found == type && numdim == static_cast<int32_t>(dims.size());
+  for (size_t d = 0; fits && d < dims.size(); ++d) fits = size[d] == dims[d];
+  return fits ? std::string() : "its header \"" + std::string(header) + "\" is not of the size of this simulation";
+}
+
+}  // namespace
+
 void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRSLO");
   int32_t unit = 0;
@@ -239,6 +269,12 @@ void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
   bool openok = false;
   opflpn(unit, mslave::slaveoutputfile[at(k)], "old", "header", openok, errmes);
   if (!openok) stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
+  using sizes = std::pair<std::string_view, std::vector<int32_t>>;
+  for (const auto& [header, dims] : {sizes{"MSTS", {kvinc5.tbcol, kvinc5.nsubto + 1}}, sizes{"MXRR", {3, 1}}})
+    if (const std::string why = header_size_fault(unit, header, 'r', dims, errmes); !why.empty()) {
+      say_servant_output_damaged(k, why);
+      stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
+    }
   const int64_t block = int64_t{kvinc5.mmsbt + 1} * kvinc5.dim1_mstsol;
   auto all = std::span<float>(kvinc5.mstsol.data());
   if (static_cast<int64_t>(all.size()) < block * k)

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What a stop request from a servant asks of the master.
 struct master_stop_request {
@@ -23,7 +24,12 @@ void mzcssf(int32_t thiskmstsl, std::string& errmes);
 // Appends servant k's LOG file to the master's.
 void mzaslf(int32_t thiskmstsl, std::string& errmes);
 // Takes over servant k's results (output file) and copies its updated-coefficient file.
+// Each header must have the size this simulation gives it.
 void mzrslo(int32_t thiskmstsl, int32_t ksint, int32_t numcp, std::string& errmes);
+// Says that servant k's output file is damaged, naming it and what is wrong (`why`); the
+// caller then stops with damaged_servant_output (user's class).
+void say_servant_output_damaged(int32_t thiskmstsl, std::string_view why);
+inline constexpr std::string_view damaged_servant_output = "E-Servant output file is damaged";
 
 namespace mslave_methods {
 void isslavejobrunning(int32_t thiskmstsl, bool& jobisrunning, std::string& errmes);

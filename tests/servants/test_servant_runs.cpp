@@ -430,6 +430,18 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
        {"Servant running KMSTSL=3 has had fatal error",
         "(E-Stopping because a servant has stopped with fatal error)"},
        "E-Unable to open Slave Set file"},
+      // A shock work file whose first record cannot be read: the servant's message whole,
+      // its read handler's text included.
+      {"bad_swk.py",
+       "import os, sys\n"
+       "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "name = os.path.join(folder, 'servant-output.swk')\n"
+       "d = bytearray(open(name, 'rb').read())\n"
+       "d[0] ^= 1\n"
+       "open(name, 'wb').write(d)\n"
+       "os.execv(sys.argv[1], sys.argv[1:])\n",
+       {"    [Its message: E-Read error]", "(E-Stopping because a servant has stopped with fatal error)"},
+       "servant-output.swk"},
   };
   for (const failing_case& c : cases) {
     fs::remove(dir / "master.log");
@@ -448,6 +460,71 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
     EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u) << c.script;
     EXPECT_TRUE(fs::exists(dir / "master_summary.har")) << c.script;
     EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output")) << c.script;
+  }
+}
+
+// A servant output damaged after its servant wrote it (the launch command changes one byte
+// once its servant has ended; under debug option 143 the master waits for that end): the
+// master checks what it reads, its solution in double precision ("MSTD") against the
+// results beside it ("MSTS") and every header's size against this simulation's, and stops
+// naming the file, without output.
+TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
+  // The launch script: FLIP names the header, the byte and what is done to it.
+  const std::string script =
+      "import os, struct, subprocess, sys\n"
+      "folder = sys.argv[-1].split('=', 1)[1]\n"
+      "code = subprocess.call(sys.argv[1:])\n"
+      "name = os.path.join(folder, 'servant-output')\n"
+      "d = bytearray(open(name, 'rb').read())\n"
+      "recs, i = [], 0\n"
+      "while i < len(d):\n"
+      "    n = struct.unpack('<i', d[i:i + 4])[0]\n"
+      "    recs.append((i + 4, n))\n"
+      "    i += n + 8\n"
+      "header, what = os.environ['FLIP'].split()\n"
+      "k = [j for j, (o, n) in enumerate(recs) if d[o:o + n] == header.encode()][0]\n"
+      "def largest(o, n, size, form):\n"
+      "    # the most significant byte of the value of largest magnitude\n"
+      "    count = (n - 32) // size\n"
+      "    v = struct.unpack('<%d%s' % (count, form), bytes(d[o + 32:o + 32 + size * count]))\n"
+      "    j = max(range(count), key=lambda j: abs(v[j]))\n"
+      "    return o + 32 + size * j + size - 1\n"
+      "if what == 'name':\n"
+      "    at = recs[k][0] + 3\n"
+      "elif what == 'rows':\n"
+      "    at = recs[k + 1][0] + 84\n"
+      "elif header == 'MSTD':\n"
+      "    end = [j for j in range(k, len(recs)) if d[recs[j][0]:recs[j][0] + 8] == b'    END '][0]\n"
+      "    at = largest(recs[end - 1][0], recs[end - 1][1], 8, 'd')\n"
+      "else:\n"
+      "    at = largest(recs[k + 2][0], recs[k + 2][1], 4, 'f')\n"
+      "d[at] ^= 1\n"
+      "open(name, 'wb').write(d)\n"
+      "sys.exit(code)\n";
+  struct damage_case {
+    const char* flip;
+    const char* why;
+  };
+  const damage_case cases[] = {
+      {"MSTD value", "its header \"MSTD\" does not give the results of its header \"MSTS\""},
+      {"MSTS value", "its header \"MSTD\" does not give the results of its header \"MSTS\""},
+      {"MSTS rows", "its header \"MSTS\" is not of the size of this simulation"},
+      {"MXRR name", "it has no header \"MXRR\""},
+  };
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.flip);
+    fs::remove_all(dir / "master-ms3");
+    const scoped_env flip("FLIP", c.flip);
+    const e2e::run_result master = master_launching_through("damage.py", script, "debug options = 143 ;\n");
+    EXPECT_EQ(master.exit_code, 1) << master.out << master.err;
+    for (const std::string& s :
+         {std::string(" %% The output file of the servant doing multi-step calculation 3,\n"
+                      "    master-ms3/servant-output, is damaged: ") +
+              c.why + ".",
+          std::string(" (E-Servant output file is damaged)")})
+      EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
+    for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
+      EXPECT_FALSE(fs::exists(dir / output)) << output;
   }
 }
 
