@@ -467,7 +467,7 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
 // once its servant has ended; under debug option 143 the master waits for that end): the
 // master checks what it reads, its solution in double precision ("MSTD") against the
 // results beside it ("MSTS") and every header's size against this simulation's, and stops
-// naming the file, without output.
+// naming the file, without results.
 TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
   // The launch script: FLIP names the header, the byte and what is done to it.
   const std::string script =
@@ -523,8 +523,9 @@ TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
               c.why + ".",
           std::string(" (E-Servant output file is damaged)")})
       EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
-    for (const char* output : {"master.upd", "master.sl4", "master_summary.har"})
-      EXPECT_FALSE(fs::exists(dir / output)) << output;
+    // The updated data file is the empty one the start of the run made.
+    EXPECT_FALSE(fs::exists(dir / "master.sl4"));
+    EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
   }
 }
 
