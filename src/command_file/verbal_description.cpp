@@ -41,6 +41,17 @@ void allocate_desc(std::string_view rname, int32_t mmdesc, std::string& errmes) 
 
 }  // namespace
 
+std::vector<std::string> verbal_text_lines(std::string_view text, char sep) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == sep)
+      lines.emplace_back();
+    else if (lines.back().size() < static_cast<std::size_t>(verbal_line_length))
+      lines.back() += c;
+  }
+  return lines;
+}
+
 void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> mstsl,
             int32_t nsint, bool autacc, std::string& errmes) {
   static constexpr std::string_view rname = "YLVDCF";
@@ -73,31 +84,14 @@ void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> ms
   }
   const std::string text = stmt.substr(p + 1, stmt.size() - p - 2);
 
-  int32_t nsep = 0;
-  for (char c : text)
-    if (c == sep) ++nsep;
-  const int32_t mmdesc = nsep + 1 + 3;  // three spare lines for the standard lines
+  const std::vector<std::string> lines = verbal_text_lines(text, sep);
+  const auto numdes = static_cast<int32_t>(lines.size());
+  const int32_t mmdesc = numdes + 3;  // three spare lines for the standard lines
   allocate_desc(rname, mmdesc, errmes);
-
+  for (int32_t n = 1; n <= numdes; ++n)
+    put_line(verbal_description.desc, n, lines[static_cast<std::size_t>(n - 1)]);
+  verbal_description.numdes = numdes;
   auto& desc = verbal_description.desc;
-  int32_t curnum = 1;
-  std::string current;
-  auto finish = [&]() { put_line(desc, curnum, current); };
-  for (char c : text) {
-    if (c == sep) {
-      finish();
-      ++curnum;
-      if (curnum > mmdesc) {
-        errmes = "E-CURNUM,MMDES error";
-        termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
-      }
-      current.clear();
-    } else if (current.size() < static_cast<std::size_t>(verbal_line_length)) {
-      current += c;
-    }
-  }
-  finish();
-  verbal_description.numdes = curnum;
 
   int32_t again = 0;
   cmgnck("verbal", again, errmes);

@@ -15,6 +15,11 @@
 void ylvdcf(std::string_view method, int32_t nmstsl, std::span<const int32_t> mstsl,
             int32_t nsint, bool autacc, std::string& errmes);
 
+// The description's lines in the text of a stored "verbal description" statement (what
+// follows its "=", up to the final ";"): a new line at each new-paragraph character sep,
+// the characters of a line beyond the 79th dropped.
+std::vector<std::string> verbal_text_lines(std::string_view text, char sep);
+
 // Asks for the text at the terminal (or reads it from the Stored-input file) until a
 // line "**end", then appends the standard lines.
 // Returns its status in errmes.

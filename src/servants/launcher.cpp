@@ -9,6 +9,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
+#include "command_file/verbal_description.h"
 #include "core/exchange_files.h"
 #include "core/unit_io.h"
 #include "core/fixed_field.h"
@@ -19,6 +20,7 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/closing.h"
+#include "files/constants.h"
 #include "files/file_open.h"
 #include "files/file_ops.h"
 #include "files/system_services.h"
@@ -70,13 +72,33 @@ int32_t open_new_in_folder(const std::string& name, std::string_view kind, std::
   return unit;
 }
 
+// The verbal description, stored as "verbal description =", its text and ";": the words
+// alone on the first line and each line of the master's description on one of its own,
+// the last one ending the statement, so that the servant's description is the master's.
+void add_verbal_description(std::string_view st, std::vector<std::string>& lines, std::string& errmes) {
+  constexpr std::string_view start = "verbal description =";
+  std::string npch;
+  int32_t lnpch = 0;
+  qdbnfc("npch", npch, lnpch, errmes);
+  const std::vector<std::string> text =
+      verbal_text_lines(st.substr(start.size(), st.size() - start.size() - 1), npch.empty() ? '\x01' : npch[0]);
+  lines.emplace_back(start);
+  for (const std::string& line : text) lines.emplace_back(rtrim(line));
+  lines.back() += ";";
+}
+
 // The master's Command file as the servant reads it: its statements as the master stored
-// them (command-line parameters put in), one a line.
+// them (command-line parameters put in), one a line, the verbal description over as many
+// lines as the master's.
 void write_command_file(int32_t k, std::string& errmes) {
   const auto& qdcm_state = qdcm::state;
   std::vector<std::string> lines{"! Command file of servant " + std::to_string(k) + ", written by its master."};
   for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
     std::string st(rtrim(qdcm_state.statement(i)));
+    if (st.starts_with("verbal description =") && st.ends_with(';')) {
+      add_verbal_description(st, lines, errmes);
+      continue;
+    }
     // A statement over several lines: one line here.
     for (char& c : st)
       if (static_cast<unsigned char>(c) < 32) c = ' ';

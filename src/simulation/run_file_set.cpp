@@ -693,12 +693,25 @@ std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroo
 
 // The SLC, UDC and AVC files of a simulation: which are written ("slc file", "udc file",
 // "avc file", "-udc"), the CVL statement ignored, then each opened with its creation
-// information and its time stamp, form and blanks headers.
+// information and its time stamp, form and blanks headers. A servant's coefficient values
+// are its master's: it opens the SLC file its master gave it as an existing file, reads
+// none of those statements and writes no coefficient-value file of its own.
 void simulation_value_files(const request& rq, bool iscmdf, const std::string& root, const std::string& tmdate,
                             std::string& errmes) {
   auto& run_record = run_files::record;
   run_record.wrslc = true;
   run_record.wrudc = run_record.wravc = false;
+  if (mslave::isslave) {
+    qduni2("new", run_record.slcun, "SLCUN ", errmes);
+    const std::string given(rtrim(mslave::thisslaveslcinfofile));
+    bool opened = false;
+    opflpn(run_record.slcun, given, "old", "header", opened, errmes);
+    if (!opened)
+      stops::stop_as_given(rname, errmes, "E-Could not open existing SlaveSLCFile", termination::error_class::program);
+    run_record.slcfil = fixed_field::fit(given, 512);
+    run_record.slcop = false;
+    return;
+  }
   if (iscmdf) {
     bool keep = !run_record.delnewslc;
     cmpyn("slc file", keep, "Will produce SLC file", "Will not produce SLC file", errmes);
@@ -727,22 +740,10 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
       stops::stop_as_given(rname, errmes, "E-Old/new SLC name clash", termination::error_class::user);
     }
   }
-  if (mslave::isslave) {
-    // A servant's coefficient values are its master's: it opens the SLC file its master
-    // gave it as an existing file and writes none of its own.
-    const std::string given(rtrim(mslave::thisslaveslcinfofile));
-    bool opened = false;
-    opflpn(run_record.slcun, given, "old", "header", opened, errmes);
-    if (!opened)
-      stops::stop_as_given(rname, errmes, "E-Could not open existing SlaveSLCFile", termination::error_class::program);
-    run_record.slcfil = fixed_field::fit(given, 512);
-    run_record.slcop = false;
-  } else {
-    open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil, errmes);
-    run_record.slcop = true;
-    wrcref(run_record.slcun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
-  }
+  open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil, errmes);
+  run_record.slcop = true;
+  wrcref(run_record.slcun, rq.prognv, "header", errmes);
+  opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
   // UDC and AVC.
   if (run_record.wrudc) {
     qduni2("new", run_record.udcun, "UDCUN ", errmes);
@@ -765,7 +766,7 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
     int32_t blanks = 4;
     qdflnb("wr", unit, blanks, errmes);
   };
-  if (!mslave::isslave) stamp(run_record.slcun, "SLC");
+  stamp(run_record.slcun, "SLC");
   if (run_record.wrudc) stamp(run_record.udcun, "UDC");
   if (run_record.wravc) stamp(run_record.avcun, "AVC");
 }

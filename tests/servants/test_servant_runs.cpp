@@ -240,6 +240,52 @@ TEST_F(ServantRuns, EachServantsJobFileHoldsTheFirstStepOfItsCalculation) {
   EXPECT_TRUE(moved);
 }
 
+// A servant's verbal description is its master's, line for line (the master's reader cuts
+// the long last line in two); its coefficient values are its master's: it makes no UDC or
+// AVC file of its own, which its master still makes (folders kept, debug option 124).
+TEST_F(ServantRuns, AServantTakesItsMastersDescriptionAndMakesNoUdcOrAvcFile) {
+  write_command_file("master", "servants = 1 ;\nudc file = yes ;\navc file = yes ;\ndebug options = 124 ;\n");
+  const std::vector<std::string> description = {
+      "A servant test whose description runs over three lines of the Command file,",
+      "  each a line of the description, the next one longer than a line of the",
+      "description may be and so cut in two by the reader of the Command file: the",
+      "master's part and the servant's."};
+  {
+    std::string cmf = kopa_test::read_file(dir / "master.cmf");
+    const std::string one = "verbal description = sage servants test ;\n";
+    cmf.replace(cmf.find(one), one.size(),
+                "verbal description =\n" + description[0] + "\n" + description[1] + "\n" + description[2] + " " +
+                    description[3] + " ;\n");
+    std::ofstream(dir / "master.cmf") << cmf;
+  }
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out << master.err;
+  const std::string log = kopa_test::read_file(dir / "master.log");
+  const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3");
+  ASSERT_NE(servant, std::string::npos) << log;
+  for (const size_t from : {size_t{0}, servant}) {
+    SCOPED_TRACE(from == 0 ? "master" : "servant");
+    size_t at = log.find(" VERBAL DESCRIPTION IS AS FOLLOWS:", from);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& line : description) {
+      at = log.find("\n " + line + "\n", at);
+      EXPECT_NE(at, std::string::npos) << line;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_LT(at, log.find("[Solution method is gragg.", from)) << "the description comes before its standard lines";
+  }
+  const size_t end = log.find("&&& SERVANT LOG && End of servant log file for multi-step calculation number 3");
+  ASSERT_NE(end, std::string::npos);
+  const std::string servants_own = log.substr(servant, end - servant);
+  for (const std::string word : {"Will produce UDC file", "Will produce AVC file", "servant-output.udc",
+                                  "servant-output.avc", "to AVC file"})
+    EXPECT_EQ(servants_own.find(word), std::string::npos) << word << "\n" << servants_own;
+  for (const std::string suffix : {".udc", ".avc"}) {
+    EXPECT_TRUE(fs::exists(dir / ("master" + suffix))) << suffix;
+    EXPECT_FALSE(fs::exists(dir / "master-ms3" / ("servant-output" + suffix))) << suffix;
+  }
+}
+
 // A launch command that kills the servant at once: the master stops with exit 1 naming
 // the servant and how its process ended, and keeps its LOG file; its updated data file
 // stays as the start of the run made it, empty.
