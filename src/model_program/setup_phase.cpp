@@ -321,7 +321,8 @@ void mz_setup_phase(std::string& errmes) {
     solution_method::mzcaa(main_settings.usenwt, model_counts.lowmem, kvinc1.scshm, model_counts.ndewk,
                            model_counts.ucshm, model_run_flags.doud, main_settings.tsup, main_settings.tssl, errmes);
   }
-  // Step 19: levels results and complementarities need a simulation.
+  // Step 19: levels results and complementarities need a simulation; levels results also
+  // a variable with levels values.
   if (!kvinc1.pgdsim) {
     main_settings.dolev = false;
     option_phase_results.pgdocp = false;
@@ -330,6 +331,11 @@ void mz_setup_phase(std::string& errmes) {
     if (main_settings.dolev)
       out("\\\\n Levels results will not be available since are\\\\n starting from existing Equations and BCV files.");
     main_settings.dolev = false;
+  } else {
+    const auto& tables = wnmzcom1::tables;
+    const auto& vclev = tables.vclev.data();
+    const auto last = vclev.begin() + std::clamp<std::ptrdiff_t>(tables.numvc, 0, std::ssize(vclev));
+    if (std::all_of(vclev.begin(), last, [](int32_t c) { return c == 0; })) main_settings.dolev = false;
   }
   newton_variable(errmes);
   // Step 22: the model's logical data files.
