@@ -239,6 +239,14 @@ void close_unit(int32_t unit, std::string_view how, const std::string& status) {
   core_services.clfile(unit, how, st);
 }
 
+// Removes the outputs the run has not completed, saying so for each one when `say`.
+void remove_incomplete_outputs(bool say) {
+  for (const std::string& name : std::exchange(g_incomplete, {})) {
+    std::error_code ec;
+    if (std::filesystem::remove(name, ec) && !ec && say) out(" (Incomplete file '" + name + "' deleted.)");
+  }
+}
+
 void perform_abort_file_handling(const std::string& message, std::optional<int32_t> unit_nr) {
   // The logical data files first: their own rules close their units.
   if (core_services.settle_data_files) core_services.settle_data_files(message);
@@ -260,10 +268,7 @@ void perform_abort_file_handling(const std::string& message, std::optional<int32
     }
   }
   // Outputs the run has not completed are removed once their units are settled.
-  for (const std::string& name : std::exchange(g_incomplete, {})) {
-    std::error_code ec;
-    if (std::filesystem::remove(name, ec) && !ec) out(" (Incomplete file '" + name + "' deleted.)");
-  }
+  remove_incomplete_outputs(true);
   // The outputs the run completed before it stopped stay: said, so that none is taken
   // for one the stop left half-written.
   for (const std::string& name : g_complete) {
@@ -623,6 +628,12 @@ void complete_output(std::string_view fname) {
 }
 
 std::vector<std::string> incomplete_outputs() { return g_incomplete; }
+
+void discard_unfinished_files() {
+  for (const registered_entry& e : snapshot())
+    if (entry_present(e.id) && rtrim(e.ft.faction) == "delete") close_unit(e.ft.unit_nr, "delete", blank_status());
+  remove_incomplete_outputs(false);
+}
 
 std::vector<file_termination> registered_files() {
   std::vector<file_termination> r;

@@ -105,6 +105,10 @@ void destroy_file_termination_type();
 void add_incomplete_output(std::string_view fname);
 void complete_output(std::string_view fname);
 std::vector<std::string> incomplete_outputs();
+// A run that ends without results: deletes, without a word, every registered file that a
+// stop would delete and every listed incomplete output; the files a stop keeps (the LOG
+// file, the Display file ...) stay registered for the normal stop to close.
+void discard_unfinished_files();
 void activate_error_handling(std::string_view rname);
 void deactivate_error_handling(std::string_view rname);
 

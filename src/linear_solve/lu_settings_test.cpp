@@ -16,6 +16,7 @@
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/termination.h"
+#include "logical_files/logical_files.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factorisation.h"
 #include "sparse_lu/mzmnz.h"
@@ -189,6 +190,10 @@ void lu_settings_test(pass_system& sys, std::string& errmes) {
   } else {
     qd_to_out('t', 0, " (No QDLUEpsColFilter value gave an LU decomposition.)");
   }
+  // No solution is computed and no file is written: the outputs the run made for one go
+  // with its work files; its LOG file, Display file and terminal report stay.
+  discard_data_outputs(errmes);
+  termination_types::discard_unfinished_files();
   termination::qdstop("");
 }
 

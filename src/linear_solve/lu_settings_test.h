@@ -14,7 +14,8 @@ namespace linear_solve {
 // sys: the system as the driver built it (totrow, lhsnz, controls, keep, work vectors,
 // debug options); its workspace spans are taken again after every growth. Reads and
 // writes mzmnz (mmnz is set to mmnz48) and m_ma50flo (lu_max_search left at the chosen
-// depth, lu_eps_col at the last value tried). Ends with the normal stop.
+// depth, lu_eps_col at the last value tried). Ends with the normal stop, leaving no output
+// but the LOG file, the Display file and the terminal report.
 void lu_settings_test(pass_system& sys, std::string& errmes);
 
 }  // namespace linear_solve

@@ -266,3 +266,22 @@ void mzcdfe(bool isextp, std::string& errmes) {
   }
   errmes = entry;
 }
+
+void discard_data_outputs(std::string& errmes) {
+  qd_callinfo::trace_scope trace("DISCARD_DATA_OUTPUTS");
+  auto& tables = wnmzcom1::tables;
+  if (mzrun1.lfnord != 0) clseq(mzrun1.rdun, "keep", errmes);
+  if (mzrun1.lfnowr != 0) clseq(mzrun1.wrun, "keep", errmes);
+  mzrun1.lfnord = mzrun1.lfnowr = 0;
+  mzrun1.lffowr = ' ';
+  const int32_t rows = std::min<int64_t>(tables.numfl, tables.afn.rows());
+  for (int32_t i = 1; i <= rows; ++i) {
+    for (int v = 1; v <= 2; ++v) {
+      if ((v == 1 && !is_type(i, "new")) || name_of(i, v).empty()) continue;
+      std::error_code ec;
+      std::filesystem::remove(name_of(i, v), ec);
+      tables.afs(v, i).assign(1, 'n');
+    }
+  }
+  mzrun1.data_files_settled = true;
+}

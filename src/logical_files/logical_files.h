@@ -25,6 +25,11 @@ void mzcdf(char phase, bool accok, int32_t ksint, std::string& errmes);
 // unless a normal end fails. isextp: the last calculation was an extrapolation.
 void mzcdfe(bool isextp, std::string& errmes);
 
+// A run that computes no result (the LU settings test): closes the files still open on the
+// read and write units and deletes the data files the run made, the new files (version 1)
+// and the updated versions (version 2), whatever it wrote to them. The original files stay.
+void discard_data_outputs(std::string& errmes);
+
 // Shared record niouf: the files reported to the run-report file so far (the Display file
 // and every logical data file version opened).
 struct niouf_t {

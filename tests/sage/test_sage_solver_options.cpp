@@ -1,7 +1,8 @@
 // Options of sage's simulations that change how the linear systems are solved or how the
 // run's files are written, through the real sage program: the LU decomposition of the
 // transposed matrix ("LU decompose transpose = yes ;", "-tr"), the older sequential binary
-// form of the Solution and Equations files (debug option 184).
+// form of the Solution and Equations files (debug option 184), the LU settings test
+// ("QDLUOptimize = yes ;").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +134,20 @@ TEST_F(SageSolverOptions, TransposeIsDecomposedAtEveryStepWithTheSameResults) {
     for (size_t i = 0; i < got.size(); ++i)
       EXPECT_NEAR(got[i], expected[i], 1e-5f * std::max(1.0f, std::abs(expected[i]))) << i;
   }
+}
+
+// "QDLUOptimize = yes ;" times the decomposition of the first matrix under the pivot-search
+// settings, recommends settings and ends the run, exit 0: it computes no solution and
+// leaves no output but its LOG file and Display file; its work files go as at any end.
+TEST_F(SageSolverOptions, TheLUSettingsTestLeavesNoOutput) {
+  const auto r = simulate("lu", "method = euler ;\nsteps = 2 ;\nQDLUOptimize = yes ;");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  for (const char* said : {"Starting QDLUSearchDepth test", "Recommended input settings are:",
+                           " QDLUSearchDepth  = ", " (The program has completed without error.)"})
+    EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+  EXPECT_EQ(sage_test::tree(dir), (std::set<std::string>{"data", "data/basedata.har", "lu.cmf", "lu.log", "lu.dis",
+                                                          "stdout.txt", "stderr.txt", "temp"}));
+  EXPECT_NE(kopa_test::read_file(dir / "lu.log").find("Recommended input settings are:"), std::string::npos);
 }
 
 // A closure without a numeraire (walras exogenous instead of cpi) leaves the prices
