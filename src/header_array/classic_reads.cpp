@@ -31,7 +31,8 @@ namespace {
 // Stops unless the header is on the unit, after the line naming it.
 bool header_present(int32_t unit, std::string_view header, std::string_view rname) {
   if (har_files::file_has_header(unit, header)) return true;
-  qd_output::qd_to_out('t', 0, "\\\\n There is no header '", fixed_field::rtrim_copy(header), "' on the file.");
+  qd_output::qd_to_out('t', 0, "\\\\n %% Reading file \"", fixed_field::rtrim(unit_io::name_of(unit)), "\":");
+  qd_output::qd_to_out('t', 0, " There is no header '", fixed_field::rtrim_copy(header), "' on the file.");
   termination::stop(termination::routine{rname}, "E-HEADER NOT FOUND", termination::error_class::user);
 }
 

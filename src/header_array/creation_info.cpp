@@ -61,6 +61,9 @@ struct creation_texts {
 enum class found { yes, no, read_error };
 
 found read_header_kind(int32_t inun, creation_texts& c, std::string& errmes) {
+  // A file of header-array records not opened as a header-array file (one without XXWT,
+  // as the auxiliary statement file) has no index to read the headers from.
+  if (!har_files::index || !har_files::index->contains(inun)) return found::no;
   if (!har_files::file_has_header(inun, "XXCR")) return found::no;
   std::vector<std::string> two(2, std::string(text_len, ' '));
   std::string lname;

@@ -30,14 +30,6 @@ void check_write_type(std::string_view value) {
   termination::stop(termination::routine{"QDFLWT"}, "E-Unexpected WriteType:" + std::string(value), termination::error_class::program);
 }
 
-// Says what an existing file holds that cannot be, before the stop of a damaged file
-// (the user's error), which names the file and the header.
-void say_damaged(int32_t unit, std::string_view header, std::string_view what) {
-  read_write_error_handler::set_error_info(unit, header);
-  qd_output::qd_to_out('t', 0, "\\\\n %% File \"", fixed_field::rtrim(unit_io::name_of(unit)), "\" is damaged: ", what,
-                       ".");
-}
-
 int32_t i32_at(const std::vector<std::byte>& b, std::size_t at) {
   int32_t v = 0;
   if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
@@ -80,7 +72,7 @@ class stream_records {
     std::memcpy(&len, lw, 4);
     const int64_t size = unit_io::inquire(unit_).size;
     if (len < 0 || pos_ + 8 + static_cast<int64_t>(len) - 1 > size) {
-      say_damaged(unit_, "XXWT", "a record's length runs past the end of the file");
+      read_write_error_handler::say_damaged(unit_, "XXWT", "a record's length runs past the end of the file");
       read_write_error_handler::stop_damaged("QDFLWT", "Mismatch in records length");
     }
     body.assign(static_cast<std::size_t>(len), std::byte{0});
@@ -90,7 +82,7 @@ class stream_records {
     int32_t len1 = 0;
     std::memcpy(&len1, lw, 4);
     if (len1 != len) {
-      say_damaged(unit_, "XXWT", "the two length words of a record differ");
+      read_write_error_handler::say_damaged(unit_, "XXWT", "the two length words of a record differ");
       read_write_error_handler::stop_damaged("QDFLWT", "Mismatch in records length");
     }
     pos_ += static_cast<int64_t>(len) + 8;
@@ -242,12 +234,12 @@ void qdflwt(std::string_view action, int32_t thisunit, std::string& thisfilewrit
   // A value other than the two forms, or "4b" in a header of the header-array layout
   // (which only the "ha" form writes), is damage.
   if (value != "ha" && value != "4b") {
-    say_damaged(thisunit, "XXWT",
+    read_write_error_handler::say_damaged(thisunit, "XXWT",
                 "its header \"XXWT\" (how the file is written) holds \"" + value + "\", not \"ha\" or \"4b\"");
     read_write_error_handler::stop_damaged("QDFLWT", "E-Unexpected WriteType:" + value);
   }
   if (value == "4b" && header_array) {
-    say_damaged(thisunit, "XXWT",
+    read_write_error_handler::say_damaged(thisunit, "XXWT",
                 "its header \"XXWT\" says \"4b\" (the sequential binary form) but the file is a header-array file");
     read_write_error_handler::stop_damaged("QDFLWT", "E-Header XXWT damaged");
   }

@@ -9,6 +9,8 @@
 #include "core/state_registry.h"
 #include "core/termination.h"
 #include "core/fixed_field.h"
+#include "core/qd_output.h"
+#include "core/unit_io.h"
 #include "header_array/closed_files.h"
 #include "header_array/read_header_methods.h"
 
@@ -279,6 +281,11 @@ header_index& get_header_index(int32_t unitnr, std::string_view header, bool sho
     return *h;
   }
   if (!should_generate) {
+    // Which file lacks it, and whether it holds any header at all (an empty file, or one
+    // that is no header-array file, holds none).
+    qd_output::qd_to_out('t', 0, "\\\\n %% Header \"", name, "\" is not on file \"",
+                         fixed_field::rtrim(unit_io::name_of(unitnr)), "\"",
+                         d->size() == 0 ? ", which holds no header (it is empty or not a header-array file)." : ".");
     termination::stop(routine{"get_header_index"}, "Header " + std::string(name) + " not on file", error_class::user);
   }
   auto made = std::make_unique<header_index>();

@@ -12,6 +12,7 @@
 #include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
+#include "core/unit_io.h"
 #include "core/termination.h"
 #include "core/fixed_field.h"
 #include "header_array/create_header_methods.h"
@@ -73,8 +74,8 @@ void getv3hacessd(const getv3_args& a, std::string& lname, int32_t& numdimonfile
     termination::stop(termination::routine{rname}, "E-Depracted call with dumpv3", termination::error_class::program);
   }
   if (!har_files::file_has_header(a.readunit, a.header)) {
-    qd_output::qd_to_out('t', 0, "\\\\n There is no header \"", std::string(fixed_field::rtrim(a.header)),
-                         "\" on the file.");
+    qd_output::qd_to_out('t', 0, "\\\\n %% Reading file \"", fixed_field::rtrim(unit_io::name_of(a.readunit)), "\":");
+    qd_output::qd_to_out('t', 0, " There is no header \"", std::string(fixed_field::rtrim(a.header)), "\" on the file.");
     termination::stop(termination::routine{rname}, "E-HEADER NOT FOUND", termination::error_class::user);
   }
   const m_str::str hname(fixed_field::rtrim(a.header));

@@ -86,6 +86,12 @@ void stop_damaged(std::string_view caller, std::string_view text, termination::e
   termination::stop(termination::routine{caller}, text, cls);
 }
 
+void say_damaged(int32_t unitnr, std::string_view header, std::string_view what) {
+  set_error_info(unitnr, header);
+  qd_output::qd_to_out('t', 0, "\\\\n %% File \"", fixed_field::rtrim(unit_io::name_of(unitnr)), "\" is damaged: ", what,
+                       ".");
+}
+
 void check_write(std::string_view caller, int32_t line, int32_t ios) {
   if (ios <= 0) return;
   where_line(caller, line);

@@ -29,6 +29,9 @@ inline std::string_view filler_seen(std::string_view filler) {
 // file says, class 15300 where the program's own walk or state is at fault.
 [[noreturn]] void stop_damaged(std::string_view caller, std::string_view text,
                                termination::error_class cls = termination::error_class::user);
+// Says what an existing file holds that cannot be (" %% File "<name>" is damaged: <what>.")
+// and makes the file and `header` those stop_damaged names; the stop follows.
+void say_damaged(int32_t unitnr, std::string_view header, std::string_view what);
 // Returns unless ios > 0; then reports and stops the run: a write the system refused as a
 // failed write naming the file and the reason (exit 1), any other status as an internal
 // error (class 15300).

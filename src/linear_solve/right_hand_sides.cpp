@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <sstream>
 #include <vector>
 
+#include "command_file/qdcm.h"
+#include "core/fixed_field.h"
+#include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
@@ -52,6 +58,48 @@ void split(const rhs_pass& pass, const pass_run& run, int32_t nstep, int32_t kms
                                         pass.sidone,
                                         pass.silen};
   step_shocks::mzpshk(step, run.split, shocked_of(run), tshock, run.shock, errmes);
+}
+
+// Stops, as the user's error, when one of the step's right-hand-side columns (column(1 ..
+// columns)) holds a value too large to hold (infinite or not a number): the shocks are
+// then too large. Names the component with the largest of the step's tshock shocks and the
+// shock statements that name its variable.
+void check_right_hand_sides(const pass_run& run, int32_t totrow, int32_t columns, int32_t tshock,
+                            const std::function<std::span<float>(int32_t)>& column, std::string& errmes) {
+  for (int32_t j = 1; j <= columns; ++j) {
+    const std::span<const float> rhs = column(j).first(static_cast<size_t>(totrow));
+    if (std::all_of(rhs.begin(), rhs.end(), [](float v) { return std::isfinite(v); })) continue;
+    // The largest shock: variable after variable, its shocked components in order (all of
+    // them, or those of its part of the shocked list).
+    std::string name;
+    int32_t component = 0;
+    float largest = 0.0f;
+    int32_t n = 0, listed = 0;
+    for (size_t k = 0; k < run.shcomp.size() && k < run.cvcncp.size(); ++k) {
+      const int32_t count = run.shcomp[k], all = run.cvcncp[k];
+      for (int32_t i = 1; i <= count && n < tshock; ++i, ++n) {
+        const int32_t c = count == all ? i : run.shlst[static_cast<size_t>(listed + i - 1)];
+        if (std::abs(run.shock[static_cast<size_t>(n)]) <= std::abs(largest) && !name.empty()) continue;
+        largest = run.shock[static_cast<size_t>(n)];
+        name = std::string(fixed_field::rtrim(run.cvcnam[k]));
+        component = c;
+      }
+      if (count != all) listed += count;
+    }
+    qd_to_out('t', 0, "\\\\n %% The right-hand sides of the equations of this step are too large to hold:");
+    qd_to_out('t', 0, "  the shocks are too large. The largest shock of the step is ",
+              fortran_format::write_real(largest, "G0", 4), ",");
+    qd_to_out('t', 0, "  given to component ", std::to_string(component), " of variable \"", name, "\".");
+    for (int32_t k = 1; k <= qdcm::state.ncm; ++k) {
+      const std::string text = qdcm::state.statement(k);
+      std::istringstream words(fixed_field::lower(text));
+      std::string first, item;
+      words >> first >> item;
+      if (first == "shock" && item.substr(0, item.find('(')) == fixed_field::lower(name))
+        qd_to_out('t', 0, "  (The statement \"", fixed_field::trim(text), "\" of the Command file shocks it.)");
+    }
+    stops::stop(stops::routine{"MZSIM1"}, errmes, "E-Shocks too large for the right-hand sides", error_class::user);
+  }
 }
 
 }  // namespace
@@ -158,10 +206,12 @@ void mzsim1(const rhs_pass& pass, const pass_system& sys, std::string& errmes) {
     if (run.nsubto < 1) {
       ylcirh(cvcncp, sys.totrow, shocked, shock, rhs_outputs{}, workspace.eqcoef.data(), workspace.eqrow.data(),
              run.colptr, target(m, 1), nshcol, nindiv, errmes);
-      return;
+    } else {
+      for (int32_t j = 1; j <= run.nsubto + 1; ++j)
+        mzstrh(shock, eq, sys.totrow, sys.totcol, shenv, run.mmncol, j, target(m, j), errmes);
     }
-    for (int32_t j = 1; j <= run.nsubto + 1; ++j)
-      mzstrh(shock, eq, sys.totrow, sys.totcol, shenv, run.mmncol, j, target(m, j), errmes);
+    check_right_hand_sides(run, sys.totrow, std::max(1, run.nsubto + 1), tshock,
+                           [&](int32_t j) { return target(m, j); }, errmes);
   };
 
   const auto newton = shocked_of(run);

@@ -22,7 +22,7 @@ namespace {
 
 // The headers of an Equations file of the header-array form that its sizes are read from
 // (the matrix reader refuses a file without the others).
-constexpr std::string_view equations_headers[] = {"VARS", "VNCP", "NROW", "NONZ", "CPTR"};
+constexpr std::string_view equations_headers[] = {"VARS", "VNCP", "NROW", "NONZ", "CPTR", "EQNM", "EQAR"};
 
 // An Equations file of an earlier run must be one: a Solution file, or a file without a
 // header the matrix is read from, is refused as the user's error, naming the file and

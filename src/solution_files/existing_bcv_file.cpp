@@ -151,7 +151,8 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
   if (current) current = get_ints(bcvun, "VRNO", 1, errmes)[0] == 6;
   if (!current) {
     out("\\\\n %% This BCV file cannot be used. It must have been\\\\n  written by a different release of QUORLAN.");
-    out(" Rerun this program and create new Equations/BCV files.\\\\n");
+    out(" Rerun this program and create new Equations/BCV files.");
+    out(" (The file is \"" + std::string(fixed_field::rtrim(unit_io::name_of(bcvun))) + "\"; its header \"VRNO\" is not 6.)\\\\n");
     stops::stop(stops::routine{"MZRTB1"}, errmes, "E-Not current BCV file", stops::error_class::user);
   }
   int32_t nssz = 0, nssio = 0;

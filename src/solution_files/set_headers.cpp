@@ -10,6 +10,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
+#include "core/unit_io.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_files.h"
 #include "header_array/model_identity.h"
@@ -384,6 +385,12 @@ equations_set_sizes rdneqsl(int32_t eqsun, bool knowreadtype, std::string_view r
                                    "E-Unexpected ThisReadType:", errmes);
   equations_set_sizes r;
   r.nvar = count_of(eqsun, form, "VARS", true, errmes);
+  // The count sizes the names read: each takes 15 bytes of the file, so a count the file
+  // cannot hold is damaged.
+  if (15 * int64_t{r.nvar} > unit_io::inquire(eqsun).size)
+    stops::stop_as_given(stops::routine{"RDNEQSL"}, errmes,
+                         "E-Header VARS of " + unit_io::name_of(eqsun) + " counts more variables than the file holds",
+                         stops::error_class::user);
   const variable_headers::variable_names vars =
       variable_headers::rdvars(eqsun, true, form, std::max(r.nvar, 0), "MMNVC - local to this routine", errmes);
   r.maxncp = vars.mmaxle;

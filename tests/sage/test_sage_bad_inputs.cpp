@@ -237,6 +237,44 @@ TEST_F(SageBadInputs, RunFromEarlierFiles) {
   EXPECT_FALSE(fs::exists(dir / "other.eq4"));
 }
 
+// Inputs whose stop must say which file or statement is at fault: data that are no
+// header-array file, and a shock too large for the right-hand sides of a step.
+TEST_F(SageBadInputs, StopsNameTheFileOrStatementAtFault) {
+  const std::string sound = command_file("");
+  const auto with = [&](std::string_view from, std::string_view to) {
+    std::string t = sound;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  std::ofstream(dir / "empty.har").flush();
+  const struct {
+    const char* name;
+    std::string cmf;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"data from /dev/zero", with("data/basedata.har", "/dev/zero"),
+       {" %% Header \"COM\" is not on file \"/dev/zero\", which holds no header (it is empty or not a header-array "
+        "file)."}},
+      {"empty data file", with("data/basedata.har", "empty.har"),
+       {" %% Header \"COM\" is not on file \"" + (dir / "empty.har").string() + "\", which holds no header"}},
+      {"shock of 1e38", with("= 10 ;", "= 1e38 ;"),
+       {" %% The right-hand sides of the equations of this step are too large to hold:",
+        "  given to component 1 of variable \"xbar\".",
+        "  (The statement \"shock xbar(\"fac1\") = 1e38 ;\" of the Command file shocks it.)",
+        "E-Shocks too large for the right-hand sides"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const e2e::run_result r = run_with(c.cmf);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
+    EXPECT_THAT(r.out, Not(HasSubstr("internal program error")));
+    EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
+    // The updated data file stays as the start of the run made it, empty.
+    EXPECT_EQ(fs::file_size(dir / "sim.upd"), 0u);
+  }
+}
+
 // Damaged Equations and SLC files of an earlier run: each is refused as the user's error,
 // naming the file and the header at fault, never as an internal error, and the run's
 // results go.
@@ -285,6 +323,15 @@ TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
       {"Equations without CPTR", "eqs.eq4", without("CPTR"), {"E-Header CPTR not on Equations file"}},
       {"Equations without RPOS", "eqs.eq4", without("RPOS"), {"E-Header RPOS not on Equations file"}},
       {"Equations without VARS", "eqs.eq4", without("VARS"), {"E-Header VARS not on Equations file"}},
+      {"SLC without a coefficient's values", "first.slc", without("0003"),
+       {"first.slc\":", " There is no header \"0003\" on the file.", "E-HEADER NOT FOUND"}},
+      {"Equations without MODL", "eqs.eq4", without("MODL"),
+       {"eqs.eq4\":", " There is no header 'MODL' on the file.", "E-HEADER NOT FOUND"}},
+      {"Equations without EQNM", "eqs.eq4", without("EQNM"), {"E-Header EQNM not on Equations file"}},
+      // Without XXWT the file reads as the older sequential form: what it then says it holds
+      // cannot be on it.
+      {"Equations without XXWT", "eqs.eq4", without("XXWT"),
+       {"eqs.eq4 counts more variables than the file holds", "E-Header VARS of "}},
       {"Equations with XXWT 4b", "eqs.eq4", xxwt_4b,
        {"eqs.eq4\" is damaged: its header \"XXWT\" says \"4b\"", "E-Header XXWT damaged"}},
       {"Equations with NaN", "eqs.eq4", first_value("NONZ", har_bytes::f32(std::numeric_limits<float>::quiet_NaN())),
