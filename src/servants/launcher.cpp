@@ -83,7 +83,19 @@ void add_verbal_description(std::string_view st, std::vector<std::string>& lines
   const std::vector<std::string> text =
       verbal_text_lines(st.substr(start.size(), st.size() - start.size() - 1), npch.empty() ? '\x01' : npch[0]);
   lines.emplace_back(start);
-  for (const std::string& line : text) lines.emplace_back(rtrim(line));
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    line += text[i];
+    // A line that the master's reader cut after a ";" would end the servant's statement:
+    // it goes on with the next one after the blank the cut took, and the servant's reader
+    // cuts it there again.
+    if (i + 1 < text.size() && rtrim(line).ends_with(';')) {
+      line += ' ';
+      continue;
+    }
+    lines.emplace_back(rtrim(line));
+    line.clear();
+  }
   lines.back() += ";";
 }
 

@@ -241,15 +241,15 @@ TEST_F(ServantRuns, EachServantsJobFileHoldsTheFirstStepOfItsCalculation) {
 }
 
 // A servant's verbal description is its master's, line for line (the master's reader cuts
-// the long last line in two); its coefficient values are its master's: it makes no UDC or
+// the long last line in two, after a ";"); its coefficient values are its master's: it makes no UDC or
 // AVC file of its own, which its master still makes (folders kept, debug option 124).
 TEST_F(ServantRuns, AServantTakesItsMastersDescriptionAndMakesNoUdcOrAvcFile) {
   write_command_file("master", "servants = 1 ;\nudc file = yes ;\navc file = yes ;\ndebug options = 124 ;\n");
   const std::vector<std::string> description = {
       "A servant test whose description runs over three lines of the Command file,",
       "  each a line of the description, the next one longer than a line of the",
-      "description may be and so cut in two by the reader of the Command file: the",
-      "master's part and the servant's."};
+      "description may be, and so cut in two by the reader of the Command file;",
+      "everything after it, the master's and the servant's alike."};
   {
     std::string cmf = kopa_test::read_file(dir / "master.cmf");
     const std::string one = "verbal description = sage servants test ;\n";
