@@ -61,7 +61,7 @@ void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes);
 // The run file set. A run may start from an earlier run's Equations file and SLC file
 // ("use equations file", "use slc file"), which it opens to read. A servant's Solution
 // file, and the work files named from it, lie in its work folder ("servant-output"); it
-// writes no Equations file.
+// writes no Equations file and no UDC or AVC file, and opens the SLC file its master gave.
 void mzondf(const request& rq, response& res, std::string& errmes);
 
 }  // namespace run_file_set
