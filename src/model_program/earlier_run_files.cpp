@@ -8,11 +8,13 @@
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/stops.h"
+#include "core/unit_io.h"
 #include "files/closing.h"
 #include "linear_solve/driver_records.h"
 #include "model_tables/kvinc6.h"
@@ -77,6 +79,10 @@ void size_from_equations_file(int32_t xmnrow, int32_t xmncol, std::string& errme
       equations_file_sizes::rdneq(run_files::record.eqsun, false, "  ", errmes);
   if (e.nvar != kvinc1.numcvc || e.nequat != xmnrow || e.numcol != xmncol) {
     out("\\\\n Is count mismatch between some features of the\\\\n  Equations file being used and the Auxiliary files.");
+    out(" (The Equations file is \"" + std::string(fixed_field::rtrim(unit_io::name_of(run_files::record.eqsun))) +
+        "\": " + std::to_string(e.nvar) + " variables, " + std::to_string(e.nequat) + " equations and " +
+        std::to_string(e.numcol) + " columns; the model has " + std::to_string(kvinc1.numcvc) + ", " +
+        std::to_string(xmnrow) + " and " + std::to_string(xmncol) + ".)");
     stops::stop(rn, errmes, "E-Eq file not compatible with Auxiliary files", error_class::user);
   }
   int32_t demand = e.eqnz;

@@ -131,6 +131,7 @@ file_counts mzntb1(int32_t bcvun, int32_t numst, int32_t numss, std::string& err
   hahmd1(bcvun, "SSIO", f.numssf, errmes);
   if (f.numstf < numst || f.numssf < numss) {
     out("\\\\n The BCV file you are reading is not compatible the model Auxiliary files.");
+    out(" (The file is \"" + std::string(fixed_field::rtrim(unit_io::name_of(bcvun))) + "\".)");
     if (f.numstf < numst)
       out(" The BCV file has " + std::to_string(f.numstf) + " sets but the model has " + std::to_string(numst) + ".");
     if (f.numssf < numss)

@@ -29,6 +29,7 @@
 #include "model_program/main_program.h"
 #include "model_program/run_sequence.h"
 #include "sage/sage_model.h"
+#include "auxwriter/sage_data.h"
 #include "sage_run_fixture.h"
 
 using testing::HasSubstr;
@@ -283,6 +284,13 @@ TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
   ASSERT_EQ(saved.exit_code, 0) << saved.out;
   const std::string eqs = e2e::slurp(dir / "eqs.eq4"), slc = e2e::slurp(dir / "first.slc"),
                     sl4 = e2e::slurp(dir / "first.sl4");
+  // The Equations file of the model on data of 4 commodities.
+  fs::create_directories(dir / "data4");
+  auxwriter::write_input_files(auxwriter::sage_data({4, 2, 2, 1}, "basedata.har"), dir / "data4");
+  std::string four = command_file("equations file = eqs4 ;");
+  four.replace(four.find("data/basedata.har"), 17, "data4/basedata.har");
+  ASSERT_EQ(run_with(four, "four.cmf").exit_code, 0);
+  const std::string eqs4 = e2e::slurp(dir / "eqs4.eq4");
   using damage = std::function<void(std::string&)>;
   // The first value of an integer or real header (its data record is the header's third).
   const auto first_value = [](std::string_view header, const std::string& bytes) {
@@ -336,6 +344,9 @@ TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
        {"eqs.eq4\" is damaged: its header \"XXWT\" says \"4b\"", "E-Header XXWT damaged"}},
       {"Equations with NaN", "eqs.eq4", first_value("NONZ", har_bytes::f32(std::numeric_limits<float>::quiet_NaN())),
        {" %% Value 1 of header \"NONZ\" is not a number.", "E-Header NONZ holds a value that is not a number"}},
+      {"Equations file of other sizes", "eqs.eq4", [&](std::string& f) { f = eqs4; },
+       {"eqs.eq4\": 14 variables, 50 equations and 61 columns; the model has 14, 36 and 45.)",
+        "E-Eq file not compatible with Auxiliary files"}},
       {"Solution file as Equations file", "eqs.eq4", [&](std::string& f) { f = sl4; },
        {"it is a Solution file (it holds the results of a simulation).", "E-Solution file given as Equations file"}},
   };

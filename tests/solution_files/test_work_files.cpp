@@ -108,6 +108,7 @@ TEST_F(BcvFile, RefusedFiles) {
     const auto s = kopa_test::expect_captured_stop([&] { existing_bcv_file::mzntb1(r, 10, 2, e); });
     EXPECT_THAT(s.text, HasSubstr("E-Incompatible BCV file"));
     EXPECT_THAT(s.out, HasSubstr(" The BCV file has 3 sets but the model has 10."));
+    EXPECT_THAT(s.out, HasSubstr("base.slc\".)"));
   }
   {
     const std::vector<int32_t> ssz{2, 4, 12}, szubf{3, 5, 10};
