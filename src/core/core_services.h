@@ -34,6 +34,9 @@ struct core_services_t {
   void (*mzcmsf)(std::string_view stopreason, std::string& errmes) = nullptr;
   bool (*isslave)() = nullptr;
   std::string (*thisslavefinishedfile)() = nullptr;
+  // A master's servants still running at a stop (servants_register_hooks): each is told to
+  // stop and its process ended.
+  void (*end_servants)() = nullptr;
 
   // Model-language side (statements_register_hooks): placeholder routine, the
   // Information-file unit (0 when none), and the arithmetic error report of a generated

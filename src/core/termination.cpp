@@ -248,6 +248,8 @@ void remove_incomplete_outputs(bool say) {
 }
 
 void perform_abort_file_handling(const std::string& message, std::optional<int32_t> unit_nr) {
+  // A master's servants end before its files are settled: none goes on for nothing.
+  if (core_services.end_servants) core_services.end_servants();
   // The logical data files first: their own rules close their units.
   if (core_services.settle_data_files) core_services.settle_data_files(message);
   for (const registered_entry& e : snapshot()) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <climits>
 #include <algorithm>
@@ -317,6 +319,23 @@ void child_ended(int32_t pid, bool& ended, int32_t& exitcode, std::string& how) 
     exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     how = "exit status " + std::to_string(exitcode);
   }
+}
+
+void end_child(int32_t pid, int32_t grace_ms, std::string& how) {
+  bool ended = false;
+  int32_t exitcode = 0;
+  child_ended(pid, ended, exitcode, how);
+  if (ended) return;
+  ::kill(static_cast<pid_t>(pid), SIGTERM);
+  constexpr int32_t poll_ms = 50;
+  for (int32_t waited = 0; waited < grace_ms; waited += poll_ms) {
+    child_ended(pid, ended, exitcode, how);
+    if (ended) return;
+    qdsleep(poll_ms);
+  }
+  // A killed process ends at once: it is reaped when the kernel has ended it.
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  for (child_ended(pid, ended, exitcode, how); !ended; child_ended(pid, ended, exitcode, how)) qdsleep(poll_ms);
 }
 
 }  // namespace qdjobs

@@ -99,5 +99,8 @@ void spawn_child(std::span<const std::string> args, bool search_path, std::strin
 // ended (and is reaped) `how` says how: "exit status <n>" or "signal <n>", and exitcode
 // is the exit status (128 + the signal for a signal).
 void child_ended(int32_t pid, bool& ended, int32_t& exitcode, std::string& how);
+// Ends child pid: asks it to stop (SIGTERM), waits up to grace_ms for its end (polling
+// with qdsleep), then kills it (SIGKILL); it is reaped either way. how as for child_ended.
+void end_child(int32_t pid, int32_t grace_ms, std::string& how);
 
 }  // namespace qdjobs

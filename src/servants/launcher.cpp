@@ -34,6 +34,7 @@
 #include "simulation/opening_headers.h"
 #include "simulation/run_files.h"
 #include "servants/first_step_values.h"
+#include "servants/master_side.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 #include "simulation/simulation_arrays.h"
@@ -429,4 +430,16 @@ bool servant_process_ended(int32_t k) {
     servant_processes.ended[i] = ended;
   }
   return servant_processes.ended[i];
+}
+
+void end_servants() {
+  constexpr int32_t grace_ms = 5000;
+  for (int32_t k = 1; k <= 3; ++k) {
+    if (servant_processes.pid[at(k)] == 0 || servant_process_ended(k)) continue;
+    out(" [Ending the servant for multi-step calculation " + std::to_string(k) + ".]");
+    std::string e;
+    mzcssf(k, e);
+    qdjobs::end_child(servant_processes.pid[at(k)], grace_ms, servant_processes.how[at(k)]);
+    servant_processes.ended[at(k)] = true;
+  }
 }

@@ -68,3 +68,7 @@ struct first_step_handover {
 void launch_servants(std::string_view prognv, const first_step_handover& first_step, std::string& errmes);
 // Whether servant k's process has ended (reaped once; later calls repeat the answer).
 bool servant_process_ended(int32_t k);
+// At a stop of the master: every servant whose process is still running is told to stop
+// (its servant-stop file) and its process ended (asked with SIGTERM, killed after 5
+// seconds); a launch command must pass the signal on to its servant, as srun does.
+void end_servants();

@@ -17,6 +17,7 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_signals.h"
 #include "core/stops.h"
 #include "files/closing.h"
 #include "files/dates_times.h"
@@ -99,6 +100,24 @@ void mzcssf(int32_t k, std::string&) {
   exchange_files::publish_line(mslave::slavestopfile[at(k)], "slave-stop", reason);
 }
 
+void say_servant_left_no_log(int32_t k) {
+  out(" %% The servant doing multi-step calculation " + std::to_string(k) + " left no LOG file " +
+      mslave::slavelogfile[at(k)] + ".");
+  const std::string& name = mslave::slavestandarderrorfile[at(k)];
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.empty()) {
+    out("   [Its standard-error file " + name + " is empty or missing.]");
+    return;
+  }
+  // Its last lines: where a run that failed says why.
+  constexpr size_t shown = 15;
+  out("   [The end of its standard-error file " + name + " follows.]");
+  for (size_t i = lines.size() > shown ? lines.size() - shown : 0; i < lines.size(); ++i)
+    qd_output::qd_to_out('t', 0, "   | ", lines[i]);
+}
+
 void mzaslf(int32_t k, std::string& errmes) {
   if (!mslave_roles.ismaster)
     stops::stop(stops::routine{"MZASLF"}, errmes, "E-Non-master should not call this routine", error_class::program);
@@ -109,11 +128,12 @@ void mzaslf(int32_t k, std::string& errmes) {
   out("Appending servant log from KMSTSL=" + std::to_string(k) + " to master log file");
   out("\\\\n &&& SERVANT LOG && Begin servant log file for multi-step calculation number " + std::to_string(k) +
       ".\\\\n");
-  // A servant that has finished or stopped has its LOG file: without it the run stops.
-  if (!exists(mslave::slavelogfile[at(k)], errmes))
-    out(" %% The servant doing multi-step calculation " + std::to_string(k) + " left no LOG file " +
-        mslave::slavelogfile[at(k)] + ".");
-  qdaptf(logun, mslave::slavelogfile[at(k)], errmes);
+  // A servant that failed before its LOG file was made: its standard-error file says why.
+  if (!exists(mslave::slavelogfile[at(k)], errmes)) {
+    say_servant_left_no_log(k);
+  } else {
+    qdaptf(logun, mslave::slavelogfile[at(k)], errmes);
+  }
   out("\\\\n &&& SERVANT LOG && End of servant log file for multi-step calculation number " + std::to_string(k) +
       ".\\\\n");
 }
@@ -220,11 +240,18 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
             "KOPA_SERVANT_WAIT, in seconds.]");
         stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Waited too long for a servant", error_class::user);
       }
-      // One poll a second: the bound on the Running file counts seconds.
+      // One poll a second: the bound on the Running file counts seconds. A signal ends the
+      // wait (and the run) at the next poll.
       qdjobs::qdsleep(1000);
+      run_signals::act_if_pending();
     }
     if (!mslave::doingkmstslbyslave[at(k)]) continue;
     mslave::doingkmstslbyslave[at(k)] = false;
+    // A servant that ends as a servant ends has its LOG file.
+    if (!exists(mslave::slavelogfile[at(k)], errmes)) {
+      say_servant_left_no_log(k);
+      stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Servant job left no LOG file", error_class::user);
+    }
     if (finished_at_first) {
       out(" [Servant doing multi-step calculation " + std::to_string(k) + " has already finished.]");
     } else {

@@ -21,7 +21,10 @@ void mzmsse(int32_t nmstsl, bool autac0, master_stop_request& rq, std::string& e
 void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_request& rq, std::string& errmes);
 // Tells servant k to stop (its servant-stop file); a file that cannot be written is skipped.
 void mzcssf(int32_t thiskmstsl, std::string& errmes);
-// Appends servant k's LOG file to the master's.
+// Says that servant k left no LOG file, with the last lines of its standard-error file
+// (its terminal output: why it failed).
+void say_servant_left_no_log(int32_t thiskmstsl);
+// Appends servant k's LOG file to the master's; one that left none is said so.
 void mzaslf(int32_t thiskmstsl, std::string& errmes);
 // Takes over servant k's results (output file) and copies its updated-coefficient file.
 // Each header must have the size this simulation gives it.

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../sage/sage_run_fixture.h"
@@ -20,6 +24,7 @@
 #include "../support/har_units.h"
 #include "../support/scoped_env.h"
 #include "../support/slurm_cluster.h"
+#include "../support/spawn_program.h"
 #include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
@@ -449,7 +454,8 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
 // A master whose servant fails stops with exit 1, keeps its LOG file and leaves none of
 // its output files:
 // - a launch command that stands in for the servant makes its Running and Finished files
-//   and nothing else: the master finds no LOG file of the servant to append;
+//   and nothing else: the master finds no LOG file of the servant and says so;
+// - a servant that fails before it has a LOG file: its standard-error file says why;
 // - a servant that stops with an error (its master's set file taken away before it
 //   starts) tells its master in its master-stop file, and its LOG file is appended to the
 //   master's.
@@ -466,7 +472,21 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
        "folder = sys.argv[-1].split('=', 1)[1]\n"
        "for name, text in (('servant-running.ms0', 'Running'), ('servant-finished.ms0', 'Finished')):\n"
        "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n",
-       {"(E-Unable to open old text file)", "left no LOG file"},
+       {"left no LOG file master-ms3/servant-log.ms0.",
+        "   [Its standard-error file master-ms3/servant-stderror.ms0 is empty or missing.]",
+        "(E-Servant job left no LOG file)"},
+       nullptr},
+      // A servant that fails before its LOG file is made (its Command file taken away):
+      // the master says which servant failed and why, from its standard-error file.
+      {"no_cmf.py",
+       "import os, sys\n"
+       "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "os.remove(os.path.join(folder, 'servant-cmf.cmf'))\n"
+       "os.execv(sys.argv[1], sys.argv[1:])\n",
+       {"    [Its message: E-Unable to open Command file]",
+        " %% The servant doing multi-step calculation 3 left no LOG file master-ms3/servant-log.ms0.",
+        "    [The end of its standard-error file master-ms3/servant-stderror.ms0 follows.]",
+        "    |  (E-Unable to open Command file)", "(E-Stopping because a servant has stopped with fatal error)"},
        nullptr},
       {"no_sets.py",
        "import os, sys\n"
@@ -572,6 +592,66 @@ TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
     // The updated data file is the empty one the start of the run made.
     EXPECT_FALSE(fs::exists(dir / "master.sl4"));
     EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
+  }
+}
+
+// When the master stops, it ends the servants still running: the processes it started are
+// gone when it ends, whether a servant failed (the other one's launch command waits a
+// minute before it starts its servant) or the master was told to stop (SIGTERM).
+TEST_F(ServantRuns, AStoppingMasterEndsTheServantsItStarted) {
+  // Each launch command writes its process id; servant 3's fails at once when asked to.
+  const std::string script =
+      "import os, sys, time\n"
+      "k = sys.argv[-1][len('-servant')]\n"
+      "open(os.path.join(os.getcwd(), 'launcher' + k + '.pid'), 'w').write(str(os.getpid()))\n"
+      "if k == '3' and os.environ.get('FAIL3'):\n"
+      "    sys.exit(3)\n"
+      "time.sleep(60)\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n";
+  std::ofstream(dir / "slow.py") << script;
+  write_command_file("master", "servants = 2 ;\n");
+  const auto gone = [&](const std::string& k) {
+    std::ifstream in(dir / ("launcher" + k + ".pid"));
+    pid_t pid = 0;
+    in >> pid;
+    return pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH;
+  };
+  const auto launched = [&] { return fs::exists(dir / "launcher2.pid") && fs::exists(dir / "launcher3.pid"); };
+  {
+    SCOPED_TRACE("a servant that failed");
+    const scoped_env launch("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "slow.py").string());
+    const scoped_env fail("FAIL3", "1");
+    const auto began = std::chrono::steady_clock::now();
+    const e2e::run_result master = run({"-cmf", "master.cmf"});
+    EXPECT_EQ(master.exit_code, 1) << master.out;
+    EXPECT_NE(master.out.find("(E-Servant job has terminated abnormally)"), std::string::npos) << master.out;
+    EXPECT_NE(master.out.find(" [Ending the servant for multi-step calculation 2.]"), std::string::npos)
+        << master.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+    EXPECT_TRUE(gone("2"));
+  }
+  {
+    SCOPED_TRACE("SIGTERM");
+    for (const char* k : {"2", "3"}) fs::remove(dir / (std::string("launcher") + k + ".pid"));
+    std::ofstream(dir / "empty.txt").close();
+    const pid_t pid = e2e::start_program(SAGE_BINARY, dir, {"-cmf", "master.cmf"}, dir / "empty.txt", dir / "out.txt",
+                                         dir / "err.txt",
+                                         {"KOPA_SERVANT_LAUNCH=python3 " + (dir / "slow.py").string(),
+                                          "TEMP=" + (dir / "temp").string()});
+    ASSERT_GT(pid, 0);
+    const auto began = std::chrono::steady_clock::now();
+    while (!launched() && std::chrono::steady_clock::now() - began < std::chrono::seconds(60))
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(launched());
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(e2e::wait_exit_code(pid), 128 + SIGTERM);
+    const std::string out = kopa_test::read_file(dir / "out.txt");
+    for (const char* k : {"2", "3"}) {
+      EXPECT_NE(out.find(std::string(" [Ending the servant for multi-step calculation ") + k + ".]"),
+                std::string::npos)
+          << out;
+      EXPECT_TRUE(gone(k)) << k;
+    }
   }
 }
 
