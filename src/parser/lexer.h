@@ -59,26 +59,44 @@ class statement_reports {
   }
   void semantic(const wnsdec::token_t& tok, std::string_view text) { wnsme2_explain(tok.sttok, text, cm_, errmes_); }
   // Hands the statement's tokens one at a time to `step` (false: the statement ends
-  // there). At the end of the text sets eof and calls `at_end` with that token; after a
-  // lexer error, which the lexer has reported, calls `after_error`.
-  template <typename Step, typename AtEnd, typename AfterError>
-  void read_tokens(bool& eof, Step step, AtEnd at_end, AfterError after_error) {
+  // there); a step that calls offer_again() is handed its token once more. Before each
+  // read `before_read` may end the statement (false). At the end of the text sets eof and
+  // calls `at_end` with that token; after a lexer error, which the lexer has reported,
+  // calls `after_error`.
+  template <typename Step, typename AtEnd, typename AfterError, typename BeforeRead>
+  void read_tokens(bool& eof, Step step, AtEnd at_end, AfterError after_error, BeforeRead before_read) {
+    wnsdec::token_t tok;
+    again_ = false;
     for (;;) {
-      wnsdec::token_t tok;
-      wnsnt2(true, tok, cm_, errmes_);
-      if (tok.type == 'f') {
-        eof = true;
-        at_end(tok);
-        return;
+      if (!again_) {
+        if (!before_read()) return;
+        tok = wnsdec::token_t{};
+        wnsnt2(true, tok, cm_, errmes_);
+        if (tok.type == 'f') {
+          eof = true;
+          at_end(tok);
+          return;
+        }
+        if (tok.type == 'e') {
+          after_error();
+          return;
+        }
       }
-      if (tok.type == 'e') {
-        after_error();
-        return;
-      }
+      again_ = false;
       if (!step(tok)) return;
     }
   }
+  template <typename Step, typename AtEnd, typename AfterError>
+  void read_tokens(bool& eof, Step step, AtEnd at_end, AfterError after_error) {
+    read_tokens(eof, step, at_end, after_error, [] { return true; });
+  }
+  // The token the step is handling is handed to the next step again (the state it has moved
+  // to reads it).
+  void offer_again() { again_ = true; }
 
   const wnsdec::cmf_args& cm_;
   std::string& errmes_;
+
+ private:
+  bool again_ = false;
 };

@@ -96,24 +96,9 @@ class set_parser : statement_reports {
     mzbas1_vars.ntermssetexp(n_) = 0;
     mzbas1_vars.numsetsingleton(n_) = 0;
     const int32_t numst0 = t_.numst, numss0 = t_.numss, numig0 = t_.numig;
-    wnsdec::token_t tok;
-    for (;;) {
-      if (tkproc_) {
-        tok = wnsdec::token_t{};
-        wnsnt2(true, tok, cm_, errmes_);
-        if (tok.type == 'f') {
-          eof = true;
-          syntax(tok);
-          break;
-        }
-        if (tok.type == 'e') {
-          hint();
-          break;
-        }
-      }
-      tkproc_ = true;
-      if (!step(tok)) break;
-    }
+    read_tokens(
+        eof, [&](const wnsdec::token_t& tok) { return step(tok); }, [&](const wnsdec::token_t& tok) { syntax(tok); },
+        [&] { hint(); });
     if (!wnsdec::state.qdok && (t_.numst != numst0 || t_.numss != numss0 || t_.numig != numig0))
       stops::stop(stops::routine{rname}, errmes_, "E-Must not increase NUMST/SS/IG if QDOK is false",
                   stops::error_class::program);
@@ -166,7 +151,7 @@ class set_parser : statement_reports {
           out_.elfn = loc_.fileno;
           out_.elhd = loc_.header;
           state_ = 20;
-          if (!loc_.tkproc) tkproc_ = false;
+          if (!loc_.tkproc) offer_again();
         }
         return true;
       case 4: return element(tok);
@@ -260,13 +245,13 @@ class set_parser : statement_reports {
     }
     if (tok.type == 'n') {
       state_ = 7;
-      tkproc_ = false;
+      offer_again();
       return true;
     }
     if (is_op(tok, "(")) {
       if (t_.sttp(n_) == "i" && intertemporal_list_follows()) {
         state_ = 7;
-        tkproc_ = false;
+        offer_again();
         return true;
       }
       out_.szst = 'f';
@@ -328,7 +313,7 @@ class set_parser : statement_reports {
     if (tok.type == 'n') {
       out_.szst = 'c';
       state_ = 8;
-      tkproc_ = false;
+      offer_again();
       return true;
     }
     return syntax(tok);
@@ -1146,7 +1131,7 @@ class set_parser : statement_reports {
   int32_t& tpstel_;
   wnsdec::set_statement_t& out_;
   int32_t state_ = 1, size_ = 0, dash_sttok_ = 0, cursor_ = 0, mult_ = 1;
-  bool tkproc_ = true, qlrec_ = false, infrec_ = false, maxrec_ = false, dshrec_ = false, commarec_ = false;
+  bool qlrec_ = false, infrec_ = false, maxrec_ = false, dshrec_ = false, commarec_ = false;
   bool first_element_ = true, cfrec_ = false, intrec_ = false, minus_ = false;
   std::string first_, stem1_ = std::string(max_stem, ' ');
   wnsdec::location_t loc_;

@@ -49,25 +49,13 @@ class subset_parser : statement_reports {
   void run(bool& eof, int32_t& tbn) {
     t_.ssltsn(r_) = 0;
     t_.ssbgsn(r_) = 0;
-    wnsdec::token_t tok;
-    for (;;) {
-      if (tkproc_) {
-        tok = wnsdec::token_t{};
-        wnsnt2(true, tok, cm_, errmes_);
-        if (tok.type == 'f') {
-          eof = true;
+    read_tokens(
+        eof, [&](const wnsdec::token_t& tok) { return step(tok, tbn); },
+        [&](const wnsdec::token_t& tok) {
           wnsse2(wnsdec::state.rdlno, tok.sttok, cm_, errmes_);
           expectation();
-          return;
-        }
-        if (tok.type == 'e') {
-          expectation();
-          return;
-        }
-      }
-      tkproc_ = true;
-      if (!step(tok, tbn)) return;
-    }
+        },
+        [&] { expectation(); });
   }
 
  private:
@@ -119,7 +107,7 @@ class subset_parser : statement_reports {
           enfn_ = loc_.fileno;
           enhd_ = fixed_field::fit(loc_.header, enhd_.size());
           state_ = 6;
-          if (!loc_.tkproc) tkproc_ = false;
+          if (!loc_.tkproc) offer_again();
         }
         return true;
       case 6:
@@ -290,7 +278,7 @@ class subset_parser : statement_reports {
   int32_t& enfn_;
   std::string& enhd_;
   int32_t state_ = 1;
-  bool tkproc_ = true, qualifier_ = false;
+  bool qualifier_ = false;
   wnsdec::location_t loc_;
 };
 

@@ -45,22 +45,9 @@ class write_display_parser : statement_reports {
     psimtp_ = wnsdec_state.dfpostsim;
     out_.xigsc = rec_.tprec + 1;
     record("op", 0, write_ ? "BWRIT" : "BDISP");
-    wnsdec::token_t tok;
-    for (;;) {
-      if (state_ == 1 && tkproc_ && !quantifiers(eof)) return;
-      if (tkproc_) {
-        tok = wnsdec::token_t{};
-        wnsnt2(true, tok, cm_, errmes_);
-        if (tok.type == 'f') {
-          eof = true;
-          syntax(tok);
-          return;
-        }
-        if (tok.type == 'e') return;
-      }
-      tkproc_ = true;
-      if (!step(tok)) return;
-    }
+    read_tokens(
+        eof, [&](const wnsdec::token_t& tok) { return step(tok); }, [&](const wnsdec::token_t& tok) { syntax(tok); },
+        [] {}, [&] { return state_ != 1 || quantifiers(eof); });
   }
 
  private:
@@ -103,7 +90,7 @@ class write_display_parser : statement_reports {
           out_.xwrln = loc_.lname;
           after_location();
           state_ = 7;
-          if (!loc_.tkproc) tkproc_ = false;
+          if (!loc_.tkproc) offer_again();
         }
         return true;
       case 7:
@@ -600,7 +587,7 @@ class write_display_parser : statement_reports {
   wnsdec::token_buffer_t& rec_;
   int32_t state_ = 1, csno_ = 0, token_start_ = 0;
   char psimtp_ = 'n', wrmapc_ = 'i';
-  bool tkproc_ = true, qlrec_ = false, infrec_ = false, wrtpsp_ = false, psimsp_ = false, thisoneisvar_ = false;
+  bool qlrec_ = false, infrec_ = false, wrtpsp_ = false, psimsp_ = false, thisoneisvar_ = false;
   bool tablespec_ = false, shortelt_ = false, longelt_ = false, nofirstcol_ = false, expectmore_ = false;
   bool altform_ = false;  // the arguments are a list of sets and elements
   int32_t nquant_ = 0, list_sttok_ = 0;
