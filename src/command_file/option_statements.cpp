@@ -56,6 +56,23 @@ void yn_negated(std::string_view keywd, bool& setting, std::string_view ymes,
   setting = !value;
 }
 
+// What one "<keywd> <value> ;" statement gave: whether it occurs and its value word number
+// wrdno, read as exval asks (cmpsc): 'c' the word, in a field of `width` characters (a
+// longer word is refused), 'i' ival, 'r' rval.
+struct option_value {
+  bool found = false;
+  std::string word;
+  int32_t ival = 0;
+  float rval = 0.0f;
+};
+option_value read_option(std::string_view keywd, char exval, int32_t wrdno, std::string& errmes,
+                         std::size_t width = 80) {
+  option_value v;
+  v.word.assign(width, ' ');
+  cmpsc(keywd, exval, wrdno, v.found, v.word, v.ival, v.rval, errmes);
+  return v;
+}
+
 bool is_slave() { return core_services.isslave != nullptr && core_services.isslave(); }
 
 // A one-letter choice statement ("<phrase> <word> ;", the word known by its first
@@ -95,14 +112,10 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
   // A LOG file named on the command line opens here, where every file the Command file
   // binds for reading is known.
   open_command_line_log(errmes);
-  bool foundlf = false, foundlo = false;
-  std::string lfval(512, ' '), loval(512, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("log file", 'c', 4, foundlf, lfval, ival, rval, errmes);
-  qdbas1_cmdline.logfil = lfval;
-  cmpsc("log only", 'c', 4, foundlo, loval, ival, rval, errmes);
-  if (foundlf && foundlo) {
+  const option_value log_file = read_option("log file", 'c', 4, errmes, 512);
+  qdbas1_cmdline.logfil = log_file.word;
+  const option_value log_only = read_option("log only", 'c', 4, errmes, 512);
+  if (log_file.found && log_only.found) {
     out("\\\\n \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.");
     termination::error_stop(rname, errmes, termination::error_class::input);
     return;  // recovery mode: no LOG file from the statements
@@ -115,12 +128,12 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
     mode = 'b';
     name = mslave_roles.thisslavelogfile;
     name.resize(512, ' ');
-  } else if (foundlf) {
+  } else if (log_file.found) {
     mode = 'b';
-    name = lfval;
-  } else if (foundlo) {
+    name = log_file.word;
+  } else if (log_only.found) {
     mode = 'l';
-    name = loval;
+    name = log_only.word;
   } else {
     return;
   }
@@ -199,12 +212,9 @@ void log_file_statements(main_settings_t& ms, const cmf_root& root, std::string_
 // ---- Reporting and echo -----------------------------------------------------------------
 
 void cpu_statement(std::string& errmes) {
-  bool found = false;
-  std::string word(32, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("CPU =", 'c', 3, found, word, ival, rval, errmes);
-  if (!found) return;
+  option_value cpu = read_option("CPU =", 'c', 3, errmes, 32);
+  if (!cpu.found) return;
+  std::string& word = cpu.word;
   wntrcs(word, "LOWER", errmes);
   const std::string_view w = rtrim(word);
   if (w == "yes" || w == "ye" || w == "y") {
@@ -226,12 +236,8 @@ void cpu_statement(std::string& errmes) {
 }
 
 void nsc_nse_statements(std::string& errmes) {
-  bool foundc = false, founde = false;
-  std::string word(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("nsc =", 'c', 3, foundc, word, ival, rval, errmes);
-  cmpsc("nse =", 'c', 3, founde, word, ival, rval, errmes);
+  const bool foundc = read_option("nsc =", 'c', 3, errmes).found;
+  const bool founde = read_option("nse =", 'c', 3, errmes).found;
   if (!foundc && !founde) return;
   out("\\\\n %% The statements \"NSC = yes|no ;\" and \"NSE = yes|no ;\"\\\\n  are no longer available.");
   qdmanref::manreftt("qdd3.14.4", "[See section 14.4 of QDD-3.]", errmes);
@@ -278,13 +284,10 @@ void display_sizes(std::string& errmes) {
       {"display decimals =", 0, 10, &mzdspi_t::dspdec, "\\\\n (", " figures after decimal place in display files.)",
        "\\\\n %% Display decimals must be between 0 and 10."},
   }};
-  bool found = false;
-  std::string cval(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
   for (const size_statement& s : sizes) {
-    cmpsc(s.phrase, 'i', 4, found, cval, ival, rval, errmes);
-    if (!found) continue;
+    const option_value size = read_option(s.phrase, 'i', 4, errmes);
+    if (!size.found) continue;
+    const int32_t ival = size.ival;
     if (ival >= s.low && ival <= s.high) {
       mzdspi.*s.size = ival;
       qd_output::qd_to_out('t', 0, s.set_before, istr(ival), s.set_after);
@@ -469,13 +472,10 @@ void statements_kinds(main_settings_t& ms, std::string& errmes) {
     }
   }
 
-  std::string cval(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("RQF =", 'i', 3, found, cval, ival, rval, errmes);
-  if (found) {
-    kvinc1.reqf = ival;
-    qd_output::qd_to_out('t', 0, "\\\\n (Requiring ", istr(ival), " figures accuracy.)");
+  const option_value rqf = read_option("RQF =", 'i', 3, errmes);
+  if (rqf.found) {
+    kvinc1.reqf = rqf.ival;
+    qd_output::qd_to_out('t', 0, "\\\\n (Requiring ", istr(rqf.ival), " figures accuracy.)");
   }
 }
 
@@ -489,16 +489,14 @@ void newton_statements(main_settings_t& ms, std::string& errmes) {
   yn("SUI", ms.suvfi, "Saving updated formula(initial) data",
      "Not saving updated formula(initial) data", errmes);
 
-  bool found = false;
-  std::string cval(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("report newton min_error =", 'r', 5, found, cval, ival, rval, errmes);
-  if (found) {
-    newtr.nwtres = rval;
+  const option_value min_error = read_option("report newton min_error =", 'r', 5, errmes);
+  if (min_error.found) {
+    newtr.nwtres = min_error.rval;
     newtrptlog.rnwterrinit = true;
-    qd_output::qd_to_out('t', 0, "(Will only report equations where Newton residual exceeds ", rstr(rval), ".)");
+    qd_output::qd_to_out('t', 0, "(Will only report equations where Newton residual exceeds ", rstr(min_error.rval),
+                         ".)");
   }
+  bool found = false;
   char letter = ' ';
   cmpsoc("report newton errors =", 5, "ifsan", found, letter, errmes);
   if (found) {
@@ -554,12 +552,10 @@ void solution_file_statements(main_settings_t& ms, const cmf_root& root, std::st
       {"submatrix nonzeros information file =", 6, mzrun1.wrsmz, mzrun1.smzfil},
   }};
   for (const info_file& f : files) {
-    std::string value(512, ' ');
-    int32_t ival = 0;
-    float rval = 0.0f;
-    cmpsc(f.keywd, 'c', f.word, f.flag, value, ival, rval, errmes);
-    qdreps("cmf", root.ok, root.root, value, errmes);
-    f.name = value;
+    option_value file = read_option(f.keywd, 'c', f.word, errmes, 512);
+    f.flag = file.found;
+    qdreps("cmf", root.ok, root.root, file.word, errmes);
+    f.name = file.word;
   }
 }
 
@@ -572,12 +568,9 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
      "Will report state changes for complementarities",
      "Not reporting state changes for complementarities", errmes);
 
-  bool found = false;
-  std::string cval(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("complementarity steps_approx_run =", 'i', 4, found, cval, ival, rval, errmes);
-  if (found) {
+  const option_value steps = read_option("complementarity steps_approx_run =", 'i', 4, errmes);
+  if (steps.found) {
+    const int32_t ival = steps.ival;
     if (ival < 1) {
       errmes = "E-Must be at least 1 Euler step in approx run";
       termination::stop(termination::routine{rname}, errmes, termination::error_class::user);
@@ -590,8 +583,9 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
      "Will redo steps if state changes during approx run",
      "Will not redo steps if state changes during approx run", errmes);
 
-  cmpsc("complementarity redo_step_min_fraction =", 'r', 4, found, cval, ival, rval, errmes);
-  if (found) {
+  const option_value fraction = read_option("complementarity redo_step_min_fraction =", 'r', 4, errmes);
+  if (fraction.found) {
+    const float rval = fraction.rval;
     ms.cpslmf = rval;
     if (rval < 0.0f || rval > 0.9f) {
       out("\\\\n %% redo_step_min_fraction value must be between zero and 0.9.");
@@ -601,6 +595,7 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
     qd_output::qd_to_out('t', 0, "(Complmentarities: redo_step_min_fraction set at ", rstr(rval), ".)");
   }
 
+  bool found = false;
   char letter = ' ';
   cmpsoc("complementarity state/bound_error =", 4, "fw", found, letter, errmes);
   if (found) {
@@ -612,9 +607,9 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
   yn_negated("complementarity do_acc_run", cplog7.cpskac, "Will do accurate run for complementarities",
              "Will not do accurate run for complementarities", errmes);
 
-  std::string word(80, ' ');
-  cmpsc("complementarity subtotals", 'c', 4, found, word, ival, rval, errmes);
-  if (!found) {
+  const option_value subtotals = read_option("complementarity subtotals", 'c', 4, errmes);
+  const std::string& word = subtotals.word;
+  if (!subtotals.found) {
     cplog8.cpsubtotonapprox = ms.cpalsc;
   } else {
     std::string first = word.substr(0, 2);
@@ -648,18 +643,15 @@ void complementarity_statements(main_settings_t& ms, std::string& errmes) {
 }
 
 void initialise_coefficients(std::string& errmes) {
-  bool founds = false, foundz = false;
-  std::string vals(80, ' '), valz(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("initialise coefficients", 'c', 4, founds, vals, ival, rval, errmes);
-  cmpsc("initialize coefficients", 'c', 4, foundz, valz, ival, rval, errmes);
+  const option_value s_form = read_option("initialise coefficients", 'c', 4, errmes);
+  const option_value z_form = read_option("initialize coefficients", 'c', 4, errmes);
+  const bool founds = s_form.found, foundz = z_form.found;
   if (founds && foundz) {
     out("\\\\n \"INITIALISE COEFFICIENTS =\" and\\\\n \"INITIALIZE COEFFICIENTS =\" cannot both occur.");
     termination::error_stop(rname, errmes, termination::error_class::input);
   }
   if (!founds && !foundz) return;
-  const std::string value = founds ? vals : valz;
+  const std::string value = founds ? s_form.word : z_form.word;
   std::string_view v = rtrim(value);
   if (v.empty()) v = std::string_view(value).substr(0, 1);
   bool eq = false;
@@ -696,13 +688,9 @@ void homogeneity_statements(std::string& errmes) {
   const std::array<std::string_view, 2> keys{"homogeneity check =", "homogeneity simulation ="};
   const std::array<std::string_view, 2> stops{"E-Expect r or n [1]", "E-Expect r or n [2]"};
   for (int i = 0; i < 2; ++i) {
-    bool found = false;
-    std::string word(80, ' ');
-    int32_t ival = 0;
-    float rval = 0.0f;
-    cmpsc(keys[static_cast<std::size_t>(i)], 'c', 4, found, word, ival, rval, errmes);
-    if (!found) continue;
-    const char c = word.empty() ? ' ' : word[0];
+    const option_value v = read_option(keys[static_cast<std::size_t>(i)], 'c', 4, errmes);
+    if (!v.found) continue;
+    const char c = v.word.empty() ? ' ' : v.word[0];
     if (c != 'r' && c != 'n') {
       errmes = std::string(stops[static_cast<std::size_t>(i)]);
       termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
@@ -806,18 +794,10 @@ void ma48_route(std::string_view caller, main_settings_t& ms, std::string& errme
 }
 
 void quorlan_lu_route(std::string& errmes) {
-  bool found = false;
-  std::string cval(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("QDLUSearchDepth =", 'i', 3, found, cval, ival, rval, errmes);
-  if (found) m_ma50flo.lu_max_search = ival;
-  cmpsc("QDLUEpsColFilter =", 'r', 3, found, cval, ival, rval, errmes);
-  if (found) m_ma50flo.lu_eps_col = rval;
-  cmpsc("QDLUMaxColDense =", 'i', 3, found, cval, ival, rval, errmes);
-  if (found) m_ma50flo.lu_max_col_dense = ival;
-  cmpsc("QDLUHarwellReuseU =", 'r', 3, found, cval, ival, rval, errmes);
-  if (found) m_ma50flo.lu_reuse_u = rval;
+  if (const auto v = read_option("QDLUSearchDepth =", 'i', 3, errmes); v.found) m_ma50flo.lu_max_search = v.ival;
+  if (const auto v = read_option("QDLUEpsColFilter =", 'r', 3, errmes); v.found) m_ma50flo.lu_eps_col = v.rval;
+  if (const auto v = read_option("QDLUMaxColDense =", 'i', 3, errmes); v.found) m_ma50flo.lu_max_col_dense = v.ival;
+  if (const auto v = read_option("QDLUHarwellReuseU =", 'r', 3, errmes); v.found) m_ma50flo.lu_reuse_u = v.rval;
   yn("QDLUOptimize", m_ma50flo.qdluoptimize, "Performing no simulations but optimize the LU parameters",
      "", errmes);
   if (!m_ma50flo.qdluoptimize) {
@@ -895,12 +875,9 @@ void servants_and_pivots(main_settings_t& ms, std::string& errmes) {
 
 void threads_statement(std::string& errmes) {
   mzrun1.numthreadsforfm = mzrun1.numthreadsforsm = mzrun1.numthreadsforud = mzrun1.numthreadsforbs = 1;
-  bool found = false;
-  std::string cval(80, ' ');
-  int32_t ival = 0;
-  float rval = 0.0f;
-  cmpsc("threads =", 'i', 3, found, cval, ival, rval, errmes);
-  if (!found) return;
+  const option_value threads = read_option("threads =", 'i', 3, errmes);
+  if (!threads.found) return;
+  const int32_t ival = threads.ival;
   if (ival < 1) {
     // No thread would do the work.
     out("\\\\n %% \"threads = 0 ;\" is not allowed: at least one thread is needed.");
