@@ -38,9 +38,6 @@ const state_registry::registrar reg{state_registry::rank::command_file, "basic_o
 
 namespace {
 
-constexpr std::array<std::string_view, 16> codes = {"bat", "bpr", "asi", "sti", "sif", "log", "rpt", "klg",
-                                                    "dro", "dre", "sh2", "rh2", "sh3", "rh3", "whs", "esh"};
-
 // Bad input: stops the run unless recovery mode lets the caller go on.
 void bad_input(std::string_view text, std::string& errmes) {
   errmes = std::string(text);
@@ -415,14 +412,6 @@ void switch_option(switch_call& c, std::string_view opt, bool on) {
 }
 
 }  // namespace
-
-void qdbop(std::string_view curopt, bool& isbop, std::string& errmes) {
-  trace_scope trace("QDBOP");
-  (void)errmes;
-  isbop = false;
-  for (const auto c : codes)
-    if (rtrim(curopt) == c) isbop = true;
-}
 
 void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& tbpr, char& tsti, bool& tsif,
             bool& tlog, std::string& mes, std::string_view prognv, bool& tlogop, bool& trpt, bool& kptlog,

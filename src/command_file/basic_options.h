@@ -32,8 +32,6 @@ struct basic_option_units_t {
 };
 extern basic_option_units_t basic_option_units;
 
-// Whether curopt is one of the 16 codes.
-void qdbop(std::string_view curopt, bool& isbop, std::string& errmes);
 // Switches one option on ("+") or off ("-"); its message goes to the field mes.
 // Stops on failure.
 void qdpbop(std::string_view onoff, std::string_view curopt, bool& tbat, bool& tbpr, char& tsti, bool& tsif,

@@ -1,10 +1,10 @@
-// The basic options menu, help pages and DEBUG options.
+// The basic options' codes, menu, help pages and DEBUG options.
 #include "command_file/basic_options_menu.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
-#include "command_file/basic_options.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -21,6 +21,9 @@ using fixed_field::lower;
 using fixed_field::rtrim;
 
 namespace {
+
+constexpr std::array<std::string_view, 16> codes = {"bat", "bpr", "asi", "sti", "sif", "log", "rpt", "klg",
+                                                    "dro", "dre", "sh2", "rh2", "sh3", "rh3", "whs", "esh"};
 
 struct help_page {
   std::string_view code;
@@ -89,6 +92,14 @@ const std::vector<help_page>& help_pages() {
 void put_line(std::string_view text) { qd_output::qd_to_out_1('t', 0, std::string(rtrim(text))); }
 
 }  // namespace
+
+void qdbop(std::string_view curopt, bool& isbop, std::string& errmes) {
+  trace_scope trace("QDBOP");
+  (void)errmes;
+  isbop = false;
+  for (const auto c : codes)
+    if (rtrim(curopt) == c) isbop = true;
+}
 
 void qddbop(std::string_view prname, std::string_view part, bool tbat, bool tbpr, char tsti, bool tsif, bool tlog,
             std::string& errmes) {

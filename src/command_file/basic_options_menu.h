@@ -1,4 +1,4 @@
-// The basic options menu with its marks, the help pages of the basic options with their
+// The codes of the basic options, their menu with its marks, the help pages of the basic options with their
 // pager, and the question for DEBUG options by number.
 // Every routine here returns its status in errmes.
 #pragma once
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+// Whether curopt is one of the 16 codes of the basic options.
+void qdbop(std::string_view curopt, bool& isbop, std::string& errmes);
 // Prints part "top" (banner and the six options with "-->" marks) or "bot" (the ways to
 // answer) of the menu.
 // Stops on failure.
