@@ -8,6 +8,9 @@
 
 namespace model_tables {
 
+// The place in a container counted from 0 of entry k of rows numbered from 1.
+constexpr std::size_t at(int64_t k) { return static_cast<std::size_t>(k - 1); }
+
 template <class T>
 class column_view {
  public:
@@ -15,7 +18,7 @@ class column_view {
   template <class Column>
   explicit column_view(Column& c) : s_(c.data()) {}
   int64_t size() const { return static_cast<int64_t>(s_.size()); }
-  T& operator()(int64_t i) const { return s_[static_cast<size_t>(i - 1)]; }
+  T& operator()(int64_t i) const { return s_[at(i)]; }
   std::span<T> data() const { return s_; }
 
  private:

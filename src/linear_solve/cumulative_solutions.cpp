@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/mzdebg.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr std::string_view rname = "MZS1C ";
 using qd_output::qd_to_out;
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 std::string seconds(float v) { return fortran_format::write_real(v, "F12.2", 4); }
 

@@ -9,6 +9,7 @@
 
 #include "coefficients/set_labels.h"
 #include "command_file/sim_settings.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -32,7 +33,7 @@ using stops::error_class;
 constexpr std::string_view blanks4 = "    ";
 const stops::routine rdeq4_name{"RDEQ4"};
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // Names the Equations file whose contents a check refused; the stop follows.
 void say_refused(int32_t unit) {

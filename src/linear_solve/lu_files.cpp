@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_file/run_settings.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -30,7 +31,7 @@ constexpr std::string_view fill = "    ";
 constexpr std::string_view ylwlu_name = "YLWLU ", ylrnlu_name = "YLRNLU", ylrlu_name = "YLRLU ",
                            driver_name = "MZSIM_QD";
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 int32_t size_of(auto s) { return static_cast<int32_t>(s.size()); }
 
 // The file a reader works on, as its messages name it.

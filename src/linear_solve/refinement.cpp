@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -27,7 +28,7 @@ using m_str::str_from_int;
 using m_str::str_from_re;
 using qd_output::qd_to_out;
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // The debug options one pass of the solve follows.
 struct pass_options {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_file/mzbas1.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -36,7 +37,7 @@ using qd_output::qd_to_out;
 
 constexpr float small_sum = 1.0E-05f;  // below it an equation has no ratio
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // One term a * s of row p (1-based).
 inline void add_term(const residual_work& w, int32_t p, float a, float s) {

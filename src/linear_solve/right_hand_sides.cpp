@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_file/qdcm.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_callinfo.h"
@@ -32,7 +33,7 @@ namespace {
 using qd_output::qd_to_out;
 using stops::error_class;
 
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // Writes the record (k, i) of two integers to the unit.
 void write_pair(int32_t unit, int32_t k, int32_t i) {

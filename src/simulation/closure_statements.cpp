@@ -9,6 +9,7 @@
 
 #include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -23,6 +24,7 @@ namespace closure_statements {
 
 namespace {
 
+using model_tables::at;
 using variable_selection::variable_list;
 
 const stops::routine rn{"READ_CLOSURE"};
@@ -117,7 +119,6 @@ class closure_reader {
 
  private:
   static constexpr char exo = 'x', endo = 'n', unset = ' ', to_endo = 'L', to_exo = 'R';
-  static size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
 
   // Points at position pos of statement k.
   void point_at(int32_t k, int32_t pos) {

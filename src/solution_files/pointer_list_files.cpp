@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::string_view blanks4 = "    ";
 
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 bool is_stream(int32_t unit) { return unit_io::inquire(unit).access == "stream"; }
 

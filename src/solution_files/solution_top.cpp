@@ -16,6 +16,7 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "command_file/verbal_description.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -71,7 +72,7 @@ const state_registry::registrar reg{state_registry::rank::solution_files, "mzssi
 constexpr std::string_view routine_name = "MZSSIM";
 constexpr std::string_view blanks4 = "    ";
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 const stops::routine rn{routine_name};
 constexpr auto program = stops::error_class::program;

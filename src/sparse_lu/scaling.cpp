@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/column_view.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -25,7 +26,7 @@ const state_registry::registrar reg{state_registry::rank::sparse_lu, "mc19b", []
 constexpr int32_t max_iterations = 100;
 constexpr float smin = 0.1f;  // the iterations end when the weighted sum of squares <= smin * ne
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // The workspace of the least-squares solve, each part 1-based over rows or columns.
 struct scaling_work {

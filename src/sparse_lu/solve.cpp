@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/column_view.h"
 #include "core/fortran_format.h"
 #include "core/mzdebg.h"
 #include "core/qd_output.h"
@@ -42,7 +43,7 @@ std::vector<int32_t> column_permutation(int32_t n, std::string_view rname) {
 // Nothing sets the watched column of the block solver's trace: it is column 0.
 constexpr int32_t watched_column = 0;
 
-size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 float sign_of(float v) { return std::signbit(v) ? -1.0f : 1.0f; }
 

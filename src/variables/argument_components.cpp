@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -15,7 +16,7 @@
 
 namespace argument_components {
 
-using selection_support::at;
+using model_tables::at;
 using selection_support::message_name;
 
 namespace {

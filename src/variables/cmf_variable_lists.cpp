@@ -8,6 +8,7 @@
 
 #include "coefficients/argument_lists.h"
 #include "command_file/qdcm.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -23,7 +24,7 @@
 
 namespace cmf_variable_lists {
 
-using selection_support::at;
+using model_tables::at;
 using selection_support::message_name;
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -16,7 +17,7 @@
 
 namespace component_text {
 
-using selection_support::at;
+using model_tables::at;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coefficients/argument_lists.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -25,7 +26,7 @@
 
 namespace list_commands {
 
-using selection_support::at;
+using model_tables::at;
 using selection_support::message_name;
 using selection_support::recovery_mode;
 using selection_support::say;

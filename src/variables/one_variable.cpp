@@ -7,6 +7,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "coefficients/set_labels.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
@@ -22,7 +23,7 @@
 
 namespace one_variable {
 
-using selection_support::at;
+using model_tables::at;
 using selection_support::message_name;
 using selection_support::recovery_mode;
 

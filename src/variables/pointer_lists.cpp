@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "core/column_view.h"
 #include "core/qd_checks.h"
 #include "core/stops.h"
 
 namespace pointer_lists {
 
 namespace {
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 }  // namespace
 
 void eqptr(int32_t nvar, std::span<const int32_t> oldnum, int32_t mmlist, int32_t totold,

@@ -13,9 +13,6 @@
 
 namespace selection_support {
 
-// The index of entry k (1-based).
-inline size_t at(int64_t k) { return static_cast<size_t>(k - 1); }
-
 // A name or description as messages show it: trailing blanks removed, at least one
 // character.
 inline std::string message_name(std::string_view s) {

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_arrays.h"
 #include "variables/selection_support.h"
@@ -9,7 +10,7 @@
 namespace variable_selection {
 
 std::string variable_list::name(int32_t v) const {
-  return selection_support::message_name(var[selection_support::at(v)]);
+  return selection_support::message_name(var[model_tables::at(v)]);
 }
 
 std::span<const int32_t> variable_list::argument_sets(int32_t v) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -18,7 +19,7 @@
 
 namespace variable_menu {
 
-using selection_support::at;
+using model_tables::at;
 using selection_support::message_name;
 using selection_support::recovery_mode;
 using selection_support::say;
