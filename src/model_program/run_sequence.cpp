@@ -606,7 +606,7 @@ void extrapolation_pass(const run_context& rc, std::string& errmes) {
     out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
   }
   servant_loops::before_extrapolation(run_loop_state.simulation, errmes);
-  simulation_steps::extrapolate(run_loop_state.simulation, rc, errmes);
+  if (!servant_loops::subinterval_given_up()) simulation_steps::extrapolate(run_loop_state.simulation, rc, errmes);
 }
 
 // The end of the preliminary pass. Set sizes are known now: the closure and shocks of a
@@ -687,8 +687,9 @@ void one_pass(run_context& rc, std::string& errmes) {
   auto& loops = run_loop_state;
   const bool prelim = at.prelim;
   servant_loops::pass_start(errmes);
-  // A servant told to stop by its master ends its simulation here.
-  if (servant_loops::ended()) return;
+  // A servant told to stop by its master ends its simulation here; a master's broken-off
+  // subinterval its passes.
+  if (servant_loops::ended() || servant_loops::subinterval_given_up()) return;
   if (at.kstepa == 1 && loops.repmastservelapsed && !mslave::isslave)
     qdielaps(loops.step1_start[0], loops.step1_start[1], loops.step1_start[2], errmes);
   if (prelim) {
@@ -866,7 +867,9 @@ void calculation(std::string& errmes) {
     if (servant_loops::skips_rest_of_subinterval(errmes)) return;
     run_context rc = run_context_of_run();
     one_pass(rc, errmes);
-    if (servant_loops::ended() || servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa)) return;
+    if (servant_loops::ended() || servant_loops::subinterval_given_up() ||
+        servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa))
+      return;
     // Steps of varying length go on until the run is done.
     run_context after = run_context_of_run();
     const bool more_steps = cplog2.cpvrsl ? complementarity_runs::another_pass(after) : mzrun1.kstep < mzrun1.npass;
@@ -960,7 +963,7 @@ void mz_calculation_loops(std::string& errmes) {
     const int32_t warnings_before = ylwens.nwens;
     const auto calculations = [&] {
       for (mzrun1.kmstsl = 1; mzrun1.kmstsl <= run_loop_state.ncalc && !servant_loops::ended() &&
-                              !servant_loops::skipping_subinterval();
+                              !servant_loops::skipping_subinterval() && !servant_loops::subinterval_given_up();
            ++mzrun1.kmstsl)
         calculation(errmes);
     };
@@ -972,10 +975,15 @@ void mz_calculation_loops(std::string& errmes) {
                                                      run_context_of_run(), errmes)) {
       calculations();
       if (servant_loops::ended()) break;
-      complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation,
-                                                run_context_of_run(), errmes);
+      if (!servant_loops::subinterval_given_up())
+        complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation,
+                                                  run_context_of_run(), errmes);
     }
-    const bool accepted = simulation_steps::end_of_subinterval(run_loop_state.simulation, run_context_of_run(), errmes);
+    // A subinterval its master broke off is redone as one that is not accurate enough.
+    const bool accepted =
+        servant_loops::subinterval_given_up()
+            ? simulation_steps::end_of_given_up_subinterval(run_loop_state.simulation, run_context_of_run(), errmes)
+            : simulation_steps::end_of_subinterval(run_loop_state.simulation, run_context_of_run(), errmes);
     if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
     if (accepted) run_loop_state.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && mzrun1.ksint >= mzrun1.nsint) break;

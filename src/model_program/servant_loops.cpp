@@ -51,6 +51,9 @@ constexpr std::string_view rname = "MZPROG";
 struct servant_loop_state_t {
   bool ended = false;
   bool skipping = false;  // the rest of a subinterval before the servant's is passed over
+  // A master's servant stopped with a coefficient out of range: the subinterval is broken
+  // off and redone, shorter.
+  bool given_up = false;
   // The master handed over the coefficient values and the first-step solution of its
   // first step: this servant's first step runs no statements.
   bool first_step_values = false;
@@ -101,9 +104,20 @@ first_step_handover handover_of(const simulation_steps::state& s, std::string& e
   return h;
 }
 
+// The master's way on from a servant's stop request (automatic accuracy, a coefficient
+// out of range: the jump word "8260"): the subinterval is not accurate (contsi, rtsiok
+// false) and is given up.
+void give_up_subinterval(const master_stop_request& rq, std::string& errmes) {
+  if (fixed_field::rtrim(rq.masterjumpsto) != "8260")
+    stops::stop(stops::routine{rname}, errmes, "E-Unexpected MasterJumpsTo:" + rq.masterjumpsto, error_class::program);
+  servant_loop_state.given_up = !rq.contsi || !rq.rtsiok;
+}
+
 }  // namespace
 
 bool ended() { return servant_loop_state.ended; }
+
+bool subinterval_given_up() { return servant_loop_state.given_up; }
 
 void servant_choices(std::string& errmes) {
   if (mslave::isslave) {
@@ -306,6 +320,7 @@ void read_job(std::string& errmes) {
 bool heads_subinterval(int32_t ksint) { return !mslave::isslave || ksint == mslave::thisslaveksint; }
 
 bool servant_subinterval() {
+  servant_loop_state.given_up = false;
   if (!mslave::isslave) return true;
   servant_loop_state.skipping = false;
   const int32_t ksint = mzrun1.ksint, own = mslave::thisslaveksint;
@@ -361,6 +376,13 @@ void pass_start(std::string& errmes) {
   }
   master_stop_request rq;
   mzmsse(kvinc5.nmstsl, mzrcw1.autacc, rq, errmes);
+  // A servant has stopped: the others, told to stop, are waited for, and the subinterval
+  // is broken off (the end of its passes follows).
+  if (rq.mastermuststop) {
+    master_stop_request waited;
+    mzmwsf(kvinc5.nmstsl, mzrcw1.autacc, run_loop_state.repmastservelapsed, waited, errmes);
+    give_up_subinterval(rq, errmes);
+  }
 }
 
 bool does_calculation(int32_t kmstsl) {
@@ -421,8 +443,10 @@ void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
   if (!is_master() || !sharing_now()) return;
   master_stop_request rq;
   mzmwsf(kvinc5.nmstsl, mzrcw1.autacc, run_loop_state.repmastservelapsed, rq, errmes);
-  if (rq.mastermuststop && fixed_field::rtrim(rq.masterjumpsto) != "8260")
-    stops::stop(stops::routine{rname}, errmes, "E-Unexpected MasterJumpsTo:" + rq.masterjumpsto, error_class::program);
+  if (rq.mastermuststop) {
+    give_up_subinterval(rq, errmes);
+    return;
+  }
   for (int32_t k = 1; k <= std::min(kvinc5.nmstsl, 3); ++k) {
     if (!mslave::dokmstslbyslave[at(k)]) continue;
     mzrslo(k, mzrun1.ksint, model_counts.numcp, errmes);

@@ -46,7 +46,8 @@ void servant_first_step(simulation_steps::state& s, const run_context& rc, std::
 void read_job(std::string& errmes);
 // Whether the head of subinterval ksint prints its heading: a servant heads only its own.
 bool heads_subinterval(int32_t ksint);
-// At the head of subinterval ksint of a servant: the subinterval values of the job taken
+// At the head of subinterval ksint (a master's subinterval is not broken off at its
+// start) of a servant: the subinterval values of the job taken
 // at the subinterval it is to do. False when the subinterval is passed over at once (one
 // before the servant's, after the first, whose preliminary pass it does).
 bool servant_subinterval();
@@ -59,7 +60,8 @@ bool skipping_subinterval();
 // Whether the first step of subinterval ksint reads the data at its start from their
 // files: a servant's own subinterval after the first (the run holds no data of its start).
 bool starts_from_files(int32_t ksint);
-// At the start of every pass (before its heading): the master's stop test.
+// At the start of every pass (before its heading): the master's stop test; a stop
+// request breaks the subinterval off.
 void pass_start(std::string& errmes);
 // Whether this run does the passes of calculation kmstsl itself: a master passes over the
 // calculations of its servants; a servant does its own and the preliminary pass and first
@@ -71,13 +73,19 @@ bool ends_calculation_early(int32_t kmstsl, int32_t kstepa);
 // Whether the end-of-calculation results of kmstsl are this run's.
 bool keeps_results_of(int32_t kmstsl);
 // At the start of the extrapolation calculation of a master: the wait for the servants,
-// their results into the steps' state.
+// their results into the steps' state (none when a stop request breaks the subinterval
+// off).
 void before_extrapolation(simulation_steps::state& s, std::string& errmes);
 // After a calculation's results are kept: a servant whose calculation this was writes its
 // output file and ends its loops (true).
 bool servant_finished(const simulation_steps::state& s, std::string& errmes);
 // Whether a servant has done its calculation, or been told to stop, and ended its loops.
 bool ended();
+// Whether a master has broken off the current subinterval: a servant stopped with a
+// coefficient out of range ("outrange" on its master-stop file, automatic accuracy), the
+// other servants were told to stop and waited for. The subinterval's remaining passes are
+// not done; it is redone, shorter.
+bool subinterval_given_up();
 // At the end of a master's run without error: the servants' folders removed (debug
 // option 124 keeps them). Returns its status in errmes.
 void remove_servant_folders(std::string& errmes);

@@ -435,6 +435,8 @@ void fill_accuracy_summaries(const state& s, const run_context& rc, std::string&
 // at least the accuracy percent agree to the accuracy figures. One that is not, at the
 // minimum subinterval length, is carried on when the settings say so and stops the run
 // otherwise.
+void redo_shorter(const run_context& rc, std::string& errmes);
+
 bool accurate_enough(const state& s, const run_context& rc, std::string& errmes) {
   const auto& accuracy = rc.files->accuracy;
   struct kind {
@@ -459,11 +461,20 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
     return true;
   }
   say("\\\\n %% Subinterval number " + k + " is not accurate enough.");
+  if (accuracy.minsil >= static_cast<float>(silen) && accuracy.minsfl == 'c') {
+    say("(But continuing since subinterval length is minimum.)");
+    return true;
+  }
+  redo_shorter(rc, errmes);
+  return false;
+}
+
+// A subinterval that is not carried on: redone over half its length (not less than the
+// minimum subinterval length); one at the minimum length stops the run.
+void redo_shorter(const run_context& rc, std::string& errmes) {
+  const auto& accuracy = rc.files->accuracy;
+  const double silen = rc.method.silen;
   if (accuracy.minsil >= static_cast<float>(silen)) {
-    if (accuracy.minsfl == 'c') {
-      say("(But continuing since subinterval length is minimum.)");
-      return true;
-    }
     say(" %% Its length " + std::string(m_str::str_from_re(static_cast<float>(silen)).view()) +
         " is not above the minimum subinterval length, so it cannot be redone shorter.");
     stops::stop(rn, errmes, "E-Minimum subinterval length fails", error_class::user);
@@ -472,7 +483,6 @@ bool accurate_enough(const state& s, const run_context& rc, std::string& errmes)
   const double next = redone_length(silen, accuracy.minsil);
   say(" [Redoing it over " + std::string(m_str::str_from_re(static_cast<float>(next)).view()) + " of the simulation, " +
       (next > silen / 2.0 ? "the minimum subinterval length" : "half the length just tried") + ".]");
-  return false;
 }
 
 // The cumulative solutions of the total and of each subtotal, every kept component, on
@@ -832,6 +842,15 @@ bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes) {
   keep_end_solutions(s, rc, accepted, errmes);
   run_services.mzcdf('e', accepted, rc.position.ksint, errmes);
   return accepted;
+}
+
+bool end_of_given_up_subinterval(state& s, const run_context& rc, std::string& errmes) {
+  say("\\\\n %% Subinterval number " + std::to_string(rc.position.ksint) + " cannot be carried on.");
+  redo_shorter(rc, errmes);
+  update_to(s, rc, position(s.simulation.size(), 0.0), errmes);
+  keep_end_solutions(s, rc, false, errmes);
+  run_services.mzcdf('e', false, rc.position.ksint, errmes);
+  return false;
 }
 
 double redone_length(double silen, float minsil) { return std::max(silen / 2.0, static_cast<double>(minsil)); }

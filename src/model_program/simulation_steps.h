@@ -140,6 +140,11 @@ void extrapolate(state& s, const run_context& rc, std::string& errmes);
 // file (and, when carried on under automatic accuracy, to the PNS file). True when the
 // subinterval is carried on.
 bool end_of_subinterval(state& s, const run_context& rc, std::string& errmes);
+// The end of a subinterval under automatic accuracy that is not judged: its calculations
+// were broken off (a servant's coefficient out of range). Its result is dropped and the
+// data taken back to its start, to be redone shorter; at the minimum subinterval length
+// the run stops ("E-Minimum subinterval length fails"). False: not carried on.
+bool end_of_given_up_subinterval(state& s, const run_context& rc, std::string& errmes);
 
 // The length of the subinterval that redoes one of length `silen` that was not accurate
 // enough: half of it, but not below the minimum subinterval length.

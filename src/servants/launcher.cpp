@@ -22,6 +22,7 @@
 #include "files/closing.h"
 #include "files/constants.h"
 #include "files/file_open.h"
+#include "files/file_names.h"
 #include "files/file_ops.h"
 #include "files/system_services.h"
 #include "files/units.h"
@@ -346,6 +347,27 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
 
 namespace {
 
+// The servant this master started for the subinterval before is done with its folder
+// before the folder is emptied for the next: its Finished file is its last write, and one
+// without it (a servant that stopped with a coefficient out of range, which the master
+// does not wait for) is waited for until its process has ended, once a second, at most
+// the longest wait for a servant.
+void end_of_servant_before(int32_t k, std::string& errmes) {
+  if (servant_processes.pid[at(k)] == 0) return;
+  bool finished = false;
+  qdflexst(mslave::slavefinishedfile[at(k)], finished, errmes);
+  for (int32_t waited = 0; !finished && !servant_process_ended(k); ++waited) {
+    if (waited >= servant_wait_limit()) {
+      say_why("The servant that did multi-step calculation " + std::to_string(k) +
+              " of the subinterval before has not ended after " + std::to_string(waited) + " seconds.");
+      stops::stop(stops::routine{rname}, errmes, "E-Waited too long for a servant", error_class::user);
+    }
+    qdjobs::qdsleep(1000);
+  }
+  // Its process reaped when it has ended (one that is ending is not waited for).
+  servant_process_ended(k);
+}
+
 void write_job_file(int32_t k, const first_step_handover& h, std::string& errmes) {
   // Written whole under a temporary name and moved into place: a reader never meets half
   // a job file.
@@ -388,6 +410,7 @@ void launch_servants(std::string_view prognv, const first_step_handover& first_s
   const std::vector<std::string> launch = servant_launch_words();
   for (int32_t k = 1; k <= 3; ++k) {
     if (!mslave::dokmstslbyslave[at(k)]) continue;
+    end_of_servant_before(k, errmes);
     clear_folder(k, errmes);
     write_command_file(k, errmes);
     copy_auxiliary_files(k, errmes);
@@ -407,9 +430,6 @@ void launch_servants(std::string_view prognv, const first_step_handover& first_s
               std::string(rtrim(e)));
       stops::stop(stops::routine{rname}, errmes, "E-Unable to start servant", error_class::user);
     }
-    // The servant of the subinterval before has finished: its process, when it has ended,
-    // is reaped (one still ending is not waited for).
-    servant_process_ended(k);
     servant_processes.pid[at(k)] = pid;
     servant_processes.ended[at(k)] = false;
     servant_processes.exitcode[at(k)] = 0;

@@ -10,7 +10,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -352,6 +355,51 @@ TEST_F(SharedSimulations, ServantsAsJobsOfAClusterGiveTheResultsOfTheRunAlone) {
   const kopa_test::scoped_env slurm("SLURM_CONF", conf.substr(conf.find('=') + 1));
   const kopa_test::scoped_env launch("KOPA_SERVANT_LAUNCH", cluster.launch_command());
   expect_results_of_the_run_alone({"FloorTwoServants", "sage_cp", "floor.cmf", "-serv2", "", nullptr, true});
+}
+
+// Under automatic accuracy a servant that stops with a coefficient out of range
+// ("outrange" on its master-stop file, written here once the servant has started its LOG)
+// breaks its master's subinterval off: the master tells the other servant to stop, waits
+// for it, and redoes the subinterval over half its length with new servants, as the run
+// alone redoes one that is not accurate enough. The first subinterval is half of the
+// simulation, so the updated data are those of the run alone over its quarters.
+TEST_F(SharedSimulations, AServantsCoefficientOutOfRangeRedoesTheSubinterval) {
+  const shared_case c{"OutOfRange", "sage", "autoacc.cmf", "-serv2", "", nullptr};
+  const shared_case quarters{"Quarters", "sage", "autoacc.cmf", "-serv2", "subintervals = 4 ;\n", nullptr};
+  const fs::path alone = folder("alone", quarters), share = folder("share", c);
+  const e2e::run_result a = run_in(alone, quarters, {"-cmf", "sim.cmf"});
+  ASSERT_EQ(a.exit_code, 0) << a.out;
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    const fs::path servant = share / "sim-ms3";
+    while (!done && !fs::exists(servant / "servant-log.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (done) return;
+    std::ofstream(servant / "master-stop.part") << "outrange\n";
+    fs::rename(servant / "master-stop.part", servant / "master-stop");
+  });
+  const e2e::run_result m = run_in(share, c, {"-cmf", "sim.cmf", c.servants});
+  done = true;
+  stopper.join();
+  ASSERT_EQ(m.exit_code, 0) << m.out;
+  for (const std::string line :
+       {" %% Servant running KMSTSL=3 has encountered", "Coefficient out of range, so must stop.",
+        "Master telling servant 2 to stop ASAP", " %% Subinterval number 1 cannot be carried on.",
+        " (Will redo this subinterval.)", "+++>  Beginning subinterval number 5."})
+    EXPECT_NE(m.out.find(line), std::string::npos) << line << "\n" << m.out;
+  EXPECT_EQ(m.out.find("Beginning subinterval number 6."), std::string::npos) << m.out;
+  EXPECT_NE(a.out.find("Beginning subinterval number 4."), std::string::npos) << a.out;
+  EXPECT_EQ(a.out.find("Beginning subinterval number 5."), std::string::npos) << a.out;
+  // (The data taken back to the start of the broken-off subinterval by the updates are the
+  // start's to the rounding of single precision.)
+  const struct {
+    const char* header;
+    int32_t rows, columns;
+  } updated[] = {{"VINT", 3, 3}, {"VFAC", 2, 3}, {"VFIN", 3, 2}, {"PTAX", 3, 1}};
+  for (const auto& u : updated) {
+    const std::vector<float> x = sage_test::reals(alone / "sim.upd", u.header, u.rows, u.columns);
+    const std::vector<float> y = sage_test::reals(share / "sim.upd", u.header, u.rows, u.columns);
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-5 * std::abs(x[i])) << u.header << " " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
