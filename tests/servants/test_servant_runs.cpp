@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,6 +310,45 @@ TEST_F(ServantRuns, AKilledServantStopsTheMasterAndItsLogStays) {
   EXPECT_NE(kopa_test::read_file(dir / "master.log").find("E-Servant job has terminated abnormally"),
             std::string::npos);
   EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
+}
+
+// A servant killed in the second subinterval: the launch script runs the first
+// subinterval's servant as it is and kills the second's once it runs. The master stops at
+// once (no hang) with exit 1, naming the servant and how its process ended; it keeps its
+// LOG file and leaves none of the simulation's output files.
+TEST_F(ServantRuns, AServantKilledInTheSecondSubintervalStopsTheMaster) {
+  const std::string script =
+      "import os, subprocess, sys, time\n"
+      "mark = os.path.join(os.getcwd(), 'launched-once')\n"
+      "if not os.path.exists(mark):\n"
+      "    open(mark, 'w').close()\n"
+      "    os.execv(sys.argv[1], sys.argv[1:])\n"
+      "folder = sys.argv[2].split('=', 1)[1]\n"
+      "p = subprocess.Popen(sys.argv[1:])\n"
+      "while not os.path.exists(os.path.join(folder, 'servant-running.ms0')) and p.poll() is None:\n"
+      "    time.sleep(0.01)\n"
+      "p.kill()\n"
+      "p.wait()\n"
+      "os.kill(os.getpid(), 9)\n";
+  const e2e::run_result master = master_launching_through("launch.py", script, "subintervals = 2 ;\n");
+  EXPECT_EQ(master.exit_code, 1) << master.out;
+  EXPECT_NE(master.out.find("+++>  Beginning subinterval number 2."), std::string::npos) << master.out;
+  EXPECT_NE(master.out.find("has terminated abnormally (its process ended with signal 9)"), std::string::npos)
+      << master.out;
+  EXPECT_NE(master.out.find("(E-Servant job has terminated abnormally)"), std::string::npos) << master.out;
+  ASSERT_TRUE(fs::exists(dir / "master.log"));
+  // Left: the LOG file, the files the stop rules keep (the Display file, the summary data
+  // file its first step wrote, the updated data file as the start of the run made it,
+  // empty), the servant's folder its LOG file is in (named by the message); the Solution
+  // and SLC files and the data of the second subinterval's start are gone.
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+  const std::set<std::string> kept{"master.cmf", "master.log", "master.dis", "master_summary.har", "master.upd",
+                                   "master-ms3", "data", "temp", "launch.py", "launched-once", "stdout.txt",
+                                   "stderr.txt"};
+  EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
+  for (const std::string& name : left)
+    EXPECT_TRUE(kept.contains(name) || name.starts_with("qdx")) << "left: " << name;
 }
 
 // The run alone, then a master with one servant (and `more` statements) that starts its

@@ -345,16 +345,17 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
 
 TEST_P(SharedSimulations, GiveTheResultsOfTheRunAlone) { expect_results_of_the_run_alone(GetParam()); }
 
-// The complementarity's accurate run shared with two servants that run as jobs of a
-// one-node Slurm cluster started by the test (skipped, saying why, where the daemons
-// cannot start).
+// The complementarity's accurate run of each of two subintervals shared with two servants
+// that run as jobs of a one-node Slurm cluster started by the test (skipped, saying why,
+// where the daemons cannot start).
 TEST_F(SharedSimulations, ServantsAsJobsOfAClusterGiveTheResultsOfTheRunAlone) {
   kopa_test::slurm_cluster cluster;
   if (!cluster.ready()) GTEST_SKIP() << cluster.why_not();
   const std::string conf = cluster.environment().at(0);
   const kopa_test::scoped_env slurm("SLURM_CONF", conf.substr(conf.find('=') + 1));
   const kopa_test::scoped_env launch("KOPA_SERVANT_LAUNCH", cluster.launch_command());
-  expect_results_of_the_run_alone({"FloorTwoServants", "sage_cp", "floor.cmf", "-serv2", "", nullptr, true});
+  expect_results_of_the_run_alone(
+      {"FloorSubintervalsTwoServants", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, true});
 }
 
 // Under automatic accuracy a servant that stops with a coefficient out of range
