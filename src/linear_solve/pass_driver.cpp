@@ -534,7 +534,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     if (rq.autacc && veryfirststep) sys.records.second_lhs->piv2lh2valid = false;
 
     const pass_run& run = sys.run;
-    if (rq.kstepa == 1 && run.kmstsl > 1) {
+    if (rq.kstepa == 1 && (run.kmstsl > 1 || rq.stored_first_step)) {
       copy_stored_solution(sys);
       compare_with_previous_pass(rq, sys, carry, errmes);
       reread_shocks(rq, sys, shock_header, errmes);

@@ -35,6 +35,9 @@ struct pass_request {
   double silen = 1.0;     // fraction this subinterval covers
   bool rhonew = false;    // with rustp1 on the first pass: reload the stored right-hand-side entries
   int32_t strhnz = 0;     // stored right-hand-side entries on the equations work file
+  // Pass 1 of calculation 1 takes its solution from the stored first-step solutions, as
+  // pass 1 of calculations 2 and 3 does (a servant given its master's first step).
+  bool stored_first_step = false;
 };
 
 // What the caller carries from pass to pass.

@@ -53,6 +53,7 @@ linear_solve::pass_request run_context::pass_request(std::string_view caller) co
   rq.autacc = method.autacc;
   rq.sidone = method.sidone;
   rq.silen = method.silen;
+  rq.stored_first_step = pass.stored_first_step;
   return rq;
 }
 

@@ -49,6 +49,9 @@ struct run_context {
   struct pass_t {
     bool fstpas = false, ctrthr = false, calc1 = false;
     bool data_from_files = false;  // a servant's later subinterval reads its start data from files
+    // Pass 1 takes its solution from the stored first-step solutions (kvinc5 mstsol): of
+    // calculation 1 too in a servant given its master's first step.
+    bool stored_first_step = false;
     int32_t rdfsno = 1, wrfsno = 1;
     bool kzc = false, echo1 = false, fmrhsc = false, docbc = false;
   } pass;

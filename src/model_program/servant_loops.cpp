@@ -74,10 +74,10 @@ bool is_master() { return mslave_roles.ismaster; }
 // servant does no complementarity run.)
 bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
 
-// Whether this servant's master handed it the first step of its calculation (a later
-// calculation's, on a job file a master wrote after its first step).
+// Whether this servant's master handed it the first step of its calculation (on a job
+// file a master wrote after its first step).
 bool master_handed_first_step(std::string& errmes) {
-  return sharing_now() && mslave::thisslavekmstsl > 1 && job_has_first_step(errmes);
+  return sharing_now() && job_has_first_step(errmes);
 }
 
 // A master starts its servants after its first step (of its accurate complementarity run,
@@ -254,8 +254,8 @@ void take_accurate_run_closure(simulation_steps::state& s, std::string& errmes) 
 }  // namespace
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
-  return mslave::isslave && !servant_loop_state.first_step_values && rc.position.first_step() &&
-         rc.position.ksint == mslave::thisslaveksint && master_handed_first_step(errmes);
+  return mslave::isslave && mslave::thisslavekmstsl > 1 && !servant_loop_state.first_step_values &&
+         rc.position.first_step() && rc.position.ksint == mslave::thisslaveksint && master_handed_first_step(errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -296,9 +296,12 @@ void servant_first_step(simulation_steps::state& s, const run_context& rc, std::
   // The data of the first step as the master's statements computed them.
   take_first_step_values(run_files::record.slcun, errmes);
   // Its first-step solution and the pivots too; its step is then the simulation's step
-  // from that solution, as in calculations 2 and 3 of the run alone.
+  // from that solution, as in calculations 2 and 3 of the run alone (calculation 1 too,
+  // under debug option 145).
   take_first_step_from_master(s, rc, errmes);
-  simulation_steps::solve_step(s, rc, errmes);
+  run_context from_stored = rc;
+  from_stored.pass.stored_first_step = true;
+  simulation_steps::solve_step(s, from_stored, errmes);
 }
 
 void read_job(std::string& errmes) {

@@ -26,8 +26,9 @@ void end_of_servant_preliminary_pass(std::string& errmes);
 // servants' folders written, with the subinterval, the first step's data and results (and
 // the closure of the accurate complementarity run), and the servants started.
 void after_first_step(const simulation_steps::state& s, std::string& errmes);
-// Whether a servant's first step of calculation 1 is its master's: its subinterval, of a
-// master that started it after its first step (its job file holds that step's headers).
+// Whether a servant of a later calculation takes its first step of calculation 1 from its
+// master: its subinterval, of a master that started it after its first step (its job file
+// holds that step's headers), its SLC file without that step's values.
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
 // That step taken from the job file: the first-step solution of the servant's calculation
 // and the pivot-reuse state; the data and levels at the start kept as a step keeps them.

@@ -688,7 +688,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   // The first step of a run from an earlier run's files takes its matrix from that run's
   // Equations file (read by the driver); a run that saves one writes it at its first step.
   const bool from_equations_file = method.usoebc && at_pass.kstepa == 1 && at_pass.ksint == 1;
-  const bool later_calculation = at_pass.kstepa == 1 && at_pass.kmstsl > 1;
+  const bool later_calculation = at_pass.kstepa == 1 && (at_pass.kmstsl > 1 || rc.pass.stored_first_step);
   if (!later_calculation) newton_errors_of_pass(s, rc, errmes);
   if (!later_calculation && !from_equations_file) load_equations(rc, errmes);
   if (rc.pass.fstpas && method.svef && !method.usoebc) earlier_run_files::write_new_equations_file(errmes);

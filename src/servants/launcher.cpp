@@ -171,8 +171,15 @@ std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
     kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
   }
   std::vector<float> cols;
+  // Calculation 1's (a servant's under debug option 145) is the first step's own solution.
+  const auto cumcol = std::span<const float>(kvinc5.cumcol.data());
+  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0)), mmnrow = static_cast<size_t>(kvinc5.mmnrow);
   for (int32_t j = 0; j <= std::max(kvinc5.nsubto, 0); ++j) {
-    const std::span<const float> column = kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
+    if (k == 1 && (rows > mmnrow || static_cast<size_t>(j) * mmnrow + rows > cumcol.size()))
+      stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
+    const std::span<const float> column =
+        k == 1 ? cumcol.subspan(static_cast<size_t>(j) * mmnrow, rows)
+               : kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
     cols.insert(cols.end(), column.begin(), column.end());
   }
   if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, false, errmes);

@@ -433,7 +433,8 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   if (root.empty()) root = run_record.rdtfil.substr(0, 1);
   std::string tail = "-assert-arith-fail";
   if (mslave::isslave) {
-    if (thisslavekmstsl != 2 && thisslavekmstsl != 3)
+    // (Under debug option 145 a servant does calculation 1.)
+    if (thisslavekmstsl < 1 || thisslavekmstsl > 3)
       stops::stop_as_given(rname, errmes, "E-Unexpected ThisSlaveKMSTSL value", termination::error_class::program);
     tail += "-ms" + std::to_string(thisslavekmstsl);
   }

@@ -169,7 +169,14 @@ std::string gragg_reporting_newton_errors(std::string cmf) {
   return cmf;
 }
 
-// The same over two subintervals.
+// The example in two calculations, of 2 and 4 steps.
+std::string two_calculations(std::string cmf) {
+  const std::string steps = "steps = 2 4 6 ;";
+  if (const size_t at = cmf.find(steps); at != std::string::npos) cmf.replace(at, steps.size(), "steps = 2 4 ;");
+  return cmf;
+}
+
+// The Newton example over two subintervals.
 std::string gragg_reporting_newton_errors_over_subintervals(std::string cmf) {
   return gragg_reporting_newton_errors(std::move(cmf)) + "\nsubintervals = 2 ;\n";
 }
@@ -425,7 +432,11 @@ INSTANTIATE_TEST_SUITE_P(
                     gragg_reporting_newton_errors},
         shared_case{"ReportingNewtonErrorsOverSubintervalsRunsAlone", "sagenwt", "newton.cmf", "-serv2", "", nullptr,
                     false, "Newton errors are reported at every pass", gragg_reporting_newton_errors_over_subintervals},
-        // Debug option 145: the servant takes an earlier calculation.
+        // Debug option 145: the servants take earlier calculations, the first too.
+        shared_case{"FirstCalculationsToTwoServants", "sage", "subintervals.cmf", "-serv2",
+                    "debug options = 145 ;\n", nullptr},
+        shared_case{"FirstCalculationToOneServant", "sage", "subintervals.cmf", "-serv1", "debug options = 145 ;\n",
+                    nullptr, false, nullptr, two_calculations},
         shared_case{"SecondCalculationToOneServant", "sage", "gragg.cmf", "-serv1", "debug options = 145 ;\n",
                     nullptr},
         shared_case{"SubintervalsOneServant", "sage", "subintervals.cmf", "-serv1", "", nullptr},
