@@ -41,6 +41,7 @@ namespace {
 using bench_compare::median;
 using bench_compare::scratch_dir;
 using bench_compare::smoke;
+using bench_sage::seconds_after;
 
 std::vector<int64_t> sizes() {
   if (smoke()) return {1000};
@@ -51,40 +52,17 @@ int runs(int64_t n) {  // the first one warms up
   return n <= 100'000 ? 6 : 3;
 }
 
-// The example's Gragg Command file on the generated data.
-constexpr const char* command_file = R"(log file = yes ;
-auxiliary files = sage ;
-file BASEDATA = basedata.har ;
-updated file BASEDATA = sim.upd ;
-file SUMMARY = summary.har ;
-solution file = sim ;
-CPU = yes ;
+// The solution settings of the Command file on the generated data.
+constexpr const char* settings = R"(CPU = yes ;
 method = gragg ;
 steps = 2 4 6 ;
 verbal description = benchmark: Gragg 2 4 6 with extrapolation ;
-exogenous xbar a t cpi ;
-rest endogenous ;
-shock xbar("fac1") = 10 ;
-shock a("com2") = 5 ;
-shock t("com3") = -5 ;
 )";
 
 struct run_figures {
   double run_s = 0, log_run_s = 0, decomposition_s = 0, solves_s = 0, log_lu_s = 0, wall_s = 0, peak_mb = 0;
   double lu_s() const { return decomposition_s + solves_s; }
 };
-
-// The seconds of every line of the LOG that starts with `caption` (a number
-// before " seconds").
-double seconds_after(const std::string& log, const std::string& caption) {
-  double total = 0;
-  for (size_t at = log.find(caption); at != std::string::npos; at = log.find(caption, at + 1)) {
-    std::istringstream in(log.substr(at + caption.size(), 40));
-    double v = 0;
-    if (in >> v) total += v;
-  }
-  return total;
-}
 
 run_figures run_sage(const std::filesystem::path& dir) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -129,9 +107,7 @@ void BM_GraggSimulation(benchmark::State& state, int64_t n) {
   try {
     bench_units::fresh_state();
     scratch_dir dir("simulation");
-    const auxwriter::sage_size size = bench_sage::sage_size_near(n);
-    auxwriter::write_input_files(auxwriter::sage_data(size, "basedata.har"), dir / "");
-    std::ofstream(dir / "sim.cmf") << command_file;
+    const auxwriter::sage_size size = bench_sage::write_sage_case(dir / "", n, settings);
     std::vector<double> run, log_run, decomposition, solves, lu, log_lu, wall, peak, ratios;
     bool warm = smoke();
     for (auto _ : state) {
