@@ -70,11 +70,12 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
   int32_t lsuf = 0;
   qdsuf("log", suffix, lsuf, errmes);
   qdsefo(false, errmes);
-  std::string tried(12, ' ');
+  // A servant's temporary log is in its folder: the field holds a folder's name too.
+  std::string tried(512, ' ');
   bool openok = false;
   // Another name helps when a name is taken; not when the folder refuses every new file.
   for (int32_t k = 1; k <= max_open_tries && !openok; ++k) {
-    std::string name(12, ' ');
+    std::string name(512, ' ');
     qdtmn2(rtrim(suffix), tried, name, errmes);
     int32_t acrecl = 0;
     opseq(un, rtrim(name), "nwk", "formatted", 0, acrecl, openok, errmes);

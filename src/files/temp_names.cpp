@@ -1,12 +1,15 @@
 // Temporary names reserved by exclusive creation: numbered names in the current folder, random
-// names in the temporary folder, tried again after a collision.
+// names in the temporary folder, tried again after a collision. A servant's are in its own
+// folder, not in its master's.
 #include "files/temp_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
+#include "core/command_line.h"
 #include "core/fixed_field.h"
 #include "core/unit_io.h"
 #include "core/qd_callinfo.h"
@@ -53,11 +56,16 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
     if (field > 0) f.resize(field, ' ');
     return f;
   };
+  // A servant's numbered names are in its own folder, not in its master's.
+  const std::string folder = servant_folder_of_command_line();
+  const auto placed = [&](const std::string& stem) {
+    return folder.empty() ? stem : (std::filesystem::path(folder) / stem).string();
+  };
   for (int k = 1; k <= 99; ++k) {
     std::string stem = "qdxxx";
     const std::string digits = std::to_string(k);
     stem.replace(5 - digits.size(), digits.size(), digits);
-    const std::string candidate = in_field(stem);
+    const std::string candidate = in_field(placed(stem));
     if (same_name(candidate, nothis)) continue;
     int err = 0;
     if (reserve_new_file(std::string(fixed_field::rtrim(candidate)), err)) {
@@ -66,7 +74,7 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
     }
     if (err != EEXIST) break;  // the folder takes no new file: no use trying further
   }
-  const std::string fallback = in_field("qdxxx");
+  const std::string fallback = in_field(placed("qdxxx"));
   bool know = false, exists = false;
   qdjobs::qdfileexists(fallback, know, exists, errmes);
   int err = 0;
@@ -103,7 +111,9 @@ void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
   qd_callinfo::trace_scope trace("QDLAHTMN");
   std::string folder = temp_env_folder(errmes);
   const bool temp_blank = folder.empty();
-  if (temp_blank) folder.assign(1, '.');
+  // Without TEMP: the current folder, a servant's own folder.
+  if (temp_blank) folder = servant_folder_of_command_line();
+  if (folder.empty()) folder.assign(1, '.');
   if (nd_random_number::s[0] == 0 && nd_random_number::s[1] == 0) nd_random_number::seed_random();
 
   for (int attempt = 1; attempt <= long_name_attempts; ++attempt) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-// The first of qdxx1, qdxx2 .. qdx99 (followed by `suffix`) in the current folder that is
+// The first of qdxx1, qdxx2 .. qdx99 (followed by `suffix`) in the current folder (a
+// servant's: its own folder, servant_folder_of_command_line) that is
 // not `nothis` (letter case ignored) and can be created anew. When none can, "qdxxx" with
 // the suffix is returned if no such file exists; an existing one stops the run rather
 // than being offered for replacement. `fname` is a fixed field when non-empty.
@@ -16,7 +17,8 @@ void qdtmn2(std::string_view suffix, std::string_view nothis, std::string& fname
 // qdtmn2 without a name to avoid.
 void qdtmpn(std::string_view suffix, std::string& fname, std::string& errmes);
 // A unique name in the TEMP folder: the folder, "/", "qd", 19 random digits and `suffix`.
-// TEMP is read once per run ("." when unset or blank) and kept in qdbas1_variables.
+// TEMP is read once per run ("." when unset or blank, a servant's own folder) and kept in
+// qdbas1_variables.
 // A folder that cannot take a new file ends the search at once: three messages and a stop.
 void qdlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes);
 // The TEMP folder of the run, trailing blanks removed ("" when unset or blank): read from

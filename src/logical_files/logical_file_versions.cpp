@@ -3,6 +3,7 @@
 // named from the Command file or the terminal and tried once at start-up.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "coefficients/range_checks.h"
 #include "command_file/file_guard.h"
@@ -10,6 +11,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "core/command_line.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_arrays.h"
@@ -299,6 +301,14 @@ bool name_from_root(context& c, int32_t i, std::string_view root, bool may_ask_a
   std::string r(rtrim(root));
   if (r.empty()) r = " ";
   for (int v = 3; v <= 9; ++v) tables.afn(v, i) = fixed_field::fit(r + c.suffix[static_cast<size_t>(v - 3)], 512);
+  // A servant's own versions are in its folder, beside none of its master's; versions 8
+  // and 9, which carry the data between subintervals, stay its master's, which it reads.
+  if (const std::string folder = servant_folder_of_command_line(); c.isslave && !folder.empty())
+    for (int v = 3; v <= 7; ++v)
+      tables.afn(v, i) = fixed_field::fit(
+          (std::filesystem::path(folder) / std::filesystem::path(std::string(rtrim(tables.afn(v, i)))).filename())
+              .string(),
+          512);
   for (int v = 3; v <= 9; ++v) {
     if (!claim_name(c, {std::string(rtrim(tables.afn(v, i))), claim::kind::intermediate, i, intermediate_role(i)},
                     may_ask_again)) {

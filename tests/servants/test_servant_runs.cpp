@@ -566,6 +566,9 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
     EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u) << c.script;
     EXPECT_TRUE(fs::exists(dir / "master_summary.har")) << c.script;
     EXPECT_FALSE(fs::exists(dir / "master-ms3" / "servant-output")) << c.script;
+    // A servant that failed early left its temporary LOG file in its own folder.
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_FALSE(e.path().filename().string().starts_with("qdxx")) << c.script << " " << e.path();
   }
 }
 
@@ -633,6 +636,42 @@ TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
     EXPECT_FALSE(fs::exists(dir / "master.sl4"));
     EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
   }
+}
+
+// A servant writes only in its own folder (and in TEMP): traced by strace (the launch
+// command), every file it creates, opens for writing, renames or deletes lies there; its
+// temporary LOG file, temporary files and intermediate data versions included. Skipped
+// where strace cannot trace.
+TEST_F(ServantRuns, AServantWritesOnlyInItsOwnFolder) {
+  if (std::system("strace -f -qq -e trace=openat true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  const fs::path trace = dir / "temp" / "servant.trace";
+  write_command_file("master", "servants = 1 ;\n");
+  const scoped_env launch("KOPA_SERVANT_LAUNCH",
+                          "strace -f -qq -e trace=openat,creat,truncate,unlink,unlinkat,rename,renameat,renameat2,"
+                          "mkdir,mkdirat -o " + trace.string());
+  const e2e::run_result master = run({"-cmf", "master.cmf"});
+  ASSERT_EQ(master.exit_code, 0) << master.out;
+  std::ifstream in(trace);
+  ASSERT_TRUE(in) << trace;
+  const fs::path folder = fs::weakly_canonical(dir), own = folder / "master-ms3", temp = folder / "temp";
+  const auto inside = [](const fs::path& p, const fs::path& f) {
+    const auto [a, b] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return a == f.end();
+  };
+  int32_t writes = 0;
+  for (std::string line; std::getline(in, line);) {
+    const bool writing = line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+                         line.find("O_CREAT") != std::string::npos || line.find("openat(") == std::string::npos;
+    const size_t q = line.find('"');
+    if (!writing || q == std::string::npos || line.find("ENOENT") != std::string::npos) continue;
+    const fs::path named = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+    const fs::path p = fs::weakly_canonical(named.is_absolute() ? named : folder / named);
+    if (!inside(p, folder)) continue;  // /proc, /dev: not the master's
+    ++writes;
+    EXPECT_TRUE(inside(p, own) || inside(p, temp)) << line;
+  }
+  EXPECT_GT(writes, 0);  // the trace saw the servant's own files
 }
 
 // When the master stops, it ends the servants still running: the processes it started are
