@@ -13,7 +13,7 @@
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
-#include "text_data/text_data.h"
+#include "sparse_lu/sparse_lu_services.h"
 
 namespace mc19b {
 mc19b_t mc19b_vars;
@@ -249,10 +249,13 @@ void mzsim2(std::span<const bool> debg, int32_t mmnrow, int32_t totrow, int32_t 
     report_range("column", "col", column_factors);
   }
   if (debg[mzdebg::print_scaling_factors] && kstepa == 1 && kmstsl == 1 && ksinta == 1) {
+    const auto list = [&](std::span<const float> factors) {
+      if (sparse_lu_services.qdtoar) sparse_lu_services.qdtoar('t', 0, factors, 1, totrow, 1, errmes);
+    };
     qd_output::qd_to_out('t', 0, "\\\\n RSCAL values:");
-    text_data::qdtoar('t', 0, row_factors, 1, totrow, 1, errmes);
+    list(row_factors);
     qd_output::qd_to_out('t', 0, "\\\\n CSCAL values:");
-    text_data::qdtoar('t', 0, column_factors, 1, totrow, 1, errmes);
+    list(column_factors);
   }
   qdaprw("after scaling the equations", "", errmes);
 }

@@ -4,6 +4,7 @@
 
 #include "coefficients/text_io.h"
 #include "sets/set_mappings.h"
+#include "sparse_lu/sparse_lu_services.h"
 #include "text_data/how_much_data.h"
 #include "text_data/text_data.h"
 #include "coefficients/text_data_services.h"
@@ -33,6 +34,7 @@ void text_data_register_hooks() {
   text_data_services.txwcar = txwcar;
   text_data_services.txtbgf = txtbgf;
   text_data_services.txhmdf_strings = txhmdf_strings;
+  sparse_lu_services.qdtoar = qdtoar;
 }
 
 }  // namespace text_data

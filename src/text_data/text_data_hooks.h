@@ -1,5 +1,5 @@
-// Registers the text-data routines in text_data_services: rwrictxss, wrmptx, txwcar,
-// txtbgf and txhmdf_strings.
+// Registers the text-data routines in text_data_services (rwrictxss, wrmptx, txwcar,
+// txtbgf and txhmdf_strings) and in sparse_lu_services (qdtoar).
 #pragma once
 
 namespace text_data {

@@ -10,6 +10,7 @@
 #include "core/mzdebg.h"
 #include "lu_fixture.h"
 #include "sparse_lu/scaling.h"
+#include "text_data/text_data_hooks.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -202,6 +203,8 @@ TEST_F(Scaling, Option73ReportsTheRangeOfTheFactorsAtTheirFirstPlaces) {
 }
 
 TEST_F(Scaling, Option72ListsTheFactorsOnlyAtTheFirstStep) {
+  // The factors are listed by the text-data area's printer, as in a program.
+  text_data::text_data_register_hooks();
   mzdebg::debg[mzdebg::print_scaling_factors] = true;
   struct case_t {
     int32_t kstepa, kmstsl, ksinta;
