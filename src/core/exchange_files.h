@@ -17,5 +17,8 @@ bool publish_lines(const std::string& path, std::span<const std::string> lines, 
 bool publish_line(const std::string& path, std::string_view line, std::string& reason);
 // Moves a complete file written under `from` to `to` (same folder); false with the reason.
 bool publish_file(const std::string& from, const std::string& to, std::string& reason);
+// A digest of the file's bytes (64-bit FNV-1a) in 16 hexadecimal digits, so that a reader
+// can tell the file from one damaged since it was written; empty when it cannot be read.
+std::string file_digest(const std::string& path);
 
 }  // namespace exchange_files

@@ -54,6 +54,7 @@ void servant_start(char k, std::string_view folder, std::string& errmes) {
   command_line_settings.thisslaveworkdir = fixed_field::fit(folder, 512);
   mslave_methods::servant_own_names(folder, errmes);
   mslave_methods::writeslaverunningfile(errmes);
+  mslave_methods::check_servant_digests(errmes);
   std::string tmdate(40, ' ');
   qdtdc(tmdate, errmes);
   out(" [Servant Running file created " + std::string(fixed_field::trim(tmdate)) + ".]");

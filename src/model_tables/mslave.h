@@ -62,6 +62,7 @@ inline constexpr const char* masterstop_short = "master-stop";
 inline constexpr const char* finished_short = "servant-finished.ms0";
 inline constexpr const char* running_short = "servant-running.ms0";
 inline constexpr const char* stderror_short = "servant-stderror.ms0";
+inline constexpr const char* digests_short = "servant-digests.ms0";
 inline constexpr const char* slavemzmnzworkshortname = "qdxxx.w5k";
 
 // Blanks the auxiliary-file names only.

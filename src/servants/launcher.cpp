@@ -425,6 +425,7 @@ void launch_servants(std::string_view prognv, const first_step_handover& first_s
     write_set_file(k, errmes);
     write_work_files(k, errmes);
     write_slc_file(k, prognv, first_step, errmes);
+    mslave_methods::write_servant_digests(k, errmes);
     std::vector<std::string> args = launch;
     args.push_back(std::string(rtrim(exe)));
     args.push_back("-servant" + std::to_string(k) + "=" + mslave::slaveworkdir[at(k)]);

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "command_file/mzbas1.h"
 #include "core/exchange_files.h"
@@ -145,6 +147,45 @@ void servant_own_names(std::string_view folder, std::string& errmes) {
   mslave::thisslavefinishedfile = in(mslave::finished_short);
   slaveshortnames(errmes);
   for (const work_file_names& w : work_files()) *w.servant = in(*w.shortname);
+}
+
+void write_servant_digests(int32_t k, std::string& errmes) {
+  const auto i = static_cast<size_t>(k - 1);
+  const std::filesystem::path dir(rtrim(mslave::slaveworkdir[i]));
+  const std::string names[] = {mslave::cmf_short,
+                               std::string(mslave::xs_short) + ".axs",
+                               std::string(mslave::xt_short) + ".axt",
+                               mslave::job_short,
+                               mslave::set_short,
+                               mslave::slc_short,
+                               std::filesystem::path(std::string(rtrim(mslave::slaveswkfile[i]))).filename().string(),
+                               std::filesystem::path(std::string(rtrim(mslave::slavesbtfile[i]))).filename().string()};
+  std::vector<std::string> lines;
+  for (const std::string& n : names) {
+    if (n.empty()) continue;
+    const std::string digest = exchange_files::file_digest((dir / n).string());
+    if (!digest.empty()) lines.push_back(n + " " + digest);
+  }
+  std::string reason;
+  if (!exchange_files::publish_lines((dir / mslave::digests_short).string(), lines, reason)) {
+    qd_output::qd_to_out_1('t', 0, " %% Cannot write the servant's digests file: " + reason);
+    stops::stop(stops::routine{"MZLAUNCH"}, errmes, "E-Unable to write servant digests file",
+                stops::error_class::user);
+  }
+}
+
+void check_servant_digests(std::string& errmes) {
+  const std::filesystem::path dir(rtrim(mslave::thisslaveworkdir));
+  std::ifstream in(dir / mslave::digests_short);
+  for (std::string name, digest; in >> name >> digest;) {
+    const std::string path = (dir / name).string();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;  // its reader says that it is missing
+    if (exchange_files::file_digest(path) == digest) continue;
+    qd_output::qd_to_out_1('t', 0, "\\n %% The file " + path +
+                                       "\\n   is not the one the master wrote: it has been damaged since.");
+    stops::stop(stops::routine{"MZSLDG"}, errmes, "E-Servant work file damaged: " + name, stops::error_class::user);
+  }
 }
 
 void getservantucxfilename(int32_t kmstsl, int32_t ksint, std::string& filename, std::string& errmes) {

@@ -20,6 +20,14 @@ void slaveshortnames(std::string& errmes);
 void masterslavefilenames(std::string_view caller, std::string_view solutionfilename, std::string& errmes);
 // The servant's own names in its folder `folder` (the servant start).
 void servant_own_names(std::string_view folder, std::string& errmes);
+// The digests of the files the master wrote for servant k and the servant only reads
+// (Command, auxiliary, job, set and SLC files, shock and subtotals work files), one
+// "<name> <digest>" a line, in the folder's digests file, written last.
+void write_servant_digests(int32_t k, std::string& errmes);
+// At the servant's start: each file its digests file names (a servant started by hand has
+// none) must be, when it is there, the one its master wrote; a damaged one stops the
+// servant naming it.
+void check_servant_digests(std::string& errmes);
 // Servant thiskmstsl's names as its master gives them, as the servant's own: folder, LOG,
 // set, SLC, top-solution, job, output and work files, and the two stop files.
 void slavefilenames(int32_t thiskmstsl, std::string& errmes);

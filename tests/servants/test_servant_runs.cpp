@@ -506,6 +506,29 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
     std::vector<std::string> said;  // in the master's output
     const char* servant_log;        // in the servant's LOG, appended to the master's (or nullptr)
   };
+  // A launch command that changes the lowest byte of the first value of header `header` of
+  // the servant's file `file` before it starts the servant.
+  const auto damaged = [](const std::string& file, const std::string& header) {
+    return failing_case{
+        "damaged.py",
+        "import os, struct, sys\n"
+        "folder = sys.argv[-1].split('=', 1)[1]\n"
+        "name = os.path.join(folder, '" + file + "')\n"
+        "d = bytearray(open(name, 'rb').read())\n"
+        "recs, i = [], 0\n"
+        "while i < len(d):\n"
+        "    n = struct.unpack('<i', d[i:i + 4])[0]\n"
+        "    recs.append(i + 4)\n"
+        "    i += n + 8\n"
+        "k = [j for j, o in enumerate(recs) if d[o:o + 4] == b'" + header + "'][0]\n"
+        "d[recs[k + 2] + 32] ^= 1\n"
+        "open(name, 'wb').write(d)\n"
+        "os.execv(sys.argv[1], sys.argv[1:])\n",
+        {"    [Its message: E-Servant work file damaged: " + file + "]",
+         "is not the one the master wrote: it has been damaged since.",
+         "(E-Stopping because a servant has stopped with fatal error)"},
+        nullptr};
+  };
   const failing_case cases[] = {
       {"no_log.py",
        "import os, sys\n"
@@ -536,18 +559,12 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
        {"Servant running KMSTSL=3 has had fatal error",
         "(E-Stopping because a servant has stopped with fatal error)"},
        "E-Unable to open Slave Set file"},
-      // A shock work file whose first record cannot be read: the servant's message whole,
-      // its read handler's text included.
-      {"bad_swk.py",
-       "import os, sys\n"
-       "folder = sys.argv[-1].split('=', 1)[1]\n"
-       "name = os.path.join(folder, 'servant-output.swk')\n"
-       "d = bytearray(open(name, 'rb').read())\n"
-       "d[0] ^= 1\n"
-       "open(name, 'wb').write(d)\n"
-       "os.execv(sys.argv[1], sys.argv[1:])\n",
-       {"    [Its message: E-Read error]", "(E-Stopping because a servant has stopped with fatal error)"},
-       "servant-output.swk"},
+      // Files the master wrote for its servant, damaged in the lowest byte of one value (a
+      // shock, a coefficient's value of the master's first step, the first-step solution):
+      // the servant finds each is not the file its master wrote and stops naming it.
+      damaged("servant-output.swk", "SHOC"),
+      damaged("servant-slc.ms0", "SVRV"),
+      damaged("servant-job.ms0", "MSTS"),
   };
   for (const failing_case& c : cases) {
     fs::remove(dir / "master.log");
