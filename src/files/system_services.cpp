@@ -94,7 +94,10 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::files, "sleeper", [] { sleeper = &real_sleep; }};
 }  // namespace
 
-void qdsleep(int32_t waitmilliseconds) { (sleeper ? sleeper : &real_sleep)(std::max(0, waitmilliseconds)); }
+void qdsleep(int32_t waitmilliseconds) {
+  const auto seconds = static_cast<int32_t>(std::lround(static_cast<float>(waitmilliseconds) / 1000.0f));
+  (sleeper ? sleeper : &real_sleep)(std::max(1, seconds) * 1000);
+}
 
 std::string os_caption_from(const std::string& os_release_file) {
   std::string caption;

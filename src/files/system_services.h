@@ -23,8 +23,10 @@ void qdgetprogrampathname(std::string& thisprogrampathname, bool& fullnamefoundo
 // The current folder; blanked when it cannot be found.
 void qdgetcurrentdirectory(std::string& currentdirectoryname, bool& foundok);
 
-// Pauses for the milliseconds (none for zero or less). The pause itself goes through
-// `sleeper`, which tests replace by a recorder.
+// Pauses in whole seconds, at least one: the milliseconds rounded to the nearest second
+// (halves away from zero), so that a retry on a slow or network file system has time to
+// succeed. The pause itself goes through `sleeper`, in milliseconds, which tests replace
+// by a recorder.
 void qdsleep(int32_t waitmilliseconds);
 using sleep_function = void (*)(int32_t milliseconds);
 extern sleep_function sleeper;

@@ -185,14 +185,14 @@ TEST_F(OpenClose, WordsAndBlankName) {
   EXPECT_EQ(errmes, "E-UNEXPECTED STATUS: old OR TYPE: binary");
 }
 
-// Each failing open takes four tries 20 ms apart.
+// Each failing open takes four tries a second apart.
 TEST_F(OpenClose, MissingOldFileIsReportedAfterRetries) {
   const int32_t u = new_unit();
   bool ok = true;
   const std::string p = path("missing.txt");
   const std::string out = capture([&] { opflpn(u, p, "old", "formatted", ok, errmes); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(recorded_sleeps(), (std::vector<int32_t>{20, 20, 20}));
+  EXPECT_EQ(recorded_sleeps(), (std::vector<int32_t>{1000, 1000, 1000}));
   EXPECT_FALSE(unit_io::is_open(u));
   EXPECT_EQ(oseq.omess, 4);
   EXPECT_FALSE(oseq.openiostatset);
@@ -345,7 +345,7 @@ TEST_F(OpenClose, OlderRecordFormatIsRefused) {
   const std::string out = capture([&] { opflpn(u, p, "old", "unformatted", ok, errmes); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(oseq.omess, 22);
-  EXPECT_EQ(paused(), 60);
+  EXPECT_EQ(paused(), 3000);
   EXPECT_THAT(out, HasSubstr("%% UNABLE TO OPEN FILE '" + p + "'.")) << out;
   EXPECT_THAT(out, HasSubstr("record format L")) << out;
   EXPECT_EQ(qdcvnm.convch, 'n');

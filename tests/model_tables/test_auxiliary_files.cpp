@@ -417,8 +417,7 @@ TEST_F(OpeningAuxiliaryFiles, TheCommandFileNamesThemUnlessTheRunIsAServant) {
   EXPECT_EQ(fixed_field::rtrim(f.axsfil), (dir / "viacmf").string());
 
   // A servant takes its master's names.
-  state_registry::reset_all();
-  kopa_test::set_startup_store();
+  kopa_test::fresh_run();
   register_services();
   qdbas1_variables.envvaluetempknown = true;
   qdbas1_variables.envvaluetempasstring = fixed_field::fit(tmp.string(), 512);

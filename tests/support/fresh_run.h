@@ -1,12 +1,13 @@
 // Fresh run state without the test framework, for the test fixtures and the benchmarks
 // alike: every shared record as a new process has it (the state registry resets them all)
-// and the run-control store as the start-up sets it.
+// and the run-control store as the start-up sets it; the pauses between tries do not wait.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
+#include "files/system_services.h"
 
 namespace kopa_test {
 
@@ -17,9 +18,15 @@ inline void set_startup_store(int32_t program_version = 41000) {
   qdssil(false, errmes);
 }
 
+// The pauses of the file layer's tries (whole seconds) do not wait in tests.
+inline void no_pauses() {
+  qdjobs::sleeper = [](int32_t) {};
+}
+
 inline void fresh_run() {
   state_registry::reset_all();
   set_startup_store();
+  no_pauses();
 }
 
 }  // namespace kopa_test
