@@ -184,6 +184,17 @@ void qd_to_out_1(char mode, int32_t unit_nr, const m_str::str& s1) {
   rec_write(choose(eff, logch, logun, unit_nr), w);
 }
 
+void show_so_far() {
+  unit_io::terminal_flush();
+  char logch = 'n';
+  int32_t logun = 0;
+  std::string errmes;
+  qdlog(logch, logun, errmes);
+  if (logch == 'n' || logun <= 0) return;
+  const int st = unit_io::flush(logun);
+  if (st != unit_io::iostat_ok) termination::write_failed(termination::routine{"QD_TO_OUT"}, logun, st);
+}
+
 void write_file_lines(int32_t unit_nr, std::string_view lines) {
   if (unit_nr == 0) qd_halt("unit 0 and output type f causes fatal error", exit_internal);
   write_or_stop(unit_nr, lines);

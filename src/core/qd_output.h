@@ -26,6 +26,10 @@ inline void qd_to_out_1(char mode, int32_t unit_nr, const char* s1) {
 // written at once, as qd_to_out_1 in mode 'f' writes lines that hold no layout marker,
 // no NUL and no trailing blank. A failed write stops the run as a failed write.
 void write_file_lines(int32_t unit_nr, std::string_view lines);
+// What the run has said so far reaches the terminal and the LOG file now, before a long
+// computation, for one who watches the run; a LOG file that cannot take it ends the run
+// as a failed write.
+void show_so_far();
 
 namespace detail {
 inline void append_piece(m_str::str& acc, const m_str::str& s) { acc = m_str::concat_str_str(acc, s); }

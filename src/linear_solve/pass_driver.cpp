@@ -326,6 +326,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   elapsed_stamp e0;
   e0.take();
   qd_to_out('t', 0, "\\\\n (Calculating the LU decomposition.)");
+  qd_output::show_so_far();
   qdaprw("before call to QDLU analysis", "", errmes);
   std::vector<int32_t> lindepj;
   const auto ne = static_cast<size_t>(sys.lhsnz);

@@ -9,6 +9,7 @@
 
 #include "command_file/sim_settings.h"
 #include "core/qd_output.h"
+#include "core/run_signals.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "sparse_lu/block_interface.h"
@@ -337,14 +338,19 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
                                      controls.i(6), controls.i(7)};
   const float tolerance = std::max(controls.c(4), 0.0f);
   w.n = n;
+  // A signal to stop ends the run between the phases of the analysis (each a pass over
+  // the entries), between its blocks and between the pivots of a block.
   build_column_lists(w, n, ne, f.a, f.irn, f.jcn, info);
+  run_signals::act_if_pending();
   info(10) = find_transversal(w, n, state.order, reuse);
+  run_signals::act_if_pending();
   if (info(10) < n) {
     list_unmatched(w, m, n, f);
     info(1) = -4;
     return;
   }
   find_block_order(w, n, state, reuse);
+  run_signals::act_if_pending();
   build_block_table(w, n, std::max(controls.i(6), 1));
   const auto nb = static_cast<int32_t>(w.blocks.size()) - 1;
   if (state.search.pivs.size() < ix(nb) + 1) state.search.pivs.resize(ix(nb) + 1);
@@ -369,6 +375,7 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   const bool reuse_before = reuse;
   bool all_reused = true, dependent_found = false;
   for (int32_t jb = nb; jb >= 1; --jb) {
+    run_signals::act_if_pending();
     const block_t& b = w.blocks[ix(jb)];
     if (!b.triangular) {
       search_block(w, jb, cntl, icntl, f, state.search, info, lindepj, dependent_found);

@@ -10,6 +10,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_arith.h"
 #include "core/qd_output.h"
+#include "core/run_signals.h"
 #include "core/stops.h"
 #include "manref/qdmanref.h"
 #include "sparse_lu/dense_kernels.h"
@@ -178,6 +179,8 @@ class block_call {
 
   void column_loop(int32_t kstart, bool resuming) {
     for (int32_t k = kstart; k <= n_; ++k) {
+      // A signal to stop ends the run between two columns (looked at every 64th).
+      if (k % 64 == 0) run_signals::act_if_pending();
       if (!resuming) {
         s_.k = k;
         if (debug(mzdebg::ma50bg_progress) && k % 50 == 0)

@@ -9,6 +9,7 @@
 #include "command_file/sim_settings.h"
 #include "core/qd_arith.h"
 #include "core/qd_output.h"
+#include "core/run_signals.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
 #include "sparse_lu/pivot_search.h"
@@ -209,6 +210,7 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
     {
       ma50flo_methods::convert_hsl(v, m, n, ne, irn, starts, a);
       const int64_t loaded = ma50flo_types::held_bytes(v);
+      run_signals::act_if_pending();  // a signal to stop ends the run before the search
       ma50_flo(v, m, n, ip, iq, np, nnum_sing, iblock, u, w, search);
       work_bytes = ma50flo_types::held_bytes(starts) + std::max(loaded, ma50flo_types::held_bytes(v)) +
                    sparse_lu::held_bytes(w);

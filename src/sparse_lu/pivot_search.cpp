@@ -9,6 +9,7 @@
 #include "core/fortran_format.h"
 #include "core/qd_arith.h"
 #include "core/qd_output.h"
+#include "core/run_signals.h"
 #include "core/stops.h"
 
 using ma50flo_types::block_vectors;
@@ -456,6 +457,8 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       for (int32_t k = col_starts[ix(j - 1)]; k < next; ++k) col_of[ix(k - 1)] = j;
     }
     for (int32_t k = 0; k < ne; ++k) ++row_len[ix(row_numbers[ix(k)]) + 1];
+    // A signal to stop ends the run between these passes over the block's entries.
+    run_signals::act_if_pending();
     // The store is reused whole, with room for the vectors as loaded and as much again for
     // their growth during the search.
     size_t col_entries = 0, row_entries = 0;
@@ -469,11 +472,13 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
     v.store.values.reuse_all(2 * col_entries);
     for (int32_t r = 1; r <= m; ++r) row_len[ix(r) + 1] += row_len[ix(r)];
     for (int32_t k = 0; k < ne; ++k) by_row[ix(row_len[ix(row_numbers[ix(k)])]++)] = k;
+    run_signals::act_if_pending();
     for (int32_t j = 1; j <= n; ++j) {
       const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
       ma50flo_types::create_vector(v.store, v.col_row_map[ix(j)], &v.vals[ix(j)], next - col_starts[ix(j - 1)]);
       v.col_row_map[ix(j)].vec_len = 0;
     }
+    run_signals::act_if_pending();
     std::vector<int32_t> rlen(ix(m) + 1, 0);
     for (int32_t k : by_row) {
       const int32_t j = col_of[ix(k)], r = row_numbers[ix(k)];
@@ -488,6 +493,7 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       v.row_col_map[ix(r)].vec_len = 0;
     }
     v.row_cost = std::move(rlen);
+    run_signals::act_if_pending();
     for (int32_t j = 1; j <= n; ++j) {
       const ivec_p& col = v.col_row_map[ix(j)];
       for (int32_t k = 0; k < col.vec_len; ++k) {
@@ -729,6 +735,9 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
     }
     const int32_t msrch = std::max(w.settings.lu_max_search, 1);
     for (int32_t i = 1; i <= m && !any_zero; ++i) {
+      // A signal to stop ends the run between two pivots (looked at every 64th): a large
+      // block's search takes seconds.
+      if (i % 64 == 1) run_signals::act_if_pending();
       int32_t r = 0, c = 0;
       bool reused = false;
       if (w.settings.attempt_reuse && i <= piv.nselect) reused = reuse_pivot(i, v, w, r, c);
