@@ -1,6 +1,7 @@
 // The temporary log.
 #include "command_file/temporary_log.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -108,6 +109,25 @@ void serve_temporary_log_as(char letter, std::string& errmes) {
   qdslog(true, tun, std::string(1, letter), errmes);
 }
 
+namespace {
+
+// The LOG file cannot take the temporary log's lines (a full disk): the part written goes
+// (the run made the file new, so nothing the user had is lost), standard error says why
+// and where the output is, and the run stops as a failed write with the temporary log
+// still its LOG file (the caller stops).
+void drop_new_log(int32_t logun, int32_t tun) {
+  const std::string reason = unit_io::last_failure();
+  // Its name goes now; the unit stays for the stop's report and is closed by the stop.
+  std::error_code ec;
+  std::filesystem::remove(unit_io::name_of(logun), ec);
+  unit_io::terminal_flush();
+  std::fprintf(stderr, " %%%% Error writing the LOG file %s: its output is in %s.\n", reason.c_str(),
+               unit_io::name_of(tun).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
 void qdplog(int32_t logun, std::string& errmes) {
   trace_scope trace("QDPLOG");
   int32_t tun = 0;
@@ -136,8 +156,8 @@ void qdplog(int32_t logun, std::string& errmes) {
     const std::string_view out = rtrim(line);
     st = unit_io::write_line(logun, out.empty() ? std::string_view(" ") : out);
     if (st != unit_io::iostat_ok) {
-      errmes = "E--WRITE ERROR";
-      termination::stop(termination::routine{"QDPLOG"}, errmes, termination::error_class::write, st, logun);
+      drop_new_log(logun, tun);
+      termination::write_failed(termination::routine{"QDPLOG"}, logun, st);
     }
   }
   clseq(tun, "delete", errmes);

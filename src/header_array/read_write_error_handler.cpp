@@ -58,6 +58,9 @@ void set_error_info(int32_t unitnr, std::string_view header) {
 
 void check_read(std::string_view caller, int32_t line, int32_t ios, int32_t rec_len,
                 int32_t rec_len1, std::string_view blanks) {
+  // A write behind the run that failed is given by the unit's next status, a read's too:
+  // the failed write is what is reported.
+  if (ios == unit_io::iostat_write_failed) check_write(caller, line, ios);
   std::string_view text;
   if (ios > 0) {
     text = "E-Error in read";

@@ -17,6 +17,7 @@
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
+#include "core/unit_io.h"
 #include "files/closing.h"
 #include "files/file_open.h"
 #include "files/units.h"
@@ -62,6 +63,16 @@ class settling {
   bool e_;
   std::string work_action_;
 };
+
+// A result closed complete and kept (the Solution and SLC files): a stop after this says
+// it is kept, as it says of the data outputs, now that the file is off the units a stop
+// settles.
+void kept_complete(const std::string& name, const settling& s) {
+  if (s.e()) return;
+  const std::string full = std::filesystem::absolute(name).string();
+  termination_types::add_incomplete_output(full);
+  termination_types::complete_output(full);
+}
 
 // The Solution file's description in the run-report file, when one is open.
 void describe_solution_file(std::string& errmes) {
@@ -162,6 +173,7 @@ void mzcmf(std::string& errmes) {
       qdiefn(0, run_record.slnun, "Solution file is", errmes);
       qdfnrp("Solution file", run_record.slnun, errmes);
       describe_solution_file(errmes);
+      const std::string name = unit_io::name_of(run_record.slnun);
       if (fixed_field::rtrim(qdbas1_variables.programslfilewritetype) == "ha") {
         clnwhf(run_record.slnun, "keep", errmes);
         flags.slnop = false;
@@ -169,6 +181,7 @@ void mzcmf(std::string& errmes) {
       } else {
         s.close(flags.slnop, run_record.slnun, "keep");
       }
+      kept_complete(name, s);
     } else if (s.e()) {
       s.close(flags.slnop, run_record.slnun, "delete");
     } else {
@@ -198,7 +211,9 @@ void mzcmf(std::string& errmes) {
     if (run_record.kpslc && !run_record.delnewslc) {
       qdiefn(0, run_record.slcun, "SLC file is", errmes);
       qdfnrp("SLC file", run_record.slcun, errmes);
+      const std::string name = unit_io::name_of(run_record.slcun);
       s.close(run_record.slcop, run_record.slcun, "keep");
+      kept_complete(name, s);
     } else {
       s.close_work(run_record.slcop, run_record.slcun);
     }

@@ -22,6 +22,7 @@
 #include "../e2e/run_kopa.h"
 #include "../support/har_bytes.h"
 #include "../support/run_state.h"
+#include "../support/small_disk.h"
 #include "../support/stops.h"
 #include "core/command_line.h"
 #include "core/unit_io.h"
@@ -112,6 +113,66 @@ TEST_F(SageBadInputs, SolutionNamesTheRunCannotUseAreRefused) {
       EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find("xxxx"), std::string::npos) << e.path();
+  }
+}
+
+// A disk that fills as the run writes (a small disk of the run's own, of 16 or 64 KB, part
+// of it taken first): the write that fails is reported as a failed write naming its file,
+// standard error says what became of a LOG file, no result of the simulation and no LOG
+// file is left half-written, and a complete Solution file kept is said kept.
+TEST_F(SageBadInputs, AFullDiskIsReportedAsAFailedWriteAndKeepsOnlyCompleteOutputs) {
+  std::string long_head;  // a temporary log longer than the room on the LOG file's disk
+  for (int i = 1; i <= 300; ++i) long_head += "! comment line " + std::to_string(i) + " of a long Command file\n";
+  const std::string on_disk = "updated file BASEDATA = disk/sim.upd ;\nfile SUMMARY = disk/sim_summary.har ;\n"
+                              "solution file = disk/sim ;\n";
+  const auto cmf = [](const std::string& head, const std::string& log, const std::string& files) {
+    return head + log + "auxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n" + files +
+           "verbal description = a full disk ;\nmethod = euler ;\nsteps = 2 ;\n"
+           "exogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
+  };
+  const fs::path disk = dir / "disk";
+  const struct {
+    const char* what;
+    std::string cmf;
+    size_t size, fill;
+    std::vector<std::string> said, said_on_stderr;
+    std::vector<std::string> left;  // the LOG, Solution and SLC files left on the disk
+  } cases[] = {
+      {"the LOG file cannot take the temporary log",
+       cmf(long_head, "log file = disk/sim.log ;\n",
+           "updated file BASEDATA = sim.upd ;\nfile SUMMARY = sim_summary.har ;\n"),
+       16 * 1024, 10000,
+       {" %% Error writing file \"" + (disk / "sim.log").string() + "\":"},
+       {" %% Error writing the LOG file " + (disk / "sim.log").string() + ": No space left on device: its output is in "},
+       {}},
+      {"the updated data cannot be written", cmf("", "log file = yes ;\n", on_disk), 64 * 1024, 51500,
+       {" %% Error writing file \"" + (disk / "sim.upd").string() + "\":"},
+       {},
+       {}},
+      {"the SLC file cannot be written after the Solution file", cmf("", "log file = yes ;\n", on_disk), 64 * 1024,
+       22000,
+       {" %% Error writing file \"" + (disk / "sim.slc").string() + "\":",
+        " (Complete file '" + (disk / "sim.sl4").string() + "' kept.)"},
+       {},
+       {"sim.sl4"}},
+  };
+  fs::create_directories(disk);
+  fs::create_directories(dir / "temp");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "sim.cmf") << c.cmf;
+    const small_disk::run_result r = small_disk::run(SAGE_BINARY, dir, disk, {"-cmf", "sim.cmf"}, c.size, c.fill,
+                                                     {"TEMP=" + (dir / "temp").string()});
+    if (r.exit_code == small_disk::refused) GTEST_SKIP() << "no user namespace for a disk of the test's own";
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    for (const std::string& s : c.said) EXPECT_THAT(r.out, HasSubstr(s));
+    for (const std::string& s : c.said_on_stderr) EXPECT_THAT(r.err, HasSubstr(s));
+    EXPECT_THAT(r.out, Not(HasSubstr("E-Error in read")));
+    std::vector<std::string> left;
+    for (const std::string& f : r.left)
+      if (f.ends_with(".log") || f.ends_with(".sl4") || f.ends_with(".slc")) left.push_back(f);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
   }
 }
 

@@ -5,16 +5,12 @@
 // echoed and the simulation runs to its end.
 #include <gmock/gmock.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../support/small_disk.h"
 #include "sage_run_fixture.h"
 
 using testing::HasSubstr;
@@ -203,43 +199,6 @@ TEST_P(SageSolutionMethod, SettledFromCommandFileAndCommandLine) {
 INSTANTIATE_TEST_SUITE_P(Settings, SageSolutionMethod, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<solution_case>& i) { return std::string(i.param.name); });
 
-// Runs sage in dir with a disk of its own of `size` bytes (a memory file system) at
-// `disk`, which no one else sees: it needs a user namespace of the run's own, which the
-// system may refuse (then nothing runs and the exit code is 125). Standard output goes to
-// dir/stdout.txt.
-int run_with_small_disk(const fs::path& dir, const fs::path& disk, const std::vector<std::string>& args,
-                        size_t size) {
-  const std::string options = "size=" + std::to_string(size);
-  const std::string out = (dir / "stdout.txt").string();
-  const std::string uid_map = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
-  const std::string gid_map = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
-  std::vector<std::string> argv_s{SAGE_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const auto put = [](const char* file, const std::string& text) {
-      const int fd = ::open(file, O_WRONLY);
-      const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      if (fd >= 0) ::close(fd);
-      return ok;
-    };
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
-        !put("/proc/self/uid_map", uid_map) || !put("/proc/self/gid_map", gid_map) ||
-        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0 || chdir(dir.c_str()) != 0)
-      _exit(125);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(125);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid > 0 ? e2e::wait_exit_code(pid) : 125;
-}
-
 // The LOG file on a small disk: a count that its passes cannot be written for is refused
 // naming its statement, and the largest count stated runs to its end there.
 TEST_F(SageSolutionMethodDisk, LargestStepsTheLogFileDiskHoldsRunToTheEnd) {
@@ -256,10 +215,10 @@ TEST_F(SageSolutionMethodDisk, LargestStepsTheLogFileDiskHoldsRunToTheEnd) {
   };
   constexpr size_t disk_size = 192 * 1024;
   command_file("100000");
-  const int refused_code = run_with_small_disk(dir, dir / "disk", {"-cmf", "sim.cmf"}, disk_size);
-  if (refused_code == 125) GTEST_SKIP() << "no user namespace for a disk of the test's own";
-  std::string out = e2e::slurp(dir / "stdout.txt");
-  ASSERT_EQ(refused_code, 1) << out;
+  small_disk::run_result r = small_disk::run(SAGE_BINARY, dir, dir / "disk", {"-cmf", "sim.cmf"}, disk_size);
+  if (r.exit_code == small_disk::refused) GTEST_SKIP() << "no user namespace for a disk of the test's own";
+  std::string out = r.out;
+  ASSERT_EQ(r.exit_code, 1) << out;
   EXPECT_THAT(out, HasSubstr(" %% The value 100000 of the Command-file statement \"steps = ... ;\" is too large:"));
   EXPECT_THAT(out, HasSubstr("E-Too many steps"));
   const std::string said = "  The largest value this run can take there is ";
@@ -268,16 +227,18 @@ TEST_F(SageSolutionMethodDisk, LargestStepsTheLogFileDiskHoldsRunToTheEnd) {
   const int largest = std::stoi(out.substr(at + said.size()));
   EXPECT_GE(largest, 50);
   command_file(std::to_string(largest));
-  const int code = run_with_small_disk(dir, dir / "disk", {"-cmf", "sim.cmf"}, disk_size);
-  out = e2e::slurp(dir / "stdout.txt");
-  EXPECT_EQ(code, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  r = small_disk::run(SAGE_BINARY, dir, dir / "disk", {"-cmf", "sim.cmf"}, disk_size);
+  out = r.out;
+  EXPECT_EQ(r.exit_code, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  EXPECT_EQ(r.left, std::vector<std::string>{"sim.log"});
   EXPECT_THAT(out, Not(HasSubstr("No space left on device")));
   EXPECT_THAT(out, HasSubstr("(Doing a single " + std::to_string(largest) + "-step euler solution.)"));
 
   // A disk with room for no step at all: said so, with no count that cannot be run.
   command_file("2");
-  EXPECT_EQ(run_with_small_disk(dir, dir / "disk", {"-cmf", "sim.cmf"}, 16 * 1024), 1);
-  out = e2e::slurp(dir / "stdout.txt");
+  r = small_disk::run(SAGE_BINARY, dir, dir / "disk", {"-cmf", "sim.cmf"}, 16 * 1024);
+  EXPECT_EQ(r.exit_code, 1);
+  out = r.out;
   EXPECT_THAT(out, HasSubstr(" %% The disk of the LOG file has too little room for this simulation:")) << out;
   EXPECT_THAT(out, HasSubstr("E-Too little room on the disk of the LOG file"));
   EXPECT_THAT(out, Not(HasSubstr("The largest value this run can take there is")));

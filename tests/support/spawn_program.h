@@ -20,6 +20,27 @@
 
 namespace e2e {
 
+// This process's environment with `settings` ("NAME=value") replacing or joining its
+// entries.
+inline std::vector<std::string> environment_with(const std::vector<std::string>& settings) {
+  std::vector<std::string> env_s(settings);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    const auto named = [&](const std::string& s) { return v.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0; };
+    if (std::none_of(settings.begin(), settings.end(), named)) env_s.push_back(v);
+  }
+  return env_s;
+}
+
+// Pointers to the strings, ended by a null pointer, as argument and environment vectors
+// are given to a new program.
+inline std::vector<char*> c_vector(std::vector<std::string>& strings) {
+  std::vector<char*> v;
+  for (auto& a : strings) v.push_back(a.data());
+  v.push_back(nullptr);
+  return v;
+}
+
 // Starts `program` in dir with standard input from `input` and standard output and error
 // into the files given; returns its process id, 0 when it could not start. `settings`
 // ("NAME=value") replace or join the entries of this process's environment.
@@ -35,18 +56,9 @@ inline pid_t start_program(const std::filesystem::path& program, const std::file
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   std::vector<std::string> argv_s{program.string()};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_s(settings);
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string v = *e;
-    const auto named = [&](const std::string& s) { return v.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0; };
-    if (std::none_of(settings.begin(), settings.end(), named)) env_s.push_back(v);
-  }
-  std::vector<char*> envp;
-  for (auto& v : env_s) envp.push_back(v.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = c_vector(argv_s);
+  std::vector<std::string> env_s = environment_with(settings);
+  std::vector<char*> envp = c_vector(env_s);
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&fa);
