@@ -12,6 +12,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_arrays.h"
@@ -65,7 +66,7 @@ const state_registry::registrar reg{state_registry::rank::model_program, "servan
                                     [] { servant_loop_state.reset(); }};
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 bool is_master() { return mslave_roles.ismaster; }
 

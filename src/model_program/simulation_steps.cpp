@@ -16,6 +16,7 @@
 #include "coefficients/range_checks.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_output.h"
@@ -56,7 +57,7 @@ namespace {
 const stops::routine rn{"MZSTEP"};
 using stops::error_class;
 
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 
 // A step's change of a column in the state's coordinates: 100 ln(1 + v/100) for a

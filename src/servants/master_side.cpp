@@ -11,6 +11,7 @@
 
 #include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
+#include "core/column_view.h"
 #include "core/exchange_files.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
@@ -55,7 +56,7 @@ bool exists(const std::string& name, std::string& errmes) {
   return e;
 }
 
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // A servant process that has ended without its Finished file: the master stops at once.
 void stop_for_dead_servant(int32_t k, std::string& errmes) {

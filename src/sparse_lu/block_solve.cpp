@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/column_view.h"
 #include "core/fortran_format.h"
 #include "core/m_str.h"
 #include "core/mzdebg.h"
@@ -18,11 +19,7 @@ namespace {
 constexpr size_t trace_option = mzdebg::trace_block_solve;
 constexpr float large_value = 1.0e6f;
 
-// 1-based access to a span.
-template <typename T>
-auto& at(std::span<T> s, int32_t k) {
-  return s[static_cast<size_t>(k) - 1];
-}
+using model_tables::at;
 
 std::string re(float r) { return std::string(m_str::str_from_re(r).view()); }
 
@@ -30,18 +27,18 @@ std::string re(float r) { return std::string(m_str::str_from_re(r).view()); }
 // step is the watched column ("Case 2" for a dense column, "Case 3" for a sparse one).
 void back_update(std::span<const float> fact, std::span<const int32_t> irnf, std::span<float> x, int32_t i,
                  int32_t k1, int32_t k2, int32_t watched, const char* label) {
-  const float xi = at(x, i);
+  const float xi = x[at(i)];
   for (int32_t k = k1; k <= k2; ++k) {
-    const int32_t r = at(irnf, k);
+    const int32_t r = irnf[at(k)];
     if (r != watched) {
-      at(x, r) += at(fact, k) * xi;
+      x[at(r)] += fact[at(k)] * xi;
       continue;
     }
-    const float was = at(x, r);
-    at(x, r) += at(fact, k) * xi;
+    const float was = x[at(r)];
+    x[at(r)] += fact[at(k)] * xi;
     const std::string ii = std::to_string(k);
-    qd_output::qd_to_out('t', 0, label, ii, ", FACT(II)=", re(at(fact, k)), ", PROD=", re(xi));
-    qd_output::qd_to_out('t', 0, label, ii, ", J=", std::to_string(i), ", X(X0ImpDRelColNo)=", re(at(x, r)), ", was ",
+    qd_output::qd_to_out('t', 0, label, ii, ", FACT(II)=", re(fact[at(k)]), ", PROD=", re(xi));
+    qd_output::qd_to_out('t', 0, label, ii, ", J=", std::to_string(i), ", X(X0ImpDRelColNo)=", re(x[at(r)]), ", was ",
                          re(was));
   }
 }
@@ -50,9 +47,9 @@ void back_update(std::span<const float> fact, std::span<const int32_t> irnf, std
 // ask for them.
 bool sizes_bad(int32_t m, int32_t n, std::span<const int32_t> icntl, std::span<int32_t> info) {
   if (m >= 1 && n >= 1) return false;
-  at(info, 1) = -1;
-  if (at(icntl, 3) >= 1 && at(icntl, 1) > 0) {
-    const int32_t u = at(icntl, 1);
+  info[at(1)] = -1;
+  if (icntl[at(3)] >= 1 && icntl[at(1)] > 0) {
+    const int32_t u = icntl[at(1)];
     unit_io::write_line(u, "");
     unit_io::write_line(u, " **** Error return from MA50C ****");
     unit_io::write_line(u, " M =" + fortran_format::write_int(m, "I8") + " N =" + fortran_format::write_int(n, "I8"));
@@ -61,9 +58,9 @@ bool sizes_bad(int32_t m, int32_t n, std::span<const int32_t> icntl, std::span<i
 }
 
 void entry_lines(int32_t m, int32_t n, int32_t np, bool trans, int32_t mf, int32_t nf, std::span<const int32_t> icntl) {
-  if (at(icntl, 3) < 3 || at(icntl, 2) <= 0) return;
+  if (icntl[at(3)] < 3 || icntl[at(2)] <= 0) return;
   using fortran_format::write_int;
-  const int32_t u = at(icntl, 2);
+  const int32_t u = icntl[at(2)];
   unit_io::write_line(u, "");
   unit_io::write_line(u, " Entering MA50C with M=" + write_int(m, "I6") + " N =" + write_int(n, "I6") + " NP =" +
                              write_int(np, "I4") + " TRANS =" + (trans ? " T" : " F"));
@@ -78,9 +75,9 @@ void ma50c(int32_t m, int32_t n, std::span<const int32_t> icntl, std::span<const
            std::span<float> x, std::span<float> w, std::span<int32_t> info, std::span<const bool> debg,
            int32_t trace_column) {
   if (sizes_bad(m, n, icntl, info)) return;
-  const int32_t if1 = at(iptrl, n) + 1, mf = at(irnf, 2), nf = n - np;
+  const int32_t if1 = iptrl[at(n)] + 1, mf = irnf[at(2)], nf = n - np;
   entry_lines(m, n, np, trans, mf, nf, icntl);
-  auto has_l = [&](int32_t j) { return at(iptrl, j) > at(iptru, j); };
+  auto has_l = [&](int32_t j) { return iptrl[at(j)] > iptru[at(j)]; };
   const bool traced = debg[trace_option];
   // The watched column when tracing; 0 is never an index, so no Case line is written.
   const int32_t watched = traced ? trace_column : 0;
@@ -92,91 +89,91 @@ void ma50c(int32_t m, int32_t n, std::span<const int32_t> icntl, std::span<const
     // Forward substitution with L over the sparse pivot steps.
     for (int32_t i = 1; i <= np; ++i) {
       if (!has_l(i)) continue;
-      const int32_t ia1 = at(iptru, i) + 1;
-      const float xi = at(w, at(irnf, ia1)) * at(fact, ia1);
-      at(x, i) = xi;
+      const int32_t ia1 = iptru[at(i)] + 1;
+      const float xi = w[at(irnf[at(ia1)])] * fact[at(ia1)];
+      x[at(i)] = xi;
       if (i == watched) {
         const std::string head = "MA50C. Case 0. When I=X0ImpDRelColNo, IA1=" + std::to_string(ia1) +
-                                 ", IRNF(IA1)=" + std::to_string(at(irnf, ia1));
-        qd_output::qd_to_out('t', 0, head, ", X(I)=", re(xi), ", FACT(IA1)=", re(at(fact, ia1)));
-        qd_output::qd_to_out('t', 0, head, ", W(IRNF(IA1))=", re(at(w, at(irnf, ia1))));
+                                 ", IRNF(IA1)=" + std::to_string(irnf[at(ia1)]);
+        qd_output::qd_to_out('t', 0, head, ", X(I)=", re(xi), ", FACT(IA1)=", re(fact[at(ia1)]));
+        qd_output::qd_to_out('t', 0, head, ", W(IRNF(IA1))=", re(w[at(irnf[at(ia1)])]));
       }
       if (xi == 0.0f) continue;
-      for (int32_t k = ia1 + 1; k <= at(iptrl, i); ++k) {
-        const int32_t r = at(irnf, k);
-        const float was = at(w, r);
-        at(w, r) -= at(fact, k) * xi;
+      for (int32_t k = ia1 + 1; k <= iptrl[at(i)]; ++k) {
+        const int32_t r = irnf[at(k)];
+        const float was = w[at(r)];
+        w[at(r)] -= fact[at(k)] * xi;
         if (r != watched) continue;
         const std::string head = "MA50C. Case 1. I=" + std::to_string(i) + ", II=" + std::to_string(k);
-        qd_output::qd_to_out('t', 0, head, ", FACT(II)=", re(at(fact, k)), ", X(I)=", re(xi));
-        qd_output::qd_to_out('t', 0, head, ", W(X0ImpDRelColNo)=", re(at(w, r)), ", was ", re(was));
+        qd_output::qd_to_out('t', 0, head, ", FACT(II)=", re(fact[at(k)]), ", X(I)=", re(xi));
+        qd_output::qd_to_out('t', 0, head, ", W(X0ImpDRelColNo)=", re(w[at(r)]), ", was ", re(was));
       }
     }
     // The dense part.
     if (mf >= 1 && nf >= 1) {
       // The rows are in increasing order: gathering in place reads no value already moved.
-      for (int32_t i = 1; i <= mf; ++i) at(w, i) = at(w, at(dense_rows, i));
-      ma50h(false, mf, nf, dense, mf, dense_rows.subspan(static_cast<size_t>(mf)), w, at(icntl, 5));
+      for (int32_t i = 1; i <= mf; ++i) w[at(i)] = w[at(dense_rows[at(i)])];
+      ma50h(false, mf, nf, dense, mf, dense_rows.subspan(static_cast<size_t>(mf)), w, icntl[at(5)]);
       std::copy_n(w.begin(), nf, x.begin() + np);
     } else if (mf < 1) {
       std::fill_n(x.begin() + np, std::max(nf, 0), 0.0f);
     }
     // Back substitution with U, the dense columns first.
     for (int32_t i = n; i >= std::max(np + 1, 2); --i)
-      back_update(fact, irnf, x, i, at(iptrl, i - 1) + 1, at(iptru, i), watched, "MA50C. Case 2. II=");
+      back_update(fact, irnf, x, i, iptrl[at(i - 1)] + 1, iptru[at(i)], watched, "MA50C. Case 2. II=");
     for (int32_t i = np; i >= 2; --i) {
       if (has_l(i))
-        back_update(fact, irnf, x, i, at(iptrl, i - 1) + 1, at(iptru, i), watched, "MA50C. Case 3. II=");
+        back_update(fact, irnf, x, i, iptrl[at(i - 1)] + 1, iptru[at(i)], watched, "MA50C. Case 3. II=");
       else
-        at(x, i) = 0.0f;
+        x[at(i)] = 0.0f;
     }
-    if (np >= 1 && !has_l(1)) at(x, 1) = 0.0f;
-    if (at(iq, 1) > 0) {
+    if (np >= 1 && !has_l(1)) x[at(1)] = 0.0f;
+    if (iq[at(1)] > 0) {
       std::copy_n(x.begin(), n, w.begin());
-      for (int32_t j = 1; j <= n; ++j) at(x, at(iq, j)) = at(w, j);
+      for (int32_t j = 1; j <= n; ++j) x[at(iq[at(j)])] = w[at(j)];
     }
     if (traced)
       for (int32_t j = 1; j <= n; ++j)
-        if (std::abs(at(x, j)) > large_value)
-          qd_output::qd_to_out('t', 0, "MA50C. Large value. I=", std::to_string(j), ", X(I)=", re(at(x, j)));
+        if (std::abs(x[at(j)]) > large_value)
+          qd_output::qd_to_out('t', 0, "MA50C. Large value. I=", std::to_string(j), ", X(I)=", re(x[at(j)]));
     return;
   }
 
-  if (at(iq, 1) > 0) {
-    for (int32_t j = 1; j <= n; ++j) at(w, j) = at(b, at(iq, j));
+  if (iq[at(1)] > 0) {
+    for (int32_t j = 1; j <= n; ++j) w[at(j)] = b[at(iq[at(j)])];
   } else {
     std::copy_n(b.begin(), n, w.begin());
   }
   std::fill_n(x.begin(), m, 0.0f);
   // Forward substitution with U^T.
   for (int32_t i = 2; i <= n; ++i) {
-    float sum = at(w, i);
-    for (int32_t k = at(iptrl, i - 1) + 1; k <= at(iptru, i); ++k) sum += at(fact, k) * at(w, at(irnf, k));
-    at(w, i) = sum;
+    float sum = w[at(i)];
+    for (int32_t k = iptrl[at(i - 1)] + 1; k <= iptru[at(i)]; ++k) sum += fact[at(k)] * w[at(irnf[at(k)])];
+    w[at(i)] = sum;
   }
   // The dense part, scattered to its rows (increasing: downwards overwrites nothing unread).
   if (nf >= 1) {
     std::copy_n(w.begin() + np, nf, x.begin());
-    if (mf >= 1) ma50h(true, mf, nf, dense, mf, dense_rows.subspan(static_cast<size_t>(mf)), x, at(icntl, 5));
+    if (mf >= 1) ma50h(true, mf, nf, dense, mf, dense_rows.subspan(static_cast<size_t>(mf)), x, icntl[at(5)]);
   } else if (mf >= 1) {
     std::fill_n(x.begin(), mf, 0.0f);
   }
   for (int32_t i = mf; i >= 1; --i)
-    if (at(dense_rows, i) != i) at(x, at(dense_rows, i)) = at(x, i);
+    if (dense_rows[at(i)] != i) x[at(dense_rows[at(i)])] = x[at(i)];
   // Back substitution with L^T over the sparse pivot steps.
   for (int32_t i = np; i >= 1; --i) {
     if (!has_l(i)) continue;
-    const int32_t ia1 = at(iptru, i) + 1;
-    float sum = at(w, i);
-    for (int32_t k = ia1 + 1; k <= at(iptrl, i); ++k) sum -= at(fact, k) * at(x, at(irnf, k));
-    at(x, at(irnf, ia1)) = sum * at(fact, ia1);
+    const int32_t ia1 = iptru[at(i)] + 1;
+    float sum = w[at(i)];
+    for (int32_t k = ia1 + 1; k <= iptrl[at(i)]; ++k) sum -= fact[at(k)] * x[at(irnf[at(k)])];
+    x[at(irnf[at(ia1)])] = sum * fact[at(ia1)];
   }
 }
 
 void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t lda, std::span<const int32_t> ipiv,
            std::span<float> b_, int32_t icntl5) {
   int32_t rank = std::min(m, n);
-  while (rank > 0 && at(ipiv, rank) < 1) --rank;
+  while (rank > 0 && ipiv[at(rank)] < 1) --rank;
   const float* a = a_.data();
   float* b = b_.data();
   // A(i, j) and B(k), 1-based.
@@ -185,7 +182,7 @@ void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t 
   const bool blas2 = icntl5 >= 1;
 
   if (!trans) {
-    for (int32_t k = 1; k <= rank; ++k) std::swap(B(k), B(at(ipiv, k)));
+    for (int32_t k = 1; k <= rank; ++k) std::swap(B(k), B(ipiv[at(k)]));
     if (rank > 0 && blas2) {
       blas_library::strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, rank, a, lda, b, 1);
       blas_library::strsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, rank, a, lda, b, 1);
@@ -200,11 +197,11 @@ void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t 
       B(1) /= *A(1, 1);
     }
     for (int32_t k = rank + 1; k <= n; ++k) B(k) = 0.0f;
-    for (int32_t k = rank + 1; k <= n; ++k) std::swap(B(k), B(-at(ipiv, k)));
+    for (int32_t k = rank + 1; k <= n; ++k) std::swap(B(k), B(-ipiv[at(k)]));
     return;
   }
 
-  for (int32_t k = n; k > rank; --k) std::swap(B(k), B(-at(ipiv, k)));
+  for (int32_t k = n; k > rank; --k) std::swap(B(k), B(-ipiv[at(k)]));
   if (rank > 0 && blas2) {
     blas_library::strsv(CblasColMajor, CblasUpper, CblasTrans, CblasNonUnit, rank, a, lda, b, 1);
     blas_library::strsv(CblasColMajor, CblasLower, CblasTrans, CblasUnit, rank, a, lda, b, 1);
@@ -214,7 +211,7 @@ void ma50h(bool trans, int32_t m, int32_t n, std::span<const float> a_, int32_t 
     for (int32_t i = rank - 1; i >= 1; --i) B(i) -= blas_library::sdot(rank - i, A(i + 1, i), 1, &B(i + 1), 1);
   }
   for (int32_t k = rank + 1; k <= m; ++k) B(k) = 0.0f;
-  for (int32_t k = rank; k >= 1; --k) std::swap(B(k), B(at(ipiv, k)));
+  for (int32_t k = rank; k >= 1; --k) std::swap(B(k), B(ipiv[at(k)]));
 }
 
 }  // namespace sparse_lu
