@@ -14,6 +14,7 @@
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
+#include "core/unit_io.h"
 #include "files/closing.h"
 #include "files/file_names.h"
 #include "files/file_ops.h"
@@ -28,6 +29,7 @@
 #include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
 #include "command_file/kvinc1.h"
+#include "solution_files/existing_bcv_file.h"
 #include "solution_files/record_groups.h"
 #include "servants/servant_results.h"
 
@@ -146,6 +148,17 @@ void mzrssl(std::string& errmes) {
   const auto elad = get_ints(unit, "ELAD", ns, errmes);
   const auto szub = get_ints(unit, "SZUB", ns, errmes);
   const auto sist = get_ints(unit, "SIST", ns, errmes);
+  // A file damaged since its master wrote it (a servant started by hand has no digests to
+  // find that) is refused before its addresses reach the element names.
+  std::vector<std::string> elst;
+  for (int32_t s = 1; s <= ns; ++s) elst.emplace_back(tables.stelst(s));
+  if (const auto p = existing_bcv_file::set_size_problem(unit, "Servant set file", ssz, szub, elst, errmes)) {
+    qd_output::qd_to_out_1('t', 0,
+                           "\\\\n %% The servant set file \"" + std::string(rtrim(unit_io::name_of(unit))) +
+                               "\" cannot be used:");
+    qd_output::qd_to_out_1('t', 0, "  " + p->what + ".");
+    stops::stop(stops::routine{rname}, errmes, p->text, error_class::user);
+  }
   for (int32_t s = 1; s <= ns; ++s) {
     const auto i = static_cast<size_t>(s - 1);
     tables.ssz(s) = ssz[i];

@@ -72,17 +72,11 @@ void refuse_other_file(int32_t bcvun, std::string& errmes) {
               stops::error_class::user);
 }
 
-// What is wrong with a file, and the status text of its stop.
-struct problem {
-  std::string what, text;
-};
+}  // namespace
 
-// The sizes of the file's sets against their bounds and against the element names the
-// file holds: a known set of negative size, a size above its bound, or elements that lie
-// outside header "STEL" (by the addresses of "ELAD", or those of the known sets one after
-// another) are damage, found before anything is sized by them.
-std::optional<problem> set_size_problem(int32_t bcvun, std::span<const int32_t> ssz, std::span<const int32_t> szub,
-                                        std::span<const std::string> elst, std::string& errmes) {
+std::optional<problem> set_size_problem(int32_t bcvun, std::string_view kind, std::span<const int32_t> ssz,
+                                        std::span<const int32_t> szub, std::span<const std::string> elst,
+                                        std::string& errmes) {
   const auto n = static_cast<int32_t>(ssz.size());
   // Set s + 1 by its number and its name (read from "STNM" into the model's tables).
   const auto set = [&](int32_t s) {
@@ -104,23 +98,21 @@ std::optional<problem> set_size_problem(int32_t bcvun, std::span<const int32_t> 
     if (ssz[k] < 0)
       return problem{"its header \"SSZ\" gives " + set(s) + ", whose elements are known, the size " +
                          std::to_string(ssz[k]),
-                     "E-Header SSZ of SLC file damaged"};
+                     "E-Header SSZ of " + std::string(kind) + " damaged"};
     const int64_t first = elad.empty() ? next : elad[k];
     next += ssz[k];
     if (ssz[k] > 0 && (first < 1 || first + ssz[k] - 1 > nstel))
       return problem{"the elements of " + set(s) + " (" + std::to_string(ssz[k]) + " from position " +
                          std::to_string(first) + (elad.empty() ? "" : " of header \"ELAD\"") +
                          ") do not lie among the " + std::to_string(nstel) + " names of header \"STEL\"",
-                     "E-Header ELAD or SSZ of SLC file damaged"};
+                     "E-Header ELAD or SSZ of " + std::string(kind) + " damaged"};
   }
   if (next - 1 < nstel)
     return problem{"its header \"STEL\" holds " + std::to_string(nstel) +
                        " names but the known sets of header \"SSZ\" have " + std::to_string(next - 1) + " elements",
-                   "E-Header SSZ of SLC file damaged"};
+                   "E-Header SSZ of " + std::string(kind) + " damaged"};
   return std::nullopt;
 }
-
-}  // namespace
 
 file_counts mzntb1(int32_t bcvun, int32_t numst, int32_t numss, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZNTB1");
@@ -212,7 +204,7 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
     std::vector<int32_t> ssz, szub(tempszub.begin(), tempszub.end());
     for (int32_t s = 1; s <= numstf; ++s) ssz.push_back(tables.ssz(s));
     szub.resize(ssz.size(), 0);
-    if (const std::optional<problem> p = set_size_problem(bcvun, ssz, szub, elst, errmes)) {
+    if (const std::optional<problem> p = set_size_problem(bcvun, "SLC file", ssz, szub, elst, errmes)) {
       say_cannot_use(bcvun, p->what);
       stops::stop(stops::routine{"MZRTB1"}, errmes, p->text, stops::error_class::user);
     }

@@ -6,12 +6,28 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace existing_bcv_file {
+
+// What is wrong with a file, and the status text of its stop.
+struct problem {
+  std::string what, text;
+};
+
+// The sizes of the sets of a file (its `kind`, for the status text) against their bounds
+// and against the element names the file holds: a known set of negative size, a size above
+// its bound, or elements that lie outside header "STEL" (by the addresses of "ELAD", or
+// those of the known sets one after another) are damage, found before anything is sized
+// by them (the problem is returned, not stopped on). elst holds the sets' element status
+// ('k' known).
+std::optional<problem> set_size_problem(int32_t unit, std::string_view kind, std::span<const int32_t> ssz,
+                                        std::span<const int32_t> szub, std::span<const std::string> elst,
+                                        std::string& errmes);
 
 struct file_counts {
   int32_t numstf = 0, numssf = 0, nssmpf = 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -800,6 +801,34 @@ class HandStartedServant : public ServantRuns {
     kopa_test::close_har(unit);
     return reals(file, "MSTS", n, 1);
   }
+  // Copies the header-array file `from` to `to` with the values of its integer header
+  // `header` changed by `change`.
+  static void with_ints_changed(const fs::path& from, const fs::path& to, const std::string& header,
+                                const std::function<void(std::vector<int32_t>&)>& change) {
+    const std::string whole = kopa_test::read_file(from);
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 8 <= whole.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(whole, at)))
+      if (har_bytes::get_i32(whole, at) == 4) names.push_back(whole.substr(at + 4, 4));
+    constexpr int32_t in = 96, out = 97;
+    kopa_test::open_har(in, from);
+    kopa_test::open_har(out, to, true);
+    std::string e(70, ' '), lname;
+    for (const std::string& h : names) {
+      if (h != header) {
+        qdtrhd(h, in, out, e);
+        continue;
+      }
+      int32_t n = 0;
+      hahmd1(in, h, n, e);
+      std::vector<int32_t> values(static_cast<size_t>(n), 0);
+      getimc(in, h, values, n, 1, n, 1, lname, e);
+      change(values);
+      putim(out, h, values, n, 1, n, 1, "Changed values", e);
+    }
+    kopa_test::close_har(in);
+    kopa_test::close_har(out);
+    ASSERT_NE(e[0], 'E') << e;
+  }
   // The job file for subinterval ksint of nsint.
   void prepare_job(int32_t ksint, int32_t nsint = 2) {
     std::string e(70, ' ');
@@ -912,6 +941,43 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   }
 }
 
+// A servant started by hand (it has no digests file) whose set file is damaged since its
+// master wrote it (one value of a header changed): its sizes and element addresses are
+// checked before they reach the element names, and it stops before its first pass as the
+// user's error, naming the file and the header, tells its master why and leaves no output.
+TEST_F(HandStartedServant, StopsNamingADamagedSetFile) {
+  prepare("", 1, 1);
+  const fs::path kept = masters_servant_folder();
+  struct damage_case {
+    const char* header;
+    int32_t value;
+    const char* said;    // in the servant's output
+    const char* status;  // its stop, also in the master-stop file
+  };
+  for (const damage_case& c :
+       {damage_case{"ELAD", 1000, "(3 from position 1000 of header \"ELAD\") do not lie among the",
+                    "E-Header ELAD or SSZ of Servant set file damaged"},
+        damage_case{"ELAD", 0, "(3 from position 0 of header \"ELAD\")", "E-Header ELAD or SSZ of Servant set file damaged"},
+        damage_case{"SSZ ", -1, "whose elements are known, the size -1", "E-Header SSZ of Servant set file damaged"},
+        damage_case{"SZUB", 0, "more than its upper bound 0 in header \"SZUB\"", "E-SZUBF/SSZ problem"}}) {
+    for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
+                                   "master-stop"})
+      fs::remove(w / name);
+    give_work_files();
+    with_ints_changed(kept / "servant-set.ms0", w / "servant-set.ms0", c.header,
+                      [&](std::vector<int32_t>& v) { v.front() = c.value; });
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+    EXPECT_EQ(r.exit_code, 1) << c.header << "\n" << r.out;
+    EXPECT_NE(r.out.find("servant-set.ms0\" cannot be used:"), std::string::npos) << c.header << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << c.header << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("(") + c.status + ")"), std::string::npos) << c.header << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Beginning pass number 1"), std::string::npos) << c.header;
+    ASSERT_TRUE(fs::exists(w / "master-stop")) << c.header;
+    EXPECT_NE(kopa_test::read_file(w / "master-stop").find(c.status), std::string::npos) << c.header;
+    EXPECT_FALSE(fs::exists(w / "servant-output")) << c.header;
+  }
+}
+
 // The first step of a servant whose master solved it: with its master's job file and SLC
 // file it runs no statements and takes the master's coefficient values; with a job file
 // or an SLC file that lacks the master's first step (written by hand) it runs its
@@ -959,31 +1025,8 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
     fs::remove(w / name);
   give_work_files();
   fs::copy_file(kept / "servant-job.ms0", w / "servant-job.ms0", fs::copy_options::overwrite_existing);
-  {
-    const std::string whole = kopa_test::read_file(kept / "servant-slc.ms0");
-    std::vector<std::string> names;
-    for (size_t at = 0; at + 8 <= whole.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(whole, at)))
-      if (har_bytes::get_i32(whole, at) == 4) names.push_back(whole.substr(at + 4, 4));
-    constexpr int32_t in = 96, out = 97;
-    kopa_test::open_har(in, kept / "servant-slc.ms0");
-    kopa_test::open_har(out, w / "servant-slc.ms0", true);
-    std::string e(70, ' '), lname;
-    for (const std::string& h : names) {
-      if (h != "SVCZ") {
-        qdtrhd(h, in, out, e);
-        continue;
-      }
-      int32_t n = 0;
-      hahmd1(in, h, n, e);
-      std::vector<int32_t> counts(static_cast<size_t>(n), 0);
-      getimc(in, h, counts, n, 1, n, 1, lname, e);
-      ++counts.back();
-      putim(out, h, counts, n, 1, n, 1, "Their numbers of values", e);
-    }
-    kopa_test::close_har(in);
-    kopa_test::close_har(out);
-    ASSERT_NE(e[0], 'E') << e;
-  }
+  with_ints_changed(kept / "servant-slc.ms0", w / "servant-slc.ms0", "SVCZ",
+                    [](std::vector<int32_t>& counts) { ++counts.back(); });
   const e2e::run_result bad = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
   EXPECT_EQ(bad.exit_code, 1) << bad.out;
   EXPECT_NE(bad.out.find("(E-Servant SLC file does not fit this model)"), std::string::npos) << bad.out;
