@@ -10,6 +10,7 @@
 #include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "command_file/verbal_description.h"
+#include "core/column_view.h"
 #include "core/exchange_files.h"
 #include "core/unit_io.h"
 #include "core/fixed_field.h"
@@ -54,7 +55,7 @@ const state_registry::registrar reg{state_registry::rank::servants, "servant_pro
 constexpr std::string_view rname = "MZLAUNCH";
 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
-size_t at(int32_t k) { return static_cast<size_t>(k - 1); }
+using model_tables::at;
 
 // Prints why the launcher cannot go on; the caller stops.
 void say_why(const std::string& why) { out("\\\\n %% " + why); }
