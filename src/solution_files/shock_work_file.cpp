@@ -3,17 +3,24 @@
 #include "solution_files/shock_work_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
+#include "core/unit_io.h"
 #include "files/closing.h"
 #include "files/constants.h"
+#include "header_array/har_stream.h"
+#include "header_array/read_write_error_handler.h"
 #include "header_array/seq_binary.h"
 #include "simulation/echo_off.h"
 #include "solution_files/column_rows.h"
@@ -58,6 +65,80 @@ void position_after(int32_t unit, std::string_view label, std::string& errmes) {
   posfil(unit, label, temp, errmes);
 }
 
+// What the shock work file holds that its writer cannot have made, and the item where it
+// is found.
+struct damage {
+  std::string what, item;
+};
+
+// The damage of the shock work file on `unit`, if any: every record after a label belongs
+// to a whole record sequence (the fill text, records to come counting down to 1, one total
+// that the counts add up to, four bytes an item), and "SHOC" holds a value for each
+// component the counts of "SHCK" give. The readers' own checks take such a file for a
+// fault of the program.
+std::optional<damage> damage_of(int32_t unit, std::string& errmes) {
+  qdrew(unit, errmes);
+  std::string label;
+  bool within = false;  // a record sequence has begun and not ended
+  int32_t prevk = 0, total = 0, sequence = 0;  // sequence: of the current item, from 1
+  int64_t nread = 0, shocked = 0, shocks = 0;
+  bool has_shck = false, has_shoc = false;
+  std::vector<std::byte> rec;
+  const auto in_item = [&](const std::string& what) { return damage{what, label}; };
+  while (true) {
+    const int ios = unit_io::read_record(unit, rec);
+    if (ios == unit_io::iostat_end) break;
+    const std::string at = "item \"" + std::string(fixed_field::rtrim(label)) + "\"";
+    if (ios != unit_io::iostat_ok) return in_item("a record of " + at + " cannot be read");
+    if (!within && rec.size() == 4) {
+      label.assign(reinterpret_cast<const char*>(rec.data()), 4);
+      sequence = 0;
+      continue;
+    }
+    if (label.empty()) return in_item("it does not begin with an item's label");
+    if (rec.size() < 16 || std::memcmp(rec.data(), blanks4.data(), 4) != 0)
+      return in_item("a record of " + at + " is not one of a record sequence");
+    const int32_t k = har_stream::get_i32(rec, 4), t = har_stream::get_i32(rec, 8), n = har_stream::get_i32(rec, 12);
+    if (!within) {
+      if (k < 1 || t < 0)
+        return in_item("a record sequence of " + at + " begins with " + std::to_string(k) +
+                       " records to come and the total " + std::to_string(t));
+      within = true;
+      total = t;
+      nread = 0;
+      ++sequence;
+    } else if (k != prevk - 1 || t != total) {
+      return in_item("the records of a sequence of " + at + " do not follow one another");
+    }
+    if (n < 0 || n > t)
+      return in_item("a record of " + at + " counts " + std::to_string(n) + " values of a total of " + std::to_string(t));
+    if (rec.size() != 16 + 4 * static_cast<size_t>(n))
+      return in_item("a record of " + at + " does not hold the " + std::to_string(n) + " values it counts");
+    if (label == "SHCK" && sequence == 1) {
+      has_shck = true;
+      for (int32_t j = 0; j < n; ++j) shocked += har_stream::get_i32(rec, 16 + 4 * static_cast<size_t>(j));
+    }
+    nread += n;
+    prevk = k;
+    if (k > 1) continue;
+    within = false;
+    if (nread != total)
+      return in_item("a record sequence of " + at + " holds " + std::to_string(nread) + " values, not its total " +
+                     std::to_string(total));
+    if (label == "SHOC" && sequence == 1) {
+      has_shoc = true;
+      shocks = total;
+    }
+  }
+  if (within)
+    return in_item("its last record sequence (of item \"" + std::string(fixed_field::rtrim(label)) + "\") is cut short");
+  if (has_shck && has_shoc && shocked != shocks)
+    return damage{"its item \"SHOC\" holds " + std::to_string(shocks) + " shocks for the " + std::to_string(shocked) +
+                      " shocked components of item \"SHCK\"",
+                  "SHOC"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 void write_closure(int32_t swkun, int32_t numcvc, const closure_items& items, float uma28, std::string& errmes) {
@@ -87,6 +168,10 @@ void write_shci(int32_t swkun, std::span<const float> shci, std::string& errmes)
 void mzresl(int32_t swkun, float& uma28, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRESL");
   qd_output::qd_to_out('t', 0, " [Reading closure and shock information.]");
+  if (const std::optional<damage> d = damage_of(swkun, errmes)) {
+    read_write_error_handler::say_damaged(swkun, d->item, d->what);
+    read_write_error_handler::stop_damaged("MZRESL", "E-Shock work file damaged");
+  }
   const header_echo_off echo;
   const int32_t n = kvinc1.numcvc;
   const auto sizes = column_rows::rows(mzresl_name, std::as_const(kvinc1.cvcncp), n, errmes);

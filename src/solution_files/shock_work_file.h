@@ -39,7 +39,9 @@ void write_shci(int32_t swkun, std::span<const float> shci, std::string& errmes)
 
 // Routine MZRESL: reads the closure and the shocks back into kvinc1 (excmp, endcmp,
 // shcomp over kvinc1.numcvc variables of sizes cvcncp) and kvinc5 (exlst, endlst, shlst
-// with their lengths, tshock and shock), and returns the pivot parameter in uma28.
+// with their lengths, tshock and shock), and returns the pivot parameter in uma28. A file
+// whose record sequences are not whole, or whose shocks do not match its shock list, is
+// first refused as damaged, naming it (the user's error).
 void mzresl(int32_t swkun, float& uma28, std::string& errmes);
 
 }  // namespace shock_work_file

@@ -978,6 +978,44 @@ TEST_F(HandStartedServant, StopsNamingADamagedSetFile) {
   }
 }
 
+// A servant started by hand whose shock work file is damaged since its master wrote it
+// (one count of a record changed): the record sequences of its items are checked, and its
+// shocks against its shock list, before it reads them; it stops as the user's error naming
+// the file, tells its master why and leaves no output.
+TEST_F(HandStartedServant, StopsNamingADamagedShockWorkFile) {
+  prepare("", 1, 1);
+  const fs::path kept = masters_servant_folder();
+  fs::copy_file(kept / "servant-set.ms0", w / "servant-set.ms0");
+  struct damage_case {
+    const char* header;
+    size_t offset;  // in the item's first record after its label
+    int32_t value;
+    const char* said;
+  };
+  for (const damage_case& c :
+       {damage_case{"SHOC", 8, 2, "a record of item \"SHOC\" counts 3 values of a total of 2"},
+        damage_case{"UVAL", 12, 5, "a record of item \"UVAL\" counts 5 values of a total of 1"},
+        damage_case{"OREX", 4, 5, "the records of a sequence of item \"OREX\" do not follow one another"},
+        damage_case{"SHCK", 12, 13, "a record of item \"SHCK\" does not hold the 13 values it counts"},
+        damage_case{"SHCK", 16, 1, "its item \"SHOC\" holds 3 shocks for the 4 shocked components of item \"SHCK\""}}) {
+    for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
+                                   "master-stop"})
+      fs::remove(w / name);
+    give_work_files();
+    std::string swk = kopa_test::read_file(w / "servant-output.swk");
+    ASSERT_TRUE(har_bytes::patch_record(swk, c.header, 1, c.offset, har_bytes::i32(c.value))) << c.said;
+    std::ofstream(w / "servant-output.swk", std::ios::binary) << swk;
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+    EXPECT_EQ(r.exit_code, 1) << c.said << "\n" << r.out;
+    EXPECT_NE(r.out.find("servant-output.swk\" is damaged: " + std::string(c.said) + "."), std::string::npos)
+        << c.said << "\n" << r.out;
+    EXPECT_NE(r.out.find("(E-Shock work file damaged)"), std::string::npos) << c.said << "\n" << r.out;
+    ASSERT_TRUE(fs::exists(w / "master-stop")) << c.said;
+    EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Shock work file damaged"), std::string::npos);
+    EXPECT_FALSE(fs::exists(w / "servant-output")) << c.said;
+  }
+}
+
 // The first step of a servant whose master solved it: with its master's job file and SLC
 // file it runs no statements and takes the master's coefficient values; with a job file
 // or an SLC file that lacks the master's first step (written by hand) it runs its
