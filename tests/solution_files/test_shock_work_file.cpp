@@ -81,12 +81,16 @@ TEST_F(ShockWorkFile, ComplementarityShocksReplaceTheLastItemOnly) {
   EXPECT_EQ(first(kvinc1.shcomp, 3), shcomp);
 }
 
-// Shock values that do not match the shocked components are refused.
+// Shock values that do not match the shocked components are refused as a damaged file,
+// the user's error, naming the file and the two items that disagree.
 TEST_F(ShockWorkFile, ValueCountOtherThanTheShockedComponentsStops) {
   const std::vector<float> three{1.0f, 2.0f, 3.0f};
   write("bad.swk", three);
-  const auto s = kopa_test::expect_stop([&] { read("bad.swk"); });
-  EXPECT_THAT(s.text, HasSubstr("E-N1/TSHOCK problem"));
+  const auto r = kopa_test::expect_captured_stop([&] { read("bad.swk"); });
+  EXPECT_THAT(r.text, HasSubstr("E-Shock work file damaged"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_THAT(r.out, HasSubstr("bad.swk\" is damaged: its item \"SHOC\" holds 3 shocks for the 2 shocked "
+                               "components of item \"SHCK\""));
 }
 
 // More shock values than the shock array holds stop naming its size.
