@@ -152,7 +152,7 @@ void mzrssl(std::string& errmes) {
   // find that) is refused before its addresses reach the element names.
   std::vector<std::string> elst;
   for (int32_t s = 1; s <= ns; ++s) elst.emplace_back(tables.stelst(s));
-  if (const auto p = existing_bcv_file::set_size_problem(unit, "Servant set file", ssz, szub, elst, errmes)) {
+  if (const auto p = existing_bcv_file::set_size_problem(unit, "Servant set file", ssz, szub, elst, elad, errmes)) {
     qd_output::qd_to_out_1('t', 0,
                            "\\\\n %% The servant set file \"" + std::string(rtrim(unit_io::name_of(unit))) +
                                "\" cannot be used:");

@@ -76,7 +76,7 @@ void refuse_other_file(int32_t bcvun, std::string& errmes) {
 
 std::optional<problem> set_size_problem(int32_t bcvun, std::string_view kind, std::span<const int32_t> ssz,
                                         std::span<const int32_t> szub, std::span<const std::string> elst,
-                                        std::string& errmes) {
+                                        std::span<const int32_t> elad_read, std::string& errmes) {
   const auto n = static_cast<int32_t>(ssz.size());
   // Set s + 1 by its number and its name (read from "STNM" into the model's tables).
   const auto set = [&](int32_t s) {
@@ -85,8 +85,8 @@ std::optional<problem> set_size_problem(int32_t bcvun, std::string_view kind, st
   };
   int32_t nstel = 0;
   hahmd1(bcvun, "STEL", nstel, errmes);
-  std::vector<int32_t> elad;
-  if (har_files::file_has_header(bcvun, "ELAD")) elad = get_ints(bcvun, "ELAD", n, errmes);
+  std::vector<int32_t> elad(elad_read.begin(), elad_read.end());
+  if (elad.empty() && har_files::file_has_header(bcvun, "ELAD")) elad = get_ints(bcvun, "ELAD", n, errmes);
   int64_t next = 1;  // the address of a known set when the file gives none
   for (int32_t s = 0; s < n; ++s) {
     const auto k = static_cast<size_t>(s);
@@ -204,7 +204,7 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
     std::vector<int32_t> ssz, szub(tempszub.begin(), tempszub.end());
     for (int32_t s = 1; s <= numstf; ++s) ssz.push_back(tables.ssz(s));
     szub.resize(ssz.size(), 0);
-    if (const std::optional<problem> p = set_size_problem(bcvun, "SLC file", ssz, szub, elst, errmes)) {
+    if (const std::optional<problem> p = set_size_problem(bcvun, "SLC file", ssz, szub, elst, {}, errmes)) {
       say_cannot_use(bcvun, p->what);
       stops::stop(stops::routine{"MZRTB1"}, errmes, p->text, stops::error_class::user);
     }

@@ -24,10 +24,11 @@ struct problem {
 // its bound, or elements that lie outside header "STEL" (by the addresses of "ELAD", or
 // those of the known sets one after another) are damage, found before anything is sized
 // by them (the problem is returned, not stopped on). elst holds the sets' element status
-// ('k' known).
+// ('k' known). elad: the sets' addresses when the caller has read them already (empty: read
+// from the file's "ELAD", if it has one).
 std::optional<problem> set_size_problem(int32_t unit, std::string_view kind, std::span<const int32_t> ssz,
                                         std::span<const int32_t> szub, std::span<const std::string> elst,
-                                        std::string& errmes);
+                                        std::span<const int32_t> elad, std::string& errmes);
 
 struct file_counts {
   int32_t numstf = 0, numssf = 0, nssmpf = 0;
