@@ -330,15 +330,17 @@ void end_child(int32_t pid, int32_t grace_ms, std::string& how) {
   child_ended(pid, ended, exitcode, how);
   if (ended) return;
   ::kill(static_cast<pid_t>(pid), SIGTERM);
+  // Short polls of its own: qdsleep pauses whole seconds, which would stretch the grace
+  // twentyfold and hold every stop a second a child.
   constexpr int32_t poll_ms = 50;
   for (int32_t waited = 0; waited < grace_ms; waited += poll_ms) {
     child_ended(pid, ended, exitcode, how);
     if (ended) return;
-    qdsleep(poll_ms);
+    real_sleep(poll_ms);
   }
   // A killed process ends at once: it is reaped when the kernel has ended it.
   ::kill(static_cast<pid_t>(pid), SIGKILL);
-  for (child_ended(pid, ended, exitcode, how); !ended; child_ended(pid, ended, exitcode, how)) qdsleep(poll_ms);
+  for (child_ended(pid, ended, exitcode, how); !ended; child_ended(pid, ended, exitcode, how)) real_sleep(poll_ms);
 }
 
 }  // namespace qdjobs
