@@ -14,6 +14,7 @@
 #include "core/stops.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
+#include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
 #include "simulation/homogeneity_test.h"
 #include "simulation/simulation_arrays.h"
@@ -144,6 +145,7 @@ run_context run_context_of_run() {
 
   rc.debg = mzdebg::debg;
   rc.files = &run_files::record;
+  rc.servant = {mslave_roles.ismaster, mslave::isslave, mslave::thisslavekmstsl, mslave::thisslaveksint};
 
   auto& closure = rc.closure;
   closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
@@ -272,14 +274,8 @@ void put_back_shocks(const std::vector<float>& shock) {
 void put_back_subtotal_count(int32_t nsubto) { kvinc5.nsubto = nsubto; }
 
 void keep_calculation_results(int32_t k, const std::vector<float>& results, bool debg123, std::string& errmes) {
-  const bool in_work_file = mzmemwf.usemstsolwk;
-  int32_t n = kvinc5.tbcol;
-  if (in_work_file) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
-  const int64_t first = (int64_t{k} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
-  if (kvinc5.dim1_mstsol < kvinc5.tbcol || first + kvinc5.tbcol > static_cast<int64_t>(kvinc5.mstsol.size()))
-    stops::stop(stops::routine{"MZSTEP"}, errmes, "E-Multi-step solutions too short", stops::error_class::program);
-  std::copy(results.begin(), results.end(), kvinc5.mstsol.data().begin() + first);
-  if (in_work_file) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+  const std::span<const float> total(results);
+  put_back_calculation_columns(k, {&total, 1}, debg123, stops::routine{"MZSTEP"}, errmes);
 }
 
 void check_homogeneity(std::string& errmes) {
@@ -304,3 +300,24 @@ void put_back(const run_context& rc) {
   run_loop_state.newtan = rc.position.newtan;
   run_loop_state.newton_left = rc.position.newton_left;
 }
+
+// ---- The calculations' results and the servant's first step --------------------------
+
+void put_back_calculation_columns(int32_t k, std::span<const std::span<const float>> columns, bool debg123,
+                                  stops::routine who, std::string& errmes) {
+  const bool in_work_file = mzmemwf.usemstsolwk;
+  int32_t n = kvinc5.tbcol;
+  if (in_work_file) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  const auto all = std::span<float>(kvinc5.mstsol.data());
+  const auto stride = static_cast<size_t>(std::max(kvinc5.dim1_mstsol, 0));
+  const size_t block = (static_cast<size_t>(k) - 1) * (static_cast<size_t>(std::max(kvinc5.mmsbt, 0)) + 1) * stride;
+  for (size_t j = 0; j < columns.size(); ++j) {
+    const size_t from = block + j * stride;
+    if (columns[j].size() > stride || from + columns[j].size() > all.size())
+      stops::stop(who, errmes, "E-Multi-step solutions too short", stops::error_class::program);
+    std::copy(columns[j].begin(), columns[j].end(), all.begin() + static_cast<std::ptrdiff_t>(from));
+  }
+  if (in_work_file) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+}
+
+void put_back_analysis_order(const ma48mod::ma48mod_t& order) { ma48mod::ma48mod_vars = order; }

@@ -15,6 +15,7 @@
 
 #include "command_file/sim_settings.h"
 #include "core/column_view.h"
+#include "core/stops.h"
 
 #include "linear_solve/pass_driver.h"
 #include "simulation/closure_statements.h"
@@ -160,6 +161,13 @@ struct run_context {
   // The run's files: their names, units, open flags and accuracy settings (run_files).
   const run_files::record_t* files = nullptr;
 
+  // This run's part in a run with servants: a master, or a servant of calculation kmstsl
+  // in subinterval ksint (mslave).
+  struct servant_t {
+    bool ismaster = false, isslave = false;
+    int32_t kmstsl = 0, ksint = 0;
+  } servant;
+
   // Where the current pass is, for the split of the shocks.
   step_shocks::step_position step_position() const;
   // The pass driver's request for the current pass of a model of `caller`.
@@ -229,3 +237,16 @@ void check_homogeneity(std::string& errmes);
 // What the steps decided goes back to the run's records: the pass's own settings, its
 // passes (npassa) and the Newton passes.
 void put_back(const run_context& rc);
+
+// ---- The calculations' results and the servant's first step --------------------------
+
+// Columns of calculation k into the run's multi-step solutions (kvinc5 mstsol; brought back
+// from their work file and parked there again when kept there, debug option 123 prints
+// them): columns[j] at the head of column j, the total first, then each subtotal. A
+// column longer than mstsol's stops the run under `who`.
+void put_back_calculation_columns(int32_t k, std::span<const std::span<const float>> columns, bool debg123,
+                                  stops::routine who, std::string& errmes);
+
+// The saved order of an analysis of the LU (ma48mod: matching, block order and starts),
+// which the next analysis starts from, put back.
+void put_back_analysis_order(const ma48mod::ma48mod_t& order);

@@ -238,10 +238,9 @@ namespace {
 // The closure and shocks of the master's accurate complementarity run, one of whose
 // calculations this servant does: the closure from its SLC file, the shocks from record
 // "SHCI" of its shock work file (its master's, copied); the steps take them.
-void take_accurate_run_closure(simulation_steps::state& s, std::string& errmes) {
-  const run_context rc = run_context_of_run();
+void take_accurate_run_closure(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   std::string exogenous, shocked;
-  take_run_closure(run_files::record.slcun, rc.system.totcol, exogenous, shocked, errmes);
+  take_run_closure(rc.files->slcun, rc.system.totcol, exogenous, shocked, errmes);
   put_back_run_closure(exogenous, shocked, errmes);
   const auto nshocked = static_cast<int32_t>(std::count(shocked.begin(), shocked.end(), 'y'));
   if (step_shocks::read_shock_record_of_run(rc.files->swkun, "SHCI", errmes) != nshocked)
@@ -249,38 +248,37 @@ void take_accurate_run_closure(simulation_steps::state& s, std::string& errmes) 
   complementarity_run run = complementarity_run_of_run();
   run.cpdoac = true;
   put_back(run);
+  // The steps take the closure as it now is.
   simulation_steps::take_closure(s, run_context_of_run(), errmes);
 }
 
 }  // namespace
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
-  return mslave::isslave && mslave::thisslavekmstsl > 1 && !servant_loop_state.first_step_values &&
-         rc.position.first_step() && rc.position.ksint == mslave::thisslaveksint && master_handed_first_step(errmes);
+  return rc.servant.isslave && rc.servant.kmstsl > 1 && !servant_loop_state.first_step_values &&
+         rc.position.first_step() && rc.position.ksint == rc.servant.ksint && master_handed_first_step(errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
-  const int32_t k = mslave::thisslavekmstsl;
   servant_job job;
-  job.totrow = kvinc1.totrow;
+  job.totrow = rc.system.totrow;
   mzrjsl("rest", job, errmes);
-  if (job.mastercpdoac) take_accurate_run_closure(s, errmes);
+  if (job.mastercpdoac) take_accurate_run_closure(s, rc, errmes);
   // The first-step solution of this servant's calculation, where the first pass of its
-  // calculation takes it from.
-  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
-  int32_t n = kvinc5.tbcol;
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
-  const auto cumcol = std::span<const float>(kvinc5.cumcol.data());
-  const auto mmnrow = static_cast<size_t>(std::max(kvinc5.mmnrow, 0));
-  for (int32_t j = 0; j <= std::max(kvinc5.nsubto, 0); ++j) {
-    const std::span<float> column = kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
+  // calculation takes it from: the first step's solution columns, total then each subtotal.
+  const std::span<const float> cumcol = rc.arrays.cumcol.data();
+  const auto rows = static_cast<size_t>(std::max(rc.system.totrow, 0));
+  const auto mmnrow = static_cast<size_t>(std::max(rc.system.mmnrow, 0));
+  std::vector<std::span<const float>> columns;
+  for (int32_t j = 0; j <= std::max(rc.system.nsubto, 0); ++j) {
     const size_t from = static_cast<size_t>(j) * mmnrow;
-    if (from + column.size() > cumcol.size())
+    if (from + rows > cumcol.size())
       stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
-    std::copy_n(cumcol.begin() + static_cast<std::ptrdiff_t>(from), column.size(), column.begin());
+    columns.push_back(cumcol.subspan(from, rows));
   }
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
-  ma48mod::ma48mod_vars = job.pivots.order;
+  put_back_calculation_columns(rc.servant.kmstsl, columns, rc.debg[mzdebg::print_mstsol], stops::routine{rname},
+                               errmes);
+  put_back_analysis_order(job.pivots.order);
   s.carry.use48 = job.use48;
   simulation_steps::take_solved_first_step(s, rc, job.pivots.pivs, job.pivots.attempt_reuse, errmes);
   out(" [Servant takes the first step of its calculation from its master.]");

@@ -2,6 +2,9 @@
 // writes what a pass decides, and nothing else, back to them.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "coefficients/range_checks.h"
@@ -11,6 +14,7 @@
 #include "core/fixed_field.h"
 #include "model_program/run_context.h"
 #include "model_program/run_sequence.h"
+#include "model_tables/mslave.h"
 
 namespace {
 
@@ -139,6 +143,46 @@ TEST_F(RunContext, CalculationResultsGoToTheirPlace) {
   const auto short_rows =
       kopa_test::expect_captured_stop([&] { keep_calculation_results(1, {1.0f, 1.0f}, false, errmes); });
   EXPECT_EQ(fixed_field::rtrim(short_rows.text), "E-Multi-step solutions too short");
+}
+
+// The columns of a calculation (the total, then each subtotal) go each to the head of its
+// column of the calculation's block, the rest of the block kept; a column longer than
+// mstsol's stops the run under the caller's name.
+TEST_F(RunContext, CalculationColumnsGoToTheirColumns) {
+  kvinc5.tbcol = 2;
+  kvinc5.dim1_mstsol = 3;
+  kvinc5.mmsbt = 1;
+  ASSERT_TRUE(kvinc5.mstsol.try_allocate(12));
+  kvinc5.mstsol(9) = 9.0f;
+  std::string errmes(70, ' ');
+  const std::vector<float> total{1.0f, 2.0f}, subtotal{3.0f, 4.0f};
+  const std::vector<std::span<const float>> columns{total, subtotal};
+  const auto kept = kopa_test::run_captured(
+      [&] { put_back_calculation_columns(2, columns, false, stops::routine{"MZPROG"}, errmes); });
+  ASSERT_FALSE(kept.stopped) << kept.text;
+  EXPECT_EQ(kvinc5.mstsol.data(), (std::vector<float>{0, 0, 0, 0, 0, 0, 1, 2, 9.0f, 3, 4, 0}));
+
+  const std::vector<float> too_long{1.0f, 2.0f, 3.0f, 4.0f};
+  const std::vector<std::span<const float>> long_column{too_long};
+  const auto stopped = kopa_test::expect_captured_stop(
+      [&] { put_back_calculation_columns(1, long_column, false, stops::routine{"MZPROG"}, errmes); });
+  EXPECT_EQ(fixed_field::rtrim(stopped.text), "E-Multi-step solutions too short");
+  EXPECT_NE(stopped.out.find("MZPROG"), std::string::npos) << stopped.out;
+}
+
+// A servant's part (its calculation and subinterval) and a master's reach the steps.
+TEST_F(RunContext, CarriesTheServantsPart) {
+  mslave::isslave = true;
+  mslave::thisslavekmstsl = 3;
+  mslave::thisslaveksint = 2;
+  const run_context servant = run_context_of_run();
+  EXPECT_TRUE(servant.servant.isslave);
+  EXPECT_FALSE(servant.servant.ismaster);
+  EXPECT_EQ(servant.servant.kmstsl, 3);
+  EXPECT_EQ(servant.servant.ksint, 2);
+  mslave::isslave = false;
+  mslave_roles.ismaster = true;
+  EXPECT_TRUE(run_context_of_run().servant.ismaster);
 }
 
 }  // namespace
