@@ -1,6 +1,6 @@
 // Debug options (module mzdebg): flags 1 to 400, all off at start, switched on by the
 // Command-file statement "debug options = ... ;" and "-deb=" on the command line. A
-// routine tests its flag by number before printing extra detail.
+// routine tests its flag by its name below before printing extra detail.
 #pragma once
 #include <array>
 #include <cstddef>

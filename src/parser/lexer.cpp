@@ -164,7 +164,7 @@ void word(token_t& tok, bool echo, const wnsdec::cmf_args& cm, std::string& errm
     if (up == "$POS") {
       tok.text = up;
       tok.type = '$';
-    } else if (!(up == "$DEL_NEWTON" && wnsdec_state.debug[84] != 0)) {
+    } else if (!(up == "$DEL_NEWTON" && wnsdec_state.debug[wnsdec::parser_state_t::accept_del_newton] != 0)) {
       lexical_error(tok, cm, errmes, " Unexpected word.");
     }
   }

@@ -54,6 +54,8 @@ struct parser_state_t {
   int32_t recun = 0;
   // The parser's own debug options 1..400 (element 0 unused); nothing sets them here.
   std::array<int32_t, number_of_debug_options + 1> debug{};
+  // The parser's option that lets the word $DEL_NEWTON through.
+  static constexpr std::size_t accept_del_newton = 84;
 
   void reset() { *this = parser_state_t{}; }
 };
