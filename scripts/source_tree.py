@@ -22,9 +22,11 @@ def source_files(*tops, suffixes=(".h", ".cpp")):
 
 
 def without_comments(text):
-    """The text with its // and /* */ comments taken out (string literals are kept)."""
+    """The text with its // and /* */ comments taken out (string literals are kept); a comment
+    leaves a blank and the line ends it held, so that what follows keeps its line number."""
     return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"',
-                  lambda m: m.group(0) if m.group(0).startswith('"') else " ", text, flags=re.S)
+                  lambda m: m.group(0) if m.group(0).startswith('"') else " " + "\n" * m.group(0).count("\n"),
+                  text, flags=re.S)
 
 
 def matching_brace(text, open_pos):
