@@ -25,7 +25,8 @@ docs/DESIGN.md's "## Run context" section holds the allowances, each a list that
 - "Bridge:" `file` (`function` ...): only the bodies of these functions may name records;
 - "Set-up:" `file` (`record` ...): the file may name these records (their makers);
 - "Not yet converted:" `file` (`record` ...): reads let through for now, counted at the end.
-An allowance that the code no longer needs (a function or read that is gone) fails the check.
+An allowance that the code no longer needs (a function or read that is gone) fails the check;
+one of "Not yet converted:" is printed to be taken off (a conversion lands without it).
 
 Prints one line per read, `file:line: names <record>, ...`, and exits 1 on any; with
 --summary it prints the reads per file and record instead (those not yet converted too).
@@ -387,6 +388,9 @@ def main():
                   "(or list the function as a bridge)")
     for s in stale_lists:
         print(f"check_records: docs/DESIGN.md, {s}: take it off the list")
+    # A read converted while others are still listed is a notice, so that the conversion lands
+    # without editing the list; the lists of what stays (Bridge, Set-up) fail when stale.
+    stale_lists = [s for s in stale_lists if not s.startswith("Not yet converted")]
     if pending:
         print(f"check_records: {len(pending)} reads in {len({f for f, *_ in pending})} files not yet converted "
               "(docs/DESIGN.md, \"Not yet converted:\")")
