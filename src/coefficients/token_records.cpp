@@ -401,24 +401,24 @@ object_tables object_names::tables() const {
 }
 
 object_tables model_object_tables() {
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   object_tables o;
-  o.mmncs = t.mmncs;
-  o.numcs = t.numcs;
-  o.csnam = t.csnam.data();
-  o.csnind = t.csnind.data();
-  o.mmnvc = t.mmnvc;
-  o.numvc = t.numvc;
-  o.vcnam = t.vcnam.data();
-  o.vcnind = t.vcnind.data();
-  o.mmnst = t.mmnst;
-  o.numst = t.numst;
-  o.stnam = t.stnam.data();
-  o.stelst = t.stelst.data();
-  o.stszub = t.stszub.data();
-  o.stadd = t.stadd.data();
-  o.mmel = t.mmel;
-  o.stel = t.stel.data();
+  o.mmncs = tables.mmncs;
+  o.numcs = tables.numcs;
+  o.csnam = tables.csnam.data();
+  o.csnind = tables.csnind.data();
+  o.mmnvc = tables.mmnvc;
+  o.numvc = tables.numvc;
+  o.vcnam = tables.vcnam.data();
+  o.vcnind = tables.vcnind.data();
+  o.mmnst = tables.mmnst;
+  o.numst = tables.numst;
+  o.stnam = tables.stnam.data();
+  o.stelst = tables.stelst.data();
+  o.stszub = tables.stszub.data();
+  o.stadd = tables.stadd.data();
+  o.mmel = tables.mmel;
+  o.stel = tables.stel.data();
   o.mmnin = kvinc5.mmnin;
   o.numin = kvinc5.numin;
   o.innam = kvinc5.innam.data();

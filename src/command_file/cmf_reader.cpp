@@ -24,7 +24,7 @@ using qd_callinfo::trace_scope;
 using fixed_field::len_trim;
 using fixed_field::rtrim;
 namespace {
-qdcm::qdcm_t& cm = qdcm::state;
+qdcm::qdcm_t& qdcm_state = qdcm::state;
 }
 
 namespace {
@@ -258,7 +258,7 @@ struct cmf_reading {
 
   void store(std::string_view text) {
     if (!prelim)
-      qdcsca(text, cm.mmcmch, "MMCMCH", std::span<char>(cm.cmch.data(), cm.cmch.size()),
+      qdcsca(text, qdcm_state.mmcmch, "MMCMCH", std::span<char>(qdcm_state.cmch.data(), qdcm_state.cmch.size()),
              pos - 1, errmes);
     pos += static_cast<int32_t>(text.size());
   }
@@ -271,7 +271,7 @@ struct cmf_reading {
   }
 
   void end_statement() {
-    if (!prelim) cm.cmen[static_cast<size_t>(cm.ncm)] = pos - 1;
+    if (!prelim) qdcm_state.cmen[static_cast<size_t>(qdcm_state.ncm)] = pos - 1;
     restart();
   }
 
@@ -299,7 +299,7 @@ struct cmf_reading {
   // Line `lineno` checked for control characters, echoed and cut at its comment into
   // `line`: whether it holds words or is empty.
   line_use prepare(int32_t lineno, std::string& line) {
-    const std::string& raw = cm.cmflines[static_cast<size_t>(lineno)];
+    const std::string& raw = qdcm_state.cmflines[static_cast<size_t>(lineno)];
     const int32_t length = std::max(1, len_trim(raw));
     if (ctrlz_seen && len_trim(raw) > 0) {
       say_control_error(ctrlz_line, ctrlz_col, ctrlz);
@@ -412,10 +412,10 @@ struct cmf_reading {
       qdbnfc("npch", npch, lnpch, errmes);
       sep = npch[0];
     }
-    ++cm.ncm;
+    ++qdcm_state.ncm;
     if (!prelim) {
-      incpar(cm.ncm, cm.mmcm, "MMCM", errmes);
-      cm.cmst[static_cast<size_t>(cm.ncm)] = pos;
+      incpar(qdcm_state.ncm, qdcm_state.mmcm, "MMCM", errmes);
+      qdcm_state.cmst[static_cast<size_t>(qdcm_state.ncm)] = pos;
     }
     store(first_match);
     newstmt = false;
@@ -494,10 +494,10 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
   qdbnf1("ctrlz", ctrlz, errmes);
   if (!prelim) qd_output::qd_to_out_1('t', 0, "\\\\n --> Reading the Command file.\\\\n");
 
-  cm.ncm = 0;
+  qdcm_state.ncm = 0;
   doneok = true;
   cmf_reading r{scmd, prelim, doneok, errmes, ctrlz, std::string(1, static_cast<char>(tab))};
-  for (int32_t lineno = 1; lineno <= cm.numcmflines && !r.stop_reading; ++lineno) {
+  for (int32_t lineno = 1; lineno <= qdcm_state.numcmflines && !r.stop_reading; ++lineno) {
     std::string line;
     const cmf_reading::line_use use = r.prepare(lineno, line);
     if (use == cmf_reading::line_use::skip) continue;
@@ -512,7 +512,7 @@ void cmrdf(int32_t unit, std::span<const std::string> scmd, bool prelim, bool& d
     r.statement_error("Last command not complete", r.last_word);
   }
   if (prelim) {
-    cm.cmst[1] = r.pos - 1;
+    qdcm_state.cmst[1] = r.pos - 1;
   } else {
     qd_output::qd_to_out_1('t', 0, "\\\\n (Finished reading the command file.)");
   }

@@ -88,9 +88,9 @@ std::string logical_file_role(std::string_view lname) {
 std::vector<logical_file_statement> logical_file_statements() {
   // A stored statement is its words joined by one blank: "file <name> = <file> ;".
   std::vector<logical_file_statement> found;
-  const qdcm::qdcm_t& cm = qdcm::state;
-  for (int32_t i = 1; i <= cm.ncm; ++i) {
-    std::istringstream words(cm.statement(i));
+  const qdcm::qdcm_t& qdcm_state = qdcm::state;
+  for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
+    std::istringstream words(qdcm_state.statement(i));
     std::string keyword, lname, equals, fname;
     words >> keyword >> lname >> equals >> fname;
     if (keyword == "file" && equals == "=" && !fname.empty() && fname != ";") found.push_back({lname, fname});

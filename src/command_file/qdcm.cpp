@@ -102,13 +102,13 @@ void put_out(std::string& field, std::string_view text) {
 }  // namespace qdcm
 
 namespace {
-qdcm::qdcm_t& cm = qdcm::state;
+qdcm::qdcm_t& qdcm_state = qdcm::state;
 }
 
 namespace {
 
 // Store start of statement i (positive).
-int32_t start_of(int32_t i) { return std::abs(cm.cmst[static_cast<size_t>(i)]); }
+int32_t start_of(int32_t i) { return std::abs(qdcm_state.cmst[static_cast<size_t>(i)]); }
 
 using qdcm::put_out;
 using qdcm::quoted;
@@ -156,19 +156,19 @@ void cmrfpc(int32_t cmdnum, int32_t cpos, std::string& cmd) {
   trace_scope trace("CMRFPC");
   std::fill(cmd.begin(), cmd.end(), ' ');
   const int32_t from = start_of(cmdnum) + cpos - 1;
-  const int32_t end = cm.cmen[static_cast<size_t>(cmdnum)];
+  const int32_t end = qdcm_state.cmen[static_cast<size_t>(cmdnum)];
   for (int32_t p = from, k = 0; p <= end && k < static_cast<int32_t>(cmd.size()); ++p, ++k)
-    cmd[static_cast<size_t>(k)] = cm.ch(p);
+    cmd[static_cast<size_t>(k)] = qdcm_state.ch(p);
 }
 
 void cmgnck(std::string_view keywrd, int32_t& number, std::string& errmes) {
   trace_scope trace("CMGNCK");
   number = 0;
   const int32_t nk = count_words(keywrd, errmes);
-  for (int32_t i = 1; i <= cm.ncm; ++i) {
-    if (cm.cmst[static_cast<size_t>(i)] < 0) continue;
+  for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
+    if (qdcm_state.cmst[static_cast<size_t>(i)] < 0) continue;
     // The statement is held whole, so no word is ever cut at a buffer's end.
-    const std::string text = cm.statement(i);
+    const std::string text = qdcm_state.statement(i);
     bool same = true;
     for (int32_t j = 1; j <= nk && same; ++j) {
       bool fk = false, fs = false;
@@ -190,7 +190,7 @@ void cmgnck(std::string_view keywrd, int32_t& number, std::string& errmes) {
       same = eq;
     }
     if (same) {
-      cm.cmst[static_cast<size_t>(i)] = -cm.cmst[static_cast<size_t>(i)];
+      qdcm_state.cmst[static_cast<size_t>(i)] = -qdcm_state.cmst[static_cast<size_t>(i)];
       number = i;
       return;
     }
@@ -200,7 +200,7 @@ void cmgnck(std::string_view keywrd, int32_t& number, std::string& errmes) {
 void cmgnwc(std::string& word, int32_t cmdnum, int32_t positn, int32_t& nextp, int32_t skip,
             std::string& errmes) {
   trace_scope trace("CMGNWC");
-  const std::string text = cm.statement(cmdnum);
+  const std::string text = qdcm_state.statement(cmdnum);
   int32_t from = std::max(positn, 1);
   for (int32_t k = 0; k <= skip; ++k) {
     bool found = false;
@@ -228,9 +228,7 @@ void cmexwd(std::string_view exword, int32_t startp, int32_t& nextp, int32_t ski
   bool eq = false;
   icceq2(exword, word, eq, errmes);
   if (eq) return;
-  const auto blank_at = [](int32_t p) {
-    return p < 1 || p > cm.mmcmch || cm.ch(p) == ' ';
-  };
+  const auto blank_at = [](int32_t p) { return p < 1 || p > qdcm_state.mmcmch || qdcm_state.ch(p) == ' '; };
   int32_t p = start_of(cmdnum) + startp - 1;
   if (blank_at(p)) ++p;
   for (int32_t k = 0; k < skip; ++k) {
@@ -389,7 +387,7 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
     termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   const int32_t start = start_of(cmdnum);
-  const int32_t end = cm.cmen[static_cast<size_t>(cmdnum)];
+  const int32_t end = qdcm_state.cmen[static_cast<size_t>(cmdnum)];
   int32_t pos = cmchps;
   if (pos > end && pos <= end + 3) pos = end;
   if (pos < start || pos > end) {
@@ -420,8 +418,8 @@ void cmsep(std::string_view type, int32_t cmdnum, int32_t cmchps, std::string& e
     termination::stop(termination::routine{"CMSEP"}, errmes, termination::error_class::program);
   }
   const int32_t wend = std::min(end, wstart + width - 1);
-  const std::string text = cm.cmch.substr(static_cast<size_t>(wstart - 1),
-                                            static_cast<size_t>(wend - wstart + 1));
+  const std::string text =
+      qdcm_state.cmch.substr(static_cast<size_t>(wstart - 1), static_cast<size_t>(wend - wstart + 1));
   std::string marker(static_cast<size_t>(width), ' ');
   marker[static_cast<size_t>(col - 1)] = '?';
   // The statement is the user's text: shown as typed, without layout markers.
@@ -487,8 +485,8 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
   trace_scope trace("MZCEXS");
   nexfl = nexst = nexss = nexwr = nexds = nexig = nextr = 0;
   if (!iscmdf) return;
-  for (int32_t i = 1; i <= cm.ncm; ++i) {
-    if (cm.cmst[static_cast<size_t>(i)] < 0) continue;
+  for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
+    if (qdcm_state.cmst[static_cast<size_t>(i)] < 0) continue;
     std::string word(128, ' ');
     int32_t nextp = 0;
     cmgnwc(word, i, 1, nextp, 0, errmes);
@@ -524,10 +522,10 @@ void mzcexs(bool iscmdf, int32_t& nexfl, int32_t& nexst, int32_t& nexss, int32_t
       ++(w == "xwrite" ? nexwr : nexds);
       // Each quoted text may be an element of a set known only at run time: room for its
       // one-element set and the subset row, each with its statement group.
-      const auto first = static_cast<size_t>(cm.cmst[static_cast<size_t>(i)]);
-      const auto last = static_cast<size_t>(cm.cmen[static_cast<size_t>(i)]);
-      const auto quotes = std::count(cm.cmch.begin() + static_cast<std::ptrdiff_t>(first - 1),
-                                     cm.cmch.begin() + static_cast<std::ptrdiff_t>(last), '"');
+      const auto first = static_cast<size_t>(qdcm_state.cmst[static_cast<size_t>(i)]);
+      const auto last = static_cast<size_t>(qdcm_state.cmen[static_cast<size_t>(i)]);
+      const auto quotes = std::count(qdcm_state.cmch.begin() + static_cast<std::ptrdiff_t>(first - 1),
+                                     qdcm_state.cmch.begin() + static_cast<std::ptrdiff_t>(last), '"');
       const auto elements = static_cast<int32_t>(quotes / 2);
       nexst += elements;
       nexss += elements;

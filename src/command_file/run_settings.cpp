@@ -91,7 +91,6 @@ void reset_run_settings() {
   cplog6.reset();
   cplog8.reset();
   orsng.reset();
-  mzbas1::mzbas1_vars.reset();
   kvinc1.reset();
   kvinc5.reset();
   newtl.reset();

@@ -80,11 +80,10 @@ void qdapw3(bool callmzier, int32_t axtun, bool whilecompletingupdate, int32_t u
   }
   if (!isprob) return;
 
-  qdbas1_variables_t& v = qdbas1_variables;
-  ++v.numberarithmeticproblemsfound;
+  ++qdbas1_variables.numberarithmeticproblemsfound;
   const std::string desc(rtrim(prbdsc));
 
-  if (v.arithmeticproblemfatal) {
+  if (qdbas1_variables.arithmeticproblemfatal) {
     if (callmzier) out("\\\\n    Arithmetic error report\\\\n    -----------------------");
     out("\\\\n %% Have encountered the following arithmetic problem(s)\\\\n   " + desc);
     if (!callmzier) location_lines(prbln1, prbln2, errmes);
@@ -101,7 +100,7 @@ void qdapw3(bool callmzier, int32_t axtun, bool whilecompletingupdate, int32_t u
   }
 
   // Warn: the first problems in full, with where they happened; all are counted.
-  if (v.numberarithmeticproblemsfound <= qd_arith::maxarithmeticproblemwarnings) {
+  if (qdbas1_variables.numberarithmeticproblemsfound <= qd_arith::maxarithmeticproblemwarnings) {
     out("\\\\n %%WARNING. Have encountered the following arithmetic problem(s)\\\\n   " + desc);
     location_lines(prbln1, prbln2, errmes);
   }

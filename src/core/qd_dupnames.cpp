@@ -107,54 +107,51 @@ void qdhashpr(std::string_view s, std::span<const std::string> theset, int32_t s
 
 void allhst(std::string_view action, int32_t n1, std::string& errmes) {
   static constexpr std::string_view rname = "ALLHST";
-  qddup1_state& v = qddup1_vars;
   const std::string_view a = rtrim(action);
   if (a != "p" && a != "d") {
     termination::stop(termination::routine{rname}, "E-Unexpected ACTION", termination::error_class::program);
   }
   if (a == "d") {
-    if (!v.hashtable_allocated) {
+    if (!qddup1_vars.hashtable_allocated) {
       termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, 1);
     }
-    v.hashtable.clear();
-    v.hashtable.shrink_to_fit();
-    v.hashtable_allocated = false;
-    v.lenhashtable = 0;
-  } else if (v.hashtable_allocated) {
+    qddup1_vars.hashtable.clear();
+    qddup1_vars.hashtable.shrink_to_fit();
+    qddup1_vars.hashtable_allocated = false;
+    qddup1_vars.lenhashtable = 0;
+  } else if (qddup1_vars.hashtable_allocated) {
     termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
                       already_allocated_status());
   }
   const int32_t n = std::max(n1, 1);
   try {
-    v.hashtable.assign(static_cast<size_t>(n), -1);
+    qddup1_vars.hashtable.assign(static_cast<size_t>(n), -1);
   } catch (const std::bad_alloc&) {
     termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
                       alloc_failed_status);
   }
-  v.hashtable_allocated = true;
-  v.lenhashtable = n;
+  qddup1_vars.hashtable_allocated = true;
+  qddup1_vars.lenhashtable = n;
 }
 
 void dallhst(std::string& /*errmes*/) {
-  qddup1_state& v = qddup1_vars;
-  v.hashtable.clear();
-  v.hashtable.shrink_to_fit();
-  v.hashtable_allocated = false;
-  v.lenhashtable = 0;
+  qddup1_vars.hashtable.clear();
+  qddup1_vars.hashtable.shrink_to_fit();
+  qddup1_vars.hashtable_allocated = false;
+  qddup1_vars.lenhashtable = 0;
 }
 
 void alldup1(std::string_view action, int32_t desval, std::string& errmes) {
   static constexpr std::string_view rname = "ALLDUP1";
-  qddup1_state& v = qddup1_vars;
   const std::string_view a = rtrim(action);
   if (a != "p" && a != "d") {
     termination::stop(termination::routine{rname}, "E-Unexpected ACTION", termination::error_class::program);
   }
-  if (a == "p" && v.dupteststrings_allocated) {
+  if (a == "p" && qddup1_vars.dupteststrings_allocated) {
     termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
                       already_allocated_status());
   }
-  if (a == "d" && !v.dupteststrings_allocated) {
+  if (a == "d" && !qddup1_vars.dupteststrings_allocated) {
     termination::stop(termination::routine{rname}, errmes, termination::error_class::deallocation, 1);
   }
   const size_t n = static_cast<size_t>(std::max(desval, 0));
@@ -162,24 +159,23 @@ void alldup1(std::string_view action, int32_t desval, std::string& errmes) {
     // "d" keeps the entries held so far (as many as fit in the new size).
     std::vector<std::string> grown(n, std::string(test_name_width, ' '));
     if (a == "d") {
-      const size_t keep = std::min(n, v.dupteststrings.size());
-      std::copy_n(v.dupteststrings.begin(), keep, grown.begin());
+      const size_t keep = std::min(n, qddup1_vars.dupteststrings.size());
+      std::copy_n(qddup1_vars.dupteststrings.begin(), keep, grown.begin());
     }
-    v.dupteststrings = std::move(grown);
+    qddup1_vars.dupteststrings = std::move(grown);
   } catch (const std::bad_alloc&) {
     termination::stop(termination::routine{rname}, errmes, termination::error_class::allocation,
                       alloc_failed_status);
   }
-  v.dupteststrings_allocated = true;
-  v.dimdupteststrings = static_cast<int32_t>(n);
+  qddup1_vars.dupteststrings_allocated = true;
+  qddup1_vars.dimdupteststrings = static_cast<int32_t>(n);
 }
 
 void dalldup1(std::string& /*errmes*/) {
-  qddup1_state& v = qddup1_vars;
-  v.dupteststrings.clear();
-  v.dupteststrings.shrink_to_fit();
-  v.dupteststrings_allocated = false;
-  v.dimdupteststrings = 0;
+  qddup1_vars.dupteststrings.clear();
+  qddup1_vars.dupteststrings.shrink_to_fit();
+  qddup1_vars.dupteststrings_allocated = false;
+  qddup1_vars.dimdupteststrings = 0;
 }
 
 void qdedp1(std::string& errmes) {
@@ -194,13 +190,12 @@ void qdcda(std::string_view action, int32_t numstrings, std::span<const std::str
            int32_t& duppos2, std::string& errmes) {
   static constexpr std::string_view rname = "QDCDA ";
   using qddup1::qddup1_vars;
-  qddup1::qddup1_state& v = qddup1_vars;
   const std::string_view a = rtrim(action);
   if (a != "first" && a != "allfirst" && a != "allcontinue") {
     errmes = "E-Unexpected Action: " + std::string(action);
     termination::stop(termination::routine{rname}, errmes, termination::error_class::program);
   }
-  const std::string_view prev = rtrim(v.previousaction);
+  const std::string_view prev = rtrim(qddup1_vars.previousaction);
   const bool resumed = a == "allcontinue";
   if (resumed && prev != "allfirst" && prev != "allcontinue") {
     errmes = "E-PreviousAction problem";
@@ -212,7 +207,7 @@ void qdcda(std::string_view action, int32_t numstrings, std::span<const std::str
 
   // A resumable scan that found no duplicate has entered every name: resuming it finds
   // nothing more (rather than meeting name 1 again).
-  const bool nothing_left = resumed && v.previousendpos == 0;
+  const bool nothing_left = resumed && qddup1_vars.previousendpos == 0;
   if (numstrings > 0 && !nothing_left) {
     incpar(numstrings, static_cast<int32_t>(std::min<size_t>(chararray.size(), INT32_MAX)),
            "CHARARRAY", errmes);
@@ -222,35 +217,34 @@ void qdcda(std::string_view action, int32_t numstrings, std::span<const std::str
     int32_t skips = 0;
     int32_t start = 1;
     if (resumed) {
-      skips = v.previousskips;
-      start = v.previousendpos + 1;
+      skips = qddup1_vars.previousskips;
+      start = qddup1_vars.previousendpos + 1;
     } else {
       const int64_t slots = 3 * static_cast<int64_t>(numstrings);
       qddup1::allhst("p", static_cast<int32_t>(std::min<int64_t>(slots, INT32_MAX)), errmes);
     }
     for (int32_t k = start; k <= numstrings; ++k) {
       int32_t pos = 0, stat = 0;
-      qddup1::qdhashpr(chararray[static_cast<size_t>(k - 1)], chararray, numstrings, lenstring,
-                       lenstringstocheck, ignorecase, v.hashtable, v.lenhashtable, pos, stat,
-                       skips, errmes);
+      qddup1::qdhashpr(chararray[static_cast<size_t>(k - 1)], chararray, numstrings, lenstring, lenstringstocheck,
+                       ignorecase, qddup1_vars.hashtable, qddup1_vars.lenhashtable, pos, stat, skips, errmes);
       if (stat == 1) {
         isdup = true;
         duppos1 = pos;
         duppos2 = k;
         break;
       }
-      v.hashtable[static_cast<size_t>(pos - 1)] = k;
+      qddup1_vars.hashtable[static_cast<size_t>(pos - 1)] = k;
     }
     if (mzdebg::debg[mzdebg::print_hash_probes])
       qd_output::qd_to_out('t', 0, " [QDCDA. SKIPS=", std::to_string(skips), "]");
     if (a == "first") qddup1::dallhst(errmes);
     if (a != "first") {
-      v.previousskips = isdup ? skips : 0;
-      v.previousendpos = isdup ? duppos2 : 0;
+      qddup1_vars.previousskips = isdup ? skips : 0;
+      qddup1_vars.previousendpos = isdup ? duppos2 : 0;
     }
   } else if (a != "first") {
-    v.previousskips = 0;
-    v.previousendpos = 0;
+    qddup1_vars.previousskips = 0;
+    qddup1_vars.previousendpos = 0;
   }
-  v.previousaction = fixed_field::fit(action, 20);
+  qddup1_vars.previousaction = fixed_field::fit(action, 20);
 }

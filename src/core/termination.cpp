@@ -333,20 +333,19 @@ void warning_summary(const std::string& status) {
 }
 
 void write_run_report_closing(int32_t rptun, const std::string& status) {
-  const qdbas1_variables_t& v = qdbas1_variables;
-  if (v.programfullpathnameknown) {
+  if (qdbas1_variables.programfullpathnameknown) {
     out_unit(rptun, "Full path name of EXE known = yes");
-    out_unit(rptun, "Full path name of EXE = " + v.programfullpathname.substr(0, 512));
+    out_unit(rptun, "Full path name of EXE = " + qdbas1_variables.programfullpathname.substr(0, 512));
   } else {
     out_unit(rptun, "Full path name of EXE known = no");
   }
-  if (v.currentdirectoryknown) {
+  if (qdbas1_variables.currentdirectoryknown) {
     out_unit(rptun, "Current directory known = yes");
-    out_unit(rptun, "CurrentDirectory = " + v.currentdirectory.substr(0, 512));
+    out_unit(rptun, "CurrentDirectory = " + qdbas1_variables.currentdirectory.substr(0, 512));
   } else {
     out_unit(rptun, "Current directory known = no");
   }
-  out_unit(rptun, v.qdinternalerroroccurred != 0 ? "Internal error = yes" : "Internal error = no");
+  out_unit(rptun, qdbas1_variables.qdinternalerroroccurred != 0 ? "Internal error = yes" : "Internal error = no");
   if (starts_with_e(status)) {
     out_unit(rptun, "Status = error");
     out_unit(rptun, "Error = " + status);

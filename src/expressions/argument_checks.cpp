@@ -33,19 +33,19 @@ std::span<const T> all(const std::vector<T>& v) {
 argument_checker::argument_checker(int32_t igno, int32_t inskip, const int32_t& localtpinsk,
                                    const token_records::object_tables& names, std::string& errmes)
     : inskip_(inskip), localtpinsk_(localtpinsk), names_(names), errmes_(errmes) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
-  ignorepostsimss_ = igno < 1 || token_records::checked_entry(all(t.igpostsim.data()), t.numig, igno,
+  const wnmzcom1_t& tables = wnmzcom1::tables;
+  ignorepostsimss_ = igno < 1 || token_records::checked_entry(all(tables.igpostsim.data()), tables.numig, igno,
                                                               "Statement group number", rname, errmes_) == "n";
 }
 
 // Lowest position of the index among the walk's own entries of the index stack; 0: none.
 int32_t argument_checker::index_position(int32_t indexno) {
-  const wnstack_t& s = wnstack::stacks;
+  const wnstack_t& stacks = wnstack::stacks;
   const int32_t number = localtpinsk_ - inskip_;
   if (number <= 0) return 0;
   bool found = false;
   int32_t pos = 0;
-  iarfd(indexno, s.mminsk, all(s.innisk.data()), inskip_ + 1, number, found, pos, errmes_);
+  iarfd(indexno, stacks.mminsk, all(stacks.innisk.data()), inskip_ + 1, number, found, pos, errmes_);
   return found ? pos : 0;
 }
 
@@ -72,21 +72,23 @@ bool argument_checker::declared_subset(int32_t small, int32_t big) {
 
 bool argument_checker::accepts(int32_t actual, int32_t expected) {
   if (actual == expected) return true;
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   auto in_range = [&](int32_t s) {
-    return s >= 1 && s <= t.numst && s <= t.sttp.size() && s <= t.stelst.size() && s <= t.stistm.size();
+    return s >= 1 && s <= tables.numst && s <= tables.sttp.size() && s <= tables.stelst.size() &&
+           s <= tables.stistm.size();
   };
   // Intertemporal sets of intertemporal elements with the same stem hold the same names.
-  if (in_range(actual) && in_range(expected) && t.sttp(actual) == "i" && t.sttp(expected) == "i" &&
-      t.stelst(actual) == "i" && t.stelst(expected) == "i" && t.stistm(actual) == t.stistm(expected))
+  if (in_range(actual) && in_range(expected) && tables.sttp(actual) == "i" && tables.sttp(expected) == "i" &&
+      tables.stelst(actual) == "i" && tables.stelst(expected) == "i" &&
+      tables.stistm(actual) == tables.stistm(expected))
     return true;
   return declared_subset(actual, expected);
 }
 
 int32_t argument_checker::mapping_set(int32_t mapping, bool codomain) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
-  return token_records::checked_entry(all(codomain ? t.csmpcd.data() : t.csmpdm.data()), t.numcs, mapping,
-                                      "Mapping number", rname, errmes_);
+  const wnmzcom1_t& tables = wnmzcom1::tables;
+  return token_records::checked_entry(all(codomain ? tables.csmpcd.data() : tables.csmpdm.data()), tables.numcs,
+                                      mapping, "Mapping number", rname, errmes_);
 }
 
 std::string argument_checker::quoted_set(int32_t setno) {
@@ -100,8 +102,8 @@ std::string argument_checker::set_line(int32_t actual, int32_t expected) {
 }
 
 void argument_checker::ncsk_listing() {
-  const wnstack_t& s = wnstack::stacks;
-  for (int32_t i = 1; i <= s.tpncsk; ++i) say("NCSK(" + std::to_string(i) + ")=" + std::to_string(s.ncsk(i)));
+  const wnstack_t& stacks = wnstack::stacks;
+  for (int32_t i = 1; i <= stacks.tpncsk; ++i) say("NCSK(" + std::to_string(i) + ")=" + std::to_string(stacks.ncsk(i)));
 }
 
 // The term as model text; the compiler's tables may hold no element names, and a term the
@@ -122,9 +124,9 @@ void argument_checker::print_token(const char* heading, std::span<const std::str
 // The set the index ranged over before its outermost open restriction; none when no
 // restriction of it is open.
 std::optional<int32_t> argument_checker::first_set_of(int32_t indexno) {
-  const wnstack_t& s = wnstack::stacks;
-  for (int32_t j = 2; j <= s.tpncsk; j += 2)
-    if (s.ncsk(j - 1) == indexno) return s.ncsk(j);
+  const wnstack_t& stacks = wnstack::stacks;
+  for (int32_t j = 2; j <= stacks.tpncsk; j += 2)
+    if (stacks.ncsk(j - 1) == indexno) return stacks.ncsk(j);
   return std::nullopt;
 }
 
@@ -152,17 +154,17 @@ void argument_checker::need(char letter, int32_t from, int32_t to, int32_t n) {
 }
 
 void argument_checker::restrict_index(int32_t indexno, int32_t setno) {
-  wnstack_t& s = wnstack::stacks;
+  wnstack_t& stacks = wnstack::stacks;
   const int32_t pos = index_position(indexno);
   if (pos == 0)
     token_records::expression_stop(rname, "E-Did not find index on stack [2]", termination::error_class::program,
                                    errmes_);
-  s.tpncsk += 2;
-  if (s.tpncsk > s.mmncsk) wnstack::wnanck("d", 2 * s.tpncsk, 2 * s.tpncsk, errmes_);
-  const int32_t origset = s.stnisk(pos);
-  s.ncsk(s.tpncsk - 1) = indexno;
-  s.ncsk(s.tpncsk) = origset;
-  s.stnisk(pos) = setno;
+  stacks.tpncsk += 2;
+  if (stacks.tpncsk > stacks.mmncsk) wnstack::wnanck("d", 2 * stacks.tpncsk, 2 * stacks.tpncsk, errmes_);
+  const int32_t origset = stacks.stnisk(pos);
+  stacks.ncsk(stacks.tpncsk - 1) = indexno;
+  stacks.ncsk(stacks.tpncsk) = origset;
+  stacks.stnisk(pos) = setno;
   need('t', origset, setno, 3);
   const std::optional<int32_t> first = first_set_of(indexno);
   if (!first) {
@@ -175,13 +177,13 @@ void argument_checker::restrict_index(int32_t indexno, int32_t setno) {
 }
 
 void argument_checker::undo_restriction() {
-  wnstack_t& s = wnstack::stacks;
-  const int32_t pos = s.tpncsk >= 2 ? index_position(s.ncsk(s.tpncsk - 1)) : 0;
+  wnstack_t& stacks = wnstack::stacks;
+  const int32_t pos = stacks.tpncsk >= 2 ? index_position(stacks.ncsk(stacks.tpncsk - 1)) : 0;
   if (pos == 0)
     token_records::expression_stop(rname, "E-Did not find index on stack [1]", termination::error_class::program,
                                    errmes_);
-  s.stnisk(pos) = s.ncsk(s.tpncsk);
-  s.tpncsk -= 2;
+  stacks.stnisk(pos) = stacks.ncsk(stacks.tpncsk);
+  stacks.tpncsk -= 2;
 }
 
 void argument_checker::check_pos(const token_records::token_arguments& args, std::span<const std::string> token) {
@@ -206,17 +208,17 @@ void argument_checker::check_pos(const token_records::token_arguments& args, std
 
 void argument_checker::check_term(bool variable, int32_t number, const token_records::token_arguments& args,
                                   std::span<const std::string> token) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
-  const wnstack_t& s = wnstack::stacks;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
+  const wnstack_t& stacks = wnstack::stacks;
   const std::string& name =
       variable ? token_records::checked_entry(names_.vcnam, names_.numvc, number, "Variable number", rname, errmes_)
                : token_records::checked_entry(names_.csnam, names_.numcs, number, "Coefficient number", rname, errmes_);
   // Expected set of argument k: the term's own argument-set list.
   auto expected_set = [&](int32_t k) {
-    const auto& first = variable ? t.vcstnp.data() : t.csstnp.data();
-    const auto& list = variable ? t.vcstn.data() : t.csstn.data();
-    const int32_t at =
-        token_records::checked_entry(all(first), variable ? t.numvc : t.numcs, number, "Term number", rname, errmes_);
+    const auto& first = variable ? tables.vcstnp.data() : tables.csstnp.data();
+    const auto& list = variable ? tables.vcstn.data() : tables.csstn.data();
+    const int32_t at = token_records::checked_entry(all(first), variable ? tables.numvc : tables.numcs, number,
+                                                    "Term number", rname, errmes_);
     return token_records::checked_entry(all(list), static_cast<int32_t>(list.size()), at + k - 1,
                                         "Argument set position", rname, errmes_);
   };
@@ -240,8 +242,8 @@ void argument_checker::check_term(bool variable, int32_t number, const token_rec
       if (accepts(actual, expected)) continue;
       // Inside "index IN set": the set an index had before a restriction may do.
       bool passed = false;
-      for (int32_t j = s.tpncsk; j >= 2 && !passed; j -= 2) {
-        const int32_t thisset = s.ncsk(j);
+      for (int32_t j = stacks.tpncsk; j >= 2 && !passed; j -= 2) {
+        const int32_t thisset = stacks.ncsk(j);
         if (!declared_subset(thisset, expected)) continue;
         passed = true;
         need('t', actual, thisset, 1);

@@ -29,8 +29,6 @@ using termination::error_class;
 using token_records::expression_stop;
 using records = std::vector<std::string>;
 
-wnstack_t& stk() { return wnstack::stacks; }
-
 bool one_of(std::string_view s, std::initializer_list<std::string_view> set) {
   return std::find(set.begin(), set.end(), s) != set.end();
 }
@@ -41,12 +39,12 @@ void say(const std::string& line) { qd_output::qd_to_out_1('t', 0, line); }
 std::string quoted(std::string_view s) { return "\"" + std::string(fixed_field::rtrim(s)) + "\""; }
 
 // The value stack's columns at entry k.
-char vt(int32_t k) { return stk().vtsk(k)[0]; }
-char ec(int32_t k) { return stk().ecsk(k)[0]; }
+char vt(int32_t k) { return wnstack::stacks.vtsk(k)[0]; }
+char ec(int32_t k) { return wnstack::stacks.ecsk(k)[0]; }
 void set_value(int32_t k, char type, int32_t len, char cls) {
-  stk().vtsk(k) = std::string(1, type);
-  stk().velsk(k) = len;
-  stk().ecsk(k) = std::string(1, cls);
+  wnstack::stacks.vtsk(k) = std::string(1, type);
+  wnstack::stacks.velsk(k) = len;
+  wnstack::stacks.ecsk(k) = std::string(1, cls);
 }
 
 records tok(std::string_view tktp, std::string_view text, std::string& errmes) {
@@ -56,12 +54,13 @@ records tok(std::string_view tktp, std::string_view text, std::string& errmes) {
 // Records first .. first+n-1 of VESK, OESK or the statement itself.
 records vesk_range(int32_t first, int32_t n) {
   records r;
-  for (int32_t i = 0; i < n; ++i) r.push_back(stk().vesk(first + i));
+  for (int32_t i = 0; i < n; ++i) r.push_back(wnstack::stacks.vesk(first + i));
   return r;
 }
 records oesk_top(int32_t n) {
   records r;
-  for (int32_t i = stk().tpoesk - n + 1; i <= stk().tpoesk; ++i) r.push_back(stk().oesk(i));
+  for (int32_t i = wnstack::stacks.tpoesk - n + 1; i <= wnstack::stacks.tpoesk; ++i)
+    r.push_back(wnstack::stacks.oesk(i));
   return r;
 }
 records source_range(const statement_source& src, int32_t first, int32_t n, std::string& errmes) {
@@ -73,8 +72,8 @@ records source_range(const statement_source& src, int32_t first, int32_t n, std:
 // Writes recs at VESK(at ..), growing VESK first.
 void put_vesk(int32_t at, const records& recs, std::string& errmes) {
   const int32_t need = at + static_cast<int32_t>(recs.size()) - 1;
-  if (need > stk().mmvesk) wnstack::wnavek("d", 2 * need, need, errmes);
-  for (size_t i = 0; i < recs.size(); ++i) stk().vesk(at + static_cast<int32_t>(i)) = recs[i];
+  if (need > wnstack::stacks.mmvesk) wnstack::wnavek("d", 2 * need, need, errmes);
+  for (size_t i = 0; i < recs.size(); ++i) wnstack::stacks.vesk(at + static_cast<int32_t>(i)) = recs[i];
 }
 
 void append(records& to, const records& from) { to.insert(to.end(), from.begin(), from.end()); }
@@ -84,16 +83,16 @@ void append(records& to, const records& from) { to.insert(to.end(), from.begin()
 // ---------------------------------------------------------------- binary operators
 
 void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::string& errmes) {
-  wnstack_t& s = stk();
+  wnstack_t& stacks = wnstack::stacks;
   isdvbz = false;
   const std::string op(fixed_field::rtrim(op6));
   if (!one_of(op, {"*", "/", ":=", "AND", "EQ", "GE", "GT", "LE", "LT", "NE", "OR", "R+", "R-", "SM", "V+", "V-", "^"}))
     expression_stop("WNRWOB", "E-UNEXPECTED OPERATION [2]:" + op, error_class::program, errmes);
-  if (s.tpvtsk < 2 || s.tpopsk < 1)
+  if (stacks.tpvtsk < 2 || stacks.tpopsk < 1)
     expression_stop("WNRWOB", "E-TOO FEW VALUES ON STACK", error_class::program, errmes);
-  const int32_t p = s.tpvtsk - 1;
+  const int32_t p = stacks.tpvtsk - 1;
   const char vt1 = vt(p), vt2 = vt(p + 1), ec1 = ec(p), ec2 = ec(p + 1);
-  const int32_t lv1 = s.velsk(p), lv2 = s.velsk(p + 1), lo1 = s.oelsk(s.tpopsk);
+  const int32_t lv1 = stacks.velsk(p), lv2 = stacks.velsk(p + 1), lo1 = stacks.oelsk(stacks.tpopsk);
   const bool fixing = wnrw::flags.arefixing;
   constexpr std::string_view rl = "r01", num = "ri01";
   const bool both_rl = has(rl, vt1) && has(rl, vt2);
@@ -114,9 +113,9 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
     ok = vt1 == 'l' && vt2 == 'l';
   if (!ok) {
     say("LV1=" + std::to_string(lv1) + ", LV2=" + std::to_string(lv2));
-    const int32_t first = std::max(s.tpvesk - std::max(lv1, 0) - std::max(lv2, 0) + 1, 1);
-    for (int32_t k = first; k <= s.tpvesk && k <= s.mmvesk; ++k)
-      say("VESK(" + std::to_string(k) + ")=" + quoted(s.vesk(k)));
+    const int32_t first = std::max(stacks.tpvesk - std::max(lv1, 0) - std::max(lv2, 0) + 1, 1);
+    for (int32_t k = first; k <= stacks.tpvesk && k <= stacks.mmvesk; ++k)
+      say("VESK(" + std::to_string(k) + ")=" + quoted(stacks.vesk(k)));
     say(" WNRWOB. OP=" + quoted(op));
     say(" WNRWOB. VT1=\"" + std::string(1, vt1) + "\", VT2=\"" + std::string(1, vt2) + "\"");
     expression_stop("WNRWOB", "E-Unexpected value types", error_class::program, errmes);
@@ -127,7 +126,7 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
     const records sm = tok("op", "SM", errmes);
     if (sm.size() != tok("op", "*", errmes).size())
       expression_stop("WNRWOB", "E-ConvertMultToSM problem", error_class::program, errmes);
-    for (size_t i = 0; i < sm.size(); ++i) s.oesk(s.tpoesk - lo1 + 1 + static_cast<int32_t>(i)) = sm[i];
+    for (size_t i = 0; i < sm.size(); ++i) stacks.oesk(stacks.tpoesk - lo1 + 1 + static_cast<int32_t>(i)) = sm[i];
   }
   if (!has("stw", ec1) || !has("stw", ec2))
     expression_stop("WNRWOB", "E-unexpected expression complexity", error_class::program, errmes);
@@ -135,30 +134,30 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
     expression_stop("WNRWOB", "E-Unexpected EC for AND", error_class::program, errmes);
   if ((has("z0", vt2) && lv2 != 0) || (has("z0", vt1) && lv1 != 0))
     expression_stop("WNRWOB", "E-length error", error_class::program, errmes);
-  if (lv1 < 0 || lv2 < 0 || s.tpvesk - lv1 - lv2 < 0)
+  if (lv1 < 0 || lv2 < 0 || stacks.tpvesk - lv1 - lv2 < 0)
     expression_stop("WNRWOB", "E-LV error", error_class::program, errmes);
 
-  const int32_t l0 = s.tpvesk - lv1 - lv2 + 1;  // first record of the left operand
+  const int32_t l0 = stacks.tpvesk - lv1 - lv2 + 1;  // first record of the left operand
   auto pop = [&] {
-    s.tpoesk -= lo1;
-    s.tpopsk -= 1;
-    s.tpvtsk -= 1;
-    if (s.velsk(s.tpvtsk) < 0) expression_stop("WNRWOB", "E-New LV error", error_class::program, errmes);
-    if (to_sm) s.vtsk(s.tpvtsk) = "v";
+    stacks.tpoesk -= lo1;
+    stacks.tpopsk -= 1;
+    stacks.tpvtsk -= 1;
+    if (stacks.velsk(stacks.tpvtsk) < 0) expression_stop("WNRWOB", "E-New LV error", error_class::program, errmes);
+    if (to_sm) stacks.vtsk(stacks.tpvtsk) = "v";
   };
   auto keep_left = [&] {
-    s.tpvesk -= lv2;
+    stacks.tpvesk -= lv2;
     pop();
   };
 
   // Shortcuts, the first that applies.
   if (op == "SM" && vt2 == 'z') {
-    s.tpvesk -= lv1;
+    stacks.tpvesk -= lv1;
     set_value(p, 'z', 0, 't');
     return pop();
   }
   if (op == "*" && vt2 == '0') {
-    s.tpvesk -= lv1;
+    stacks.tpvesk -= lv1;
     set_value(p, '0', 0, 't');
     return pop();
   }
@@ -172,12 +171,12 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
       expression_stop("WNRWOB", "E-Zero raised to the power zero is undefined", error_class::user, errmes);
     const records one = tok("rc", "1.0", errmes);
     put_vesk(l0, one, errmes);
-    s.tpvesk = l0 + static_cast<int32_t>(one.size()) - 1;
+    stacks.tpvesk = l0 + static_cast<int32_t>(one.size()) - 1;
     set_value(p, '1', static_cast<int32_t>(one.size()), 't');
     return pop();
   }
   if (vt1 == '0' && (op == "*" || op == "/")) {
-    s.tpvesk -= lv2;
+    stacks.tpvesk -= lv2;
     set_value(p, '0', 0, 't');
     return pop();
   }
@@ -187,7 +186,7 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
   if ((vt1 == '0' && op == "R+") || (vt1 == '1' && op == "*") || (vt1 == 'z' && op == "V+")) {
     if (vt1 == '1') {
       put_vesk(l0, vesk_range(l0 + lv1, lv2), errmes);
-      s.tpvesk -= lv1;
+      stacks.tpvesk -= lv1;
     }
     set_value(p, vt2, lv2, ec2);
     return pop();
@@ -195,9 +194,9 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
   if (op == ":=" && (vt2 == '0' || vt2 == 'z')) {
     records add = oesk_top(lo1);
     append(add, tok("rc", "0.0", errmes));
-    put_vesk(s.tpvesk + 1, add, errmes);
-    s.tpvesk += static_cast<int32_t>(add.size());
-    s.velsk(p) = lv1 + static_cast<int32_t>(add.size());
+    put_vesk(stacks.tpvesk + 1, add, errmes);
+    stacks.tpvesk += static_cast<int32_t>(add.size());
+    stacks.velsk(p) = lv1 + static_cast<int32_t>(add.size());
     return pop();
   }
 
@@ -232,7 +231,7 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
   append(text, vt2 == '0' ? tok("rc", "0", errmes) : vesk_range(l0 + lv1, lv2));
   if (br2) append(text, rb);
   put_vesk(l0, text, errmes);
-  s.tpvesk = l0 + static_cast<int32_t>(text.size()) - 1;
+  stacks.tpvesk = l0 + static_cast<int32_t>(text.size()) - 1;
 
   char type = vt1;
   if (op == "SM" || op == "V-")
@@ -245,7 +244,7 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
   if (op == "SM" || op == "*" || op == "AND") {
     cls = 's';
   } else if (op == "/") {
-    cls = s.divisionecskchar;
+    cls = stacks.divisionecskchar;
     if (cls != 's' && cls != 'w')
       expression_stop("WNRWOB", "E-Unexpected value for DivisionECSKChar:" + std::string(1, cls), error_class::program,
                       errmes);
@@ -262,16 +261,16 @@ void wnrwob(std::string_view op6, bool dzfat, bool& isdvbz, bool useintvt, std::
 
 void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNRWOU");
-  wnstack_t& s = stk();
+  wnstack_t& stacks = wnstack::stacks;
   std::string op(fixed_field::rtrim(op6));
   if (!one_of(op, {"RP", "RN", "VP", "VN", "NOT"}))
     expression_stop("WNRWOU", "E-UNEXPECTED OPERATION [2]:" + op, error_class::program, errmes);
-  if (s.tpvtsk < 1 || s.tpopsk < 1)
+  if (stacks.tpvtsk < 1 || stacks.tpopsk < 1)
     expression_stop("WNRWOU", "E-TOO FEW VALUES ON STACK", error_class::program, errmes);
-  const int32_t k = s.tpvtsk;
+  const int32_t k = stacks.tpvtsk;
   const char incoming = vt(k);
   const char cl = ec(k);
-  const int32_t lv = s.velsk(k), lo = s.oelsk(s.tpopsk);
+  const int32_t lv = stacks.velsk(k), lo = stacks.oelsk(stacks.tpopsk);
   const bool convert = wnrw::flags.arefixing && (op == "RP" || op == "RN") && has("vz", incoming);
   const char type = convert ? (incoming == 'v' ? 'r' : '0') : incoming;
   if (op == "RP" || op == "RN") {
@@ -298,7 +297,7 @@ void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
       expression_stop("WNRWOU", "E-ConvertROPtoVOP problem [2]", error_class::program, errmes);
     if (op != "RN") expression_stop("WNRWOU", "E-Unexpected OP to be converted", error_class::program, errmes);
     const records vn = tok("op", "VN", errmes);
-    for (size_t i = 0; i < vn.size(); ++i) s.oesk(s.tpoesk - lo + 1 + static_cast<int32_t>(i)) = vn[i];
+    for (size_t i = 0; i < vn.size(); ++i) stacks.oesk(stacks.tpoesk - lo + 1 + static_cast<int32_t>(i)) = vn[i];
     op = "VN";
   }
   if (!has("stw", cl)) expression_stop("WNRWOU", "E-Unexpected expression complexity", error_class::program, errmes);
@@ -319,25 +318,25 @@ void wnrwou(std::string_view op6, bool useintvt, std::string& errmes) {
         expression_stop("WNRWOU", "E-NOT only applies to t", error_class::program, errmes);
       }
     }
-    const int32_t first = s.tpvesk - lv + 1;
+    const int32_t first = stacks.tpvesk - lv + 1;
     records text = prefix;
     append(text, vesk_range(first, lv));
     append(text, suffix);
     put_vesk(first, text, errmes);
-    s.tpvesk = first + static_cast<int32_t>(text.size()) - 1;
+    stacks.tpvesk = first + static_cast<int32_t>(text.size()) - 1;
     const char newtype = op == "RN" ? (useintvt && type == 'i' ? 'i' : 'r') : op == "VN" ? 'v' : 'l';
     set_value(k, newtype, static_cast<int32_t>(text.size()), newcls);
   }
-  s.tpoesk -= lo;
-  s.tpopsk -= 1;
-  if (convert) s.vtsk(k) = std::string(1, incoming);
+  stacks.tpoesk -= lo;
+  stacks.tpopsk -= 1;
+  if (convert) stacks.vtsk(k) = std::string(1, incoming);
 }
 
 // ---------------------------------------------------------------- end of a construct
 
 void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_source& src, int32_t stpos,
             int32_t nxtpos, int32_t& anxst, bool useintvt, std::string& errmes) {
-  wnstack_t& s = stk();
+  wnstack_t& stacks = wnstack::stacks;
   const std::string topop(fixed_field::rtrim(topop6)), tkop(fixed_field::rtrim(tkop6));
   struct pair {
     std::string_view begin, end, types;  // accepted value types; "*" any
@@ -353,11 +352,12 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
   for (const pair& x : pairs)
     if (x.begin == topop && x.end == tkop) pr = &x;
   if (pr == nullptr) expression_stop("WNRWOE", "E-UNEXPECTED OPERATIONS", error_class::program, errmes);
-  if (s.tpvtsk < 1 || s.tpopsk < 1) expression_stop("WNRWOE", "E-TOO FEW VALUES", error_class::program, errmes);
-  const int32_t k = s.tpvtsk;
+  if (stacks.tpvtsk < 1 || stacks.tpopsk < 1)
+    expression_stop("WNRWOE", "E-TOO FEW VALUES", error_class::program, errmes);
+  const int32_t k = stacks.tpvtsk;
   char type = vt(k);
   const char cl = ec(k);
-  const int32_t lv = s.velsk(k), lo = s.oelsk(s.tpopsk);
+  const int32_t lv = stacks.velsk(k), lo = stacks.oelsk(stacks.tpopsk);
   const int32_t nend = (topop == "BCE" && tkop == "ESUM") ? 1 : nxtpos - stpos;
   const bool integer_ok = useintvt && topop != "VSUM" && topop != "BCOND" && topop != "BUD" && topop != "BEQ" &&
                           topop != "BBS";
@@ -370,13 +370,13 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
   }
   if (!has("stw", cl)) expression_stop("WNRWOE", "E-Unexpected expression complexity", error_class::program, errmes);
   if (has("z0", type) && lv != 0) expression_stop("WNRWOE", "E-length mismatch", error_class::program, errmes);
-  if (lv < 0 || lo < 0 || lo > s.tpoesk || lv > s.tpvesk)
+  if (lv < 0 || lo < 0 || lo > stacks.tpoesk || lv > stacks.tpvesk)
     expression_stop("WNRWOE", "E-length mismatch", error_class::program, errmes);
   if (to_vsum) {
     const records vsum = tok("op", "VSUM", errmes);
     if (vsum.size() != tok("op", "RSUM", errmes).size())
       expression_stop("WNRWOE", "E-ConvertRSUMToVSUM problem", error_class::program, errmes);
-    for (size_t i = 0; i < vsum.size(); ++i) s.oesk(s.tpoesk - lo + 1 + static_cast<int32_t>(i)) = vsum[i];
+    for (size_t i = 0; i < vsum.size(); ++i) stacks.oesk(stacks.tpoesk - lo + 1 + static_cast<int32_t>(i)) = vsum[i];
   }
   if (useintvt && type == 'i' &&
       one_of(topop + "/" + tkop, {"RSUM/ESUM", "RPROD/EPROD", "MINS/EMINS", "MAXS/EMAXS", "BCE/ECE"})) {
@@ -392,35 +392,35 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
       expression_stop("WNRWOE", "E-Expect RSUM/RPROD etc", error_class::program, errmes);
     const records iform = tok("op", (*it)[1], errmes);
     if (iform.size() != 1) expression_stop("WNRWOE", "E-Expect N2=1 for ISUM etc", error_class::program, errmes);
-    s.oesk(s.tpoesk - lo + 1) = iform[0];
+    stacks.oesk(stacks.tpoesk - lo + 1) = iform[0];
   }
 
   if (tkop == "ECOND") {
     // The condition travels with the construct that owns it.
-    if (s.tpopsk < 2 || !one_of(fixed_field::rtrim(s.opsk(s.tpopsk - 1)),
-                                {"ALL", "VSUM", "RSUM", "RPROD", "MAXS", "MINS", "BCE"}))
+    if (stacks.tpopsk < 2 || !one_of(fixed_field::rtrim(stacks.opsk(stacks.tpopsk - 1)),
+                                     {"ALL", "VSUM", "RSUM", "RPROD", "MAXS", "MINS", "BCE"}))
       expression_stop("WNRWOE", "E-Unexp OPSK at ECOND", error_class::program, errmes);
-    const int32_t need = s.tpoesk + lv + nend;
-    if (need > s.mmoesk) wnstack::wnaoek("d", 2 * need, need, errmes);
-    const records cond = vesk_range(s.tpvesk - lv + 1, lv);
+    const int32_t need = stacks.tpoesk + lv + nend;
+    if (need > stacks.mmoesk) wnstack::wnaoek("d", 2 * need, need, errmes);
+    const records cond = vesk_range(stacks.tpvesk - lv + 1, lv);
     const records end = source_range(src, stpos, nend, errmes);
-    for (int32_t i = 0; i < lv; ++i) s.oesk(s.tpoesk + 1 + i) = cond[static_cast<size_t>(i)];
-    for (int32_t i = 0; i < nend; ++i) s.oesk(s.tpoesk + lv + 1 + i) = end[static_cast<size_t>(i)];
-    s.tpvesk -= lv;
-    s.tpopsk -= 1;
-    s.tpoesk += lv + nend;
-    s.oelsk(s.tpopsk) += lo + lv + nend;
-    s.tpvtsk -= 1;
+    for (int32_t i = 0; i < lv; ++i) stacks.oesk(stacks.tpoesk + 1 + i) = cond[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < nend; ++i) stacks.oesk(stacks.tpoesk + lv + 1 + i) = end[static_cast<size_t>(i)];
+    stacks.tpvesk -= lv;
+    stacks.tpopsk -= 1;
+    stacks.tpoesk += lv + nend;
+    stacks.oelsk(stacks.tpopsk) += lo + lv + nend;
+    stacks.tpvtsk -= 1;
     return;
   }
 
   if (has("z0", type) && one_of(tkop, {")", "ESUM", "ECE"})) {
-    s.ecsk(k) = "t";
+    stacks.ecsk(k) = "t";
   } else if (tkop == ")" && type != 'l') {
     // The binary handler brackets where precedence needs it.
   } else {
     records text = oesk_top(lo);
-    const int32_t first = s.tpvesk - lv + 1;
+    const int32_t first = stacks.tpvesk - lv + 1;
     bool written = false;
     if (lv == 0 && type == '0') {
       append(text, tok("rc", "0", errmes));
@@ -438,15 +438,15 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
       append(text, source_range(src, stpos, nend, errmes));
     }
     put_vesk(first, text, errmes);
-    s.tpvesk = first + static_cast<int32_t>(text.size()) - 1;
+    stacks.tpvesk = first + static_cast<int32_t>(text.size()) - 1;
     if (type == '1' || (type == '0' && written)) type = 'r';
     if ((tkop == "EEQ" || tkop == "EALL") && type == 'z') type = 'v';
     set_value(k, type, static_cast<int32_t>(text.size()), 't');
     if (one_of(tkop, {"EEQ", "EUD", "EALL"})) anxst += lo;
   }
-  s.tpoesk -= lo;
-  s.tpopsk -= 1;
-  if (to_vsum) s.vtsk(k) = "v";
+  stacks.tpoesk -= lo;
+  stacks.tpopsk -= 1;
+  if (to_vsum) stacks.vtsk(k) = "v";
 }
 
 // ---------------------------------------------------------------- function calls
@@ -454,29 +454,29 @@ void wnrwoe(std::string_view topop6, std::string_view tkop6, const statement_sou
 void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::string_view chr, int32_t lchar,
             bool useintvt, std::string& errmes) {
   qd_callinfo::trace_scope trace("WNRWOF");
-  wnstack_t& s = stk();
-  wnkvsim_t& f = wnkvsim::fnstacks;
+  wnstack_t& stacks = wnstack::stacks;
+  wnkvsim_t& fnstacks = wnkvsim::fnstacks;
   const std::string tkop(fixed_field::rtrim(tkop6));
   auto write = [&](std::string_view tp, std::string_view text) {
     int32_t nrec = 0;
-    wnttk(0, s.mmvesk, "MMVESK", {}, s.tpvesk + 1, tp, 0, text, nrec, errmes);
-    s.tpvesk += nrec;
+    wnttk(0, stacks.mmvesk, "MMVESK", {}, stacks.tpvesk + 1, tp, 0, text, nrec, errmes);
+    stacks.tpvesk += nrec;
     return nrec;
   };
   if (state == 1) {
     if (tktp != "fn") expression_stop("WNRWOF", "E-Expected function", error_class::program, errmes);
     const std::string name(chr.substr(0, static_cast<size_t>(std::clamp<int32_t>(lchar, 0, static_cast<int32_t>(chr.size())))));
     const int32_t nrec = write("fn", name);
-    if (s.tpvtsk >= s.mmvtsk) wnstack::wnavtk("d", 2 * s.tpvtsk, s.tpvtsk + 1, errmes);
-    ++s.tpvtsk;
-    set_value(s.tpvtsk, 'f', nrec, ' ');
+    if (stacks.tpvtsk >= stacks.mmvtsk) wnstack::wnavtk("d", 2 * stacks.tpvtsk, stacks.tpvtsk + 1, errmes);
+    ++stacks.tpvtsk;
+    set_value(stacks.tpvtsk, 'f', nrec, ' ');
     state = 6;
-    if (f.tpfskwnrwof >= f.mmfskwnrwof)
-      wnkvsim::wnafskwnrwof("d", 3 * f.mmfskwnrwof + 3, 3 * f.mmfskwnrwof + 3, errmes);
-    ++f.tpfskwnrwof;
-    f.fnskwnrwof(f.tpfskwnrwof) = fixed_field::fit(name, 12);
-    f.fnvtskwnrwof(f.tpfskwnrwof) = " ";
-    f.fnnaskwnrwof(f.tpfskwnrwof) = 0;
+    if (fnstacks.tpfskwnrwof >= fnstacks.mmfskwnrwof)
+      wnkvsim::wnafskwnrwof("d", 3 * fnstacks.mmfskwnrwof + 3, 3 * fnstacks.mmfskwnrwof + 3, errmes);
+    ++fnstacks.tpfskwnrwof;
+    fnstacks.fnskwnrwof(fnstacks.tpfskwnrwof) = fixed_field::fit(name, 12);
+    fnstacks.fnvtskwnrwof(fnstacks.tpfskwnrwof) = " ";
+    fnstacks.fnnaskwnrwof(fnstacks.tpfskwnrwof) = 0;
     return;
   }
   if (state != 6 && state != 7 && state != 8)
@@ -492,61 +492,61 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
     expression_stop("WNRWOF", "E-Unexpected operator for this state", error_class::program, errmes);
   }
   if (state == 6) {
-    if (s.tpvtsk < 1) expression_stop("WNRWOF", "E-Expected TPVTSK at least 1", error_class::program, errmes);
-    s.velsk(s.tpvtsk) += write("op", "(");
+    if (stacks.tpvtsk < 1) expression_stop("WNRWOF", "E-Expected TPVTSK at least 1", error_class::program, errmes);
+    stacks.velsk(stacks.tpvtsk) += write("op", "(");
     state = 7;
     return;
   }
   if (state == 7) {
-    if (s.tpopsk >= s.mmopsk) wnstack::wnaopk("d", 2 * s.tpopsk, s.tpopsk + 1, errmes);
-    ++s.tpopsk;
-    s.opsk(s.tpopsk) = fixed_field::fit(tkop, 6);
+    if (stacks.tpopsk >= stacks.mmopsk) wnstack::wnaopk("d", 2 * stacks.tpopsk, stacks.tpopsk + 1, errmes);
+    ++stacks.tpopsk;
+    stacks.opsk(stacks.tpopsk) = fixed_field::fit(tkop, 6);
     int32_t nrec = 0;
-    wnttk(0, s.mmoesk, "MMOESK", {}, s.tpoesk + 1, "op", 0, tkop, nrec, errmes);
-    s.tpoesk += nrec;
-    s.oelsk(s.tpopsk) = nrec;
+    wnttk(0, stacks.mmoesk, "MMOESK", {}, stacks.tpoesk + 1, "op", 0, tkop, nrec, errmes);
+    stacks.tpoesk += nrec;
+    stacks.oelsk(stacks.tpopsk) = nrec;
     state = 1;
     return;
   }
   // State 8: an argument has ended.
-  if (s.tpvtsk < 2) expression_stop("WNRWOF", "E-Expected TPVTSK at least 2", error_class::program, errmes);
+  if (stacks.tpvtsk < 2) expression_stop("WNRWOF", "E-Expected TPVTSK at least 2", error_class::program, errmes);
   const int32_t nrec = write("op", tkop);
-  const char arg = vt(s.tpvtsk);
-  const int32_t arglen = s.velsk(s.tpvtsk);
-  --s.tpvtsk;
-  s.velsk(s.tpvtsk) += arglen + nrec;
+  const char arg = vt(stacks.tpvtsk);
+  const int32_t arglen = stacks.velsk(stacks.tpvtsk);
+  --stacks.tpvtsk;
+  stacks.velsk(stacks.tpvtsk) += arglen + nrec;
   auto pop_call = [&] {
-    if (f.tpfskwnrwof <= 0) {
-      say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
+    if (fnstacks.tpfskwnrwof <= 0) {
+      say("\\\\n  tpfskWNRWOF=" + std::to_string(fnstacks.tpfskwnrwof));
       expression_stop("WNRWOF", "E-Expect tpfskWNRWOF>0 at end of a function", error_class::program, errmes);
     }
-    --f.tpfskwnrwof;
+    --fnstacks.tpfskwnrwof;
   };
   if (!useintvt) {
     if (tkop == ",") {
       state = 7;
       return;
     }
-    set_value(s.tpvtsk, 'r', s.velsk(s.tpvtsk), 't');
+    set_value(stacks.tpvtsk, 'r', stacks.velsk(stacks.tpvtsk), 't');
     state = 2;
     return pop_call();
   }
-  const int32_t callpos = s.tpvesk - s.velsk(s.tpvtsk) + 1;
+  const int32_t callpos = stacks.tpvesk - stacks.velsk(stacks.tpvtsk) + 1;
   token_records::token first;
   int32_t after = 0;
-  token_records::wnnxpt(0, s.vesk.data(), callpos, s.tpvesk, after, first, errmes);
+  token_records::wnnxpt(0, stacks.vesk.data(), callpos, stacks.tpvesk, after, first, errmes);
   if (first.tktp != "fn")
     expression_stop("WNRWOF", "E-Expect \"fn\" but found: " + first.tktp, error_class::program, errmes);
   const std::string func = fixed_field::fit(first.chr.substr(0, static_cast<size_t>(std::max(first.lchar, 0))), 12);
-  if (f.tpfskwnrwof < 1) {
-    say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
+  if (fnstacks.tpfskwnrwof < 1) {
+    say("\\\\n  tpfskWNRWOF=" + std::to_string(fnstacks.tpfskwnrwof));
     expression_stop("WNRWOF", "E-Expect tpfskWNRWOF>0 at end of a function", error_class::program, errmes);
   }
   bool same = false;
-  iccheq(func, f.fnskwnrwof(f.tpfskwnrwof), same, errmes);
+  iccheq(func, fnstacks.fnskwnrwof(fnstacks.tpfskwnrwof), same, errmes);
   if (!same) {
-    say("\\\\n   FUNC=" + quoted(func) + ", FUNC2=" + quoted(f.fnskwnrwof(f.tpfskwnrwof)) +
-        ", tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
+    say("\\\\n   FUNC=" + quoted(func) + ", FUNC2=" + quoted(fnstacks.fnskwnrwof(fnstacks.tpfskwnrwof)) +
+        ", tpfskWNRWOF=" + std::to_string(fnstacks.tpfskwnrwof));
     expression_stop("WNRWOF", "E-FUNC and FUNC2 should be the same", error_class::program, errmes);
   }
   const std::string fn(fixed_field::rtrim(func));
@@ -558,24 +558,24 @@ void wnrwof(int32_t& state, std::string_view tktp, std::string_view tkop6, std::
       result = arg;
       if (arg == 'i') rename = "IAB";
     }
-    set_value(s.tpvtsk, result, s.velsk(s.tpvtsk), 't');
+    set_value(stacks.tpvtsk, result, stacks.velsk(stacks.tpvtsk), 't');
     state = 2;
   } else {
     state = 7;
   }
   if (fn == "MAX" || fn == "MIN") {
-    int32_t& count = f.fnnaskwnrwof(f.tpfskwnrwof);
-    std::string& merged = f.fnvtskwnrwof(f.tpfskwnrwof);
+    int32_t& count = fnstacks.fnnaskwnrwof(fnstacks.tpfskwnrwof);
+    std::string& merged = fnstacks.fnvtskwnrwof(fnstacks.tpfskwnrwof);
     ++count;
     const char m = count == 1 ? arg : (merged[0] == 'i' && arg == 'i' ? 'i' : 'r');
     merged = std::string(1, m);
-    s.vtsk(s.tpvtsk) = std::string(1, m);
+    stacks.vtsk(stacks.tpvtsk) = std::string(1, m);
     if (tkop == ")" && count >= 2 && m == 'i') rename = std::string("IM") + fn[2];
   }
   if (!rename.empty()) {
     const records r = tok("fn", rename, errmes);
     if (r.size() != 1) expression_stop("WNRWOF", "E-Expect NREC=1", error_class::program, errmes);
-    s.vesk(callpos) = r[0];
+    stacks.vesk(callpos) = r[0];
   }
   if (tkop == ")") pop_call();
 }
@@ -602,7 +602,7 @@ constexpr std::array<search_kind, 7> search_kinds{{
 class walk {
  public:
   walk(const processor_request& req, processor_result& res, std::string& errmes)
-      : q_(req), r_(res), errmes_(errmes), s_(stk()), args_(100) {
+      : q_(req), r_(res), errmes_(errmes), s_(wnstack::stacks), args_(100) {
     args_.dname = "DSTMAP local to WNRWOV";
     tk_.chr.assign(256, ' ');
   }
@@ -701,11 +701,11 @@ void walk::run() {
   if (!s_.innisk.allocated()) wnstack::wnaink("p", 10000, 10000, errmes_);
   if (!s_.oesk.allocated()) wnstack::wnaoek("p", 10000, 10000, errmes_);
   if (!s_.vesk.allocated()) wnstack::wnavek("p", 10000, 10000, errmes_);
-  wnkvsim_t& f = wnkvsim::fnstacks;
-  if (!f.fnsk.allocated()) wnkvsim::wnafsk("p", 10000, 10000, errmes_);
-  f.tpfsk = 0;
-  f.tpfskwnrwof = 0;
-  if (!f.fnnaskwnrwof.allocated()) wnkvsim::wnafskwnrwof("p", 100, 100, errmes_);
+  wnkvsim_t& fnstacks = wnkvsim::fnstacks;
+  if (!fnstacks.fnsk.allocated()) wnkvsim::wnafsk("p", 10000, 10000, errmes_);
+  fnstacks.tpfsk = 0;
+  fnstacks.tpfskwnrwof = 0;
+  if (!fnstacks.fnnaskwnrwof.allocated()) wnkvsim::wnafskwnrwof("p", 100, 100, errmes_);
   s_.tpncsk = 0;
   localtpinsk_ = q_.inskip;
   if (check_) {
@@ -740,9 +740,9 @@ void walk::run() {
       case 7:
       case 8: {
         if (search_ != nullptr && state_ == 8 && tk_.tktp == "op" && op() == ")") {
-          if (f.tpfsk < 1) expression_stop("WNRWOV2", "E-Expect TPFSK>=1", error_class::program, errmes_);
-          const std::string fn(fixed_field::rtrim(f.fnsk(f.tpfsk)));
-          --f.tpfsk;
+          if (fnstacks.tpfsk < 1) expression_stop("WNRWOV2", "E-Expect TPFSK>=1", error_class::program, errmes_);
+          const std::string fn(fixed_field::rtrim(fnstacks.fnsk(fnstacks.tpfsk)));
+          --fnstacks.tpfsk;
           if (!search_->function.empty() && fn == search_->function && ++counted_ == q_.errorno) {
             found(0, s_.velsk(s_.tpvtsk));
             return;
@@ -909,10 +909,10 @@ void walk::operand_state() {
   }
   if (tp == "fn") {
     const std::string name = tk_.chr.substr(0, static_cast<size_t>(std::clamp<int32_t>(tk_.lchar, 0, 256)));
-    wnkvsim_t& f = wnkvsim::fnstacks;
+    wnkvsim_t& fnstacks = wnkvsim::fnstacks;
     if (search_ != nullptr) {
-      if (f.tpfsk >= f.mmfsk) wnkvsim::wnafsk("d", 2 * f.tpfsk + 2, f.tpfsk + 1, errmes_);
-      f.fnsk(++f.tpfsk) = fixed_field::fit(name, 12);
+      if (fnstacks.tpfsk >= fnstacks.mmfsk) wnkvsim::wnafsk("d", 2 * fnstacks.tpfsk + 2, fnstacks.tpfsk + 1, errmes_);
+      fnstacks.fnsk(++fnstacks.tpfsk) = fixed_field::fit(name, 12);
     }
     if (name == "RAS_MATRIX") {
       // Such a statement is kept as it stands.
@@ -920,8 +920,8 @@ void walk::operand_state() {
       put_vesk(q_.veskip + 1, source_range(q_.source, q_.rdst, n, errmes_), errmes_);
       s_.tpvesk = q_.veskip + n;
       r_.anxend = s_.tpvesk;
-      if (search_ == nullptr && !r_.isdvbz && f.tpfskwnrwof != 0) {
-        say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
+      if (search_ == nullptr && !r_.isdvbz && fnstacks.tpfskwnrwof != 0) {
+        say("\\\\n  tpfskWNRWOF=" + std::to_string(fnstacks.tpfskwnrwof));
         expression_stop("WNRWOV2", "E-Expect tpfskWNRWOF=0 at end of WNRWOV2", error_class::program, errmes_);
       }
       done_ = true;
@@ -1044,9 +1044,9 @@ bool walk::end_check() {
     expression_stop("WNRWOV2", "E-problem at EEQ", error_class::program, errmes_);
   }
   r_.anxend = r_.anxst + leqexp_ - 1;
-  const wnkvsim_t& f = wnkvsim::fnstacks;
-  if (search_ == nullptr && !r_.isdvbz && f.tpfskwnrwof != 0) {
-    say("\\\\n  tpfskWNRWOF=" + std::to_string(f.tpfskwnrwof));
+  const wnkvsim_t& fnstacks = wnkvsim::fnstacks;
+  if (search_ == nullptr && !r_.isdvbz && fnstacks.tpfskwnrwof != 0) {
+    say("\\\\n  tpfskWNRWOF=" + std::to_string(fnstacks.tpfskwnrwof));
     expression_stop("WNRWOV2", "E-Expect tpfskWNRWOF=0 at end of WNRWOV2", error_class::program, errmes_);
   }
   done_ = true;
@@ -1080,19 +1080,19 @@ void wnrwov2(const processor_request& request, processor_result& res, std::strin
 
 void wnrwovc(int32_t igno, int32_t rdunit, int32_t rdst, int32_t rdend, int32_t veskip, int32_t inskip,
              std::string& errmes) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   processor_request q;
   q.caller = "merix";
   q.igno = igno;
-  q.igtype = std::string(fixed_field::rtrim(
-      token_records::checked_entry(std::span<const std::string>(t.igtp.data()), t.numig, igno,
-                                   "Statement group number", "WNRWOVC", errmes)));
+  q.igtype = std::string(
+      fixed_field::rtrim(token_records::checked_entry(std::span<const std::string>(tables.igtp.data()), tables.numig,
+                                                      igno, "Statement group number", "WNRWOVC", errmes)));
   q.checkargsareasexpected = true;
   q.source.unit = rdunit;
   if (rdunit == 0) q.source.records = wnstack::stacks.vesk.data();
   q.rdst = rdst;
   q.rdend = rdend;
-  const std::vector<char> vkeep(static_cast<size_t>(std::max(t.mmnvc, 0)), 'k');
+  const std::vector<char> vkeep(static_cast<size_t>(std::max(tables.mmnvc, 0)), 'k');
   q.vkeep = vkeep;
   q.dzfat = true;
   q.veskip = veskip;

@@ -141,9 +141,9 @@ class renderer {
   }
 
   void push_mode(char m) {
-    wnstack_t& s = wnstack::stacks;
-    if (s.tpmosk + 1 > s.mmmosk) wnstack::wnamok("d", s.tpmosk + 1, s.tpmosk + 1, errmes_);
-    s.mosk(++s.tpmosk) = std::string(1, m);
+    wnstack_t& stacks = wnstack::stacks;
+    if (stacks.tpmosk + 1 > stacks.mmmosk) wnstack::wnamok("d", stacks.tpmosk + 1, stacks.tpmosk + 1, errmes_);
+    stacks.mosk(++stacks.tpmosk) = std::string(1, m);
   }
 
   // Quantifiers and sums: index and set, with ":" before a condition.
@@ -210,10 +210,10 @@ class renderer {
         token_records::expression_stop("WNCNDM2", "E-Expect TPMOSK > 0", termination::error_class::program, errmes_);
       append(" ");
     } else if (op == "ECOND") {
-      wnstack_t& s = wnstack::stacks;
-      if (s.tpmosk < 1)
+      wnstack_t& stacks = wnstack::stacks;
+      if (stacks.tpmosk < 1)
         token_records::expression_stop("WNCNDM2", "E-MOSK problem", termination::error_class::program, errmes_);
-      const char m = s.mosk(s.tpmosk--)[0];
+      const char m = stacks.mosk(stacks.tpmosk--)[0];
       if (m == 'a')
         append(" ) ");
       else if (m == 's' || m == 'e')
@@ -343,15 +343,15 @@ void render(std::string_view caller, int32_t unit, std::span<const std::string> 
   if (caller != "merix" && caller != "mzkv")
     token_records::expression_stop("WNCNDM2", "E-unexpected caller: " + std::string(caller),
                                    termination::error_class::program, errmes);
-  wnstack_t& s = wnstack::stacks;
-  if (!s.mosk.allocated()) wnstack::wnamok("p", 50, 50, errmes);
+  wnstack_t& stacks = wnstack::stacks;
+  if (!stacks.mosk.allocated()) wnstack::wnamok("p", 50, 50, errmes);
   const std::string m = fixed_field::fit(mode, 3);
   if (m != "INF" && m != "FIL" && m != "TER" && m != "BOT")
     token_records::expression_stop("WNCNDM2", "E-Invalid MODE value: " + m, termination::error_class::program, errmes);
   if (caller == "mzkv" && m == "FIL")
     token_records::expression_stop("WNCNDM2", "E-Invalid MODE value for merix: " + m, termination::error_class::program,
                                    errmes);
-  s.tpmosk = 0;
+  stacks.tpmosk = 0;
   renderer r(caller, m, outun, names, errmes, lines);
   token tk;
   tk.chr.assign(256, ' ');  // the longest text a token holds

@@ -137,13 +137,13 @@ int32_t wnprec(std::string_view op, std::string& errmes) {
 
 void wnpsop(int32_t rdunit, std::span<const std::string> rdarr, int32_t stpos, int32_t nxtpos,
             std::string& errmes) {
-  wnstack_t& s = wnstack::stacks;
+  wnstack_t& stacks = wnstack::stacks;
   const int32_t n = std::max(nxtpos - stpos, 0);
-  if (s.tpoesk + n > s.mmoesk) wnstack::wnaoek("d", 2 * (s.tpoesk + n), s.tpoesk + n, errmes);
+  if (stacks.tpoesk + n > stacks.mmoesk) wnstack::wnaoek("d", 2 * (stacks.tpoesk + n), stacks.tpoesk + n, errmes);
   for (int32_t i = 1; i <= n; ++i)
-    s.oesk(s.tpoesk + i) = token_records::read_record(rdunit, rdarr, stpos + i - 1, errmes);
-  s.tpoesk += n;
-  if (s.tpopsk >= 1 && s.tpopsk <= s.mmopsk) s.oelsk(s.tpopsk) = n;
+    stacks.oesk(stacks.tpoesk + i) = token_records::read_record(rdunit, rdarr, stpos + i - 1, errmes);
+  stacks.tpoesk += n;
+  if (stacks.tpopsk >= 1 && stacks.tpopsk <= stacks.mmopsk) stacks.oelsk(stacks.tpopsk) = n;
 }
 
 void wnttk(int32_t unit, int32_t& dim, std::string_view dname, std::span<std::string> array, int32_t stpos,
@@ -159,8 +159,9 @@ void wnttk(int32_t unit, int32_t& dim, std::string_view dname, std::span<std::st
     model_tables::text_column* column;
     void (*grow)(std::string_view, int32_t, int32_t, std::string&);
   };
-  wnstack_t& s = wnstack::stacks;
-  const std::array<target, 2> targets{{{"MMVESK", &s.vesk, &wnstack::wnavek}, {"MMOESK", &s.oesk, &wnstack::wnaoek}}};
+  wnstack_t& stacks = wnstack::stacks;
+  const std::array<target, 2> targets{
+      {{"MMVESK", &stacks.vesk, &wnstack::wnavek}, {"MMOESK", &stacks.oesk, &wnstack::wnaoek}}};
   int32_t nrec0 = 0;
   if (name == "MMREC") {
     wnttk0(0, dname, array, 1, tktp, tkint, tkchar, nrec0, true, errmes);

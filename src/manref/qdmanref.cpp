@@ -68,8 +68,6 @@ void qdmanref_t::make_slots() {
 
 namespace {
 
-qdmanref_t& v = qdmanref_vars;
-
 // Lines of the local manual file are read up to this many characters.
 constexpr std::size_t max_read_length = 200;
 // Width of the notice lines and the reference buffers of manreftt.
@@ -127,8 +125,8 @@ date_text_result date_text(int32_t dateint) {
 }
 
 bool find_builtin(std::string_view id, int32_t& row) {
-  for (int32_t i = 1; i <= v.nmanref; ++i) {
-    if (equal_blank_padded(v.manref_id[i - 1], id)) {
+  for (int32_t i = 1; i <= qdmanref_vars.nmanref; ++i) {
+    if (equal_blank_padded(qdmanref_vars.manref_id[i - 1], id)) {
       row = i;
       return true;
     }
@@ -261,7 +259,7 @@ void set_notice(std::span<std::string> extramess, std::size_t k, std::string_vie
 }
 
 std::string_view builtin_date_text() {
-  return std::string_view(v.mr_cd_pstring).substr(0, v.len_mr_cd_pstring);
+  return std::string_view(qdmanref_vars.mr_cd_pstring).substr(0, qdmanref_vars.len_mr_cd_pstring);
 }
 
 const std::string_view notice_version =
@@ -272,7 +270,7 @@ std::string archive_line() { return "    " + std::string(manual_archive_address)
 
 bool which_reference(std::string_view manrefid, std::string& secno, std::string& longtext,
                      bool& haveextramess, std::span<std::string> extramess) {
-  if (!v.use_qdmanref)
+  if (!qdmanref_vars.use_qdmanref)
     termination::stop(termination::routine{"QDWhichManRef"}, "E-USE_QDMANREF is FALSE",
                       termination::error_class::program);
   haveextramess = false;
@@ -280,8 +278,8 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
 
   int32_t row = 0;
   if (!find_builtin(manrefid, row)) return false;
-  const std::string& builtin_secno = v.manref_sectionno[row - 1];
-  const std::string& builtin_text = v.manref_text[row - 1];
+  const std::string& builtin_secno = qdmanref_vars.manref_sectionno[row - 1];
+  const std::string& builtin_text = qdmanref_vars.manref_text[row - 1];
   // Rows shipped with the identifier only: the section comes from the local manual.
   const bool complete = len_trim(builtin_secno) > 0;
   auto cite = [&](const std::string& s, const std::string& t) {
@@ -289,7 +287,7 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
     longtext = fit(t, manref_text_width);
   };
 
-  if (!v.havehtmmanrefs) {
+  if (!qdmanref_vars.havehtmmanrefs) {
     if (!complete)
       termination::stop(termination::routine{"QDWhichManRef"}, "E-ManRef identifier not found:" + std::string(manrefid),
                         termination::error_class::program);
@@ -310,9 +308,9 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
   std::string status;
   qdfindhtmmanrefid(manrefid, found, hrow, status);
 
-  if (v.htm_manref_creation_date == v.manref_creation_date) {
+  if (qdmanref_vars.htm_manref_creation_date == qdmanref_vars.manref_creation_date) {
     if (found) {
-      cite(v.htm_manref_sectionno[hrow - 1], v.htm_manref_text[hrow - 1]);
+      cite(qdmanref_vars.htm_manref_sectionno[hrow - 1], qdmanref_vars.htm_manref_text[hrow - 1]);
     } else if (complete) {
       cite(builtin_secno, builtin_text);
     } else {
@@ -323,23 +321,23 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
   }
 
   if (found && !complete) {
-    cite(v.htm_manref_sectionno[hrow - 1], v.htm_manref_text[hrow - 1]);
+    cite(qdmanref_vars.htm_manref_sectionno[hrow - 1], qdmanref_vars.htm_manref_text[hrow - 1]);
     return true;
   }
   if (!complete)
     termination::stop(termination::routine{"QDWhichManRef"}, "E-ManRef identifier not found:" + std::string(manrefid),
                       termination::error_class::program);
-  if (found && equal_ignoring_case(v.htm_manref_text[hrow - 1], builtin_text)) {
-    cite(v.htm_manref_sectionno[hrow - 1], builtin_text);
+  if (found && equal_ignoring_case(qdmanref_vars.htm_manref_text[hrow - 1], builtin_text)) {
+    cite(qdmanref_vars.htm_manref_sectionno[hrow - 1], builtin_text);
     return true;
   }
   cite(builtin_secno, builtin_text);
   haveextramess = true;
   const std::string_view local_date =
-      std::string_view(v.htm_mr_cd_pstring).substr(0, v.len_htm_mr_cd_pstring);
+      std::string_view(qdmanref_vars.htm_mr_cd_pstring).substr(0, qdmanref_vars.len_htm_mr_cd_pstring);
   set_notice(extramess, 0, notice_version);
   set_notice(extramess, 1, "  " + std::string(builtin_date_text()) + ". The local file");
-  set_notice(extramess, 2, "    " + v.fullnameqdhtmmanfile.substr(0, v.lenfullnameqdhtm));
+  set_notice(extramess, 2, "    " + qdmanref_vars.fullnameqdhtmmanfile.substr(0, qdmanref_vars.lenfullnameqdhtm));
   set_notice(extramess, 3, "  is dated " + std::string(local_date) +
                                (found ? " and may be significantly different at the"
                                       : " and does not contain the reference given above."));
@@ -350,11 +348,11 @@ bool which_reference(std::string_view manrefid, std::string& secno, std::string&
 }
 
 bool ensure_loaded(std::string& errmes) {
-  if (!v.qdrefinitialised) {
+  if (!qdmanref_vars.qdrefinitialised) {
     qdimanrefs(errmes);
-    v.qdrefinitialised = true;
+    qdmanref_vars.qdrefinitialised = true;
   }
-  return v.nmanref > 0;
+  return qdmanref_vars.nmanref > 0;
 }
 
 // --- Reading the local manual file ------------------------------------------------------
@@ -395,12 +393,12 @@ class local_manual_reader {
     if (!next(line)) return false;
     int32_t count = 0, date = 0;
     if (!read_header_field(line, 0, 4, count) || !read_header_field(line, 6, 8, date) ||
-        !read_header_field(line, 16, 2, v.htm_manref_id_fwidth) ||
-        !read_header_field(line, 20, 2, v.htm_manref_sectionno_fwidth) ||
-        !read_header_field(line, 24, 2, v.htm_manref_text_fwidth))
+        !read_header_field(line, 16, 2, qdmanref_vars.htm_manref_id_fwidth) ||
+        !read_header_field(line, 20, 2, qdmanref_vars.htm_manref_sectionno_fwidth) ||
+        !read_header_field(line, 24, 2, qdmanref_vars.htm_manref_text_fwidth))
       return false;
-    v.htm_nmanref = count;
-    v.htm_manref_creation_date = date;
+    qdmanref_vars.htm_nmanref = count;
+    qdmanref_vars.htm_manref_creation_date = date;
     if (count > mxmanref) return false;
     if (!date_text(date).problem.empty()) return false;
 
@@ -408,9 +406,9 @@ class local_manual_reader {
       if (!next(line)) return false;
       if (len_trim(line) <= 32) return false;
       const std::string_view l(line);
-      v.htm_manref_id[i - 1] = fit(l.substr(0, 20), manref_id_width);
-      v.htm_manref_sectionno[i - 1] = fit(l.substr(20, 12), manref_sectionno_width);
-      v.htm_manref_text[i - 1] = fit(l.substr(32), manref_text_width);
+      qdmanref_vars.htm_manref_id[i - 1] = fit(l.substr(0, 20), manref_id_width);
+      qdmanref_vars.htm_manref_sectionno[i - 1] = fit(l.substr(20, 12), manref_sectionno_width);
+      qdmanref_vars.htm_manref_text[i - 1] = fit(l.substr(32), manref_text_width);
     }
 
     if (!next(line)) return false;
@@ -442,20 +440,20 @@ void close_local_manual(int32_t unit) {
 
 void corrupt_file_warning() {
   say("\\\\n %%WARNING. Corrupt QDMANUAL.HTM file. An error occurred reading");
-  say("    " + v.fullnameqdhtmmanfile.substr(0, v.lenfullnameqdhtm) +
+  say("    " + qdmanref_vars.fullnameqdhtmmanfile.substr(0, qdmanref_vars.lenfullnameqdhtm) +
       ".  To fix this please re-install the manual using the qdmanual.exe install\\\\n" +
-      "  program. You can download the QUORLAN manual from\\\\n" + "    " +
-      std::string(manual_archive_address) + ".\\\\n");
+      "  program. You can download the QUORLAN manual from\\\\n" + "    " + std::string(manual_archive_address) +
+      ".\\\\n");
 }
 
 // Opens the local manual at the first place that has it: the installation folder when
 // it is known, then the default folder.
 bool open_local_manual(int32_t unit) {
   std::vector<std::string> places;
-  const auto& bas = qdbas1_variables;
-  if (bas.envvalueqddirknown)
-    places.push_back((std::filesystem::path(std::string(rtrim(bas.envvalueqddirasstring))) /
-                      local_manual_name).string());
+  if (qdbas1_variables.envvalueqddirknown)
+    places.push_back(
+        (std::filesystem::path(std::string(rtrim(qdbas1_variables.envvalueqddirasstring))) / local_manual_name)
+            .string());
   places.push_back(
       (std::filesystem::path(std::string(default_install_folder)) / local_manual_name).string());
 
@@ -473,7 +471,7 @@ bool open_local_manual(int32_t unit) {
       continue;
     }
     termination_types::add_file_handle(unit, "created", "keep", place);
-    v.fullnameqdhtmmanfile = place;
+    qdmanref_vars.fullnameqdhtmmanfile = place;
     return true;
   }
   return false;
@@ -485,43 +483,44 @@ bool open_local_manual(int32_t unit) {
 
 void qdimanrefs_with(int32_t nmanref, int32_t creation_date, std::string& errmes) {
   constexpr std::string_view caller = "QDIQDMANREFS";
-  v.make_slots();
-  v.nmanref = nmanref;
+  qdmanref_vars.make_slots();
+  qdmanref_vars.nmanref = nmanref;
   if (nmanref < 1 || nmanref > mxmanref) {
-    v.nmanref = 0;
+    qdmanref_vars.nmanref = 0;
     termination::stop(termination::routine{caller}, "E-Bad NManRef value: " + std::to_string(nmanref),
                       termination::error_class::program);
   }
-  v.manref_creation_date = creation_date;
+  qdmanref_vars.manref_creation_date = creation_date;
   if (creation_date < 20110101 || creation_date > 21110101) {
     termination::stop(termination::routine{caller},
                       "E-Bad ManRef_Creation_Date value: " + std::to_string(creation_date),
                       termination::error_class::program);
   }
   const std::string row = std::to_string(nmanref);
-  setmanref_id(v.manref_id, nmanref);
-  if (unfilled(v.manref_id[nmanref - 1])) {
+  setmanref_id(qdmanref_vars.manref_id, nmanref);
+  if (unfilled(qdmanref_vars.manref_id[nmanref - 1])) {
     termination::stop(termination::routine{caller}, "E-ManRef_ID(" + row + ") is NULL",
                       termination::error_class::program);
   }
-  setmanref_sectionno(v.manref_sectionno, nmanref);
-  if (unfilled(v.manref_sectionno[nmanref - 1])) {
+  setmanref_sectionno(qdmanref_vars.manref_sectionno, nmanref);
+  if (unfilled(qdmanref_vars.manref_sectionno[nmanref - 1])) {
     termination::stop(termination::routine{caller}, "E-ManRef_SectionNo(" + row + ") is NULL",
                       termination::error_class::program);
   }
-  setmanref_text(v.manref_text, nmanref);
-  if (unfilled(v.manref_text[nmanref - 1])) {
+  setmanref_text(qdmanref_vars.manref_text, nmanref);
+  if (unfilled(qdmanref_vars.manref_text[nmanref - 1])) {
     termination::stop(termination::routine{caller}, "E-ManRef_Text(" + row + ") is NULL",
                       termination::error_class::program);
   }
-  qdmrcdps(v.manref_creation_date, v.mr_cd_pstring, v.len_mr_cd_pstring, errmes);
+  qdmrcdps(qdmanref_vars.manref_creation_date, qdmanref_vars.mr_cd_pstring, qdmanref_vars.len_mr_cd_pstring, errmes);
 
-  v.havehtmmanrefs = false;
+  qdmanref_vars.havehtmmanrefs = false;
   bool readok = false;
   qdreadhtmmanrefs(readok, errmes);
   if (readok) {
-    v.havehtmmanrefs = true;
-    qdmrcdps(v.htm_manref_creation_date, v.htm_mr_cd_pstring, v.len_htm_mr_cd_pstring, errmes);
+    qdmanref_vars.havehtmmanrefs = true;
+    qdmrcdps(qdmanref_vars.htm_manref_creation_date, qdmanref_vars.htm_mr_cd_pstring,
+             qdmanref_vars.len_htm_mr_cd_pstring, errmes);
   }
 }
 
@@ -540,9 +539,9 @@ void qdfindhtmmanrefid(std::string_view id, bool& foundid, int32_t& idaddress,
                        std::string& /*errmes*/) {
   foundid = false;
   idaddress = 0;
-  const int32_t rows = std::min(v.htm_nmanref, mxmanref);
+  const int32_t rows = std::min(qdmanref_vars.htm_nmanref, mxmanref);
   for (int32_t i = 1; i <= rows; ++i) {
-    if (equal_blank_padded(v.htm_manref_id[i - 1], id)) {
+    if (equal_blank_padded(qdmanref_vars.htm_manref_id[i - 1], id)) {
       foundid = true;
       idaddress = i;
       return;
@@ -584,7 +583,7 @@ bool which_reference(std::string_view manrefid, found_reference& ref) {
 }  // namespace
 
 void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& errmes) {
-  if (!v.use_qdmanref) {
+  if (!qdmanref_vars.use_qdmanref) {
     const std::string_view old = rtrim(oldmess);
     if (static_cast<int32_t>(old.size()) > default_max_ll) {
       termination::stop(termination::routine{"MANREFTT"}, "E-Old manual reference string too long",
@@ -601,7 +600,7 @@ void manreftt(std::string_view manrefid, std::string_view oldmess, std::string& 
   std::string line1(tt_line_width, ' '), line2(tt_line_width, ' ');
   int32_t len1 = 0, len2 = 0;
   bool twolines = false;
-  if (!format_reference(manrefid, ref.secno, ref.longtext, v.qdmanref_writetopicid, default_max_ll, 2,
+  if (!format_reference(manrefid, ref.secno, ref.longtext, qdmanref_vars.qdmanref_writetopicid, default_max_ll, 2,
                         line1, len1, 3, line2, len2, twolines))
     return;
   say(std::string_view(line1).substr(0, len1));
@@ -619,7 +618,7 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
   assign(manrefmess1, "");
   assign(manrefmess2, "");
   lenmanrefmess1 = lenmanrefmess2 = 0;
-  if (!v.use_qdmanref) {
+  if (!qdmanref_vars.use_qdmanref) {
     const std::string_view old = rtrim(oldmess);
     const int32_t m1 = std::max(lhmargin1, 0);
     if (m1 + static_cast<int32_t>(old.size()) > default_max_ll) {
@@ -636,7 +635,7 @@ void manrefr2l(std::string_view manrefid, std::string_view oldmess, int32_t reqm
   found_reference ref;
   if (!which_reference(manrefid, ref)) return;
   bool twolines = false;
-  format_reference(manrefid, ref.secno, ref.longtext, v.qdmanref_writetopicid, reqmaxll, lhmargin1,
+  format_reference(manrefid, ref.secno, ref.longtext, qdmanref_vars.qdmanref_writetopicid, reqmaxll, lhmargin1,
                    manrefmess1, lenmanrefmess1, lhmargin2, manrefmess2, lenmanrefmess2, twolines);
 }
 
@@ -654,10 +653,10 @@ void qdfmtmrtts(std::string_view manrefid, std::string_view secno, std::string_v
 }
 
 void qdreadhtmmanrefs(bool& readok, std::string& /*errmes*/) {
-  v.make_slots();
+  qdmanref_vars.make_slots();
   readok = false;
-  v.fullnameqdhtmmanfile = "???";
-  v.lenfullnameqdhtm = 3;
+  qdmanref_vars.fullnameqdhtmmanfile = "???";
+  qdmanref_vars.lenfullnameqdhtm = 3;
   if (!core_services.qduni2) return;  // no unit table: the local manual cannot be read
   int32_t unit = 0;
   std::string status;
@@ -668,13 +667,13 @@ void qdreadhtmmanrefs(bool& readok, std::string& /*errmes*/) {
     release_unit(unit);
     return;
   }
-  v.lenfullnameqdhtm = std::max(len_trim(v.fullnameqdhtmmanfile), 1);
+  qdmanref_vars.lenfullnameqdhtm = std::max(len_trim(qdmanref_vars.fullnameqdhtmmanfile), 1);
 
   local_manual_reader reader(unit);
   readok = reader.read_block();
   if (!readok) {
     // Unusable: the run goes on as if there were no local copy.
-    v.htm_nmanref = 0;
+    qdmanref_vars.htm_nmanref = 0;
     corrupt_file_warning();
   }
   close_local_manual(unit);

@@ -203,12 +203,12 @@ class subset_parser : statement_reports {
       qddup1::dallhst(errmes_);
       stops::stop(stops::routine{rname}, errmes_, "E-Big set has duplicate elements", stops::error_class::program);
     }
-    const auto& table = qddup1::qddup1_vars;
+    const auto& qddup1_vars = qddup1::qddup1_vars;
     int32_t previous = 0;
     for (size_t k = 0; k < smallnames.size(); ++k) {
       int32_t pos = 0, stat = 0, skips = 0;
-      qddup1::qdhashpr(smallnames[k], bignames, nb, 12, 12, true, table.hashtable, table.lenhashtable, pos, stat,
-                       skips, errmes_);
+      qddup1::qdhashpr(smallnames[k], bignames, nb, 12, 12, true, qddup1_vars.hashtable, qddup1_vars.lenhashtable, pos,
+                       stat, skips, errmes_);
       if (stat == 1) {
         if (t_.sttp(s) == "i" && k > 0 && pos != previous + 1)
           semantic(tok, " This intertemporal set \"" + small + "\" has a gap in its elements.");

@@ -261,11 +261,12 @@ void mzssel(int32_t setno1, int32_t setno2, int64_t skip, std::string& errmes) {
     stops::stop(stops::routine{rname}, errmes, "E-Found duplicate elements in set " + wnmzcom1::tables.stnam(setno2),
                 error_class::program);
   }
-  const auto& table = qddup1::qddup1_vars;
+  const auto& qddup1_vars = qddup1::qddup1_vars;
   for (int32_t i = 1; i <= n1; ++i) {
     int32_t pos = 0, stat = 0, skips = 0;
     const std::string& element = small[static_cast<size_t>(i - 1)];
-    qddup1::qdhashpr(element, big, n2, 12, 12, true, table.hashtable, table.lenhashtable, pos, stat, skips, errmes);
+    qddup1::qdhashpr(element, big, n2, 12, 12, true, qddup1_vars.hashtable, qddup1_vars.lenhashtable, pos, stat, skips,
+                     errmes);
     if (stat == 1) {
       if (!crosscheck) map(skip + i) = pos;
       else if (map(skip + i) != pos)

@@ -76,7 +76,7 @@ void mzrwcv(char act, char cfhtp, int32_t cfhun, std::string_view cfhfil, int32_
             bool usecsnud, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRWCV");
   auto& tables = wnmzcom1::tables;
-  auto& run_record = run_files::record;
+  auto& run_files_record = run_files::record;
   if (cfhtp != 'u' && cfhtp != 'U' && cfhtp != 'b') stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Unexpected CFHTP: " + std::string(1, cfhtp), stops::error_class::program);
   if (act == 'w' && ksint == 1 && cfhtp == 'b') stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Should not be called here", stops::error_class::program);
   int32_t ucun = 0;
@@ -98,15 +98,15 @@ void mzrwcv(char act, char cfhtp, int32_t cfhun, std::string_view cfhfil, int32_
       out("\\\\n (Reading the Update Work file.)");
     } else if (ksint > 1) {
       out("\\\\n (Reading the Interval Work file.)");
-    } else if (cfhun == run_record.slcun) {
+    } else if (cfhun == run_files_record.slcun) {
       // The SLC file this run is writing: closed, opened again for reading, and later
       // positioned at its end again so that the run goes on writing it.
-      clnwhf(run_record.slcun, "keep", errmes);
-      if (!open_header_file(run_record.slcun, run_record.slcfil, "old", errmes))
+      clnwhf(run_files_record.slcun, "keep", errmes);
+      if (!open_header_file(run_files_record.slcun, run_files_record.slcfil, "old", errmes))
         stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Unable to re-open current SLC file",
                     stops::error_class::program);
       out("\\\\n (Reading pre-sim values from the current SLC file.)");
-      read_directory_flags(run_record.slcun, false, errmes);
+      read_directory_flags(run_files_record.slcun, false, errmes);
       readnewslc = true;
     } else {
       out("\\\\n (Reading pre-sim values from the old SLC file.)");
@@ -164,11 +164,11 @@ void mzrwcv(char act, char cfhtp, int32_t cfhun, std::string_view cfhfil, int32_
     }
     if (cfhtp == 'u' && act == 'w' && !readnewslc) return;
     if (readnewslc) {
-      clnwhf(run_record.slcun, "keep", errmes);
-      if (!open_header_file(run_record.slcun, run_record.slcfil, "wro", errmes))
+      clnwhf(run_files_record.slcun, "keep", errmes);
+      if (!open_header_file(run_files_record.slcun, run_files_record.slcfil, "wro", errmes))
         stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Unable to open current SLC file for repositioning", stops::error_class::program);
       bool endok = false;
-      endseq(run_record.slcun, "header", endok, errmes);
+      endseq(run_files_record.slcun, "header", endok, errmes);
       if (!endok) stops::stop(stops::routine{"MZRWCV"}, errmes, "E-Could not go to end of SLC file", stops::error_class::program);
     }
     if (cfhtp == 'U') {

@@ -567,19 +567,19 @@ struct top_result {
 };
 
 top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_view form, std::string& errmes) {
-  const auto& run_record = run_files::record;
+  const auto& run_files_record = run_files::record;
   if (cplog1.cpdoap && cplog2.cprdos) stops::stop(rn, errmes, "E-Expect CPRDOS false here", program);
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
   if (kvinc1.scshm) stops::stop(rn, errmes, "E-Expect SCSHM false", program);
   // The shock values as read, from the shock work file.
   if (lhrhdn) {
-    qdrew(run_record.swkun, errmes);
+    qdrew(run_files_record.swkun, errmes);
     std::string temp(4, ' ');
-    posfil(run_record.swkun, "SHOC", temp, errmes);
+    posfil(run_files_record.swkun, "SHOC", temp, errmes);
     std::string tfill(4, ' ');
     int32_t n = 0;
-    r1r1bd(run_record.swkun, std::min<int32_t>(kvinc5.mmshk, static_cast<int32_t>(kvinc5.shock.size())), "MMSHK",
+    r1r1bd(run_files_record.swkun, std::min<int32_t>(kvinc5.mmshk, static_cast<int32_t>(kvinc5.shock.size())), "MMSHK",
            kvinc5.shock.data(), 1, n, blanks4, tfill, errmes);
   }
   if (mzanalpolclosure.analysepolclosure) policy_closure(errmes);
@@ -605,7 +605,7 @@ top_result write_solution_top(bool lhrhdn, char ssl, bool autacc, std::string_vi
   if (mzssim_state.wrtpsl) stops::stop(rn, errmes, "E-Top of Solution file written twice", program);
   mzssim_state.wrtpsl = true;
   const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
-  write_top(run_record.slnun, form, ssl, r.kc, r.cnd, analyse, errmes);
+  write_top(run_files_record.slnun, form, ssl, r.kc, r.cnd, analyse, errmes);
   return r;
 }
 
@@ -626,15 +626,15 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc
   struct release_maps {
     ~release_maps() { kvinc6::deallssi4(); }
   } release;
-  auto& run_record = run_files::record;
+  auto& run_files_record = run_files::record;
   const std::string form =
       record_groups::form_of(routine_name, qdbas1_variables.programslfilewritetype, "E-Unexpected WriteType:", errmes);
-  if (act == "juststss") return write_sets_block(run_record.slnun, form, errmes);
+  if (act == "juststss") return write_sets_block(run_files_record.slnun, form, errmes);
   if (cplog1.cpdoac) return;
   const top_result r = write_solution_top(lhrhdn, ssl, autacc, form, errmes);
-  if (act == "all") write_sets_block(run_record.slnun, form, errmes);
+  if (act == "all") write_sets_block(run_files_record.slnun, form, errmes);
   // The kept variables' headers and the per-variable flag.
-  variable_headers::mzwcva('b', run_record.slnun, form, false, errmes);
+  variable_headers::mzwcva('b', run_files_record.slnun, form, false, errmes);
   auto& tables = wnmzcom1::tables;
   int32_t kc = 0;
   for (int32_t v = 1; v <= tables.numvc; ++v) {
@@ -646,11 +646,11 @@ void mzssim(std::string_view action, bool lhrhdn, char ssl, int32_t, bool autacc
   const bool policy = mzanalpolclosure.analysepolclosure;
   if (mzclospluszeros.solnisclosurepluszeros || policy) {
     const std::vector<std::string> yes{"y"};
-    record_groups::put_strings_in(routine_name, form, run_record.slnun, "ANCL", yes, 1,
+    record_groups::put_strings_in(routine_name, form, run_files_record.slnun, "ANCL", yes, 1,
                                   "This is an analyse-closure Solution file", errmes);
-    clseq(run_record.slnun, "keep", errmes);
-    run_record.flags.slnop = false;
-    run_record.flags.kpsln = true;
+    clseq(run_files_record.slnun, "keep", errmes);
+    run_files_record.flags.slnop = false;
+    run_files_record.flags.kpsln = true;
     const std::string w = policy ? "policy-closure-analyse" : "analyse-closure";
     qd_output::qd_to_out('t', 0, "\\\\n %% Have now completed the \"simulation = " + w + " ;\" case.\\\\n",
                          "  Are about to end with a fatal error.\\\\n ",

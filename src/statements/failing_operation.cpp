@@ -17,23 +17,23 @@ failing_operation find_failing_operation(std::span<const std::string> records, s
                                          const token_records::object_tables& names) {
   failing_operation out;
   std::string errmes;
-  wnstack_t& s = wnstack::stacks;
+  wnstack_t& stacks = wnstack::stacks;
   const auto n = static_cast<int32_t>(records.size());
   // The statement's records stand at the bottom of VESK, the rebuild above them.
   {
     token_records::failing_operation_scope soft;
     try {
-      if (!s.vesk.allocated()) wnstack::wnavek("p", std::max(2 * n, 100), std::max(n, 1), errmes);
-      if (n > s.mmvesk) wnstack::wnavek("d", 2 * n, n, errmes);
+      if (!stacks.vesk.allocated()) wnstack::wnavek("p", std::max(2 * n, 100), std::max(n, 1), errmes);
+      if (n > stacks.mmvesk) wnstack::wnavek("d", 2 * n, n, errmes);
     } catch (const token_records::expression_failure&) {
       out.status = errmes;
       return out;
     }
   }
-  for (int32_t i = 1; i <= n; ++i) s.vesk(i) = records[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= n; ++i) stacks.vesk(i) = records[static_cast<size_t>(i - 1)];
   processor_request req;
   req.igtype = std::string(igtype);
-  req.source.records = std::span<const std::string>(s.vesk.data()).subspan(0, static_cast<size_t>(n));
+  req.source.records = std::span<const std::string>(stacks.vesk.data()).subspan(0, static_cast<size_t>(n));
   req.rdst = 1;
   req.rdend = n;
   req.veskip = n;
@@ -51,8 +51,9 @@ failing_operation find_failing_operation(std::span<const std::string> records, s
   if (!res.errorfound) return out;
   out.found = true;
   const int32_t left_first = res.errorexpend - res.lenerrorexp1 - res.lenerrorexp2 + 1;
-  for (int32_t i = left_first; i <= res.errorexpend - res.lenerrorexp2; ++i) out.left.push_back(s.vesk(i));
-  for (int32_t i = res.errorexpend - res.lenerrorexp2 + 1; i <= res.errorexpend; ++i) out.right.push_back(s.vesk(i));
+  for (int32_t i = left_first; i <= res.errorexpend - res.lenerrorexp2; ++i) out.left.push_back(stacks.vesk(i));
+  for (int32_t i = res.errorexpend - res.lenerrorexp2 + 1; i <= res.errorexpend; ++i)
+    out.right.push_back(stacks.vesk(i));
   return out;
 }
 

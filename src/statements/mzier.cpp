@@ -114,18 +114,18 @@ void active_indices(const ctx& c, std::string& errmes) {
   if (n <= 0) return;
   qd_output::qd_to_out_1('t', 0, n == 1 ? std::string("    (There is 1 active index)")
                                           : "    (There are " + std::to_string(n) + " active indices)");
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   for (int32_t i = 1; i <= n; ++i) {
     const auto k = static_cast<size_t>(i);
     const int32_t set = c.errorindsetno[k], pos = c.errorindval[k];
-    const bool known = set >= 1 && set <= t.numst;
-    const std::string set_name = known ? std::string(fixed_field::rtrim(t.stnam(set))) : std::to_string(set);
+    const bool known = set >= 1 && set <= tables.numst;
+    const std::string set_name = known ? std::string(fixed_field::rtrim(tables.stnam(set))) : std::to_string(set);
     std::string element = std::to_string(pos);
     if (known) {
       std::string label(40, ' ');
       int32_t len = 0;
       const std::array<int32_t, 1> arg{pos}, argset{set};
-      set_labels::qdatc2(1, arg, argset, t.stelst, t.stadd, t.stel, ",", false, label, len, errmes);
+      set_labels::qdatc2(1, arg, argset, tables.stelst, tables.stadd, tables.stel, ",", false, label, len, errmes);
       element = label.substr(0, static_cast<size_t>(std::clamp<int32_t>(len, 0, 40)));
     }
     qd_output::qd_to_out_1('t', 0,
@@ -172,7 +172,7 @@ void failing_operation_part(const std::vector<std::string>& records, std::string
 // coefficients in increasing number, then variables in increasing number.
 std::vector<int32_t> right_side_objects(const std::vector<std::string>& records, bool submatrix,
                                         std::string& errmes) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   const auto n = static_cast<int32_t>(records.size());
   int32_t start = 1;
   if (!submatrix) {
@@ -195,8 +195,8 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
     }
   }
   // One flag per coefficient and per variable, indexed from 1 through a leading pad.
-  std::vector<char> cs1(static_cast<size_t>(std::max(t.numcs, 1)) + 1, 'n');
-  std::vector<char> vc1(static_cast<size_t>(std::max(t.numvc, 1)) + 1, 'n');
+  std::vector<char> cs1(static_cast<size_t>(std::max(tables.numcs, 1)) + 1, 'n');
+  std::vector<char> vc1(static_cast<size_t>(std::max(tables.numvc, 1)) + 1, 'n');
   if (start <= n) {
     // A statement naming an object the tables do not have is damaged: nothing is dumped
     // and the report goes on.
@@ -211,9 +211,9 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
     }
   }
   std::vector<int32_t> list;
-  for (int32_t c = 1; c <= t.numcs; ++c)
+  for (int32_t c = 1; c <= tables.numcs; ++c)
     if (cs1[static_cast<size_t>(c)] == 'y') list.push_back(c);
-  for (int32_t v = 1; v <= t.numvc; ++v)
+  for (int32_t v = 1; v <= tables.numvc; ++v)
     if (vc1[static_cast<size_t>(v)] == 'y') list.push_back(-v);
   return list;
 }
@@ -221,7 +221,7 @@ std::vector<int32_t> right_side_objects(const std::vector<std::string>& records,
 // The values of each coefficient and variable of the list, one header each of the
 // assertion-failure values file.
 void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   auto& mzbas1_vars = mzbas1::mzbas1_vars;
   std::string first, last;
   int32_t headers = 0;
@@ -230,7 +230,7 @@ void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
     if (e == 0)
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected ThisCVNO=0", termination::error_class::program);
     const bool cs = e > 0;
-    const std::string name(fixed_field::rtrim(cs ? t.csnam(e) : t.vcnam(-e)));
+    const std::string name(fixed_field::rtrim(cs ? tables.csnam(e) : tables.vcnam(-e)));
     if (mzbas1_vars.numheadassertfailwritten <= 9998) {
       const std::string header = next_failure_header();
       (headers == 0 ? first : last) = header;
@@ -255,28 +255,28 @@ void dump_values(const std::vector<int32_t>& list, std::string& errmes) {
 // The coefficients and variables of the updates of coefficient csno, each once, in the
 // order of the updates' lists.
 std::vector<int32_t> update_objects(int32_t csno, std::string& errmes) {
-  const wnmzcom1_t& t = wnmzcom1::tables;
+  const wnmzcom1_t& tables = wnmzcom1::tables;
   std::vector<int32_t> list;
-  if (t.numud <= 0) return list;
+  if (tables.numud <= 0) return list;
   int64_t total = 0;
-  for (int32_t u = 1; u <= t.numud; ++u)
-    if (t.udlscn(u) == csno) total += t.udncvi(u);
+  for (int32_t u = 1; u <= tables.numud; ++u)
+    if (tables.udlscn(u) == csno) total += tables.udncvi(u);
   if (total <= 0) return list;
   int64_t k = 0;
-  for (int32_t u = 1; u <= t.numud; ++u) {
-    if (t.udlscn(u) == csno) {
-      for (int32_t j = 1; j <= t.udncvi(u); ++j) {
-        if (k + j > t.dimudcvi || k + j > t.udcvi.size())
+  for (int32_t u = 1; u <= tables.numud; ++u) {
+    if (tables.udlscn(u) == csno) {
+      for (int32_t j = 1; j <= tables.udncvi(u); ++j) {
+        if (k + j > tables.dimudcvi || k + j > tables.udcvi.size())
           stops::stop(stops::routine{rname}, errmes, "E-UDCVISkip problem", termination::error_class::program);
-        const int32_t e = t.udcvi(k + j);
+        const int32_t e = tables.udcvi(k + j);
         if (std::find(list.begin(), list.end(), e) != list.end()) continue;
         if (static_cast<int64_t>(list.size()) >= total)
           stops::stop(stops::routine{rname}, errmes, "E-NumCoefVar problem", termination::error_class::program);
         list.push_back(e);
       }
     }
-    k += t.udncvi(u);
-    if (k > t.dimudcvi)
+    k += tables.udncvi(u);
+    if (k > tables.dimudcvi)
       stops::stop(stops::routine{rname}, errmes, "E-UDCVISkip problem", termination::error_class::program);
   }
   return list;
@@ -329,9 +329,9 @@ std::vector<std::string> statement_token_records(int32_t axtun, std::string_view
 
 void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  const ctx& c = aritherror::aritherror_vars;
-  const std::string ca(fixed_field::rtrim(c.currentaction));
-  const std::string ca2(fixed_field::rtrim(c.currentaction2));
+  const ctx& aritherror_vars = aritherror::aritherror_vars;
+  const std::string ca(fixed_field::rtrim(aritherror_vars.currentaction));
+  const std::string ca2(fixed_field::rtrim(aritherror_vars.currentaction2));
 
   if (ier == 1)
     stops::stop(stops::routine{rname}, errmes, "E-Do not expect IER=1 here", termination::error_class::program);
@@ -354,7 +354,9 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   if (row != nullptr) {
     qd_output::qd_to_out('t', 0, row->description, first_when);
     if (row->value1 != 0) {
-      auto value = [&](int which) { return real_text(which == 1 ? c.errorrval1 : c.errorrval2); };
+      auto value = [&](int which) {
+        return real_text(which == 1 ? aritherror_vars.errorrval1 : aritherror_vars.errorrval2);
+      };
       std::string line = std::string(row->value1_text) + value(row->value1);
       if (row->value2 != 0) line += std::string(row->value2_text) + value(row->value2);
       qd_output::qd_to_out_1('t', 0, line);
@@ -368,23 +370,23 @@ void mzier(int32_t ier, int32_t axtun, std::string& errmes) {
   // and the caller passes the failure on.
   if (!errmes.empty() && errmes[0] == 'E') return;
 
-  if (full_report) active_indices(c, errmes);
+  if (full_report) active_indices(aritherror_vars, errmes);
 
   if (update_mode) dump_values(update_objects(axtun, errmes), errmes);
   if (!update_mode) {
     // The statement's token records.
-    const std::string kind = fixed_field::fit(c.currentigtp, 2);
+    const std::string kind = fixed_field::fit(aritherror_vars.currentigtp, 2);
     const auto k = std::find_if(kinds.begin(), kinds.end(), [&](const kind_row& r) { return r.kind == kind; });
     if (k == kinds.end())
       stops::stop(stops::routine{rname}, errmes, "E-Unexpected currentIGTP:" + kind, termination::error_class::program);
     std::string header(40, ' ');
     int32_t len = 0;
-    mzierheader(k->header_kind, c.currentactno1, c.currentactno2, header, len, errmes);
+    mzierheader(k->header_kind, aritherror_vars.currentactno1, aritherror_vars.currentactno2, header, len, errmes);
     const std::vector<std::string> records =
         statement_token_records(axtun, header.substr(0, static_cast<size_t>(len)), errmes);
     const token_records::object_tables names = token_records::model_object_tables();
     if (full_report && row != nullptr && k->header_kind != "sm")
-      failing_operation_part(records, k->header_kind, *row, c.*(row->counter), names, errmes);
+      failing_operation_part(records, k->header_kind, *row, aritherror_vars.*(row->counter), names, errmes);
     qd_output::qd_to_out_1('t', 0, "\\\\n    Expression being evaluated is:\\\\n");
     print_statement(records, 1, static_cast<int32_t>(records.size()), names);
     dump_values(right_side_objects(records, k->header_kind == "sm", errmes), errmes);
