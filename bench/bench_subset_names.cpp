@@ -29,36 +29,37 @@ int iterations() { return smoke() ? 2 : 6; }  // the first one warms up
 
 // Set 1 BIG with names "el<k>" in a shuffled order, set 2 SMALL with every other one of
 // them in another order; their names in the element tables, a map store for SMALL.
-void tables() {
+void fill_tables() {
   state_registry::reset_all();
   std::string errmes;
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int64_t nbig = big_size(), nsmall = nbig / 2;
   wnmzcom1::allst("p", 2, errmes);
-  t.numst = 2;
+  tables.numst = 2;
   kvinc3::allel("p", static_cast<int32_t>(nbig + nsmall), errmes);
   std::vector<int64_t> order(static_cast<size_t>(nbig));
   for (int64_t k = 0; k < nbig; ++k) order[static_cast<size_t>(k)] = k;
   std::mt19937_64 rng(12345);
   std::shuffle(order.begin(), order.end(), rng);
-  for (int64_t k = 0; k < nbig; ++k) t.stel.set(k + 1, "el" + std::to_string(order[static_cast<size_t>(k)]));
+  for (int64_t k = 0; k < nbig; ++k) tables.stel.set(k + 1, "el" + std::to_string(order[static_cast<size_t>(k)]));
   std::shuffle(order.begin(), order.end(), rng);
-  for (int64_t k = 0; k < nsmall; ++k) t.stel.set(nbig + k + 1, "El" + std::to_string(order[static_cast<size_t>(k)]));
+  for (int64_t k = 0; k < nsmall; ++k)
+    tables.stel.set(nbig + k + 1, "El" + std::to_string(order[static_cast<size_t>(k)]));
   const int64_t sizes[] = {nbig, nsmall}, starts[] = {1, nbig + 1};
   for (int32_t s = 1; s <= 2; ++s) {
-    t.stnam.set(s, s == 1 ? "BIG" : "SMALL");
-    t.ssz(s) = static_cast<int32_t>(sizes[s - 1]);
-    t.stadd(s) = static_cast<int32_t>(starts[s - 1]);
-    t.stelst.set(s, "k");
+    tables.stnam.set(s, s == 1 ? "BIG" : "SMALL");
+    tables.ssz(s) = static_cast<int32_t>(sizes[s - 1]);
+    tables.stadd(s) = static_cast<int32_t>(starts[s - 1]);
+    tables.stelst.set(s, "k");
   }
   kvinc6::allssm("p", nsmall, errmes);
 }
 
 void BM_SubsetByElementNames(benchmark::State& state) {
   bench_compare::guarded(state, [&] {
-    tables();
-    const auto& t = wnmzcom1::tables;
-    const int64_t nbig = t.ssz(1), nsmall = t.ssz(2);
+    fill_tables();
+    const auto& tables = wnmzcom1::tables;
+    const int64_t nbig = tables.ssz(1), nsmall = tables.ssz(2);
     std::vector<int64_t> plain_map(static_cast<size_t>(nsmall));
     auto ours = [&] {
       return bench_compare::seconds_of([&] {
@@ -69,10 +70,10 @@ void BM_SubsetByElementNames(benchmark::State& state) {
     auto plain = [&] {
       return bench_compare::seconds_of([&] {
         std::unordered_map<std::string, int64_t> index;
-        for (int64_t k = 1; k <= nbig; ++k) index.emplace(t.stel(k), k);
+        for (int64_t k = 1; k <= nbig; ++k) index.emplace(tables.stel(k), k);
         for (int64_t k = 1; k <= nsmall; ++k) {
           // The plain side compares as given: its small names are those of the big set.
-          std::string name = t.stel(nbig + k);
+          std::string name = tables.stel(nbig + k);
           name[0] = 'e';
           plain_map[static_cast<size_t>(k - 1)] = index.find(name)->second;
         }

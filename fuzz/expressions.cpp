@@ -31,33 +31,33 @@ namespace {
 // The model tables the argument checks read, for the small model's names: S (3 elements),
 // COM (2) and F (1); coefficient M maps S to COM; COM is declared a subset of S.
 void compiler_tables() {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   std::string errmes;
-  t.numcs = 5;
+  tables.numcs = 5;
   const int32_t first[] = {1, 2, 4, 5, 5};
   const int32_t sets[] = {1, 1, 2, 1, 1, 2, 3};
-  (void)t.csstnp.try_allocate(5);
-  (void)t.csmpdm.try_allocate(5);
-  (void)t.csmpcd.try_allocate(5);
-  (void)t.csstn.try_allocate(7);
-  for (int32_t i = 1; i <= 5; ++i) t.csstnp(i) = first[i - 1];
-  for (int32_t i = 1; i <= 7; ++i) t.csstn(i) = sets[i - 1];
-  t.csmpdm(3) = 1;
-  t.csmpcd(3) = 2;
-  t.numst = 3;
-  (void)t.sttp.try_allocate(3);
-  (void)t.stelst.try_allocate(3);
-  (void)t.stistm.try_allocate(3);
+  (void)tables.csstnp.try_allocate(5);
+  (void)tables.csmpdm.try_allocate(5);
+  (void)tables.csmpcd.try_allocate(5);
+  (void)tables.csstn.try_allocate(7);
+  for (int32_t i = 1; i <= 5; ++i) tables.csstnp(i) = first[i - 1];
+  for (int32_t i = 1; i <= 7; ++i) tables.csstn(i) = sets[i - 1];
+  tables.csmpdm(3) = 1;
+  tables.csmpcd(3) = 2;
+  tables.numst = 3;
+  (void)tables.sttp.try_allocate(3);
+  (void)tables.stelst.try_allocate(3);
+  (void)tables.stistm.try_allocate(3);
   for (int32_t i = 1; i <= 3; ++i) {
-    t.sttp(i) = "i";
-    t.stelst(i) = i < 3 ? "i" : "f";
+    tables.sttp(i) = "i";
+    tables.stelst(i) = i < 3 ? "i" : "f";
   }
-  t.numss = 1;
-  for (auto* c : {&t.ssltsn, &t.ssbgsn}) (void)c->try_allocate(1);
-  (void)t.sspostsim.try_allocate(1);
-  t.ssltsn(1) = 2;
-  t.ssbgsn(1) = 1;
-  t.sspostsim(1) = "n";
+  tables.numss = 1;
+  for (auto* c : {&tables.ssltsn, &tables.ssbgsn}) (void)c->try_allocate(1);
+  (void)tables.sspostsim.try_allocate(1);
+  tables.ssltsn(1) = 2;
+  tables.ssbgsn(1) = 1;
+  tables.sspostsim(1) = "n";
   wnmzcom1::mzallmf("p", 1, errmes);
 }
 

@@ -51,17 +51,17 @@ constexpr std::array<const char*, 7> kinds = {"fl", "st", "ss", "wr", "ds", "tr"
 // implied subset statements are counted with the kind "ss").
 std::array<int64_t, kinds.size()> kind_reach{}, kind_accepted{};
 void count_kinds(bool accepted) {
-  const auto& t = wnmzcom1::tables;
-  for (int32_t g = 1; g <= t.numig && g <= t.igtp.size(); ++g)
+  const auto& tables = wnmzcom1::tables;
+  for (int32_t g = 1; g <= tables.numig && g <= tables.igtp.size(); ++g)
     for (size_t k = 0; k < kinds.size(); ++k)
-      if (t.igtp(g) == kinds[k]) ++(accepted ? kind_accepted : kind_reach)[k];
+      if (tables.igtp(g) == kinds[k]) ++(accepted ? kind_accepted : kind_reach)[k];
 }
 
 // A model with two sets (the second a postsim one, the first with the elements a and b on
 // the element work file el2un), two coefficients (X scalar, V over COM), two logical
 // files (IN old, OUT new) and room for the extra statements and what they imply.
 void small_model(int32_t el2un, std::string& e) {
-  auto& t = wnmzcom1::tables;
+  auto& tables = wnmzcom1::tables;
   const int32_t n = qdcm::state.ncm + 1;
   wnmzcom1::allig(4 * n, e);
   wnmzcom1::allrig(4 * n, e);
@@ -77,39 +77,39 @@ void small_model(int32_t el2un, std::string& e) {
   mzbas1::mzasetexpstack(true, e);
   wnmzcom1::allcs(2, e);
   wnmzcom1::allcss(1, e);
-  t.numst = 2;
-  t.stnam.set(1, "COM");
-  t.stnam.set(2, "LATE");
-  t.stpostsim.set(1, "n");
-  t.stpostsim.set(2, "y");
-  t.stelst.set(1, "f");
-  t.stelst.set(2, "u");
-  t.sttp.set(1, "n");
-  t.sttp.set(2, "n");
-  t.stszub(1) = 2;
-  t.stadd(1) = 1;
+  tables.numst = 2;
+  tables.stnam.set(1, "COM");
+  tables.stnam.set(2, "LATE");
+  tables.stpostsim.set(1, "n");
+  tables.stpostsim.set(2, "y");
+  tables.stelst.set(1, "f");
+  tables.stelst.set(2, "u");
+  tables.sttp.set(1, "n");
+  tables.sttp.set(2, "n");
+  tables.stszub(1) = 2;
+  tables.stadd(1) = 1;
   wnptrc(el2un, 1, fixed_field::fit("a", 52), e);
   wnptrc(el2un, 2, fixed_field::fit("b", 52), e);
   kvinc1.tpstel = 2;
-  t.numcs = 2;
+  tables.numcs = 2;
   for (int32_t c = 1; c <= 2; ++c) {
-    t.csnam.set(c, c == 1 ? "X" : "V");
-    t.csas(c) = 'a';
-    t.cstp(c) = 'i';
-    t.cspostsim(c) = 'n';
-    t.csnind(c) = c - 1;
-    t.csstnp(c) = 1;
+    tables.csnam.set(c, c == 1 ? "X" : "V");
+    tables.csas(c) = 'a';
+    tables.cstp(c) = 'i';
+    tables.cspostsim(c) = 'n';
+    tables.csnind(c) = c - 1;
+    tables.csstnp(c) = 1;
   }
-  t.csstn(1) = 1;
-  t.numfl = 2;
-  t.fllnam.set(1, "IN");
-  t.fltyp.set(1, "old");
-  t.flfm.set(1, "h");
-  t.fludst.set(1, "n");
-  t.fllnam.set(2, "OUT");
-  t.fltyp.set(2, "new");
-  t.flfm.set(2, "h");
-  t.fludst.set(2, "n");
+  tables.csstn(1) = 1;
+  tables.numfl = 2;
+  tables.fllnam.set(1, "IN");
+  tables.fltyp.set(1, "old");
+  tables.flfm.set(1, "h");
+  tables.fludst.set(1, "n");
+  tables.fllnam.set(2, "OUT");
+  tables.fltyp.set(2, "new");
+  tables.flfm.set(2, "h");
+  tables.fludst.set(2, "n");
 }
 
 // The element work file: direct access, 52 characters a record, in the work folder.

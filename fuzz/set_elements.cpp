@@ -44,26 +44,26 @@ std::vector<std::string> headers_of(const std::string& name, std::string& errmes
 }
 
 // One set read from `header` of logical file 1 (the input), one SET statement for it.
-void tables(const std::string& name, const std::string& header, std::string& errmes) {
-  auto& t = wnmzcom1::tables;
-  t.reset();
+void fill_tables(const std::string& name, const std::string& header, std::string& errmes) {
+  auto& tables = wnmzcom1::tables;
+  tables.reset();
   wnmzcom1::allst("p", 1, errmes);
-  t.numst = 1;
-  t.stnam.set(1, "S");
-  t.sttp.set(1, "n");
-  t.stszst.set(1, "e");
-  t.stelst.set(1, "k");
-  t.stelstorig.set(1, "r");
-  t.stelfn(1) = 1;
-  t.stelhd.set(1, header);
-  t.stszub(1) = 100;
+  tables.numst = 1;
+  tables.stnam.set(1, "S");
+  tables.sttp.set(1, "n");
+  tables.stszst.set(1, "e");
+  tables.stelst.set(1, "k");
+  tables.stelstorig.set(1, "r");
+  tables.stelfn(1) = 1;
+  tables.stelhd.set(1, header);
+  tables.stszub(1) = 100;
   wnmzcom1::wnalig("p", 1, 1, errmes);
-  t.numig = 1;
-  t.igtp.set(1, "st");
-  t.igtbn(1) = 1;
-  t.igpostsim.set(1, "n");
+  tables.numig = 1;
+  tables.igtp.set(1, "st");
+  tables.igtbn(1) = 1;
+  tables.igpostsim.set(1, "n");
   wnmzcom1::allfl(1, errmes);
-  t.afn(1, 1) = fixed_field::fit(name, 512);
+  tables.afn(1, 1) = fixed_field::fit(name, 512);
   kvinc3::allel("p", 1, errmes);
   kvinc1.tpstel = 0;
   kvinc1.prelim = true;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const auto headers = headers_of(name, errmes);
     for (size_t h = 0; h < headers.size() && h < 10; ++h) {
-      tables(name, headers[h], errmes);
+      fill_tables(name, headers[h], errmes);
       fuzz_reach::reached();
       try {
         mzst("mz", 1, true, errmes);

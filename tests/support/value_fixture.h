@@ -121,7 +121,7 @@ class ValueTest : public run_state_in_dir {
     wnmzcom1::allss("p", static_cast<int32_t>(subsets.size()), errmes);
     tables.numss = static_cast<int32_t>(subsets.size());
     kvinc6::allssm("p", 8, errmes);
-    auto& maps = kvinc6::kvinc6_vars;
+    auto& kvinc6_vars = kvinc6::kvinc6_vars;
     for (int32_t k = 1; k <= tables.numss; ++k) {
       const auto& s = subsets[static_cast<size_t>(k - 1)];
       tables.ssltsn(k) = s.small;
@@ -129,8 +129,8 @@ class ValueTest : public run_state_in_dir {
       tables.sstp(k) = "e";
       tables.sspostsim(k) = std::string(1, s.postsim);
       tables.ssios(k) = s.offset;
-      tables.ssmpst(k) = s.map.empty() ? 0 : maps.nssmp + 1;
-      for (int64_t e : s.map) maps.ssmp(++maps.nssmp) = e;
+      tables.ssmpst(k) = s.map.empty() ? 0 : kvinc6_vars.nssmp + 1;
+      for (int64_t e : s.map) kvinc6_vars.ssmp(++kvinc6_vars.nssmp) = e;
     }
     small_model::coefficients({{.type = 'r', .args = {COM, REG}},
                                {.type = 'r', .args = {}},
