@@ -102,17 +102,17 @@ void size_from_equations_file(int32_t xmnrow, int32_t xmncol, std::string& errme
 
 void read_bcv_values(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZBCVVALS");
-  auto& run_record = run_files::record;
-  bool uwkop = run_record.flags.uwkop;
-  coefficient_work_files::mzrwcv('r', 'b', run_record.bcvun, run_record.bcvfil, mzrun1.ksint, mzrun1.kmstsl, uwkop,
-                                 false, errmes);
-  clseq(run_record.bcvun, "keep", errmes);
-  run_record.flags.bcvop = false;
+  auto& run_files_record = run_files::record;
+  bool uwkop = run_files_record.flags.uwkop;
+  coefficient_work_files::mzrwcv('r', 'b', run_files_record.bcvun, run_files_record.bcvfil, mzrun1.ksint,
+                                 mzrun1.kmstsl, uwkop, false, errmes);
+  clseq(run_files_record.bcvun, "keep", errmes);
+  run_files_record.flags.bcvop = false;
 }
 
 void write_new_equations_file(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWREQ");
-  auto& run_record = run_files::record;
+  auto& run_files_record = run_files::record;
   const auto& mzmnz_vars = mzmnz::mzmnz_vars;
   const auto nz = static_cast<size_t>(mzmnz_vars.eqnz);
   const auto columns = static_cast<size_t>(kvinc1.totcol);
@@ -121,8 +121,8 @@ void write_new_equations_file(std::string& errmes) {
   m.values = std::span<const float>(mzmnz_vars.eqcoef.data()).first(nz);
   m.rows = std::span<const int32_t>(mzmnz_vars.eqrow.data()).first(nz);
   m.colptr = std::span<const int32_t>(kvinc5.colptr.data()).first(columns);
-  equations_matrix::write_equations_file(run_record.eqsun, qdbas1_variables.programeqfilewritetype, m, errmes);
-  run_record.flags.kpeqs = true;
+  equations_matrix::write_equations_file(run_files_record.eqsun, qdbas1_variables.programeqfilewritetype, m, errmes);
+  run_files_record.flags.kpeqs = true;
 }
 
 }  // namespace earlier_run_files

@@ -124,41 +124,41 @@ void command_file_summary(settling& s) {
 
 void mzcmf(std::string& errmes) {
   qd_callinfo::trace_scope trace("MZCMF");
-  auto& run_record = run_files::record;
-  auto& flags = run_record.flags;
+  auto& run_files_record = run_files::record;
+  auto& flags = run_files_record.flags;
   settling s(errmes);
   s.close(mz_auxiliary_units.axsop, mz_auxiliary_units.axsun, "keep");
   s.close(mz_auxiliary_units.axtop, mz_auxiliary_units.axtun, "keep");
-  s.close(flags.cwkop, run_record.cwkun, "delete", true);
-  s.close(run_record.rdtop, run_record.rdtun, "delete");
+  s.close(flags.cwkop, run_files_record.cwkun, "delete", true);
+  s.close(run_files_record.rdtop, run_files_record.rdtun, "delete");
   // The assertion-failure file is kept only when values were written to it.
-  s.close(run_record.assertfailopen, mzbas1::mzbas1_vars.assertfailunit,
+  s.close(run_files_record.assertfailopen, mzbas1::mzbas1_vars.assertfailunit,
           mzbas1::mzbas1_vars.numheadassertfailwritten > 0 ? "keep" : "delete");
-  s.close(flags.dwkop, run_record.dwkun, "delete", true);
+  s.close(flags.dwkop, run_files_record.dwkun, "delete", true);
   if (flags.eqsop) {
     if (mzrun1.usoebc) {
-      s.close(flags.eqsop, run_record.eqsun, "keep");
+      s.close(flags.eqsop, run_files_record.eqsun, "keep");
     } else if (flags.kpeqs) {
       if (mzdebg::debg[mzdebg::equations_file_disposal] == 0) {
-        qdiefn(0, run_record.eqsun, "New Equations file is", errmes);
-        s.close(flags.eqsop, run_record.eqsun, "keep");
+        qdiefn(0, run_files_record.eqsun, "New Equations file is", errmes);
+        s.close(flags.eqsop, run_files_record.eqsun, "keep");
       } else if (mzdebg::debg[mzdebg::equations_file_disposal] > 0) {
-        qdiefn(0, run_record.eqsun, "Deleted new Equations file", errmes);
-        s.close(flags.eqsop, run_record.eqsun, "delete");
+        qdiefn(0, run_files_record.eqsun, "Deleted new Equations file", errmes);
+        s.close(flags.eqsop, run_files_record.eqsun, "delete");
       } else {
         flags.eqsop = false;
       }
     } else if (!s.e()) {
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-EQS should be kept", termination::error_class::program);
     } else {
-      s.close(flags.eqsop, run_record.eqsun, "delete");
+      s.close(flags.eqsop, run_files_record.eqsun, "delete");
       out("(Incomplete new Equations file has been deleted.)");
     }
   }
   if (flags.bcvop) {
     if (mzrun1.usoebc) {
       bool stays = true;  // the flag stays set
-      s.close(stays, run_record.bcvun, "keep");
+      s.close(stays, run_files_record.bcvun, "keep");
     } else {
       flags.bcvop = false;
       if (!s.e())
@@ -168,74 +168,74 @@ void mzcmf(std::string& errmes) {
   }
   if (flags.slnop && (kvinc1.pgdsim || model_counts.pgdoud)) {
     if (mzpf1.abtsim) {
-      s.close(flags.slnop, run_record.slnun, "delete");
+      s.close(flags.slnop, run_files_record.slnun, "delete");
     } else if (flags.kpsln) {
-      qdiefn(0, run_record.slnun, "Solution file is", errmes);
-      qdfnrp("Solution file", run_record.slnun, errmes);
+      qdiefn(0, run_files_record.slnun, "Solution file is", errmes);
+      qdfnrp("Solution file", run_files_record.slnun, errmes);
       describe_solution_file(errmes);
-      const std::string name = unit_io::name_of(run_record.slnun);
+      const std::string name = unit_io::name_of(run_files_record.slnun);
       if (fixed_field::rtrim(qdbas1_variables.programslfilewritetype) == "ha") {
-        clnwhf(run_record.slnun, "keep", errmes);
+        clnwhf(run_files_record.slnun, "keep", errmes);
         flags.slnop = false;
         s.note();
       } else {
-        s.close(flags.slnop, run_record.slnun, "keep");
+        s.close(flags.slnop, run_files_record.slnun, "keep");
       }
       kept_complete(name, s);
     } else if (s.e()) {
-      s.close(flags.slnop, run_record.slnun, "delete");
+      s.close(flags.slnop, run_files_record.slnun, "delete");
     } else {
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SLN should be kept", termination::error_class::program);
     }
   }
-  if (run_record.dumpcuvallsteps) {
-    clnwhf(run_record.dumpcuvallstepsunit, "keep", errmes);
+  if (run_files_record.dumpcuvallsteps) {
+    clnwhf(run_files_record.dumpcuvallstepsunit, "keep", errmes);
     s.note();
   }
-  s.close_work(flags.swkop, run_record.swkun);
-  s.close_work(flags.pwkop, run_record.pwkun);
+  s.close_work(flags.swkop, run_files_record.swkun);
+  s.close_work(flags.pwkop, run_files_record.pwkun);
   exs_file::close_exs(mz_auxiliary_units.exsun, mz_auxiliary_units.exsop, errmes);
   s.note();
   if (flags.slxop) {
     if (flags.kpslx) {
-      qdiefn(0, run_record.slxun, "Extrapolation accuracy file is", errmes);
-      qdfnrp("XAC file", run_record.slxun, errmes);
-      s.close(flags.slxop, run_record.slxun, "keep");
+      qdiefn(0, run_files_record.slxun, "Extrapolation accuracy file is", errmes);
+      qdfnrp("XAC file", run_files_record.slxun, errmes);
+      s.close(flags.slxop, run_files_record.slxun, "keep");
     } else {
       if (!mzpf1.abtsim && !s.e())
         stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SLX should be kept", termination::error_class::program);
-      s.close(flags.slxop, run_record.slxun, "delete");
+      s.close(flags.slxop, run_files_record.slxun, "delete");
     }
   }
-  if (run_record.slcop) {
-    if (run_record.kpslc && !run_record.delnewslc) {
-      qdiefn(0, run_record.slcun, "SLC file is", errmes);
-      qdfnrp("SLC file", run_record.slcun, errmes);
-      const std::string name = unit_io::name_of(run_record.slcun);
-      s.close(run_record.slcop, run_record.slcun, "keep");
+  if (run_files_record.slcop) {
+    if (run_files_record.kpslc && !run_files_record.delnewslc) {
+      qdiefn(0, run_files_record.slcun, "SLC file is", errmes);
+      qdfnrp("SLC file", run_files_record.slcun, errmes);
+      const std::string name = unit_io::name_of(run_files_record.slcun);
+      s.close(run_files_record.slcop, run_files_record.slcun, "keep");
       kept_complete(name, s);
     } else {
-      s.close_work(run_record.slcop, run_record.slcun);
+      s.close_work(run_files_record.slcop, run_files_record.slcun);
     }
   }
   if (flags.dspop) {
-    qdiefn(0, run_record.dspun, "Display file is", errmes);
-    s.close(flags.dspop, run_record.dspun, "keep");
+    qdiefn(0, run_files_record.dspun, "Display file is", errmes);
+    s.close(flags.dspop, run_files_record.dspun, "keep");
   }
-  s.close_work(flags.iwkop, run_record.iwkun);
-  s.close(flags.ewkop, run_record.ewkun, "delete");
-  s.close_work(flags.uwkop, run_record.uwun);
-  s.close_work(flags.sbtop, run_record.sbtun);
-  s.close(flags.pnsop, run_record.pnsun, "delete");
-  s.close_work(flags.ensop, run_record.ensun);
-  s.close(run_record.e2kop, run_record.e2kun, "delete");
-  s.close(flags.luop, run_record.envun, "keep");
+  s.close_work(flags.iwkop, run_files_record.iwkun);
+  s.close(flags.ewkop, run_files_record.ewkun, "delete");
+  s.close_work(flags.uwkop, run_files_record.uwun);
+  s.close_work(flags.sbtop, run_files_record.sbtun);
+  s.close(flags.pnsop, run_files_record.pnsun, "delete");
+  s.close_work(flags.ensop, run_files_record.ensun);
+  s.close(run_files_record.e2kop, run_files_record.e2kun, "delete");
+  s.close(flags.luop, run_files_record.envun, "keep");
   // The new LU file is written and closed by the first pass: still to be written, it is
   // incomplete.
   if (flags.savelu) {
     if (!s.e())
       stops::stop(stops::routine{"MZCMF "}, s.errmes(), "E-SAVELU should be false", termination::error_class::program);
-    s.close(flags.savelu, run_record.saveun, "delete");
+    s.close(flags.savelu, run_files_record.saveun, "delete");
     out("(Incomplete new LU file has been deleted.)");
   }
   // The work files of memory sharing, each when in use and open.
@@ -261,10 +261,10 @@ void mzcmf(std::string& errmes) {
     mzmemwf.iscndwkfil = false;
     termination_types::complete_output(std::filesystem::absolute(name).string());
   }
-  s.close_work(run_record.cstsop, run_record.cstsun);
+  s.close_work(run_files_record.cstsop, run_files_record.cstsun);
   // The AAL file of automatic accuracy is complete.
-  if (run_record.doaal && !s.e())
+  if (run_files_record.doaal && !s.e())
     termination_types::complete_output(
-        std::filesystem::absolute(std::string(fixed_field::rtrim(run_record.aalfil))).string());
+        std::filesystem::absolute(std::string(fixed_field::rtrim(run_files_record.aalfil))).string());
   if (main_settings.iscmdf) command_file_summary(s);
 }
