@@ -495,24 +495,23 @@ void reread_shocks(const pass_request& rq, const pass_system& sys, std::string_v
 
 }  // namespace
 
-void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
+void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   tsgemmcpu.totalsgemmcpu = 0.0f;
-  const pass_run position = pass_run_of_run();
-  const bool firstcalcinsint = rq.kstepa == 1 && position.kmstsl == 1;
+  const bool firstcalcinsint = rq.kstepa == 1 && of_run.kmstsl == 1;
   const bool veryfirststep = firstcalcinsint && rq.ksinta == 1;
   start_pivot_reuse();
   carry.use48 = true;
   carry.lu_seconds = {};
 
   for (;;) {
-    pass_system sys = pass_system_of_run();
+    pass_system sys = pass_system_of_run(of_run);
     const std::string_view shock_header = sys.run.shock_label;
     auto& files = *sys.records.files;
     sys.records.new_sizes->nwalnz = false;
 
     // The LU file to be used: made by MA48, and its scaling followed.
-    if (firstcalcinsint && position.ksint == 1 && files.flags.luop) {
+    if (firstcalcinsint && of_run.ksint == 1 && files.flags.luop) {
       require_ma48_lu_file(files.envun, errmes);
       const bool scaled = lu_file_is_scaled(files.envun, errmes);
       if (scaled && !carry.scaleq)
@@ -526,7 +525,7 @@ void mzsim_opt(const pass_request& rq, pass_carry& carry, std::string& errmes) {
     sys.scaleq = carry.scaleq;
     sys.use48 = carry.use48;
     sys.ludecomposetranspose = rq.ludecomposetranspose;
-    if (rq.autacc && position.ksint > 1 && files.flags.luop) {
+    if (rq.autacc && of_run.ksint > 1 && files.flags.luop) {
       clseq(files.envun, "keep", errmes);
       files.flags.luop = false;
     }

@@ -50,6 +50,8 @@ struct pass_carry {
   lu_seconds_t lu_seconds;  // of this pass: the processor seconds of its decompositions and solves
 };
 
-void mzsim_opt(const pass_request& request, pass_carry& carry, std::string& errmes);
+struct pass_run;
+// `run`: what the pass reads of the run (linear_solve/pass_system.h).
+void mzsim_opt(const pass_request& request, const pass_run& run, pass_carry& carry, std::string& errmes);
 
 }  // namespace linear_solve

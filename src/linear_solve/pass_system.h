@@ -22,11 +22,10 @@
 
 namespace linear_solve {
 
-// The run's records as one pass reads them, taken at the driver's entry (pass_run_of_run):
-// the position in the run (mzrun1), the condensed variables (kvinc1) and the simulation's
-// work arrays (kvinc5), and the step and run states of a complementarity simulation (cpdbl2,
-// cpdbl3, cplog1, cplog4). The spans view the records' arrays, which no step of a pass
-// reallocates.
+// What one pass reads of the run, handed to the driver by its caller from the run context:
+// the position in the run, the condensed variables and the simulation's work arrays, the
+// step and run states of a complementarity simulation and the debug options. The spans
+// view the records' arrays, which no step of a pass reallocates.
 struct pass_run {
   int32_t kstep = 0, nstep = 0, ksint = 0, nsint = 1, kmstsl = 0;
   bool usoebc = false;  // the simulation starts from existing Equations and BCV files
@@ -61,6 +60,9 @@ struct pass_run {
   // and the previous step's length.
   bool autac0 = false, cpdoap = false;
   double cpslen = 0.0, cpslenpreviousstep = 0.0;
+  bool state_changed = false;  // a state changed in the previous step (cpstatechprevstep)
+  // The debug options, element 0 unused.
+  std::span<const bool> debg;
 };
 
 struct pass_system {
@@ -141,14 +143,13 @@ struct pass_system {
   lu_seconds_t lu_seconds;
 };
 
-
-pass_run pass_run_of_run();
-
-// The system as the shared records hold it now: sizes and the condensed variables from
-// kvinc1, the workspace from mzmnz, keep, scaling and work vectors from kvinc5, settings
-// from mzpf1, the debug options, the pivot-reuse records, the run (pass_run_of_run); lhsnz from mzmnz eqnz, the start
-// positions 1, controls from ma48i, use48 true.
-pass_system pass_system_of_run();
+// The system of a pass that reads `run`: the run, its debug options and the state change
+// of its previous step from it; from the LU's own records the sizes (kvinc1 totrow,
+// totcol, which an Equations file read again may have changed), the workspace (mzmnz),
+// keep, scaling and work vectors (kvinc5), settings (mzpf1), the pivot-reuse records and
+// the records the driver raises; lhsnz from mzmnz eqnz, the start positions 1, controls
+// from ma48i, use48 true.
+pass_system pass_system_of_run(const pass_run& run);
 
 // At the driver's entry: the LU reuses the pivots of an earlier factorisation only where the
 // run asks for it (mzpf1 rupiv; m_ma50flo attempt_reuse off otherwise).

@@ -3,6 +3,7 @@
 #include "model_program/run_context.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
@@ -16,17 +17,13 @@
 #include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
 #include "simulation/homogeneity_test.h"
 #include "simulation/simulation_arrays.h"
 
 namespace {
 
-// The first n entries of a 1-based column (all of them when it holds fewer).
-template <class T>
-std::span<const T> first(const model_tables::column<T>& c, int32_t n) {
-  const auto all = std::span<const T>(c.data());
-  return all.first(std::min(all.size(), static_cast<size_t>(std::max(n, 0))));
-}
+using model_tables::column_view;
 
 // Copies v into the first entries of c, whose capacity is named `what`.
 template <class T>
@@ -41,6 +38,68 @@ void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity,
 step_shocks::step_position run_context::step_position() const {
   return {position.kstep, position.kstepa, position.nstep, position.ksint, position.nsint, position.kmstsl,
           system.mstsl,   method.autacc,   method.sidone,  method.silen};
+}
+
+step_shocks::split_settings run_context::split_settings() const {
+  const auto& run = complementarity;
+  step_shocks::split_settings out{run.cpdoac,
+                                  run.cpvrsl,
+                                  run.cpdoap && run.held,
+                                  run.cpslen,
+                                  run.cpsdon,
+                                  method.gragg_as_read,
+                                  debg[mzdebg::compound_step_shocks],
+                                  debg[mzdebg::gragg_unsuitable_warning]};
+  out.shci = run.cpdoac || run.closure_changed;
+  return out;
+}
+
+linear_solve::pass_run run_context::pass_run() const {
+  linear_solve::pass_run r;
+  r.kstep = position.kstep;
+  r.nstep = position.nstep;
+  r.ksint = position.ksint;
+  r.nsint = position.nsint;
+  r.kmstsl = position.kmstsl;
+  r.usoebc = method.usoebc;
+  r.numcvc = system.numcvc;
+  r.pgdsim = method.pgdsim;
+  r.cvcncp = closure.cvcncp;
+  r.endcmp = closure.endcmp;
+  r.shcomp = closure.shcomp;
+  r.cvcnam = variables.cvcnam.first(system.numcvc);
+  r.cvctp = variables.cvctp.first(system.numcvc);
+  r.colptr = arrays.colptr.data();
+  r.endlst = closure.endlst;
+  r.mstsl = system.mstsl_held;
+  r.tndlst = closure.tndlst;
+  r.tshock = closure.tshock;
+  r.nmstsl = system.nmstsl;
+  r.shock = arrays.shock.data();
+  r.cumcol = arrays.cumcol.data();
+  r.mstsol = arrays.mstsol.data();
+  r.mmnrow = system.mmnrow;
+  r.mmncol = system.mmncol;
+  r.mbncol = arrays.mbncol;
+  r.nsubto = system.nsubto;
+  r.mmsbt = system.mmsbt;
+  r.dscal = lu.dscal;
+  r.dsimrw = lu.dsimrw;
+  r.autac0 = method.autac0;
+  r.cpdoap = complementarity.cpdoap;
+  r.cpslen = complementarity.cpslen;
+  r.cpslenpreviousstep = complementarity.cpslenpreviousstep;
+  r.state_changed = complementarity.cpstatechprevstep;
+  r.shlst = closure.shlst;
+  r.tshlst = closure.tshlst;
+  r.mmcomp = system.mmcomp;
+  r.shenv = arrays.shenv.data();
+  r.names = lu.names;
+  r.arguments_sized = lu.arguments_sized;
+  r.split = split_settings();
+  r.shock_label = step_shocks::shock_label(r.split);
+  r.debg = debg;
+  return r;
 }
 
 linear_solve::pass_request run_context::pass_request(std::string_view caller) const {
@@ -104,9 +163,6 @@ run_context run_context_of_run() {
   method.echall = model_run_flags.echall;
   method.kzc1 = main_settings.kzc1;
   method.kzc2 = main_settings.kzc2;
-  method.cpvrsl = cplog2.cpvrsl;
-  method.cpdoap = cplog1.cpdoap;
-  method.cpdoac = cplog1.cpdoac;
   method.dolev = main_settings.dolev;
   method.tssl = main_settings.tssl;
   method.cpstar = main_settings.cpstar;
@@ -122,12 +178,21 @@ run_context run_context_of_run() {
   method.sidone = run_loop_state.sidone;
   method.silen = run_loop_state.silen;
   method.sitot = run_loop_state.sitot;
+  method.autac0 = cplog4.autac0;
+  std::string as_read(fixed_field::trim(cpch1.meth0));
+  for (char& c : as_read) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  method.gragg_as_read = as_read == "gragg";
 
   rc.newton = {delnewtl.delnewtl,        delnewtl.delnewti,     newtrptlog.rnwterrinit,
                newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall};
 
   rc.lu.use48 = main_settings.use48;
   rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;
+  rc.lu.dscal = kvinc5.dscal;
+  rc.lu.dsimrw = kvinc5.dsimrw;
+  rc.lu.names = {kvinc1.numcvc,  kvinc1.dcvcsn,  &kvinc1.cvcnam, &kvinc1.cvcncp,
+                 &kvinc1.endcmp, &kvinc5.endlst, &kvinc1.cvcnin, &kvinc1.cvcsn};
+  rc.lu.arguments_sized = kvinc1.cvcnin.size() == kvinc1.cvcncp.size();
 
   auto& system = rc.system;
   system.totrow = kvinc1.totrow;
@@ -138,20 +203,23 @@ run_context run_context_of_run() {
   system.nsubto = kvinc5.nsubto;
   system.numcvc = kvinc1.numcvc;
   system.numbvc = kvinc1.numbvc;
+  system.mmsbt = kvinc5.mmsbt;
+  system.mmcomp = kvinc5.mmcomp;
   system.nmstsl = kvinc5.nmstsl;
+  system.dim1_mstsol = kvinc5.dim1_mstsol;
   system.usemstsolwk = mzmemwf.usemstsolwk;
-  system.mstsl = std::span<const int32_t>(kvinc5.mstsl)
-                     .first(std::min(kvinc5.mstsl.size(), static_cast<size_t>(std::max(kvinc5.nmstsl, 0))));
+  system.mstsl_held = kvinc5.mstsl;
+  system.mstsl = model_tables::first(system.mstsl_held, kvinc5.nmstsl);
 
   rc.debg = mzdebg::debg;
   rc.files = &run_files::record;
   rc.servant = {mslave_roles.ismaster, mslave::isslave, mslave::thisslavekmstsl, mslave::thisslaveksint};
 
   auto& closure = rc.closure;
-  closure.cvcncp = first(kvinc1.cvcncp, kvinc1.numcvc);
-  closure.excmp = first(kvinc1.excmp, kvinc1.numcvc);
-  closure.endcmp = first(kvinc1.endcmp, kvinc1.numcvc);
-  closure.shcomp = first(kvinc1.shcomp, kvinc1.numcvc);
+  closure.cvcncp = column_view<const int32_t>(kvinc1.cvcncp).first(kvinc1.numcvc);
+  closure.excmp = column_view<const int32_t>(kvinc1.excmp).first(kvinc1.numcvc);
+  closure.endcmp = column_view<const int32_t>(kvinc1.endcmp).first(kvinc1.numcvc);
+  closure.shcomp = column_view<const int32_t>(kvinc1.shcomp).first(kvinc1.numcvc);
   closure.exlst = kvinc5.exlst.data();
   closure.endlst = kvinc5.endlst.data();
   closure.shlst = kvinc5.shlst.data();
@@ -160,9 +228,8 @@ run_context run_context_of_run() {
   closure.tndlst = kvinc5.tndlst;
   closure.tshlst = kvinc5.tshlst;
   closure.tshock = kvinc5.tshock;
-  closure.shock = first(kvinc5.shock, kvinc5.tshock);
+  closure.shock = column_view<const float>(kvinc5.shock).first(kvinc5.tshock);
 
-  using model_tables::column_view;
   auto& variables = rc.variables;
   variables.cvcnam = column_view<const std::string>(kvinc1.cvcnam);
   variables.cvctp = column_view<const std::string>(kvinc1.cvctp);
@@ -170,6 +237,9 @@ run_context run_context_of_run() {
   variables.bvctp = column_view<const std::string>(kvinc1.bvctp);
   variables.cvcncp = column_view<const int32_t>(kvinc1.cvcncp);
   variables.bvcncp = column_view<const int32_t>(kvinc1.bvcncp);
+  auto& tables = wnmzcom1::tables;
+  variables.vcstat = column_view<const std::string>(tables.vcstat).first(tables.numvc);
+  variables.smnd = column_view<std::string>(tables.smnd).first(tables.numvc);
 
   auto& arrays = rc.arrays;
   arrays.newterr = column_view<float>(kvinc5.newterr);
@@ -177,12 +247,19 @@ run_context run_context_of_run() {
   arrays.cumcol = column_view<float>(kvinc5.cumcol);
   arrays.endsol = column_view<float>(kvinc5.endsol);
   arrays.pndsol = column_view<float>(kvinc5.pndsol);
+  arrays.shock = column_view<float>(kvinc5.shock);
+  arrays.mstsol = column_view<float>(kvinc5.mstsol);
+  arrays.xshoc2 = column_view<float>(kvinc5.xshoc2);
+  arrays.xshoc3 = column_view<float>(kvinc5.xshoc3);
   arrays.colptr = column_view<int32_t>(kvinc5.colptr);
+  arrays.lhsmap = column_view<int32_t>(kvinc5.lhsmap);
+  arrays.sblist = column_view<int32_t>(kvinc5.sblist);
   arrays.shenv = column_view<std::string>(kvinc5.shenv);
   arrays.cpshap = column_view<const std::string>(kvinc5.cpshap);
   arrays.mbncol = kvinc5.mbncol;
   arrays.mmshk = kvinc5.mmshk;
   arrays.shock_capacity = kvinc5.shock.size();
+  rc.complementarity = complementarity_run_of_run();
   return rc;
 }
 
@@ -216,6 +293,11 @@ void put_back(const complementarity_run& run) {
   cplog9.cpstatechthisstep = run.cpstatechthisstep;
   cplog9.cpstatechprevstep = run.cpstatechprevstep;
   cplog1a.cpfstpasdoneaccrun = run.cpfstpasdoneaccrun;
+}
+
+void put_back(run_context& rc, const complementarity_run& run) {
+  put_back(run);
+  rc.complementarity = run;
 }
 
 complementarities::calculation_settings calculation_settings_of_run() {
@@ -269,6 +351,13 @@ void put_back_run_closure(const std::string& exogenous, const std::string& shock
 void put_back_shocks(const std::vector<float>& shock) {
   std::copy(shock.begin(), shock.end(), kvinc5.shock.data().begin());
   kvinc5.tshock = static_cast<int32_t>(shock.size());
+}
+
+void put_back_step_shocks(run_context& rc, int32_t tshock, int32_t tsubli) {
+  kvinc5.tshock = tshock;
+  kvinc5.tsubli = tsubli;
+  rc.closure.tshock = tshock;
+  rc.closure.shock = rc.arrays.shock.first(tshock);
 }
 
 void put_back_subtotal_count(int32_t nsubto) { kvinc5.nsubto = nsubto; }

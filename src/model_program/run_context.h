@@ -18,10 +18,28 @@
 #include "core/stops.h"
 
 #include "linear_solve/pass_driver.h"
+#include "linear_solve/pass_system.h"
 #include "simulation/closure_statements.h"
 #include "simulation/complementarities.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
+
+// Where a model's complementarity runs are, as they change it step by step: the approximate
+// or the accurate run under way (cpdoap, cpdoac), steps of varying length (cpvrsl), the
+// part of the subinterval done (cpsdon), this step's and the previous step's length
+// (cpslen, cpslenpreviousstep) and the part done at this step's end (cpstot), a closure
+// changed within the approximate run (closure_changed), components held at their bounds
+// from its start (held), a state changed in this or the previous step (cpstatechthisstep,
+// cpstatechprevstep), the accurate run's first pass done (cpfstpasdoneaccrun). Part of the
+// run context, and put back at once after each change (into the records, for the
+// statements, and into the caller's context, for the steps and the driver that follow).
+struct complementarity_run {
+  bool cpdoap = false, cpdoac = false, cpvrsl = false;
+  double cpsdon = 0.0, cpslen = 0.0, cpslenpreviousstep = 0.0, cpstot = 0.0;
+  bool closure_changed = false, held = false;
+  bool cpstatechthisstep = false, cpstatechprevstep = false;
+  bool cpfstpasdoneaccrun = false;
+};
 
 struct run_context {
   // Where the run is: subinterval ksint of nsint (ksinta counts the subinterval heads,
@@ -70,8 +88,6 @@ struct run_context {
     bool didpre = false;          // the preliminary pass has been done
     bool echall = false;          // echo all activity
     bool kzc1 = false, kzc2 = false;  // zero coefficients kept on step 1, on later steps
-    bool cpvrsl = false;          // steps of varying length (complementarities)
-    bool cpdoap = false, cpdoac = false;  // the approximate, the accurate complementarity run
     bool dolev = true;            // levels results on the Solution file
     char tssl = 'n';              // solutions of the steps on the Solution file
     // Fractions of the simulation: done before this subinterval, its length, at its end.
@@ -89,6 +105,9 @@ struct run_context {
     bool cprsar = true, cpsbef = true, cpskac = false, cpsubtotonapprox = true;
     char cpch2 = ' ';
     bool dsalls = false, wtalls = false;
+    // Automatic accuracy as the Command file asks it (autac0; autacc is the run's own, which
+    // a complementarity run changes), and Gragg's method as the Command file names it.
+    bool autac0 = false, gragg_as_read = false;
     bool simulating() const { return doeq && pgdsim; }
     bool gragg() const { return name == "gragg"; }
     bool midpoint() const { return name == "gragg" || name == "midpt"; }
@@ -103,19 +122,26 @@ struct run_context {
     bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
   } newton;
 
-  // The LU's settings.
+  // The LU's settings, the lengths of its scaling and real work arrays (dscal, dsimrw) and
+  // the condensed variables as the names of its columns read them (arguments_sized: their
+  // argument lists are held).
   struct lu_t {
     bool use48 = true;                  // the MA48-style routines
     bool ludecomposetranspose = false;  // the transpose of the left-hand side is decomposed
+    int32_t dscal = 0, dsimrw = 0;
+    linear_solve::condensed_names names;
+    bool arguments_sized = true;
   } lu;
 
   // The condensed system: its rows and columns, their capacities, the kept values, the
-  // subtotals, the calculations and their step counts (entry k - 1 is calculation k).
+  // subtotals (nsubto, mmsbt held), the most components of a variable (mmcomp), the
+  // calculations and their step counts (entry k - 1 is calculation k; mstsl_held all the
+  // entries held, 0 past nmstsl) and the rows of a calculation's solutions (dim1_mstsol).
   struct system_t {
-    int32_t totrow = 0, totcol = 0, mmnrow = 0, mmncol = 0, tbcol = 0, nsubto = 0;
+    int32_t totrow = 0, totcol = 0, mmnrow = 0, mmncol = 0, tbcol = 0, nsubto = 0, mmsbt = 0, mmcomp = 0;
     int32_t numcvc = 0, numbvc = 0;
-    int32_t nmstsl = 0;
-    std::span<const int32_t> mstsl;
+    int32_t nmstsl = 0, dim1_mstsol = 0;
+    std::span<const int32_t> mstsl, mstsl_held;
     bool usemstsolwk = false;  // the calculations' solutions are kept in a work file (mzmemwf)
   } system;
 
@@ -132,10 +158,13 @@ struct run_context {
 
   // The condensed and kept variables, numbered from 1 (views of the run's tables): names
   // (cvcnam, bvcnam), types (cvctp, bvctp: 'p' a percentage change) and components
-  // (cvcncp, bvcncp).
+  // (cvcncp, bvcncp); the model's variables (numvc of them): their status letters (vcstat)
+  // and whether each moves in the equations' system (smnd).
   struct variables_t {
     model_tables::column_view<const std::string> cvcnam, cvctp, bvcnam, bvctp;
     model_tables::column_view<const int32_t> cvcncp, bvcncp;
+    std::span<const std::string> vcstat;
+    std::span<std::string> smnd;
   } variables;
 
   // The simulation's arrays, numbered from 1: views of the run's arrays (never copies), so
@@ -145,10 +174,14 @@ struct run_context {
   // each of them (shenv, mmncol each: 's' shocked), the equations' column starts (colptr),
   // the results at the end of the simulation (endsol) and of the accepted subintervals
   // (pndsol, mbncol entries per column), the shocked columns of the run's closure (cpshap:
-  // 'y' shocked) and the capacity of the shocks (mmshk, and of their array).
+  // 'y' shocked) and the capacity of the shocks (mmshk, and of their array). For the
+  // driver and the step's shocks: the shock vector (shock), the calculations' solutions
+  // (mstsol), the first step shocks of calculations 2 and 3 (xshoc2, xshoc3), the
+  // endogenous columns' numbers (lhsmap) and the subtotal's component list (sblist).
   struct arrays_t {
     model_tables::column_view<float> newterr, xshock, cumcol, endsol, pndsol;
-    model_tables::column_view<int32_t> colptr;
+    model_tables::column_view<float> shock, mstsol, xshoc2, xshoc3;
+    model_tables::column_view<int32_t> colptr, lhsmap, sblist;
     model_tables::column_view<std::string> shenv;
     model_tables::column_view<const std::string> cpshap;
     int32_t mbncol = 0, mmshk = 0;
@@ -168,34 +201,27 @@ struct run_context {
     int32_t kmstsl = 0, ksint = 0;
   } servant;
 
-  // Where the current pass is, for the split of the shocks.
+  // Where the model's complementarity runs are.
+  complementarity_run complementarity;
+
+  // Where the current pass is, for the split of the shocks, and how the split goes.
   step_shocks::step_position step_position() const;
-  // The pass driver's request for the current pass of a model of `caller`.
+  step_shocks::split_settings split_settings() const;
+  // The pass driver's request for the current pass of a model of `caller`, and what the
+  // pass reads of the run.
   linear_solve::pass_request pass_request(std::string_view caller) const;
+  linear_solve::pass_run pass_run() const;
 };
 
 // The run context as the run's records hold it now. Its spans are views of the records'
 // arrays: a context is taken again after a step that allocates or changes them.
 run_context run_context_of_run();
 
-// Where a model's complementarity runs are, as they change it step by step: the approximate
-// or the accurate run under way (cpdoap, cpdoac), steps of varying length (cpvrsl), the
-// part of the subinterval done (cpsdon), this step's and the previous step's length
-// (cpslen, cpslenpreviousstep) and the part done at this step's end (cpstot), a closure
-// changed within the approximate run (closure_changed), components held at their bounds
-// from its start (held), a state changed in this or the previous step (cpstatechthisstep,
-// cpstatechprevstep), the accurate run's first pass done (cpfstpasdoneaccrun). Taken from
-// the run's records, and put back at once after each change: the steps and the driver that
-// follow read them there.
-struct complementarity_run {
-  bool cpdoap = false, cpdoac = false, cpvrsl = false;
-  double cpsdon = 0.0, cpslen = 0.0, cpslenpreviousstep = 0.0, cpstot = 0.0;
-  bool closure_changed = false, held = false;
-  bool cpstatechthisstep = false, cpstatechprevstep = false;
-  bool cpfstpasdoneaccrun = false;
-};
+// The complementarity runs' state as the run's records hold it now, and put back into them
+// (and into rc, for the steps that follow in the same context).
 complementarity_run complementarity_run_of_run();
 void put_back(const complementarity_run& run);
+void put_back(run_context& rc, const complementarity_run& run);
 
 // The calculations as the complementarity runs change them (mzcppr): references to the
 // run's records of the method, the calculations and their steps, the writes and displays.
@@ -220,6 +246,11 @@ void put_back_run_closure(const std::string& exogenous, const std::string& shock
 // The shocks of the run's closure (one per shocked column, in column order) go to the
 // run's shock vector at once, within its capacity (the caller has checked it).
 void put_back_shocks(const std::vector<float>& shock);
+
+// The step's shocks (tshock of them in the shock vector) and the length of its subtotal's
+// component list (tsubli), as the step's preparation leaves them, go to the run's records
+// and into rc.
+void put_back_step_shocks(run_context& rc, int32_t tshock, int32_t tsubli);
 
 // The subtotals the Solution file holds (nsubto) go to the run's records at once.
 void put_back_subtotal_count(int32_t nsubto);

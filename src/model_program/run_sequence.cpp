@@ -624,7 +624,7 @@ bool end_of_preliminary_pass(std::string& errmes) {
 
 // A pass of a run from the files of an earlier run: the sets (pass 0) and then the values
 // (step 1) from the BCV file, running only the extra actions and the pass tail.
-void earlier_run_pass(const run_context& rc, std::string& errmes) {
+void earlier_run_pass(run_context& rc, std::string& errmes) {
   if (!rc.method.didpre) earlier_run_files::read_bcv_sets(errmes);
   if (rc.position.prelim) {
     end_of_preliminary_pass(errmes);
@@ -638,7 +638,7 @@ void earlier_run_pass(const run_context& rc, std::string& errmes) {
 
 // A pass over the model's statements; a step pass of a simulation then solves its step,
 // the preliminary pass ends the set-up.
-void statements_pass(const run_context& rc, std::string& errmes) {
+void statements_pass(run_context& rc, std::string& errmes) {
   auto& loops = run_loop_state;
   const bool prelim = rc.position.prelim;
   loops.alluc1 = rc.pass.fstpas;
@@ -709,8 +709,10 @@ void one_pass(run_context& rc, std::string& errmes) {
   rc.pass = pass_settings(rc);
   if (mzdebg::debg[mzdebg::list_set_tables] && rc.pass.fstpas) list_set_tables();
   // The state changes of complementarities move on a step; Newton's method decides the pass.
-  if (at.kstepa > 1) cplog9.cpstatechprevstep = cplog9.cpstatechthisstep;
-  cplog9.cpstatechthisstep = false;
+  complementarity_run states = rc.complementarity;
+  if (at.kstepa > 1) states.cpstatechprevstep = states.cpstatechthisstep;
+  states.cpstatechthisstep = false;
+  put_back(rc, states);
   complementarity_runs::pass_report(rc);
   // A correction pass shocks the Newton variable alone; a step pass learns from mznewt how
   // many corrections follow it.

@@ -298,7 +298,8 @@ void servant_first_step(simulation_steps::state& s, const run_context& rc, std::
   // from that solution, as in calculations 2 and 3 of the run alone (calculation 1 too,
   // under debug option 145).
   take_first_step_from_master(s, rc, errmes);
-  run_context from_stored = rc;
+  // Taken again: the master's first step may have changed the closure and its shocks.
+  run_context from_stored = run_context_of_run();
   from_stored.pass.stored_first_step = true;
   simulation_steps::solve_step(s, from_stored, errmes);
 }

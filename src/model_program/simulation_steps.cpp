@@ -659,7 +659,29 @@ void take_solved_first_step(state& s, const run_context& rc, const std::vector<p
   start_from_first_step_pivots(s, true);
 }
 
-void solve_step(state& s, const run_context& rc, std::string& errmes) {
+void prepare_step_shocks(run_context& rc, const step_shocks::step_request& request, std::string& errmes) {
+  const auto& sys = rc.system;
+  const auto& closure = rc.closure;
+  const auto& arrays = rc.arrays;
+  const step_shocks::shocked_variables vars{rc.variables.cvcnam.first(sys.numcvc), rc.variables.cvctp.first(sys.numcvc),
+                                            closure.shcomp};
+  const step_shocks::closure_view view{closure.cvcncp, closure.excmp,  closure.exlst,
+                                       closure.endcmp, closure.shlst, closure.mmlist};
+  step_shocks::step_arrays step{sys.totrow,          sys.totcol,           sys.mmnrow,          sys.mmncol,
+                                sys.mmsbt,           sys.dim1_mstsol,      arrays.shenv.data(), arrays.xshock.data(),
+                                arrays.xshoc2.data(), arrays.xshoc3.data(), arrays.lhsmap.data(), arrays.cumcol.data(),
+                                arrays.mstsol.data(), rc.variables.vcstat, rc.variables.smnd};
+  // The description of a subtotal is as long as the Command file allows.
+  std::vector<int32_t> sbcomp(std::max<size_t>(static_cast<size_t>(std::max(sys.numcvc, 0)), 1));
+  step_shocks::subtotal_records subtotals{sys.nsubto, rc.files->sbtun, sbcomp, arrays.sblist.data(), 0,
+                                          std::string(80, ' ')};
+  int32_t tshock = closure.tshock;
+  step_shocks::mzprs(request, rc.step_position(), rc.split_settings(), vars, view, arrays.shock.first(arrays.mmshk),
+                     tshock, step, subtotals, errmes);
+  put_back_step_shocks(rc, tshock, subtotals.tsubli);
+}
+
+void solve_step(state& s, run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZSTEP");
   if (!s.started) stops::stop(rn, errmes, "E-Simulation not started", error_class::program);
   const auto& at_pass = rc.position;
@@ -679,7 +701,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   sr.swkun = rc.files->swkun;
   sr.newtan = at_pass.newtan;
   sr.fmrhsc = true;
-  step_shocks::mzprs_of_run(sr, rc.step_position(), errmes);
+  prepare_step_shocks(rc, sr, errmes);
   for (const auto& [from, to] : s.subtotal_moves)
     for (size_t k = 1; k <= s.subtotals.size(); ++k) {
       const auto status = rc.arrays.shenv.data();
@@ -694,7 +716,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   if (!later_calculation && !from_equations_file) load_equations(rc, errmes);
   if (rc.pass.fstpas && method.svef && !method.usoebc) earlier_run_files::write_new_equations_file(errmes);
   if (later_calculation) start_from_first_step_pivots(s, false);
-  linear_solve::mzsim_opt(rc.pass_request(this_model().caller), s.carry, errmes);
+  linear_solve::mzsim_opt(rc.pass_request(this_model().caller), rc.pass_run(), s.carry, errmes);
   lu_seconds.add(s.carry.lu_seconds);
   if (at_pass.first_step()) start_from_first_step_pivots(s, true);
   if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
@@ -709,7 +731,7 @@ void solve_step(state& s, const run_context& rc, std::string& errmes) {
   // Johansen's method (one calculation of one step, one subinterval): its results are the
   // linear solution itself.
   const bool johansen = rc.system.nmstsl == 1 && at_pass.nstep == 1 && at_pass.nsint == 1 && !method.autacc &&
-                        !method.usenwt && !method.cpvrsl;
+                        !method.usenwt && !rc.complementarity.cpvrsl;
   // The Newton variable switches the Newton errors into a pass; it moves no data.
   if (method.usenwt && rc.newton.delnewtl) {
     const auto k = newton_column(s, rc);

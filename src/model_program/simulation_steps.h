@@ -110,7 +110,11 @@ void updated_values_current(state& s);
 // the extra actions; on the first pass of calculations 2 and 3, which run no statements,
 // at its end): the step's linear system solved, its results, the updated values of the
 // step, and the calculation's state carried forward.
-void solve_step(state& s, const run_context& rc, std::string& errmes);
+void solve_step(state& s, run_context& rc, std::string& errmes);
+// The status columns of the step and its shocks (step_shocks::mzprs) over the arrays of rc,
+// as `request` asks: the shocks and the subtotal's list it leaves go back to the run's
+// records and into rc.
+void prepare_step_shocks(run_context& rc, const step_shocks::step_request& request, std::string& errmes);
 // The first step in a servant whose master solved it: the data at the start of the
 // subinterval, the levels and the Newton base point kept as the first step keeps them,
 // and the master's pivot sequences (pivots, reuse) kept for the servant's own

@@ -1,16 +1,15 @@
 #include "simulation/step_shocks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "command_file/sim_settings.h"
+#include "core/column_view.h"
 #include "core/core_services.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
-#include "core/mzdebg.h"
 #include "core/qd_arrays.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
@@ -22,9 +21,7 @@
 #include "files/constants.h"
 #include "header_array/har_stream.h"
 #include "header_array/seq_binary.h"
-#include "model_tables/wnmzcom1.h"
 #include "simulation/echo_off.h"
-#include "simulation/run_files.h"
 #include "variables/pointer_lists.h"
 
 namespace step_shocks {
@@ -171,21 +168,6 @@ double change_step(const step_position& step, const split_settings& settings, fl
 }
 
 }  // namespace
-
-split_settings split_settings_of_run() {
-  std::string method(fixed_field::trim(cpch1.meth0));
-  for (char& c : method) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  split_settings out{cplog1.cpdoac,
-                     cplog2.cpvrsl,
-                     cplog1.cpdoap && cpstart.held,
-                     cpdbl2.cpslen,
-                     cpdbl2.cpsdon,
-                     method == "gragg",
-                     mzdebg::debg[mzdebg::compound_step_shocks],
-                     mzdebg::debg[mzdebg::gragg_unsuitable_warning]};
-  out.shci = cplog1.cpdoac || cpclosure.changed;
-  return out;
-}
 
 std::string_view shock_label(const split_settings& settings) {
   return settings.cpdoac || settings.shci ? "SHCI" : settings.cpheld ? "SHCA" : "SHOC";
@@ -351,8 +333,7 @@ void read_shock_record(int32_t swkun, std::string_view label, std::span<float> s
 }
 
 int32_t read_shock_record_of_run(int32_t swkun, std::string_view label, std::string& errmes) {
-  std::span<float> shock(kvinc5.shock.data());
-  read_shock_record(swkun, label, shock.first(std::min(shock.size(), static_cast<size_t>(std::max(0, kvinc5.mmshk)))),
+  read_shock_record(swkun, label, model_tables::first(std::span<float>(kvinc5.shock.data()), kvinc5.mmshk),
                     kvinc5.tshock, errmes);
   return kvinc5.tshock;
 }
@@ -481,43 +462,6 @@ void mzprs(const step_request& request, const step_position& step, const split_s
       }
     }
   }
-}
-
-void mzprs_of_run(const step_request& request, const step_position& step, std::string& errmes) {
-  auto& tables = wnmzcom1::tables;
-  const auto nvc = static_cast<size_t>(kvinc1.numcvc);
-  const shocked_variables vars{std::span<const std::string>(kvinc1.cvcnam.data()).first(nvc),
-                               std::span<const std::string>(kvinc1.cvctp.data()).first(nvc),
-                               std::span<const int32_t>(kvinc1.shcomp.data()).first(nvc)};
-  const closure_view closure{std::span<const int32_t>(kvinc1.cvcncp.data()).first(nvc),
-                             std::span<const int32_t>(kvinc1.excmp.data()).first(nvc),
-                             kvinc5.exlst.data(),
-                             std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc),
-                             kvinc5.shlst.data(),
-                             kvinc5.mmlist};
-  step_arrays arrays{kvinc1.totrow,
-                     kvinc1.totcol,
-                     kvinc5.mmnrow,
-                     kvinc5.mmncol,
-                     kvinc5.mmsbt,
-                     kvinc5.dim1_mstsol,
-                     kvinc5.shenv.data(),
-                     kvinc5.xshock.data(),
-                     kvinc5.xshoc2.data(),
-                     kvinc5.xshoc3.data(),
-                     kvinc5.lhsmap.data(),
-                     kvinc5.cumcol.data(),
-                     kvinc5.mstsol.data(),
-                     std::span<const std::string>(tables.vcstat.data()).first(static_cast<size_t>(tables.numvc)),
-                     std::span<std::string>(tables.smnd.data()).first(static_cast<size_t>(tables.numvc))};
-  // The description of a subtotal is as long as the Command file allows.
-  std::vector<int32_t> sbcomp(std::max<size_t>(nvc, 1));
-  subtotal_records subtotals{kvinc5.nsubto,       run_files::record.sbtun, sbcomp, kvinc5.sblist.data(), 0,
-                             std::string(80, ' ')};
-  const auto room = static_cast<size_t>(std::min<int64_t>(kvinc5.mmshk, static_cast<int64_t>(kvinc5.shock.size())));
-  mzprs(request, step, split_settings_of_run(), vars, closure, std::span<float>(kvinc5.shock.data()).first(room),
-        kvinc5.tshock, arrays, subtotals, errmes);
-  kvinc5.tsubli = subtotals.tsubli;
 }
 
 void write_subtotal(int32_t unit, int32_t k, std::string_view sbtdes, std::span<const int32_t> sbcomp,

@@ -45,8 +45,6 @@ struct split_settings {
   bool gragg = false, compound = false, insist_gragg = false;
   bool shci = false;  // the shocks are those of record "SHCI" (cpdoac, or a changed approximate closure)
 };
-// The settings as the run's records hold them now.
-split_settings split_settings_of_run();
 // The label of the shock record the steps read under `settings`: "SHCI" in the accurate
 // complementarity run and in an approximate one whose closure has changed, "SHCA" in an
 // approximate one in the closure of carried states, else "SHOC".
@@ -132,10 +130,6 @@ struct step_request {
 void mzprs(const step_request& request, const step_position& step, const split_settings& settings,
            const shocked_variables& vars, const closure_view& closure, std::span<float> shock, int32_t& tshock,
            step_arrays& arrays, subtotal_records& subtotals, std::string& errmes);
-
-// The same on the run's records (kvinc1, kvinc5, the model tables, the run's subtotals
-// work file), as the run sequence calls it.
-void mzprs_of_run(const step_request& request, const step_position& step, std::string& errmes);
 
 // Appends subtotal k to the subtotals work file on unit: its number, description and
 // component list (counts per condensed variable, then the joined list), as mzprs reads it.

@@ -14,6 +14,7 @@
 #include "linear_solve/empty_rows.h"
 #include "linear_solve/equations_file.h"
 #include "sparse_lu/mzmnz.h"
+#include "model_program/run_context.h"
 
 namespace lhs_of_closure {
 
@@ -53,7 +54,7 @@ class SageLhsTest : public kopa_test::SageSystemTest {
   void SetUp() override {
     SageSystemTest::SetUp();
     load({3, 2, 3, 1});
-    run = linear_solve::pass_run_of_run();
+    run = run_context_of_run().pass_run();
     linear_solve::list_condensed_arguments(run.names, errmes);
   }
   // The run's records as the driver hands them on, and the name tables with its columns' names.

@@ -13,6 +13,7 @@
 #include "linear_solve/pass_system.h"
 #include "sparse_lu/older_factors.h"
 #include "work_vectors.h"
+#include "model_program/run_context.h"
 
 namespace kopa_test {
 
@@ -65,7 +66,7 @@ struct older_factors_system {
     const auto nvc = std::min(static_cast<size_t>(std::max(kvinc1.numcvc, 0)), kvinc1.endcmp.data().size());
     s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
     s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(std::min(nvc, kvinc1.cvctp.data().size()));
-    s.run.names = linear_solve::pass_run_of_run().names;
+    s.run.names = run_context_of_run().pass_run().names;
     work.attach(n, s);
   }
 };

@@ -19,6 +19,7 @@
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factorisation.h"
 #include "work_vectors.h"
+#include "model_program/run_context.h"
 
 namespace kopa_test {
 
@@ -103,7 +104,7 @@ class SageSolveTest : public SageSystemTest {
     const auto nvc = static_cast<size_t>(kvinc1.numcvc);
     s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
     s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(nvc);
-    s.run.names = linear_solve::pass_run_of_run().names;
+    s.run.names = run_context_of_run().pass_run().names;
     s.eqcoef = a;
     s.eqrow = irn;
     s.eqcol = std::span<int32_t>(mzmnz_vars.eqcol.data().data(), la);

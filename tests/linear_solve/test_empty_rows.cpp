@@ -22,6 +22,7 @@
 #include "report_output.h"
 #include "sage/linearised_equations.h"
 #include "sparse_lu/mzmnz.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ TEST_F(EmptyRows, ArgumentChecksStop) {
     }
     // The driver's bridge finds the argument tables sized otherwise.
     name_tables tables = without_equations();
-    tables.arguments_sized = linear_solve::pass_run_of_run().arguments_sized;
+    tables.arguments_sized = run_context_of_run().pass_run().arguments_sized;
     const auto r = run_captured([&] {
       linear_solve::eqrcz2(m.rows, m.cols, c.type, 1, m.value, m.row, m.col, tables, c.dmrwpt, c.dmclpt, errmes);
     });

@@ -17,6 +17,7 @@
 #include "solution_files/equations_matrix.h"
 #include "solution_files/record_groups.h"
 #include "solution_files/variable_headers.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class EquationsFileTest : public SageSystemTest {
   // The condensed variables' argument counts and sets, as the driver's pass begins.
   void list_condensed_arguments_ok() {
     const auto r = kopa_test::run_captured(
-        [&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
+        [&] { linear_solve::list_condensed_arguments(run_context_of_run().pass_run().names, errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
   }
 
@@ -261,7 +262,7 @@ TEST_F(EquationsFileTest, SageColumnsAreNamedByTheirComponents) {
         tables.stelav = all;
         std::string chr(128, ' ');
         int32_t lchar = 0;
-        linear_solve::eqdvlh(c.column, linear_solve::pass_run_of_run().names, tables, chr, lchar, errmes);
+        linear_solve::eqdvlh(c.column, run_context_of_run().pass_run().names, tables, chr, lchar, errmes);
         const std::string want = all ? c.label : c.plain;
         EXPECT_EQ(chr.substr(0, static_cast<size_t>(lchar)), want) << "column " << c.column;
         EXPECT_EQ(chr.size(), 128u);
@@ -277,7 +278,7 @@ TEST_F(EquationsFileTest, SageColumnsAreNamedByTheirComponents) {
   const auto past_end = kopa_test::run_captured([&] {
     std::string chr(128, ' ');
     int32_t lchar = 0;
-    linear_solve::eqdvlh(37, linear_solve::pass_run_of_run().names, {}, chr, lchar, errmes);
+    linear_solve::eqdvlh(37, run_context_of_run().pass_run().names, {}, chr, lchar, errmes);
   });
   EXPECT_TRUE(past_end.stopped);
   EXPECT_EQ(past_end.exit_code, 4);
@@ -305,7 +306,7 @@ TEST_F(EquationsFileTest, CondensedArgumentListBeyondItsRoomStops) {
   load({3, 2, 2, 1});
   kvinc1.dcvcsn = 3;  // x and z alone need 4 argument sets
   const auto r = kopa_test::run_captured(
-      [&] { linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes); });
+      [&] { linear_solve::list_condensed_arguments(run_context_of_run().pass_run().names, errmes); });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(std::string(fixed_field::rtrim(r.text)), "E-DCVCSN error");

@@ -15,6 +15,7 @@
 #include "linear_solve/equations_file.h"
 #include "linear_solve/lhs_assembly.h"
 #include "sage_entries.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class LhsAssembly : public kopa_test::SageSystemTest {
   // The run's records as the driver hands them on, for the columns' names.
   linear_solve::pass_run run;
   int32_t assemble() {
-    run = linear_solve::pass_run_of_run();
+    run = run_context_of_run().pass_run();
     auto& mzmnz_vars = mzmnz::mzmnz_vars;
     const auto n = static_cast<size_t>(kvinc1.numcvc);
     const linear_solve::component_lists endogenous{std::span<const int32_t>(kvinc1.endcmp.data()).first(n),
@@ -155,7 +156,7 @@ TEST_F(LhsAssembly, EmptyColumnStopsNamingItsComponent) {
   // The column of p(com2): the second LHS column of p, after all of x and z.
   empty_column(static_cast<int32_t>(sage_linear::first_column(equations, vars::p)) + 1);
   // As the driver does first: the columns' names.
-  linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, errmes);
+  linear_solve::list_condensed_arguments(run_context_of_run().pass_run().names, errmes);
   const auto r = kopa_test::expect_captured_stop([&] { assemble(); });
   EXPECT_THAT(r.text, HasSubstr("E-One row or column of LHS matrix has no entries"));
   EXPECT_THAT(r.out, HasSubstr("LHS matrix must be structurally singular, because"));

@@ -28,6 +28,7 @@
 #include "linear_solve/driver_records.h"
 #include "linear_solve/pass_driver.h"
 #include "model_tables/mznzbg.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ class PassDriverTest : public kopa_test::SageSystemTest {
   }
 
   kopa_test::outcome pass(const pass_request& rq, pass_carry& carry) {
-    return kopa_test::run_captured([&] { linear_solve::mzsim_opt(rq, carry, errmes); });
+    return kopa_test::run_captured([&] { linear_solve::mzsim_opt(rq, run_context_of_run().pass_run(), carry, errmes); });
   }
 
   static void expect_close(const std::vector<float>& x, const std::vector<double>& exact, double tolerance) {

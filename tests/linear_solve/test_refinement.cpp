@@ -17,6 +17,7 @@
 #include "older_factors_system.h"
 #include "residual_fixture.h"
 #include "sage_solve.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -124,12 +125,12 @@ class AccuracyWarnings : public SageSolveTest {
   void load_named() {
     load({3, 2, 2, 1});
     std::string e;
-    linear_solve::list_condensed_arguments(linear_solve::pass_run_of_run().names, e);
+    linear_solve::list_condensed_arguments(run_context_of_run().pass_run().names, e);
   }
   static std::string name_of(int32_t column) {
     std::string chr(160, ' '), e;
     int32_t lchar = 1;
-    linear_solve::eqdvlh(column, linear_solve::pass_run_of_run().names, linear_solve::name_tables{}, chr, lchar, e);
+    linear_solve::eqdvlh(column, run_context_of_run().pass_run().names, linear_solve::name_tables{}, chr, lchar, e);
     return chr.substr(0, static_cast<size_t>(lchar));
   }
   std::string errmes = std::string(60, ' ');

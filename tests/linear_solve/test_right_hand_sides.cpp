@@ -12,6 +12,7 @@
 #include "../support/stops.h"
 #include "linear_solve/right_hand_sides.h"
 #include "sage_entries.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class RightHandSides : public kopa_test::SageSystemTest {
 
   void build(const linear_solve::rhs_pass& p) {
     const auto r =
-        kopa_test::run_captured([&] { linear_solve::mzsim1(p, linear_solve::pass_system_of_run(), errmes); });
+        kopa_test::run_captured([&] { linear_solve::mzsim1(p, linear_solve::pass_system_of_run(run_context_of_run().pass_run()), errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
   }
 
@@ -163,7 +164,7 @@ TEST_F(RightHandSides, NewtonModes) {
   kvinc5.nmstsl = 2;
   kvinc5.mstsl = {2, 4};
   const auto r = kopa_test::expect_captured_stop(
-      [&] { linear_solve::mzsim1(pass('c', 2), linear_solve::pass_system_of_run(), errmes); });
+      [&] { linear_solve::mzsim1(pass('c', 2), linear_solve::pass_system_of_run(run_context_of_run().pass_run()), errmes); });
   EXPECT_THAT(r.text, HasSubstr("E-NEWTAN should not be c here"));
 }
 

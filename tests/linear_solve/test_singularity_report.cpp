@@ -21,6 +21,7 @@
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factor_storage.h"
 #include "sparse_lu/mzmnz.h"
+#include "model_program/run_context.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(SingularityReport, FormsByDeficiency) {
     }
     const auto r = run_captured([&] {
       linear_solve::print_singularity_report(c.strank, kvinc1.totrow, kvinc5.ikeep1.data(),
-                                             linear_solve::pass_run_of_run().names);
+                                             run_context_of_run().pass_run().names);
     });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_EQ(without_citations(r.lines), on_terminal(c.expected)) << r.out;
@@ -123,7 +124,7 @@ TEST_F(SingularityReport, NamesWhatTheAnalysisCannotMatch) {
 
   const auto r = run_captured([&] {
     linear_solve::print_singularity_report(info(10), kvinc1.totrow, kvinc5.ikeep1.data(),
-                                           linear_solve::pass_run_of_run().names);
+                                           run_context_of_run().pass_run().names);
   });
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_EQ(kvinc5.ikeep1(1), 31);  // E_e("fin1")

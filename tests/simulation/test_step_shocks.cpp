@@ -9,6 +9,7 @@
 #include "../support/stops.h"
 #include "command_file/sim_settings.h"
 #include "core/mzdebg.h"
+#include "model_program/run_context.h"
 #include "simulation/step_shocks.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(StepShocks, SettingsOfTheRun) {
   mzdebg::debg[mzdebg::compound_step_shocks] = true;
   cplog2.cpvrsl = true;
   cpdbl2.cpsdon = 0.25;
-  const auto s = step_shocks::split_settings_of_run();
+  const auto s = run_context_of_run().split_settings();
   EXPECT_TRUE(s.gragg && s.compound && s.cpvrsl && !s.insist_gragg && !s.cpdoac);
   EXPECT_EQ(s.cpsdon, 0.25);
 }

@@ -5,7 +5,10 @@
 #include <functional>
 
 #include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "model_program/run_context.h"
+#include "model_program/simulation_steps.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/run_files.h"
 #include "simulation/simulation_arrays.h"
@@ -176,7 +179,7 @@ TEST_F(StepPreparation, NewtonModesPutTheUnitShockIn) {
   EXPECT_FLOAT_EQ(xshock[4], 1.0f);
 }
 
-// On the run's records, as the run sequence calls it.
+// On the run's records, through the run context, as the steps call it.
 TEST_F(StepPreparation, OnTheRunsRecords) {
   auto& tables = wnmzcom1::tables;
   kvinc1.numcvc = 4, kvinc1.totcol = totcol, kvinc1.totrow = totrow;
@@ -199,7 +202,11 @@ TEST_F(StepPreparation, OnTheRunsRecords) {
   wnmzcom1::allvc(5, e);
   tables.numvc = 5;
   for (int32_t v = 1; v <= 5; ++v) tables.vcstat.set(v, vcstat[static_cast<size_t>(v - 1)]);
-  step_shocks::mzprs_of_run({swkun, 'u', true, false}, first_step(), e);
+  mzrun1.kstep = mzrun1.kstepa = mzrun1.ksint = mzrun1.nsint = mzrun1.kmstsl = 1;
+  mzrun1.nstep = 2;
+  run_context rc = run_context_of_run();
+  simulation_steps::prepare_step_shocks(rc, {swkun, 'u', true, false}, e);
+  EXPECT_EQ(rc.closure.tshock, 2);
   std::string env;
   for (int32_t c = 1; c <= totcol; ++c) env += kvinc5.shenv(c);
   EXPECT_EQ(env, "xnnssnnnxx");
