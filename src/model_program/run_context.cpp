@@ -13,6 +13,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_checks.h"
 #include "core/stops.h"
+#include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
@@ -48,8 +49,8 @@ step_shocks::split_settings run_context::split_settings() const {
                                   run.cpslen,
                                   run.cpsdon,
                                   method.gragg_as_read,
-                                  debg[mzdebg::compound_step_shocks],
-                                  debg[mzdebg::gragg_unsuitable_warning]};
+                                  this->debg[mzdebg::compound_step_shocks],
+                                  this->debg[mzdebg::gragg_unsuitable_warning]};
   out.shci = run.cpdoac || run.closure_changed;
   return out;
 }
@@ -98,7 +99,7 @@ linear_solve::pass_run run_context::pass_run() const {
   r.arguments_sized = lu.arguments_sized;
   r.split = split_settings();
   r.shock_label = step_shocks::shock_label(r.split);
-  r.debg = debg;
+  r.debg = this->debg;
   return r;
 }
 
@@ -207,9 +208,42 @@ run_context run_context_of_run() {
   system.mmcomp = kvinc5.mmcomp;
   system.nmstsl = kvinc5.nmstsl;
   system.dim1_mstsol = kvinc5.dim1_mstsol;
+  system.nsubtoac = mzsubt1.nsubtoac;
   system.usemstsolwk = mzmemwf.usemstsolwk;
   system.mstsl_held = kvinc5.mstsl;
   system.mstsl = model_tables::first(system.mstsl_held, kvinc5.nmstsl);
+
+  auto& statements = rc.statements;
+  statements.dopre = kvinc1.dopre;
+  statements.postsimpass2 = psimmod1.postsimpass2;
+  statements.postsimpass3 = psimmod1.postsimpass3;
+  statements.dopostsimpass1 = psimmod1.dopostsimpass1;
+  statements.dopostsimpass2 = psimmod1.dopostsimpass2;
+  statements.dopostsimpass3 = psimmod1.dopostsimpass3;
+  statements.axsun = mz_auxiliary_units.axsun;
+  statements.axtun = mz_auxiliary_units.axtun;
+  statements.inrtst = mzrcw2.inrtst;
+  statements.udrtst = mzrcw2.udrtst;
+  statements.isfnlv = model_run_flags.isfnlv;
+  statements.pgdowr = model_counts.pgdowr;
+  statements.pgdods = model_counts.pgdods;
+  statements.pgdoas = model_counts.pgdoas;
+  statements.numigo = model_counts.numigo;
+  statements.dodso = model_counts.dodso;
+  statements.dowro = model_counts.dowro;
+  statements.doaso = model_counts.doaso;
+  statements.numucs = model_counts.numucs;
+  statements.numcp = model_counts.numcp;
+  statements.pgdocp = option_phase_results.pgdocp;
+  statements.doclos = model_run_flags.doclos;
+  statements.exsuse = model_run_flags.exsuse;
+  statements.exsun = mz_auxiliary_units.exsun;
+  statements.sertab = main_settings.sertab;
+  statements.doud = model_run_flags.doud;
+  statements.lowmem = model_counts.lowmem;
+  statements.rcpu = mzpf1.rcpu;
+  statements.rcpueachact = mzrun1.rcpueachact;
+  statements.doig_keep = run_loop_state.doig_keep;
 
   rc.debg = mzdebg::debg;
   rc.files = &run_files::record;
@@ -359,6 +393,15 @@ void put_back_step_shocks(run_context& rc, int32_t tshock, int32_t tsubli) {
   rc.closure.tshock = tshock;
   rc.closure.shock = rc.arrays.shock.first(tshock);
 }
+
+void put_back_statement_choice(run_context& rc, bool doig_keep) {
+  run_loop_state.doig_keep = doig_keep;
+  rc.statements.doig_keep = doig_keep;
+}
+
+void clear_zero_value_counts() { kvinc1.zdzval = kvinc1.ndzval = 0.0f; }
+
+void put_back_steps_memory(int64_t bytes) { mzmemwf.stepsmembig = std::max(mzmemwf.stepsmembig, bytes); }
 
 void put_back_subtotal_count(int32_t nsubto) { kvinc5.nsubto = nsubto; }
 

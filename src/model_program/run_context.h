@@ -141,6 +141,7 @@ struct run_context {
     int32_t totrow = 0, totcol = 0, mmnrow = 0, mmncol = 0, tbcol = 0, nsubto = 0, mmsbt = 0, mmcomp = 0;
     int32_t numcvc = 0, numbvc = 0;
     int32_t nmstsl = 0, dim1_mstsol = 0;
+    int32_t nsubtoac = 0;  // the subtotals of a model with complementarities (mzsubt1)
     std::span<const int32_t> mstsl, mstsl_held;
     bool usemstsolwk = false;  // the calculations' solutions are kept in a work file (mzmemwf)
   } system;
@@ -187,6 +188,35 @@ struct run_context {
     int32_t mbncol = 0, mmshk = 0;
     int64_t shock_capacity = 0;
   } arrays;
+
+  // What a pass's statements and their choice read beyond the pass and the method: the run
+  // has a preliminary pass (dopre), post-simulation passes 2 and 3 and those the run does
+  // (dopostsimpass1 .. 3), the Auxiliary files' units (axsun, axtun), the range tests of
+  // initial and updated values (inrtst, udrtst), levels values at the end (isfnlv), what
+  // the model does at all (writes, displays, assertions: pgdowr, pgdods, pgdoas) and of its
+  // own (its statement groups numigo, dodso, dowro, doaso), its updated coefficients
+  // (numucs), complementarities (pgdocp, numcp of them), a closure written (doclos), the
+  // extra actions (exsuse, on unit exsun), set elements read as the model compiler reads
+  // them (sertab), updates done (doud), low memory (lowmem), processor times reported
+  // (rcpu, rcpueachact for every action), and whether the statement choice of the
+  // previous pass stands (doig_keep).
+  struct statements_t {
+    bool dopre = true, postsimpass2 = false, postsimpass3 = false;
+    bool dopostsimpass1 = false, dopostsimpass2 = false, dopostsimpass3 = false;
+    int32_t axsun = 0, axtun = 0;
+    char inrtst = 'w', udrtst = 'b';
+    bool isfnlv = false;
+    bool pgdowr = false, pgdods = false, pgdoas = false;
+    int32_t numigo = 0;
+    bool dodso = false, dowro = false, doaso = false;
+    int32_t numucs = 0, numcp = 0;
+    bool pgdocp = false, doclos = false;
+    bool exsuse = false;
+    int32_t exsun = 0;
+    bool sertab = true, doud = false, lowmem = false;
+    bool rcpu = true, rcpueachact = false;
+    bool doig_keep = false;
+  } statements;
 
   // The debug options, element 0 unused.
   std::span<const bool> debg;
@@ -251,6 +281,17 @@ void put_back_shocks(const std::vector<float>& shock);
 // component list (tsubli), as the step's preparation leaves them, go to the run's records
 // and into rc.
 void put_back_step_shocks(run_context& rc, int32_t tshock, int32_t tsubli);
+
+// Whether the statement choice of this pass stands for the later passes of its
+// calculation (doig_keep), to the run's records and into rc.
+void put_back_statement_choice(run_context& rc, bool doig_keep);
+
+// The counts of zero values the statements of a pass find (kvinc1 zdzval, ndzval) start at 0.
+void clear_zero_value_counts();
+
+// The most the steps' own arrays have held (mzmemwf stepsmembig), raised to `bytes`, for
+// the memory report.
+void put_back_steps_memory(int64_t bytes);
 
 // The subtotals the Solution file holds (nsubto) go to the run's records at once.
 void put_back_subtotal_count(int32_t nsubto);

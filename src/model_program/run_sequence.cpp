@@ -337,31 +337,34 @@ void list_set_tables() {
   }
 }
 
-// The per-statement flags of the pass (mzrftd), unless the previous pass's choice stands.
-void choose_statements(const run_context& rc, std::string& errmes) {
+// The per-statement flags of the pass (mzrftd), unless the previous pass's choice stands;
+// whether this pass's choice stands for the later passes goes back at once.
+void choose_statements(run_context& rc, std::string& errmes) {
   const auto& at = rc.position;
-  auto& loops = run_loop_state;
-  const auto& files = run_files::record;
+  const auto& files = *rc.files;
+  const auto& counts = rc.statements;
   const bool prelim = at.prelim;
   if (at.isextp) return;
   const bool udc_pass = (at.udcpas && files.wrudc) || at.postsimpass1;
-  if (!udc_pass && !prelim && at.kstepa != 1 && loops.doig_keep) return;
+  if (!udc_pass && !prelim && at.kstepa != 1 && counts.doig_keep) return;
   if (at.kstepa == 1 && rc.method.usoebc) return;
-  if (!files.slcop && !files.wrcvl) loops.alluc1 = loops.alluc1 && model_run_flags.isfnlv;
-  loops.alluc2 = files.wrudc && at.udcpas;
-  const auto& counts = model_counts;
   statement_flags::pass_settings p;
+  // Every coefficient of the coefficient-value files wanted on the run's first pass (the
+  // pre-simulation ones: all without levels values at the end), every coefficient on the
+  // extra pass for updated values.
+  p.alluc1 = rc.pass.fstpas && (files.slcop || files.wrcvl || counts.isfnlv);
+  p.alluc2 = files.wrudc && at.udcpas;
   // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
   // pass, which builds sets and subsets only from what they need.
-  p.doalli = mzdebg::debg[mzdebg::do_all_reads_formulas] != 0 && !prelim;
-  p.print_doig = mzdebg::debg[mzdebg::print_doig];
+  p.doalli = rc.debg[mzdebg::do_all_reads_formulas] && !prelim;
+  p.print_doig = rc.debg[mzdebg::print_doig];
   p.prelim = prelim;
-  p.dopre = kvinc1.dopre;
-  p.postsimpass1 = psimmod1.postsimpass1;
-  p.postsimpass2 = psimmod1.postsimpass2;
-  p.postsimpass3 = psimmod1.postsimpass3;
-  p.axtun = mz_auxiliary_units.axtun;
-  p.inrtst = mzrcw2.inrtst;
+  p.dopre = counts.dopre;
+  p.postsimpass1 = at.postsimpass1;
+  p.postsimpass2 = counts.postsimpass2;
+  p.postsimpass3 = counts.postsimpass3;
+  p.axtun = counts.axtun;
+  p.inrtst = counts.inrtst;
   p.kstep = at.kstep;
   p.kmstsl = at.kmstsl;
   p.ksint = at.ksint;
@@ -372,33 +375,31 @@ void choose_statements(const run_context& rc, std::string& errmes) {
   p.wtalls = rc.method.wtalls;
   p.dsalls = rc.method.dsalls;
   p.pgdsim = rc.method.pgdsim;
-  p.doeq = counts.pgdoeq;
+  p.doeq = rc.method.doeq;
   p.numigo = counts.numigo;
   p.dodso = counts.dodso;
   p.dowro = counts.dowro;
   p.doaso = counts.doaso;
-  p.alluc1 = loops.alluc1;
-  p.alluc2 = loops.alluc2;
   p.numucs = counts.numucs;
   p.slcasc = true;
   p.dolev = rc.method.dolev;
   statement_flags::mzrftd(p, errmes);
   if (!prelim && at.kstepa != 1)
-    loops.doig_keep = option_phase_results.pgdocp || (!rc.method.usenwt && !newtrptlog.rnwterrend);
+    put_back_statement_choice(rc, counts.pgdocp || (!rc.method.usenwt && !rc.newton.rnwterrend));
 }
 
 // The extra actions of the Command file, read back from the EXS file.
-void run_extra_actions(std::string& errmes) {
-  if (!model_run_flags.exsuse) return;
+void run_extra_actions(const run_context& rc, std::string& errmes) {
+  const auto& st = rc.statements;
+  if (!st.exsuse) return;
   std::string lsactp = "??";
   int32_t lsacno = -4;
   exs_file::read_actions(
-      mz_auxiliary_units.exsun,
+      st.exsun,
       [&](std::string_view actp, int32_t igno) {
         lsactp = "??";
         lsacno = -4;
-        mzdeac(this_model().caller, actp, igno, model_counts.lowmem, main_settings.sertab, model_run_flags.doud,
-               lsactp, lsacno, errmes);
+        mzdeac(this_model().caller, actp, igno, st.lowmem, st.sertab, st.doud, lsactp, lsacno, errmes);
       },
       errmes);
 }
@@ -413,15 +414,15 @@ void run_statements(const run_context& rc, std::string& errmes) {
   args.kstepa = rc.position.kstepa;
   args.autacc = rc.method.autacc;
   args.silen = rc.method.silen;
-  args.minsil = run_files::record.accuracy.minsil;
-  args.minsfl = run_files::record.accuracy.minsfl;
-  args.udrtst = mzrcw2.udrtst;
-  args.inrtst = mzrcw2.inrtst;
-  args.sertab = main_settings.sertab;
-  args.doud = model_run_flags.doud;
+  args.minsil = rc.files->accuracy.minsil;
+  args.minsfl = rc.files->accuracy.minsfl;
+  args.udrtst = rc.statements.udrtst;
+  args.inrtst = rc.statements.inrtst;
+  args.sertab = rc.statements.sertab;
+  args.doud = rc.statements.doud;
   args.fstpas = rc.pass.fstpas;
   for (const auto routine : run_services.statements) routine(args, errmes);
-  run_extra_actions(errmes);
+  run_extra_actions(rc, errmes);
   if (rc.method.doeq && rc.pass.fstpas && !run_loop_state.szendn)
     stops::stop(stops::routine{rname}, errmes, "E-Expect SZENDN  true", termination::error_class::program);
   qd_callinfo::callinfo_pop(trace_name);
@@ -430,18 +431,18 @@ void run_statements(const run_context& rc, std::string& errmes) {
 // One instalment of the coefficient-value file acttp at this pass; cpdoac: the accurate
 // complementarity run is in progress (it writes no second copy of the SLC file).
 void write_values_file(const run_context& rc, std::string_view acttp, std::string_view stssact, std::string& errmes,
-                       bool cpdoac = cplog1.cpdoac) {
+                       bool cpdoac) {
   coefficient_values_file::write_request rq{.cpdoac = cpdoac};
   rq.stssact = stssact;
   rq.acttp = acttp;
   rq.kmstsl = rc.position.kmstsl;
-  rq.numucs = model_counts.numucs;
+  rq.numucs = rc.statements.numucs;
   rq.echo1 = rc.pass.echo1;
   rq.fstpas = rc.pass.fstpas;
-  rq.numcp = model_counts.numcp;
+  rq.numcp = rc.statements.numcp;
   rq.slcasc = true;
-  rq.dopostsimpass1 = psimmod1.dopostsimpass1;
-  rq.dopostsimpass3 = psimmod1.dopostsimpass3;
+  rq.dopostsimpass1 = rc.statements.dopostsimpass1;
+  rq.dopostsimpass3 = rc.statements.dopostsimpass3;
   coefficient_values_file::mzwacv(rq, errmes);
 }
 
@@ -449,41 +450,44 @@ void write_values_file(const run_context& rc, std::string_view acttp, std::strin
 // sets block and is closed, the UDC file the values at the final data and is closed, the
 // AVC file its description and then the averages of the SLC and UDC values.
 void write_post_simulation_values(const run_context& rc, std::string& errmes) {
-  const auto& files = run_files::record;
+  const auto& files = *rc.files;
+  const auto& st = rc.statements;
+  const bool cpdoac = rc.complementarity.cpdoac;
   if (!files.wrslc && !files.wrcvl && !files.wrudc) return;
   // After the accurate run of a model with complementarities the SLC file the approximate
   // run wrote is completed too (else it would lack its sets block).
   if (files.wrslc)
-    write_values_file(rc, "slc", !psimmod1.dopostsimpass1 ? "all" : (psimmod1.dopostsimpass3 ? "none" : "juststss"),
-                      errmes, false);
-  const std::string_view udc_sets = psimmod1.dopostsimpass2 ? "notstss" : "all";
-  if (files.wrudc) write_values_file(rc, "udc", udc_sets, errmes);
-  if (files.wrslc && files.wrudc && files.wravc) write_values_file(rc, "avc", udc_sets, errmes);
-  if (files.wravc && !psimmod1.dopostsimpass3)
-    coefficient_values_file::mzwavc(files.udcfil, files.avcun, files.slcfil, model_counts.numucs, errmes);
+    write_values_file(rc, "slc", !st.dopostsimpass1 ? "all" : (st.dopostsimpass3 ? "none" : "juststss"), errmes,
+                      false);
+  const std::string_view udc_sets = st.dopostsimpass2 ? "notstss" : "all";
+  if (files.wrudc) write_values_file(rc, "udc", udc_sets, errmes, cpdoac);
+  if (files.wrslc && files.wrudc && files.wravc) write_values_file(rc, "avc", udc_sets, errmes, cpdoac);
+  if (files.wravc && !st.dopostsimpass3)
+    coefficient_values_file::mzwavc(files.udcfil, files.avcun, files.slcfil, st.numucs, errmes);
 }
 
 // What happens after the statements: the pass's data files closed, the reports, the
 // coefficient-value files, the range test.
 void pass_tail(const run_context& rc, std::string& errmes) {
   const auto& loops = run_loop_state;
-  const auto& files = run_files::record;
+  const auto& files = *rc.files;
+  const bool cpdoac = rc.complementarity.cpdoac;
   run_services.mzcdf('c', true, rc.position.ksint, errmes);
-  if (mzrun1.rcpueachact) action_timing::mzcpu1act("fm", 0.0, -1, 0, errmes);
+  if (rc.statements.rcpueachact) action_timing::mzcpu1act("fm", 0.0, -1, 0, errmes);
   float now = 0.0f;
   qdcpu(now, errmes);
-  if (mzpf1.rcpu) {
+  if (rc.statements.rcpu) {
     out("[CPU for reads, formulas etc is " + f12_2(now - loops.statements_cpu) + " seconds.]");
     qdrelaps("Elapsed time for reads, formulas etc is:", " ", " ", " ", loops.statements_start[0],
              loops.statements_start[1], loops.statements_start[2], errmes);
   }
   if ((files.wrslc || files.wrcvl || files.wrudc) && rc.pass.fstpas && rc.position.ksinta == 1)
-    write_values_file(rc, "slc", psimmod1.dopostsimpass1 ? "notstss" : "all", errmes);
+    write_values_file(rc, "slc", rc.statements.dopostsimpass1 ? "notstss" : "all", errmes, cpdoac);
   if (files.dumpcuvallsteps) mzdcuvalls("cs", errmes);
   if (rc.position.postsimpass1) write_post_simulation_values(rc, errmes);
   // The extra pass for updated coefficient values: the values computed from the updated
   // data to the calculation's temporary UDC file.
-  if (files.wrudc && rc.position.udcpas) write_values_file(rc, "udctmp", "all", errmes);
+  if (files.wrudc && rc.position.udcpas) write_values_file(rc, "udctmp", "all", errmes, cpdoac);
   if (!loops.args.ovok) {
     out("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
     stops::stop(stops::routine{rname}, errmes, "E-Coeff out of range", termination::error_class::user);
@@ -494,17 +498,19 @@ void pass_tail(const run_context& rc, std::string& errmes) {
 // the PNS file (zero columns before the first), when it is open.
 void carry_end_solutions(const run_context& rc, std::string& errmes) {
   // The approximate complementarity run that works the subtotals out does all of them.
-  if (option_phase_results.pgdocp && cplog1.cpdoap && cplog8.cpsubtotonapprox && mzsubt1.nsubtoac > 0 &&
-      kvinc5.nsubto != mzsubt1.nsubtoac)
+  const auto& sys = rc.system;
+  const auto& run = rc.complementarity;
+  const bool on_approximate = rc.statements.pgdocp && rc.method.cpsubtotonapprox;
+  if (on_approximate && run.cpdoap && sys.nsubtoac > 0 && sys.nsubto != sys.nsubtoac)
     stops::stop(stops::routine{rname}, errmes, "E-Expect NSUBTO=NSUBTOAC here", termination::error_class::program);
-  const auto& files = run_files::record;
+  const auto& files = *rc.files;
   if (!files.flags.pnsop) return;
   // The ENS file holds the subtotals of the run that works them out: the accurate run,
   // which works out none when the approximate run does, carries the approximate run's.
-  const bool approximate_subtotals = option_phase_results.pgdocp && cplog1.cpdoac && cplog8.cpsubtotonapprox;
-  mzceps(kvinc5.mbncol, kvinc5.pndsol.data(), files.ensun, files.pnsun, files.flags.ensop, files.flags.pnsop,
-         rc.system.tbcol, approximate_subtotals ? mzsubt1.nsubtoac : rc.system.nsubto, rc.method.autacc, false,
-         rc.position.ksint, errmes);
+  const bool approximate_subtotals = on_approximate && run.cpdoac;
+  mzceps(rc.arrays.mbncol, rc.arrays.pndsol.data(), files.ensun, files.pnsun, files.flags.ensop, files.flags.pnsop,
+         sys.tbcol, approximate_subtotals ? sys.nsubtoac : sys.nsubto, rc.method.autacc, false, rc.position.ksint,
+         errmes);
 }
 // What the head of a pass decides from where the run is: its first pass of the run, the
 // later passes, zero coefficients kept, echo, right-hand sides formed; and for a pass that
@@ -523,9 +529,9 @@ run_context::pass_t pass_settings(const run_context& rc) {
   // echoes its first step, a servant the first step of its calculation).
   if (at.prelim) pass.echo1 = true;
   else if (!method.pgdsim) pass.echo1 = method.echall;
-  else pass.echo1 = method.echall || (at.ksinta == 1 && at.kstepa == 1 && (at.kmstsl == 1 || mslave::isslave));
+  else pass.echo1 = method.echall || (at.ksinta == 1 && at.kstepa == 1 && (at.kmstsl == 1 || rc.servant.isslave));
   pass.fmrhsc = !((method.usoebc && at.ksint == 1) || (method.svef && at.first_step() && at.ksint == 1) ||
-                  mzdebg::debg[mzdebg::clear_fmrhsc] || !method.pgdsim);
+                  rc.debg[mzdebg::clear_fmrhsc] || !method.pgdsim);
   pass.data_from_files = false;
   if (at.isextp || (method.simulating() && rc.system.nmstsl == 1 && at.kmstsl == 2)) return pass;
   // A servant of a later subinterval holds no data of its start: its first step reads them.
@@ -590,7 +596,7 @@ void pass_heading(const run_context& rc, std::string& errmes) {
       debug_tail = " -- starting A PASS [mzkvcod3]";
     }
   }
-  if (mzdebg::debg[mzdebg::pass_start_times] && !debug_tail.empty()) {
+  if (rc.debg[mzdebg::pass_start_times] && !debug_tail.empty()) {
     std::string tmdate(40, ' ');
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + debug_tail);
@@ -600,7 +606,7 @@ void pass_heading(const run_context& rc, std::string& errmes) {
 // The extrapolation pass.
 void extrapolation_pass(const run_context& rc, std::string& errmes) {
   out("\\\\n ---> Beginning the extrapolation.");
-  if (mzdebg::debg[mzdebg::pass_start_times]) {
+  if (rc.debg[mzdebg::pass_start_times]) {
     std::string tmdate(40, ' ');
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
@@ -631,7 +637,7 @@ void earlier_run_pass(run_context& rc, std::string& errmes) {
     return;
   }
   earlier_run_files::read_bcv_values(errmes);
-  run_extra_actions(errmes);
+  run_extra_actions(rc, errmes);
   pass_tail(rc, errmes);
   if (rc.method.simulating()) simulation_steps::solve_step(run_loop_state.simulation, rc, errmes);
 }
@@ -641,26 +647,26 @@ void earlier_run_pass(run_context& rc, std::string& errmes) {
 void statements_pass(run_context& rc, std::string& errmes) {
   auto& loops = run_loop_state;
   const bool prelim = rc.position.prelim;
-  loops.alluc1 = rc.pass.fstpas;
   choose_statements(rc, errmes);
   std::string tempch(4, ' ');
-  posfil(mz_auxiliary_units.axsun, "BCBC", tempch, errmes);
+  const auto& st = rc.statements;
+  posfil(st.axsun, "BCBC", tempch, errmes);
   start_clock(loops.statements_cpu, loops.statements_start, errmes);
-  if (mzrun1.rcpueachact) {
+  if (st.rcpueachact) {
     auto& times = wnmzcom1::tables.fmcputime;
     std::fill(times.data().begin(), times.data().end(), 0.0f);
   }
-  kvinc1.zdzval = kvinc1.ndzval = 0.0f;
+  clear_zero_value_counts();
   // The last write to a new file before the simulation (its answers are not read later).
-  if (rc.pass.fstpas && (rc.method.doeq || model_run_flags.doclos)) {
+  if (rc.pass.fstpas && (rc.method.doeq || st.doclos)) {
     std::string shactp(2, ' ');
     int32_t shacno = 0;
     bool noxssw = false;
-    statement_flags::mzlssw(model_counts.numigo, false, shactp, shacno, noxssw);
-    statement_flags::mzlssw(model_counts.numigo, model_run_flags.isfnlv, shactp, shacno, noxssw);
+    statement_flags::mzlssw(st.numigo, false, shactp, shacno, noxssw);
+    statement_flags::mzlssw(st.numigo, st.isfnlv, shactp, shacno, noxssw);
   }
   // A servant's preliminary pass runs no statements: its sets are its master's (set file).
-  if (!(prelim && mslave::isslave && rc.method.simulating())) run_statements(rc, errmes);
+  if (!(prelim && rc.servant.isslave && rc.method.simulating())) run_statements(rc, errmes);
   pass_tail(rc, errmes);
   if (!prelim) {
     // The extra pass for updated coefficient values (debug option 161) takes no step.
@@ -675,7 +681,7 @@ void statements_pass(run_context& rc, std::string& errmes) {
     return;
   }
   servant_loops::end_of_servant_preliminary_pass(errmes);
-  if (end_of_preliminary_pass(errmes) && option_phase_results.pgdocp)
+  if (end_of_preliminary_pass(errmes) && st.pgdocp)
     complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
 }
 
@@ -690,7 +696,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   // A servant told to stop by its master ends its simulation here; a master's broken-off
   // subinterval its passes.
   if (servant_loops::ended() || servant_loops::subinterval_given_up()) return;
-  if (at.kstepa == 1 && loops.repmastservelapsed && !mslave::isslave)
+  if (at.kstepa == 1 && loops.repmastservelapsed && !rc.servant.isslave)
     qdielaps(loops.step1_start[0], loops.step1_start[1], loops.step1_start[2], errmes);
   if (prelim) {
     if (!method.usoebc) run_services.mzbpre(errmes);
@@ -700,14 +706,13 @@ void one_pass(run_context& rc, std::string& errmes) {
     kvinc8::allcow("p", 1, errmes);
   }
   // The EWK work file is rewound on the passes of a subinterval under automatic accuracy.
-  if (loops.ewk_rewind && (prelim || at.first_step()) && run_files::record.flags.ewkop)
-    qdrew(run_files::record.ewkun, errmes);
+  if (loops.ewk_rewind && (prelim || at.first_step()) && rc.files->flags.ewkop) qdrew(rc.files->ewkun, errmes);
   if (!prelim && !at.first_step()) loops.ewk_rewind = false;
   pass_heading(rc, errmes);
   start_clock(loops.pass_cpu, loops.pass_start, errmes);
 
   rc.pass = pass_settings(rc);
-  if (mzdebg::debg[mzdebg::list_set_tables] && rc.pass.fstpas) list_set_tables();
+  if (rc.debg[mzdebg::list_set_tables] && rc.pass.fstpas) list_set_tables();
   // The state changes of complementarities move on a step; Newton's method decides the pass.
   complementarity_run states = rc.complementarity;
   if (at.kstepa > 1) states.cpstatechprevstep = states.cpstatechthisstep;
@@ -732,8 +737,9 @@ void one_pass(run_context& rc, std::string& errmes) {
   }
   // The Newton variable is in the equations' system with Newton's method and on a pass
   // that reports the Newton errors.
-  if (delnewtl.delnewtl && !prelim && delnewtl.delnewti <= wnmzcom1::tables.smnd.size())
-    wnmzcom1::tables.smnd.set(delnewtl.delnewti, method.usenwt || newton_reports::reports_on_pass(rc) ? "y" : "n");
+  const auto& newton = rc.newton;
+  if (newton.delnewtl && !prelim && newton.delnewti <= static_cast<int64_t>(rc.variables.smnd.size()))
+    rc.variables.smnd[model_tables::at(newton.delnewti)] = method.usenwt || newton_reports::reports_on_pass(rc) ? "y" : "n";
   // From here on the statements and the routines below read the pass's settings.
   put_back(rc);
   // Pass 0 and the first step draw the same random numbers.
@@ -767,7 +773,7 @@ void one_pass(run_context& rc, std::string& errmes) {
     case pass_kind::statements: statements_pass(rc, errmes); break;
   }
   // The memory report counts the most the steps' own arrays have held.
-  mzmemwf.stepsmembig = std::max(mzmemwf.stepsmembig, simulation_steps::held_bytes(loops.simulation));
+  put_back_steps_memory(simulation_steps::held_bytes(loops.simulation));
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ struct run_loop_state_t {
   int32_t nwensalloksubint = 0;  // warnings of equations not well satisfied in subintervals not redone
   bool ewk_rewind = false;       // rewind the EWK work file in this subinterval
   bool doig_keep = false;        // the statement choice of the previous pass stands
-  bool alluc1 = false, alluc2 = false;  // every coefficient statement wanted (coefficient-value files)
   bool repmastservelapsed = true;       // report the elapsed time of the calculations
   bool extra_pass_done = false;         // debug option 161: the extra pass of this calculation has run
   bool szendn = false;                  // the end of pass 0 has laid out the system of the equations
