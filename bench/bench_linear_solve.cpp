@@ -43,6 +43,7 @@
 #include "core/unit_io.h"
 #include "linear_solve/pass_driver.h"
 #include "lu_ours.h"
+#include "model_program/run_context.h"
 #include "sage_sizes.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/mzmnz.h"
@@ -204,10 +205,11 @@ double time_step(sage_case& c, bool scaled) {
   ::m_ma50flo.attempt_reuse = false;
   ma48mod::ma48mod_vars.reset();
   const linear_solve::pass_request request;
+  const linear_solve::pass_run run = run_context_of_run().pass_run();
   linear_solve::pass_carry carry;
   carry.scaleq = scaled;
   c.errmes.assign(70, ' ');
-  const double t = seconds_of([&] { linear_solve::mzsim_opt(request, carry, c.errmes); });
+  const double t = seconds_of([&] { linear_solve::mzsim_opt(request, run, carry, c.errmes); });
   check_errmes(c.errmes, "the pass");
   return t;
 }
