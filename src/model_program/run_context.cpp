@@ -13,6 +13,7 @@
 #include "core/mzdebg.h"
 #include "core/qd_checks.h"
 #include "core/stops.h"
+#include "linear_solve/driver_records.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
@@ -21,6 +22,7 @@
 #include "model_tables/wnmzcom1.h"
 #include "simulation/homogeneity_test.h"
 #include "simulation/simulation_arrays.h"
+#include "sparse_lu/mzmnz.h"
 
 namespace {
 
@@ -247,7 +249,7 @@ run_context run_context_of_run() {
 
   rc.debg = mzdebg::debg;
   rc.files = &run_files::record;
-  rc.servant = {mslave_roles.ismaster, mslave::isslave, mslave::thisslavekmstsl, mslave::thisslaveksint};
+  rc.servant = servant_part_of_run();
 
   auto& closure = rc.closure;
   closure.cvcncp = column_view<const int32_t>(kvinc1.cvcncp).first(kvinc1.numcvc);
@@ -452,4 +454,47 @@ void put_back_calculation_columns(int32_t k, std::span<const std::span<const flo
   if (in_work_file) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
 }
 
-void put_back_analysis_order(const ma48mod::ma48mod_t& order) { ma48mod::ma48mod_vars = order; }
+run_context::servant_t servant_part_of_run() {
+  return {mslave_roles.ismaster,
+          mslave::isslave,
+          mslave::thisslavekmstsl,
+          mslave::thisslaveksint,
+          mslave::dokmstslbyslave,
+          !(option_phase_results.pgdocp && cplog1.cpdoap),
+          model_counts.numcp > 0,
+          run_loop_state.repmastservelapsed};
+}
+
+first_step_lu first_step_lu_of_run() {
+  const auto& workspace = mzmnz::mzmnz_vars;
+  return {workspace.eqnz, {workspace.mmnz, workspace.mmnz1, workspace.mmnz2}, mzpiv2lh2.piv2lh2valid,
+          ma48mod::ma48mod_vars};
+}
+
+void put_back_first_step_lu(bool piv2lh2valid, const ma48mod::ma48mod_t& order) {
+  mzpiv2lh2.piv2lh2valid = piv2lh2valid;
+  ma48mod::ma48mod_vars = order;
+}
+
+std::span<const float> calculation_results_of_run(int32_t k) {
+  const auto all = std::span<const float>(kvinc5.mstsol.data());
+  const auto block = (static_cast<size_t>(std::max(k, 1)) - 1) * (static_cast<size_t>(std::max(kvinc5.mmsbt, 0)) + 1) *
+                     static_cast<size_t>(std::max(kvinc5.dim1_mstsol, 0));
+  return block < all.size() ? all.subspan(block) : std::span<const float>();
+}
+
+bool reads_text_data_of_run() {
+  const auto& tables = wnmzcom1::tables;
+  bool text_data = false;
+  for (int32_t i = 1; i <= tables.numfl; ++i) {
+    const std::string_view type = fixed_field::rtrim(tables.fltyp(i));
+    text_data = text_data || (tables.flsm(i) && (type == "old" || type == "wuv") && tables.flfm(i)[0] != 'h');
+  }
+  return text_data;
+}
+
+void put_back_subinterval_fractions(double sidone, double silen, double sitot) {
+  run_loop_state.sidone = sidone;
+  run_loop_state.silen = silen;
+  run_loop_state.sitot = sitot;
+}

@@ -8,6 +8,7 @@
 // records through its context, never directly.
 // Every routine here stops on failure.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -225,10 +226,15 @@ struct run_context {
   const run_files::record_t* files = nullptr;
 
   // This run's part in a run with servants: a master, or a servant of calculation kmstsl
-  // in subinterval ksint (mslave).
+  // in subinterval ksint; for a master the calculations its servants do (by_servant,
+  // entry k - 1 for calculation k). Whether the calculations are shared now (not in the
+  // approximate complementarity run, which the master does alone), whether the model has
+  // complementarities, and whether the elapsed times of the calculations are reported.
   struct servant_t {
     bool ismaster = false, isslave = false;
     int32_t kmstsl = 0, ksint = 0;
+    std::array<bool, 3> by_servant{};
+    bool shared = true, complementarities = false, report_elapsed = true;
   } servant;
 
   // Where the model's complementarity runs are.
@@ -319,6 +325,33 @@ void put_back(const run_context& rc);
 void put_back_calculation_columns(int32_t k, std::span<const std::span<const float>> columns, bool debg123,
                                   stops::routine who, std::string& errmes);
 
-// The saved order of an analysis of the LU (ma48mod: matching, block order and starts),
-// which the next analysis starts from, put back.
-void put_back_analysis_order(const ma48mod::ma48mod_t& order);
+// This run's part in a run with servants as the run's records hold it now (the loops'
+// branches read it at their counters; the steps through their context).
+run_context::servant_t servant_part_of_run();
+
+// What the LU's first factorisation of a step left, read after the step for the servants
+// the master starts: the left-hand side's entries (lhsnz1), the workspace's sizes (mmnz,
+// mmnz1, mmnz2), whether the pivots of a previous left-hand side are valid (mzpiv2lh2) and
+// the saved order of its analysis (ma48mod: matching, block order and starts).
+struct first_step_lu {
+  int32_t lhsnz1 = 0;
+  std::array<int32_t, 3> nzbg{};
+  bool piv2lh2valid = false;
+  ma48mod::ma48mod_t order;
+};
+first_step_lu first_step_lu_of_run();
+// What a servant takes of its master's: the validity of the previous pivots and the saved
+// order, which its next factorisation starts from.
+void put_back_first_step_lu(bool piv2lh2valid, const ma48mod::ma48mod_t& order);
+
+// The results of calculation k in the run's multi-step solutions (kvinc5 mstsol): its
+// block, the total's column first; as much of it as mstsol holds.
+std::span<const float> calculation_results_of_run(int32_t k);
+
+// Whether the model reads data from a file that is not a header-array file (an old or
+// updated file whose format is not "h").
+bool reads_text_data_of_run();
+
+// The fractions of the simulation (done before this subinterval, its length, done at its
+// end) go to the run's records at once: the loops and the steps that follow read them.
+void put_back_subinterval_fractions(double sidone, double silen, double sitot);

@@ -611,7 +611,7 @@ void extrapolation_pass(const run_context& rc, std::string& errmes) {
     qdtdc(tmdate, errmes);
     out(std::string(fixed_field::trim(tmdate)) + " -- starting EXTRAPOLATION [mzkvcod4]");
   }
-  servant_loops::before_extrapolation(run_loop_state.simulation, errmes);
+  servant_loops::before_extrapolation(run_loop_state.simulation, rc, errmes);
   if (!servant_loops::subinterval_given_up()) simulation_steps::extrapolate(run_loop_state.simulation, rc, errmes);
 }
 
@@ -677,10 +677,10 @@ void statements_pass(run_context& rc, std::string& errmes) {
     }
     simulation_steps::solve_step(loops.simulation, rc, errmes);
     complementarity_runs::after_step(loops.complementarity, loops.simulation, rc, errmes);
-    if (rc.position.first_step()) servant_loops::after_first_step(loops.simulation, errmes);
+    if (rc.position.first_step()) servant_loops::after_first_step(loops.simulation, rc, errmes);
     return;
   }
-  servant_loops::end_of_servant_preliminary_pass(errmes);
+  servant_loops::end_of_servant_preliminary_pass(rc, errmes);
   if (end_of_preliminary_pass(errmes) && st.pgdocp)
     complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
 }
@@ -692,7 +692,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   const auto& method = rc.method;
   auto& loops = run_loop_state;
   const bool prelim = at.prelim;
-  servant_loops::pass_start(errmes);
+  servant_loops::pass_start(rc, errmes);
   // A servant told to stop by its master ends its simulation here; a master's broken-off
   // subinterval its passes.
   if (servant_loops::ended() || servant_loops::subinterval_given_up()) return;
@@ -829,7 +829,7 @@ bool subinterval_head(std::string& errmes) {
     run_loop_state.ewk_rewind = !(mzdebg::debg[mzdebg::older_scaling] || (mzrun1.ksint == 1 && main_settings.svef));
   }
   ++mzrun1.ksinta;
-  if (!servant_loops::servant_subinterval()) return false;
+  if (!servant_loops::servant_subinterval(mzrun1.ksint)) return false;
   if (mzrcw1.autacc) {
     // The single-precision constant 0.9999995, compared in double precision.
     if (run_loop_state.sitot >= static_cast<double>(0.9999995f)) {
@@ -868,12 +868,12 @@ void calculation(std::string& errmes) {
   run_loop_state.extra_pass_done = false;
   run_loop_state.newton_left = 0;
   // A master passes over the calculations its servants do.
-  if (!servant_loops::does_calculation(mzrun1.kmstsl)) return;
+  if (!servant_loops::does_calculation(mzrun1.kmstsl, mzrun1.ksint)) return;
   for (;;) {
     pass_head();
-    // A servant passes over the rest of a subinterval before its own.
-    if (servant_loops::skips_rest_of_subinterval(errmes)) return;
     run_context rc = run_context_of_run();
+    // A servant passes over the rest of a subinterval before its own.
+    if (servant_loops::skips_rest_of_subinterval(rc, errmes)) return;
     one_pass(rc, errmes);
     if (servant_loops::ended() || servant_loops::subinterval_given_up() ||
         servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa))
@@ -902,8 +902,9 @@ void calculation(std::string& errmes) {
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
     if (mzrun1.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(mzrun1.kmstsl)) {
-      simulation_steps::end_of_calculation(run_loop_state.simulation, run_context_of_run(), errmes);
-      if (servant_loops::servant_finished(run_loop_state.simulation, errmes)) return;
+      const run_context at_end = run_context_of_run();
+      simulation_steps::end_of_calculation(run_loop_state.simulation, at_end, errmes);
+      if (servant_loops::servant_finished(run_loop_state.simulation, at_end, errmes)) return;
     }
     if (run_loop_state.repmastservelapsed && !mslave::isslave)
       qdrelaps(mslave_roles.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "

@@ -20,10 +20,8 @@
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/terminal_input.h"
-#include "linear_solve/driver_records.h"
 #include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
-#include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
@@ -33,13 +31,9 @@
 #include "servants/launcher.h"
 #include "servants/master_side.h"
 #include "servants/servant_files.h"
-#include "servants/servant_results.h"
 #include "servants/servant_side.h"
 #include "simulation/run_files.h"
-#include "simulation/simulation_arrays.h"
 #include "simulation/step_shocks.h"
-#include "sparse_lu/analysis.h"
-#include "sparse_lu/mzmnz.h"
 
 namespace servant_loops {
 
@@ -68,40 +62,35 @@ const state_registry::registrar reg{state_registry::rank::model_program, "servan
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 using model_tables::at;
 
-bool is_master() { return mslave_roles.ismaster; }
-
-// Whether the calculations are shared now: a model with complementarities shares those of
-// its accurate run; its approximate run, which the master does alone, is not shared. (A
-// servant does no complementarity run.)
-bool sharing_now() { return !(option_phase_results.pgdocp && cplog1.cpdoap); }
-
 // Whether this servant's master handed it the first step of its calculation (on a job
-// file a master wrote after its first step).
-bool master_handed_first_step(std::string& errmes) {
-  return sharing_now() && job_has_first_step(errmes);
+// file a master wrote after its first step), when the calculations are shared now (a model
+// with complementarities shares those of its accurate run; its approximate run, which the
+// master does alone, is not shared).
+bool master_handed_first_step(const run_context::servant_t& part, std::string& errmes) {
+  return part.shared && job_has_first_step(errmes);
 }
 
 // A master starts its servants after its first step (of its accurate complementarity run,
 // with complementarities), which solves the first steps of all calculations: each servant
 // takes that step's data, its solution of the servant's calculation and the pivots instead
 // of computing and factorising again; in the accurate run also its closure.
-first_step_handover handover_of(const simulation_steps::state& s, std::string& errmes) {
+first_step_handover handover_of(const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   first_step_handover h;
-  h.ksint = mzrun1.ksint;
-  h.ksinta = mzrun1.ksinta;
-  h.sidone = run_loop_state.sidone;
-  h.silen = run_loop_state.silen;
-  h.sitot = run_loop_state.sitot;
-  h.cpdoac = cplog1.cpdoac;
+  h.ksint = rc.position.ksint;
+  h.ksinta = rc.position.ksinta;
+  h.sidone = rc.method.sidone;
+  h.silen = rc.method.silen;
+  h.sitot = rc.method.sitot;
+  h.cpdoac = rc.method.cpdoac;
   if (h.cpdoac) complementarity_runs::closure_states(h.exogenous, h.shocked, errmes);
-  const auto& workspace = mzmnz::mzmnz_vars;
-  h.lhsnz1 = workspace.eqnz;
-  h.nzbg = {workspace.mmnz, workspace.mmnz1, workspace.mmnz2};
+  first_step_lu lu = first_step_lu_of_run();
+  h.lhsnz1 = lu.lhsnz1;
+  h.nzbg = lu.nzbg;
   h.use48 = s.carry.use48;
-  h.piv2lh2valid = mzpiv2lh2.piv2lh2valid;
+  h.piv2lh2valid = lu.piv2lh2valid;
   h.pivots.pivs = s.start_pivots;
   h.pivots.attempt_reuse = s.start_reuse;
-  h.pivots.order = ma48mod::ma48mod_vars;
+  h.pivots.order = std::move(lu.order);
   return h;
 }
 
@@ -129,7 +118,7 @@ void servant_choices(std::string& errmes) {
     psimmod1.dopostsimpass1 = job.masterdopostsimpass1;
     return;
   }
-  if (!is_master()) return;
+  if (!mslave_roles.ismaster) return;
   if (mzrun1.usoebc)
     stops::stop(stops::routine{rname}, errmes, "E-Cannot be a master since are using existing EQ/BCV files",
                 error_class::user);
@@ -169,7 +158,10 @@ void servant_choices(std::string& errmes) {
     mslave_roles.ismaster = false;
     return;
   }
-  master_plan_servants(kvinc5.nmstsl, std::string(fixed_field::rtrim(run_files::record.slnfil)), errmes);
+  master_plan_servants({kvinc5.nmstsl, mslave_roles.numberslaves,
+                        mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0,
+                        std::string(fixed_field::rtrim(run_files::record.slnfil))},
+                       errmes);
 }
 
 namespace {
@@ -179,21 +171,15 @@ namespace {
 // master's files only for header-array data files, and the start of the subinterval is
 // all it takes of the ones before (no state of complementarities, no Newton errors from
 // the start of the simulation, no subintervals found as the run goes).
-std::string why_no_later_subinterval() {
-  const auto& tables = wnmzcom1::tables;
-  bool text_data = false;
-  for (int32_t i = 1; i <= tables.numfl; ++i) {
-    const std::string_view type = fixed_field::rtrim(tables.fltyp(i));
-    text_data = text_data || (tables.flsm(i) && (type == "old" || type == "wuv") && tables.flfm(i)[0] != 'h');
-  }
+std::string why_no_later_subinterval(const run_context& rc) {
   const struct {
     bool holds;
     const char* why;
   } reasons[] = {
-      {mzrcw1.autacc, "uses automatic accuracy"},
-      {model_counts.numcp > 0, "has complementarities"},
-      {main_settings.usenwt, "uses Newton's method"},
-      {text_data, "reads data from a file that is not a header-array file"},
+      {rc.method.autacc, "uses automatic accuracy"},
+      {rc.servant.complementarities, "has complementarities"},
+      {rc.method.usenwt, "uses Newton's method"},
+      {reads_text_data_of_run(), "reads data from a file that is not a header-array file"},
   };
   for (const auto& r : reasons)
     if (r.holds) return r.why;
@@ -202,34 +188,35 @@ std::string why_no_later_subinterval() {
 
 }  // namespace
 
-void end_of_servant_preliminary_pass(std::string& errmes) {
-  if (!mslave::isslave || !kvinc1.pgdsim) return;
+void end_of_servant_preliminary_pass(const run_context& rc, std::string& errmes) {
+  const auto& part = rc.servant;
+  if (!part.isslave || !rc.method.pgdsim) return;
   mzrssl(errmes);
   // A master that started its servants after its first step wrote that step's values
   // (a job file or SLC file written by hand may not hold them).
-  const bool handed = master_handed_first_step(errmes);
-  servant_loop_state.first_step_values = handed && has_first_step_values(run_files::record.slcun, errmes);
+  const bool handed = master_handed_first_step(part, errmes);
+  servant_loop_state.first_step_values = handed && has_first_step_values(rc.files->slcun, errmes);
   // Without them a servant of a later subinterval reads the data at its start from their
   // files, where its master's run leaves them only in some simulations.
-  if (mslave::thisslaveksint > 1 && !servant_loop_state.first_step_values) {
-    if (const std::string why = why_no_later_subinterval(); !why.empty()) {
-      out("\\\\n %% A servant cannot do only subinterval " + std::to_string(mslave::thisslaveksint) +
+  if (part.ksint > 1 && !servant_loop_state.first_step_values) {
+    if (const std::string why = why_no_later_subinterval(rc); !why.empty()) {
+      out("\\\\n %% A servant cannot do only subinterval " + std::to_string(part.ksint) +
           " of a simulation that " + why + ".");
       stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
     }
   }
   // A servant of a model with complementarities does a calculation of its master's
   // accurate run, whose closure only the master's first step of that run gives.
-  if (model_counts.numcp > 0 && !handed) {
+  if (part.complementarities && !handed) {
     out("\\\\n %% A servant of a model with complementarities needs the first step of its master's\\\\n   "
         "accurate run, which its job file does not hold.");
     stops::stop(stops::routine{rname}, errmes, "E-Servant job lacks the master's first step", error_class::user);
   }
 }
 
-void after_first_step(const simulation_steps::state& s, std::string& errmes) {
-  if (!is_master() || !sharing_now()) return;
-  const first_step_handover h = handover_of(s, errmes);
+void after_first_step(const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  if (!rc.servant.ismaster || !rc.servant.shared) return;
+  const first_step_handover h = handover_of(s, rc, errmes);
   launch_servants(this_model().prognv, h, errmes);
 }
 
@@ -256,17 +243,20 @@ void take_accurate_run_closure(simulation_steps::state& s, const run_context& rc
 
 bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
   return rc.servant.isslave && rc.servant.kmstsl > 1 && !servant_loop_state.first_step_values &&
-         rc.position.first_step() && rc.position.ksint == rc.servant.ksint && master_handed_first_step(errmes);
+         rc.position.first_step() && rc.position.ksint == rc.servant.ksint && master_handed_first_step(rc.servant, errmes);
 }
 
 void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
   servant_job job;
   job.totrow = rc.system.totrow;
+  job.nsubto = rc.system.nsubto;
+  job.cumcol = rc.arrays.cumcol.data();
+  job.mmnrow = rc.system.mmnrow;
   mzrjsl("rest", job, errmes);
   if (job.mastercpdoac) take_accurate_run_closure(s, rc, errmes);
   // The first-step solution of this servant's calculation, where the first pass of its
   // calculation takes it from: the first step's solution columns, total then each subtotal.
-  const std::span<const float> cumcol = rc.arrays.cumcol.data();
+  const std::span<const float> cumcol = job.cumcol;
   const auto rows = static_cast<size_t>(std::max(rc.system.totrow, 0));
   const auto mmnrow = static_cast<size_t>(std::max(rc.system.mmnrow, 0));
   std::vector<std::span<const float>> columns;
@@ -278,22 +268,22 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
   }
   put_back_calculation_columns(rc.servant.kmstsl, columns, rc.debg[mzdebg::print_mstsol], stops::routine{rname},
                                errmes);
-  put_back_analysis_order(job.pivots.order);
+  put_back_first_step_lu(job.piv2lh2valid, job.pivots.order);
   s.carry.use48 = job.use48;
   simulation_steps::take_solved_first_step(s, rc, job.pivots.pivs, job.pivots.attempt_reuse, errmes);
   out(" [Servant takes the first step of its calculation from its master.]");
 }
 
 bool runs_no_statements_at_first_step(const run_context& rc) {
-  return mslave::isslave && servant_loop_state.first_step_values && !rc.position.prelim && rc.position.kstepa == 1 &&
-         rc.position.ksint == mslave::thisslaveksint;
+  return rc.servant.isslave && servant_loop_state.first_step_values && !rc.position.prelim &&
+         rc.position.kstepa == 1 && rc.position.ksint == rc.servant.ksint;
 }
 
 void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
-  if (rc.position.kmstsl != mslave::thisslavekmstsl)
+  if (rc.position.kmstsl != rc.servant.kmstsl)
     stops::stop(stops::routine{rname}, errmes, "E-Expect KMSTSL=ThisSlaveKMSTSL", error_class::program);
   // The data of the first step as the master's statements computed them.
-  take_first_step_values(run_files::record.slcun, errmes);
+  take_first_step_values(rc.files->slcun, errmes);
   // Its first-step solution and the pivots too; its step is then the simulation's step
   // from that solution, as in calculations 2 and 3 of the run alone (calculation 1 too,
   // under debug option 145).
@@ -320,17 +310,19 @@ void read_job(std::string& errmes) {
   servant_loop_state.sitot = job.sitot;
 }
 
-bool heads_subinterval(int32_t ksint) { return !mslave::isslave || ksint == mslave::thisslaveksint; }
+bool heads_subinterval(int32_t ksint) {
+  const auto part = servant_part_of_run();
+  return !part.isslave || ksint == part.ksint;
+}
 
-bool servant_subinterval() {
+bool servant_subinterval(int32_t ksint) {
   servant_loop_state.given_up = false;
-  if (!mslave::isslave) return true;
+  const auto part = servant_part_of_run();
+  if (!part.isslave) return true;
   servant_loop_state.skipping = false;
-  const int32_t ksint = mzrun1.ksint, own = mslave::thisslaveksint;
+  const int32_t own = part.ksint;
   if (ksint == own) {
-    run_loop_state.sidone = servant_loop_state.sidone;
-    run_loop_state.silen = servant_loop_state.silen;
-    run_loop_state.sitot = servant_loop_state.sitot;
+    put_back_subinterval_fractions(servant_loop_state.sidone, servant_loop_state.silen, servant_loop_state.sitot);
     return true;
   }
   // Subinterval 1 still has its preliminary pass, for the sets.
@@ -343,26 +335,31 @@ bool servant_subinterval() {
   return false;
 }
 
-bool skips_rest_of_subinterval(std::string& errmes) {
-  if (!mslave::isslave || kvinc1.prelim) return false;
-  if (mzrun1.ksint != mslave::thisslaveksint) {
-    out("Is a servant, only doing subinterval number " + std::to_string(mslave::thisslaveksint) +
-        ". So are skipping rest of subinterval number " + std::to_string(mzrun1.ksint) + ".");
+bool skips_rest_of_subinterval(const run_context& rc, std::string& errmes) {
+  const auto& part = rc.servant;
+  if (!part.isslave || rc.position.prelim) return false;
+  if (rc.position.ksint != part.ksint) {
+    out("Is a servant, only doing subinterval number " + std::to_string(part.ksint) +
+        ". So are skipping rest of subinterval number " + std::to_string(rc.position.ksint) + ".");
     servant_loop_state.skipping = true;
     return true;
   }
-  if (mzrun1.kmstsl > mslave::thisslavekmstsl)
+  if (rc.position.kmstsl > part.kmstsl)
     stops::stop(stops::routine{rname}, errmes, "E-Should not get here with servant program", error_class::program);
   return false;
 }
 
 bool skipping_subinterval() { return servant_loop_state.skipping; }
 
-bool starts_from_files(int32_t ksint) { return mslave::isslave && ksint > 1 && ksint == mslave::thisslaveksint; }
+bool starts_from_files(int32_t ksint) {
+  const auto part = servant_part_of_run();
+  return part.isslave && ksint > 1 && ksint == part.ksint;
+}
 
-void pass_start(std::string& errmes) {
-  if (mslave::isslave && mzdebg::debg[mzdebg::servant_pauses]) {
-    out("Is servant doing KMSTSL=" + std::to_string(mslave::thisslavekmstsl) + ". C/R to continue");
+void pass_start(const run_context& rc, std::string& errmes) {
+  const auto& part = rc.servant;
+  if (part.isslave && rc.debg[mzdebg::servant_pauses]) {
+    out("Is servant doing KMSTSL=" + std::to_string(part.kmstsl) + ". C/R to continue");
     std::string answer(80, ' ');
     qdincs(answer, errmes);
     bool stop = false;
@@ -371,47 +368,49 @@ void pass_start(std::string& errmes) {
     if (stop) servant_loop_state.ended = true;
     return;
   }
-  if (!is_master()) return;
-  if (mzdebg::debg[mzdebg::servant_pauses]) {
+  if (!part.ismaster) return;
+  if (rc.debg[mzdebg::servant_pauses]) {
     out("Is master. C/R to continue");
     std::string answer(80, ' ');
     qdincs(answer, errmes);
   }
   master_stop_request rq;
-  mzmsse(kvinc5.nmstsl, mzrcw1.autacc, rq, errmes);
+  mzmsse(rc.system.nmstsl, rc.method.autacc, rq, errmes);
   // A servant has stopped: the others, told to stop, are waited for, and the subinterval
   // is broken off (the end of its passes follows).
   if (rq.mastermuststop) {
     master_stop_request waited;
-    mzmwsf(kvinc5.nmstsl, mzrcw1.autacc, run_loop_state.repmastservelapsed, waited, errmes);
+    mzmwsf(rc.system.nmstsl, rc.method.autacc, part.report_elapsed, waited, errmes);
     give_up_subinterval(rq, errmes);
   }
 }
 
-bool does_calculation(int32_t kmstsl) {
-  if (!sharing_now()) return true;
+bool does_calculation(int32_t kmstsl, int32_t ksint) {
+  const auto part = servant_part_of_run();
+  if (!part.shared) return true;
   // A servant given its master's first step does calculation 1 only for its preliminary
   // pass, in subinterval 1.
-  if (mslave::isslave)
-    return kmstsl == mslave::thisslavekmstsl ||
-           (kmstsl == 1 && (mzrun1.ksint == 1 || !servant_loop_state.first_step_values));
-  if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
-  return !mslave::dokmstslbyslave[at(kmstsl)] || kmstsl == 1;
+  if (part.isslave)
+    return kmstsl == part.kmstsl || (kmstsl == 1 && (ksint == 1 || !servant_loop_state.first_step_values));
+  if (!part.ismaster || kmstsl < 1 || kmstsl > 3) return true;
+  return !part.by_servant[at(kmstsl)] || kmstsl == 1;
 }
 
 bool ends_calculation_early(int32_t kmstsl, int32_t kstepa) {
-  if (kmstsl != 1 || !sharing_now()) return false;
+  const auto part = servant_part_of_run();
+  if (kmstsl != 1 || !part.shared) return false;
   // A servant of a later calculation given its master's first step ends calculation 1
   // after the preliminary pass; otherwise after the first step, which it solves itself.
-  if (mslave::isslave) return mslave::thisslavekmstsl != 1 && (kstepa >= 1 || servant_loop_state.first_step_values);
-  return kstepa >= 1 && is_master() && mslave::dokmstslbyslave[0];
+  if (part.isslave) return part.kmstsl != 1 && (kstepa >= 1 || servant_loop_state.first_step_values);
+  return kstepa >= 1 && part.ismaster && part.by_servant[0];
 }
 
 bool keeps_results_of(int32_t kmstsl) {
-  if (!sharing_now()) return true;
-  if (mslave::isslave) return kmstsl == mslave::thisslavekmstsl;
-  if (!is_master() || kmstsl < 1 || kmstsl > 3) return true;
-  return !mslave::dokmstslbyslave[at(kmstsl)];
+  const auto part = servant_part_of_run();
+  if (!part.shared) return true;
+  if (part.isslave) return kmstsl == part.kmstsl;
+  if (!part.ismaster || kmstsl < 1 || kmstsl > 3) return true;
+  return !part.by_servant[at(kmstsl)];
 }
 
 namespace {
@@ -428,8 +427,8 @@ std::string servant_state_fault(const simulation_steps::state& s, int32_t k, con
     if (!std::isfinite(v)) return "its header \"MSTD\" holds a value that is not a number";
   const std::vector<float> mine =
       simulation_steps::kept_results(s, {pos.begin(), pos.begin() + static_cast<ptrdiff_t>(n)});
-  const int64_t first = int64_t{k - 1} * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
-  const auto theirs = std::span<const float>(kvinc5.mstsol.data()).subspan(static_cast<size_t>(first), mine.size());
+  const std::span<const float> theirs = calculation_results_of_run(k);
+  if (theirs.size() < mine.size()) return "its header \"MSTD\" does not give the results of its header \"MSTS\"";
   for (size_t p = 0; p < mine.size(); ++p) {
     const float a = mine[p], b = theirs[p];
     const bool agree = a == b || (std::isnan(a) && std::isnan(b)) ||
@@ -442,19 +441,19 @@ std::string servant_state_fault(const simulation_steps::state& s, int32_t k, con
 
 }  // namespace
 
-void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
-  if (!is_master() || !sharing_now()) return;
+void before_extrapolation(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  const auto& part = rc.servant;
+  if (!part.ismaster || !part.shared) return;
   master_stop_request rq;
-  mzmwsf(kvinc5.nmstsl, mzrcw1.autacc, run_loop_state.repmastservelapsed, rq, errmes);
+  mzmwsf(rc.system.nmstsl, rc.method.autacc, part.report_elapsed, rq, errmes);
   if (rq.mastermuststop) {
     give_up_subinterval(rq, errmes);
     return;
   }
-  for (int32_t k = 1; k <= std::min(kvinc5.nmstsl, 3); ++k) {
-    if (!mslave::dokmstslbyslave[at(k)]) continue;
-    mzrslo(k, mzrun1.ksint, model_counts.numcp, errmes);
+  for (int32_t k = 1; k <= std::min(rc.system.nmstsl, 3); ++k) {
+    if (!part.by_servant[at(k)]) continue;
     // The servant's state of its calculation, total and subtotals, as it reached it.
-    const std::vector<double>& pos = servant_results.positions[at(k)];
+    const std::vector<double> pos = mzrslo(k, rc.position.ksint, errmes);
     if (const std::string why = servant_state_fault(s, k, pos); !why.empty()) {
       say_servant_output_damaged(k, why);
       stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
@@ -467,23 +466,24 @@ void before_extrapolation(simulation_steps::state& s, std::string& errmes) {
   }
 }
 
-bool servant_finished(const simulation_steps::state& s, std::string& errmes) {
-  const int32_t k = mslave::thisslavekmstsl;
-  if (!mslave::isslave || mzrun1.kmstsl != k || !sharing_now()) return false;
+bool servant_finished(const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  const auto& part = rc.servant;
+  const int32_t k = part.kmstsl;
+  if (!part.isslave || rc.position.kmstsl != k || !part.shared) return false;
   std::vector<double> pos = s.calculation[at(k)];
   for (const auto& sub : s.subtotals)
     pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
-  servant_results.positions[at(k)] = std::move(pos);
-  mzwslo(model_counts.numcp, errmes);
-  run_loop_state.sidone = run_loop_state.sitot = 1.0;
+  mzwslo(pos, errmes);
+  put_back_subinterval_fractions(1.0, rc.method.silen, 1.0);
   servant_loop_state.ended = true;
   return true;
 }
 
 void remove_servant_folders(std::string& errmes) {
-  if (!is_master() || mzdebg::debg[mzdebg::keep_work_files]) return;
+  const auto part = servant_part_of_run();
+  if (!part.ismaster || mzdebg::debg[mzdebg::keep_work_files]) return;
   for (int32_t k = 1; k <= 3; ++k) {
-    if (!mslave::dokmstslbyslave[at(k)]) continue;
+    if (!part.by_servant[at(k)]) continue;
     mslave_methods::masterdeleteslaveworkfiles(k, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return;
   }

@@ -21,11 +21,11 @@ void servant_choices(std::string& errmes);
 // master's set file taken in place of its own. A servant of a later subinterval without
 // its master's first step, in a simulation whose later subintervals it cannot start from
 // its master's files, is refused.
-void end_of_servant_preliminary_pass(std::string& errmes);
+void end_of_servant_preliminary_pass(const run_context& rc, std::string& errmes);
 // After the first step of a master's shared calculations in every subinterval: the
 // servants' folders written, with the subinterval, the first step's data and results (and
 // the closure of the accurate complementarity run), and the servants started.
-void after_first_step(const simulation_steps::state& s, std::string& errmes);
+void after_first_step(const simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // Whether a servant of a later calculation takes its first step of calculation 1 from its
 // master: its subinterval, of a master that started it after its first step (its job file
 // holds that step's headers), its SLC file without that step's values.
@@ -51,11 +51,11 @@ bool heads_subinterval(int32_t ksint);
 // start) of a servant: the subinterval values of the job taken
 // at the subinterval it is to do. False when the subinterval is passed over at once (one
 // before the servant's, after the first, whose preliminary pass it does).
-bool servant_subinterval();
+bool servant_subinterval(int32_t ksint);
 // At the head of every pass but the preliminary pass of a servant: in a subinterval before
 // its own the rest of the subinterval is passed over (true); the next subinterval head
 // follows.
-bool skips_rest_of_subinterval(std::string& errmes);
+bool skips_rest_of_subinterval(const run_context& rc, std::string& errmes);
 // Whether a servant is passing over the rest of the current subinterval.
 bool skipping_subinterval();
 // Whether the first step of subinterval ksint reads the data at its start from their
@@ -63,12 +63,12 @@ bool skipping_subinterval();
 bool starts_from_files(int32_t ksint);
 // At the start of every pass (before its heading): the master's stop test; a stop
 // request breaks the subinterval off.
-void pass_start(std::string& errmes);
-// Whether this run does the passes of calculation kmstsl itself: a master passes over the
-// calculations of its servants; a servant does its own and the preliminary pass and first
-// step of calculation 1 (which read the data; they solve the first steps of all, or take
-// them from the master).
-bool does_calculation(int32_t kmstsl);
+void pass_start(const run_context& rc, std::string& errmes);
+// Whether this run does the passes of calculation kmstsl of subinterval ksint itself: a
+// master passes over the calculations of its servants; a servant does its own and the
+// preliminary pass and first step of calculation 1 (which read the data; they solve the
+// first steps of all, or take them from the master).
+bool does_calculation(int32_t kmstsl, int32_t ksint);
 // Whether a servant ends calculation kmstsl after the pass kstepa it has just done.
 bool ends_calculation_early(int32_t kmstsl, int32_t kstepa);
 // Whether the end-of-calculation results of kmstsl are this run's.
@@ -76,10 +76,10 @@ bool keeps_results_of(int32_t kmstsl);
 // At the start of the extrapolation calculation of a master: the wait for the servants,
 // their results into the steps' state (none when a stop request breaks the subinterval
 // off).
-void before_extrapolation(simulation_steps::state& s, std::string& errmes);
+void before_extrapolation(simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // After a calculation's results are kept: a servant whose calculation this was writes its
 // output file and ends its loops (true).
-bool servant_finished(const simulation_steps::state& s, std::string& errmes);
+bool servant_finished(const simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // Whether a servant has done its calculation, or been told to stop, and ended its loops.
 bool ended();
 // Whether a master has broken off the current subinterval: a servant stopped with a

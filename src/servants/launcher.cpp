@@ -314,16 +314,17 @@ int32_t servant_wait_limit() {
 
 int32_t servant_start_polls() { return servant_launch_words().empty() ? 10 : 300; }
 
-void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes) {
+void master_plan_servants(const servant_plan_request& rq, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZMASTERPLAN");
+  const int32_t nmstsl = rq.nmstsl;
   auto& dokmstslbyslave = mslave::dokmstslbyslave;
   dokmstslbyslave = {};
-  mslave::numberslaves = mslave_roles.numberslaves;
+  mslave::numberslaves = rq.numberslaves;
   if (nmstsl == 2 && mslave::numberslaves == 2) {
     mslave::numberslaves = 1;
     out(" [Will only use one servant since only doing 2 multi-step calculations.]");
   }
-  const bool d145 = mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0;
+  const bool d145 = rq.earlier_calculation;
   if (mslave::numberslaves == 1) {
     if (!d145)
       dokmstslbyslave[at(nmstsl)] = true;
@@ -338,7 +339,7 @@ void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, s
       dokmstslbyslave[1] = dokmstslbyslave[2] = true;
   }
   for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = dokmstslbyslave[at(k)] ? k : 0;
-  mslave_methods::masterslavefilenames("mz", solutionfilename, errmes);
+  mslave_methods::masterslavefilenames("mz", rq.solutionfilename, errmes);
   // Every folder checked before any is made.
   for (int32_t k = 1; k <= 3; ++k)
     if (dokmstslbyslave[at(k)]) mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);

@@ -36,8 +36,16 @@ int32_t servant_wait_limit();
 int32_t servant_start_polls();
 
 // The master's plan: which calculations the servants do, their names and folders (made
-// here). Called once, when the run becomes a master.
-void master_plan_servants(int32_t nmstsl, const std::string& solutionfilename, std::string& errmes);
+// here), for a simulation of nmstsl multi-step calculations with the servants the options
+// ask for (numberslaves: 1 the last calculation, 2 calculations 2 and 3), a servant of an
+// earlier calculation under debug option 145, and the folders named from the Solution
+// file's name. Called once, when the run becomes a master.
+struct servant_plan_request {
+  int32_t nmstsl = 0, numberslaves = 0;
+  bool earlier_calculation = false;
+  std::string solutionfilename;
+};
+void master_plan_servants(const servant_plan_request& rq, std::string& errmes);
 
 // What the master's first factorisation leaves for its servants (the job file's last
 // headers): whether it does the accurate complementarity run, the first step's

@@ -34,7 +34,6 @@
 #include "model_tables/mslave.h"
 #include "servants/launcher.h"
 #include "servants/servant_files.h"
-#include "servants/servant_results.h"
 #include "solution_files/coefficient_work_files.h"
 
 namespace {
@@ -290,7 +289,7 @@ std::string header_size_fault(int32_t unit, std::string_view header, char type, 
 
 }  // namespace
 
-void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
+std::vector<double> mzrslo(int32_t k, int32_t ksint, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRSLO");
   int32_t unit = 0;
   qduni2("new", unit, std::string_view("SLVOUT"), errmes);
@@ -319,8 +318,7 @@ void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
     if (theirs > *mine) *mine = theirs;
   int32_t n = 0;
   if (har_files::file_has_header(unit, "MSTD")) hahmd1(unit, "MSTD", n, errmes);
-  auto& pos = servant_results.positions[at(k)];
-  pos.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
+  std::vector<double> pos(static_cast<size_t>(std::max(n, 0)), 0.0);
   if (n > 0)
     getv3dvc(unit, "MSTD", labelled_v3::dims_of({n}), pos, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({n}),
              false, lname, errmes);
@@ -337,4 +335,5 @@ void mzrslo(int32_t k, int32_t ksint, int32_t, std::string& errmes) {
       stops::stop_as_given(stops::routine{"MZRSLO"}, errmes, errmes, error_class::user);
     }
   }
+  return pos;
 }

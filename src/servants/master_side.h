@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a stop request from a servant asks of the master.
 struct master_stop_request {
@@ -27,8 +28,9 @@ void say_servant_left_no_log(int32_t thiskmstsl);
 // Appends servant k's LOG file to the master's; one that left none is said so.
 void mzaslf(int32_t thiskmstsl, std::string& errmes);
 // Takes over servant k's results (output file) and copies its updated-coefficient file.
-// Each header must have the size this simulation gives it.
-void mzrslo(int32_t thiskmstsl, int32_t ksint, int32_t numcp, std::string& errmes);
+// Each header must have the size this simulation gives it. Returns the servant's state of
+// its calculation ("MSTD", the total's then each subtotal's; empty when the file has none).
+std::vector<double> mzrslo(int32_t thiskmstsl, int32_t ksint, std::string& errmes);
 // Says that servant k's output file is damaged, naming it and what is wrong (`why`); the
 // caller then stops with damaged_servant_output (user's class).
 void say_servant_output_damaged(int32_t thiskmstsl, std::string_view why);

@@ -12,7 +12,6 @@
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
-#include "core/state_registry.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
@@ -24,14 +23,12 @@
 #include "header_array/classic_writes.h"
 #include "header_array/labelled_v3.h"
 #include "header_array/putheaders.h"
-#include "linear_solve/driver_records.h"
 #include "model_tables/kvinc6.h"
 #include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
 #include "command_file/kvinc1.h"
 #include "solution_files/existing_bcv_file.h"
 #include "solution_files/record_groups.h"
-#include "servants/servant_results.h"
 
 namespace {
 
@@ -53,10 +50,6 @@ bool read_flag(int32_t unit, std::string_view header, std::string_view bad, std:
 
 }  // namespace
 
-servant_results_t servant_results;
-namespace {
-const state_registry::registrar reg{state_registry::rank::servants, "servant_results", [] { servant_results.reset(); }};
-}  // namespace
 
 int32_t open_old_exchange_file(const std::string& name, std::string_view what, std::string_view rname,
                                std::string& errmes) {
@@ -116,9 +109,10 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
     job.mmnz1master = nz[1];
     job.mmnz2master = nz[2];
     job.use48 = read_flag(unit, "US48", "E-Unexpected value for USE48", errmes);
-    getrmc(unit, "MSTS", kvinc5.cumcol.data(), kvinc5.mmnrow, kvinc5.mmsbt + 1, job.totrow, kvinc5.nsubto + 1, lname,
-           errmes);
-    mzpiv2lh2.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
+    // The solution columns hold mmnrow rows each.
+    const auto columns = job.mmnrow > 0 ? static_cast<int32_t>(job.cumcol.size() / static_cast<size_t>(job.mmnrow)) : 0;
+    getrmc(unit, "MSTS", job.cumcol, job.mmnrow, columns, job.totrow, job.nsubto + 1, lname, errmes);
+    job.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
     job.pivots = get_first_step_pivots(unit, errmes);
   }
   clnwhf(unit, "keep", errmes);
@@ -198,7 +192,7 @@ void mzrssl(std::string& errmes) {
   qdunit("end", unit, errmes);
 }
 
-void mzwslo(int32_t, std::string& errmes) {
+void mzwslo(std::span<const double> positions, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWSLO");
   const int32_t k = mslave::thisslavekmstsl;
   // Written under a temporary name and renamed: the master never meets half a file.
@@ -219,9 +213,8 @@ void mzwslo(int32_t, std::string& errmes) {
   const std::vector<float> rr{mzbas1_vars.maxresidrat1wholesim, mzbas1_vars.maxresidrat2wholesim,
                               mzbas1_vars.maxresidrat3wholesim};
   putrm(unit, "MXRR", rr, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
-  const std::vector<double>& pos = servant_results.positions[static_cast<size_t>(k - 1)];
-  if (!pos.empty())
-    put_doubles(unit, "MSTD", pos, "Calculation state from servant (total, then each subtotal)", errmes);
+  if (!positions.empty())
+    put_doubles(unit, "MSTD", positions, "Calculation state from servant (total, then each subtotal)", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   std::string reason;

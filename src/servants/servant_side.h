@@ -9,9 +9,13 @@
 
 #include "servants/first_step_exchange.h"
 
-// The values of the job file a call may fill.
+// The values of the job file a call may fill. For "rest" the caller gives the first step's
+// rows and subtotals (totrow, nsubto) and where its solution goes: the run's solution
+// columns (cumcol, mmnrow rows each).
 struct servant_job {
-  int32_t totrow = 0;
+  int32_t totrow = 0, nsubto = 0;
+  std::span<float> cumcol;
+  int32_t mmnrow = 0;
   int32_t ksinttodo = 0, ksintatouse = 0;
   double sidone = 0.0, silen = 0.0, sitot = 0.0;
   int32_t lhsnz1 = 0;
@@ -19,6 +23,7 @@ struct servant_job {
   int32_t mmnzmaster = 0, mmnz1master = 0, mmnz2master = 0;
   bool mastercpdoac = false, masterdopostsimpass1 = false;
   first_step_pivots pivots;  // "rest": the pivot-reuse state of the master's first step
+  bool piv2lh2valid = false;  // "rest": the pivots of a previous left-hand side are valid
 };
 
 // Opens the existing header-array exchange file `name` on a new unit, or stops under rname
@@ -51,8 +56,9 @@ bool job_has_first_step(std::string& errmes);
 // read statement take the master's values (the servant's preliminary pass runs no statements).
 void mzrssl(std::string& errmes);
 // Writes the output file: the calculation's solution columns ("MSTS"), the largest
-// residual ratios ("MXRR") and the calculation's state ("MSTD", servant_results).
-void mzwslo(int32_t numcp, std::string& errmes);
+// residual ratios ("MXRR") and the calculation's state (`positions`, "MSTD": the total's,
+// then each subtotal's; none when empty).
+void mzwslo(std::span<const double> positions, std::string& errmes);
 // Writes the values as one header of 64-bit reals (an exchange file's "SIDN", "MSTD").
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
                  std::string& errmes);

@@ -2,6 +2,7 @@
 // writes what a pass decides, and nothing else, back to them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
+#include "model_program/main_program_state.h"
 #include "model_program/run_context.h"
 #include "model_program/run_sequence.h"
 #include "model_tables/mslave.h"
@@ -170,7 +172,8 @@ TEST_F(RunContext, CalculationColumnsGoToTheirColumns) {
   EXPECT_NE(stopped.out.find("MZPROG"), std::string::npos) << stopped.out;
 }
 
-// A servant's part (its calculation and subinterval) and a master's reach the steps.
+// A servant's part (its calculation and subinterval) and a master's (the calculations its
+// servants do) reach the steps; the approximate complementarity run shares nothing.
 TEST_F(RunContext, CarriesTheServantsPart) {
   mslave::isslave = true;
   mslave::thisslavekmstsl = 3;
@@ -180,9 +183,19 @@ TEST_F(RunContext, CarriesTheServantsPart) {
   EXPECT_FALSE(servant.servant.ismaster);
   EXPECT_EQ(servant.servant.kmstsl, 3);
   EXPECT_EQ(servant.servant.ksint, 2);
+  EXPECT_TRUE(servant.servant.shared);
   mslave::isslave = false;
   mslave_roles.ismaster = true;
-  EXPECT_TRUE(run_context_of_run().servant.ismaster);
+  mslave::dokmstslbyslave = {false, true, true};
+  const run_context master = run_context_of_run();
+  EXPECT_TRUE(master.servant.ismaster);
+  EXPECT_EQ(master.servant.by_servant, (std::array<bool, 3>{false, true, true}));
+  option_phase_results.pgdocp = true;
+  cplog1.cpdoap = true;
+  EXPECT_FALSE(run_context_of_run().servant.shared);
+  cplog1.cpdoap = false;
+  cplog1.cpdoac = true;
+  EXPECT_TRUE(run_context_of_run().servant.shared);
 }
 
 }  // namespace
