@@ -81,7 +81,7 @@ first_step_handover handover_of(const simulation_steps::state& s, const run_cont
   h.sidone = rc.method.sidone;
   h.silen = rc.method.silen;
   h.sitot = rc.method.sitot;
-  h.cpdoac = rc.method.cpdoac;
+  h.cpdoac = rc.complementarity.cpdoac;
   if (h.cpdoac) complementarity_runs::closure_states(h.exogenous, h.shocked, errmes);
   first_step_lu lu = first_step_lu_of_run();
   h.lhsnz1 = lu.lhsnz1;
@@ -252,6 +252,7 @@ void take_first_step_from_master(simulation_steps::state& s, const run_context& 
   job.nsubto = rc.system.nsubto;
   job.cumcol = rc.arrays.cumcol.data();
   job.mmnrow = rc.system.mmnrow;
+  job.mmsbt = rc.system.mmsbt;
   mzrjsl("rest", job, errmes);
   if (job.mastercpdoac) take_accurate_run_closure(s, rc, errmes);
   // The first-step solution of this servant's calculation, where the first pass of its

@@ -109,9 +109,7 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
     job.mmnz1master = nz[1];
     job.mmnz2master = nz[2];
     job.use48 = read_flag(unit, "US48", "E-Unexpected value for USE48", errmes);
-    // The solution columns hold mmnrow rows each.
-    const auto columns = job.mmnrow > 0 ? static_cast<int32_t>(job.cumcol.size() / static_cast<size_t>(job.mmnrow)) : 0;
-    getrmc(unit, "MSTS", job.cumcol, job.mmnrow, columns, job.totrow, job.nsubto + 1, lname, errmes);
+    getrmc(unit, "MSTS", job.cumcol, job.mmnrow, job.mmsbt + 1, job.totrow, job.nsubto + 1, lname, errmes);
     job.piv2lh2valid = read_flag(unit, "P2L2", "E-Unexpected value for PIV2LH2Valid", errmes);
     job.pivots = get_first_step_pivots(unit, errmes);
   }

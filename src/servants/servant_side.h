@@ -11,11 +11,11 @@
 
 // The values of the job file a call may fill. For "rest" the caller gives the first step's
 // rows and subtotals (totrow, nsubto) and where its solution goes: the run's solution
-// columns (cumcol, mmnrow rows each).
+// columns (cumcol, mmnrow rows each, for the total and mmsbt subtotals).
 struct servant_job {
   int32_t totrow = 0, nsubto = 0;
   std::span<float> cumcol;
-  int32_t mmnrow = 0;
+  int32_t mmnrow = 0, mmsbt = 0;
   int32_t ksinttodo = 0, ksintatouse = 0;
   double sidone = 0.0, silen = 0.0, sitot = 0.0;
   int32_t lhsnz1 = 0;
