@@ -30,8 +30,16 @@ extern ylnz2_t ylnz2;
 struct mzpiv2lh2_t { bool piv2lh2valid = false; void reset() { *this = mzpiv2lh2_t{}; } };
 extern mzpiv2lh2_t mzpiv2lh2;
 
-// Memory of the solve with iterative refinement: the iteration limit outlives the call
-// (maxit), with the accepted steps (noiter) and the last correction's size (errmax).
+// What a solve with iterative refinement leaves: the iteration limit, which outlives the
+// solve (a solve with the older factors refines with the limit the last MA48 solve set,
+// none before one), the steps it accepted and the largest magnitude of its last correction.
+struct refinement_figures {
+  int32_t maxit = 0, noiter = 0;
+  float errmax = 0.0f;
+};
+
+// Memory of the solve with iterative refinement from pass to pass: maxit, noiter and
+// errmax as the last solve left them (refinement_figures).
 struct ma28h_t {
   float tol = 0.0f, themax = 0.0f, big = 0.0f, dxmax = 0.0f, errmax = 0.0f, dres = 0.0f, cgce = 0.0f;
   int32_t ndrop = 0, maxit = 0, noiter = 0, nsrch = 0, istart = 0;

@@ -19,7 +19,6 @@
 #include "logical_files/logical_files.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factorisation.h"
-#include "sparse_lu/mzmnz.h"
 
 namespace linear_solve {
 
@@ -36,15 +35,15 @@ float seconds(int64_t ticks) {
 std::string secs(int64_t ticks) { return fortran_format::write_real(seconds(ticks), "G0", 4); }
 int64_t now() { return clock_type::now().time_since_epoch().count(); }
 
-// The left-hand side as it stood when the test began, restored before every value.
+// The left-hand side as it stood when the test began, restored into the workspace's
+// arrays as they are now before every value.
 struct saved_lhs {
   std::vector<int32_t> row, col;
   std::vector<float> value;
-  void restore() const {
-    auto& workspace = mzmnz::mzmnz_vars;
-    std::copy(row.begin(), row.end(), workspace.eqrow.data().begin());
-    std::copy(col.begin(), col.end(), workspace.eqcol.data().begin());
-    std::copy(value.begin(), value.end(), workspace.eqcoef.data().begin());
+  void restore(const sparse_lu::workspace_views& workspace) const {
+    std::copy(row.begin(), row.end(), workspace.eqrow.begin());
+    std::copy(col.begin(), col.end(), workspace.eqcol.begin());
+    std::copy(value.begin(), value.end(), workspace.eqcoef.begin());
   }
 };
 
@@ -62,11 +61,12 @@ class settings_test {
  public:
   settings_test(pass_system& sys, std::string& errmes) : sys_(sys), errmes_(errmes) {
     const auto n = static_cast<size_t>(sys.lhsnz);
-    const auto& workspace = mzmnz::mzmnz_vars;
+    const sparse_lu::workspace_views workspace = sys.workspace.views();
     try {
-      saved_.row.assign(workspace.eqrow.data().begin(), workspace.eqrow.data().begin() + static_cast<std::ptrdiff_t>(n));
-      saved_.col.assign(workspace.eqcol.data().begin(), workspace.eqcol.data().begin() + static_cast<std::ptrdiff_t>(n));
-      saved_.value.assign(workspace.eqcoef.data().begin(), workspace.eqcoef.data().begin() + static_cast<std::ptrdiff_t>(n));
+      const auto keep = [n](auto& saved, auto all) { saved.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)); };
+      keep(saved_.row, workspace.eqrow);
+      keep(saved_.col, workspace.eqcol);
+      keep(saved_.value, workspace.eqcoef);
     } catch (const std::bad_alloc&) {
       stops::stop(stops::routine{rname}, errmes, "Allocation would exceed memory limit",
                   stops::error_class::allocation);
@@ -76,9 +76,8 @@ class settings_test {
   // Runs one value: restores the LHS, analyses and factorises it (again, once, when the
   // factorisation grew the workspace) and prints its lines.
   value_run run() {
-    auto& workspace = mzmnz::mzmnz_vars;
     value_run r;
-    saved_.restore();
+    saved_.restore(sys_.workspace.views());
     sys_.search->attempt_reuse = false;
     const int64_t a0 = now();
     analyse();
@@ -89,17 +88,17 @@ class settings_test {
       qd_to_out('t', 0, "    Analysis failed with status ", i2s(r.analysis_status), ": this value is not recommended.");
       return r;
     }
-    const int32_t mmnz = workspace.mmnz, mmnz1 = workspace.mmnz1;
+    const sparse_lu::workspace_views before = sys_.workspace.views();
     int64_t f0 = now();
-    factorise();
+    const sparse_lu::workspace_views after = factorise();
     int64_t f1 = now();
-    if (workspace.mmnz != mmnz || workspace.mmnz1 != mmnz1) {
+    if (after.mmnz != before.mmnz || after.mmnz1 != before.mmnz1) {
       qd_to_out('t', 0, " Redoing this value with new mmnz as reallocations were performed");
-      saved_.restore();
+      saved_.restore(after);
       sys_.search->attempt_reuse = false;
       analyse();
       f0 = now();
-      factorise();
+      static_cast<void>(factorise());
       f1 = now();
     }
     r.factorisation = f1 - f0;
@@ -121,13 +120,15 @@ class settings_test {
                          views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls, sys_.info, lindepj,
                          analysis_, sys_.reuse());
   }
-  void factorise() {
+  // The workspace as the factorisation left it.
+  sparse_lu::workspace_views factorise() {
     const sparse_lu::workspace_views views = sys_.workspace.views();
     int32_t job = 1;
-    sparse_lu::ma48bg(sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job,
-                      views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls, sys_.simrw, sys_.iww,
-                      sys_.info, sys_.debg, errmes_);
+    const sparse_lu::workspace_views grown = sparse_lu::ma48bg(
+        sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job, views.eqcol.first(static_cast<size_t>(sys_.lhsnz)),
+        sys_.keep, sys_.controls, sys_.simrw, sys_.iww, sys_.info, sys_.debg, errmes_);
     record_factorisation(sys_.info);
+    return grown;
   }
 
   pass_system& sys_;
@@ -160,7 +161,7 @@ void lu_settings_test(pass_system& sys, std::string& errmes) {
   settings_test test(sys, errmes);
   qd_to_out('t', 0, "\\\\n================ Starting QDLUSearchDepth test ================\\\\n");
   qd_to_out('t', 0, "    Note it is recommended to run this test with iz1=yes;");
-  mzmnz::mzmnz_vars.mmnz = mzmnz::mzmnz_vars.mmnz48;
+  sys.workspace.rows_to_factor_length();
 
   best_value depth;
   for (size_t k = 0; k < depths.size(); ++k) {

@@ -16,7 +16,6 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
-#include "core/qdbas1.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -44,7 +43,6 @@
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/column_sort.h"
 #include "sparse_lu/factorisation.h"
-#include "sparse_lu/mzmnz.h"
 #include "sparse_lu/scaling.h"
 
 namespace linear_solve {
@@ -231,15 +229,14 @@ void raise_least_sizes(ylnz2_t& least, int32_t n) {
 void report_memory(const pass_request& rq, const pass_carry& carry, const pass_system& sys) {
   const pass_run& run = sys.run;
   const mznzbg_t& largest = *sys.records.largest;
-  const auto& workspace = mzmnz::mzmnz_vars;
   model_tables::mztmem_counts c;
   c.autacc = rq.autacc;
   c.nsint = run.nsint;
   c.pgdsim = run.pgdsim;
   c.svef = false;
-  c.mmnz = workspace.mmnz;
-  c.mmnz1 = workspace.mmnz1;
-  c.mmnz2 = workspace.mmnz2;
+  c.mmnz = sys.mmnz;
+  c.mmnz1 = sys.mmnz1;
+  c.mmnz2 = sys.mmnz2;
   c.mmnzbig = largest.mmnzbig;
   c.mmnz1big = largest.mmnz1big;
   c.mmnz2big = largest.mmnz2big;
@@ -251,17 +248,16 @@ void report_memory(const pass_request& rq, const pass_carry& carry, const pass_s
 }
 
 // Step 19: a workspace of at least lunzf entries for the next attempt.
-void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, const pass_system& sys,
+void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& carry, pass_system& sys,
                       std::string& errmes) {
   raise_least_sizes(*sys.records.least_sizes, lunzf);
   nwnz_t& grown = *sys.records.new_sizes;
   grown.nwmnz = lunzf;
   grown.nwmnz1 = lunzf;
-  mzmnz::allmnz("e", grown.nwmnz, grown.nwmnz1, errmes);
+  sys.take_views(sys.workspace.enlarge(grown.nwmnz, grown.nwmnz1, errmes));
   ++grown.nmnzal;
-  ++mzmnz::mzmnz_vars.numnwalnz;
   report_memory(rq, carry, sys);
-  qd_to_out('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ", i2s(mzmnz::mzmnz_vars.numnwalnz),
+  qd_to_out('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ", i2s(sys.workspace.enlargements()),
             ".)\\\\n");
 }
 
@@ -307,10 +303,9 @@ enum class after_lu { solve, leave };
 // Step 20: the decomposition computed from the LHS in the workspace.
 after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool firstcalcinsint, pass_system& sys,
                                std::string& errmes) {
-  auto& workspace = mzmnz::mzmnz_vars;
   qd_to_out('t', 0, " [KSTEPA=", i2s(rq.kstepa), ", NPASSA=", i2s(rq.npassa), "]");
-  if (workspace.numnwalnz > 0) {
-    qd_to_out('t', 0, " [Have been ", i2s(workspace.numnwalnz), " extra reallocations of MMNZ,MMNZ1. This may be\\\\n",
+  if (const int32_t enlargements = sys.workspace.enlargements(); enlargements > 0) {
+    qd_to_out('t', 0, " [Have been ", i2s(enlargements), " extra reallocations of MMNZ,MMNZ1. This may be\\\\n",
               "   slowing down this sim considerably. A suitable\\\\n ", "  \"start with MMNZ = <value> ;\"",
               " statement\\\\n    may speed things up.]");
     qdmanref::manreftt("qdd3.13.3", "[See section 13.3 of QDD-3.]", errmes);
@@ -336,7 +331,6 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
                          sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj, carry.analysis, sys.reuse());
   }
   qdaprw("during call to QDLU analysis", "", errmes);
-  qdbas1_variables.totalcpuforcompressionsma48a += sys.info.compression_seconds;
   mznzbg_t& largest = *sys.records.largest;
   largest.luworkbig = std::max(largest.luworkbig, sys.info.work_bytes);
   const float t1 = cpu_seconds();
@@ -363,10 +357,9 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   qd_to_out('t', 0, " [Calling MA48BG.]");
   {
     const lu_seconds_scope timing(sys.lu_seconds.decomposition);
-    sparse_lu::ma48bg(sys.workspace, sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne), sys.keep,
-                      sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes);
+    sys.take_views(sparse_lu::ma48bg(sys.workspace, sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne),
+                                     sys.keep, sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes));
   }
-  sys.take_views();
   record_factorisation(sys.info);
   qdaprw("during call to MA48B", "", errmes);
   ylnz2_t& least = *sys.records.least_sizes;

@@ -14,8 +14,7 @@
 
 namespace linear_solve {
 
-void pass_system::take_views() {
-  const sparse_lu::workspace_views v = workspace.views();
+void pass_system::take_views(const sparse_lu::workspace_views& v) {
   eqcoef = v.eqcoef;
   eqrow = v.eqrow;
   eqcol = v.eqcol;
@@ -36,6 +35,9 @@ void start_pivot_reuse() {
 }
 
 void put_back(const pass_system& sys) {
+  ma28h.maxit = sys.refinement.maxit;
+  ma28h.noiter = sys.refinement.noiter;
+  ma28h.errmax = sys.refinement.errmax;
   if (sys.refinement_tested)
     for (const size_t option :
          {mzdebg::ma48c_refinement, mzdebg::no_stop_on_bad_iterations, mzdebg::compare_residual_sums})
@@ -44,6 +46,7 @@ void put_back(const pass_system& sys) {
 
 void record_factorisation(const sparse_lu::ma48_info& info) {
   qdbas1_variables.totalcpuforreallocatesma48 += info.growth_seconds;
+  qdbas1_variables.totalcpuforcompressionsma48a += info.compression_seconds;
   tsgemmcpu.totalsgemmcpu += info.multiply_seconds;
   static_cast<sparse_lu::block_entry_counts&>(mzma48b1) = info.counts;
 }
@@ -53,11 +56,12 @@ pass_system pass_system_of_run(const pass_run& run) {
   s.totrow = kvinc1.totrow;
   s.totcol = kvinc1.totcol;
   s.workspace = sparse_lu::lhs_workspace(mzmnz::mzmnz_vars);
-  s.take_views();
+  s.take_views(s.workspace.views());
   s.lhsnz = mzmnz::mzmnz_vars.eqnz;
   s.lhnzor = mzmnz::mzmnz_vars.eqnz;
   s.keep = kvinc5.ikeep1.data();
   sparse_lu::ma48i(s.controls, run.debg);
+  s.refinement = {ma28h.maxit, ma28h.noiter, ma28h.errmax};
   s.rscal = kvinc5.rscal.data();
   s.cscal = kvinc5.cscal.data();
   s.rhs = kvinc5.rhs.data();

@@ -3,8 +3,8 @@
 // the solves, the controls and status of the sparse routines and the flags of the run.
 // The driver takes it from the shared records at its entry (pass_system_of_run); the
 // routines below the driver read and write only through it. Its workspace spans come from
-// the workspace object, whose growth hands back fresh ones: after the factorisation,
-// which may grow it, the driver takes them again (take_views).
+// the workspace object, whose growth hands back fresh ones: the factorisation, which may
+// grow it, hands them back, and the driver takes them (take_views).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -77,8 +77,8 @@ struct pass_system {
   std::span<float> eqcoef;
   std::span<int32_t> eqrow, eqcol;
   int32_t mmnz = 0, mmnz1 = 0, mmnz2 = 0, mmnz48 = 0;
-  // The spans and sizes above from the workspace as it is now.
-  void take_views();
+  // The spans and sizes above from views the workspace handed out.
+  void take_views(const sparse_lu::workspace_views& v);
 
   // The left-hand-side entries in use (lhsnz; lhnzor before any transposition) and the
   // positions of the first of them in eqcoef and eqcol (lhscst) and in eqrow (lhsrst).
@@ -89,6 +89,8 @@ struct pass_system {
   std::span<int32_t> keep;
   sparse_lu::ma48_controls controls;
   sparse_lu::ma48_info info;
+  // The refinement's iteration limit and the figures of the last solve (m4828i; ma28h).
+  refinement_figures refinement;
   bool use48 = true;
   bool ludecomposetranspose = false;  // the factors are those of the transposed matrix
 
@@ -160,12 +162,12 @@ void start_pivot_reuse();
 void put_back_sizes(const pass_system& sys);
 
 // What the pass decided goes back to the run's records: the options the test of the
-// refinement methods turned off.
+// refinement methods turned off, the refinement's figures (ma28h).
 void put_back(const pass_system& sys);
 
 // A factorisation's figures (info) into the run's records: its blocks' LU entry counts
-// (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu) and of its workspace
-// growths (qdbas1_variables).
+// (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu), of its workspace
+// growths and of its analysis's compressions (qdbas1_variables).
 void record_factorisation(const sparse_lu::ma48_info& info);
 
 }  // namespace linear_solve

@@ -132,12 +132,13 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
   const auto rh = rhs.first(n);
   auto warnvalues = sys.itrefaccwarnvalues.first(n);
   int32_t nbad = 0;
-  ma28h.noiter = 0;
-  ma28h.errmax = 0.0f;
+  refinement_figures& figures = sys.refinement;
+  figures.noiter = 0;
+  figures.errmax = 0.0f;
 
   // The first solution.
   if (sys.use48) {
-    ma28h.maxit = sys.controls.i(9);
+    figures.maxit = sys.controls.i(9);
     std::copy(rh.begin(), rh.end(), abrd.begin());
     const int32_t job = sys.itref && o.solver_refines ? 4 : 2;
     solve48(sys, job, abrd, xs, errmes);
@@ -146,7 +147,7 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
     std::copy(rh.begin(), rh.end(), xs.begin());
     solve28(sys, xs);
   }
-  if (ma28h.maxit == 0 || !sys.itref) return;
+  if (figures.maxit == 0 || !sys.itref) return;
 
   // Refinement: y the iterate, x the last accepted one.
   std::copy(xs.begin(), xs.end(), y.begin());
@@ -157,12 +158,12 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
   };
   const float normx = absmax(xs), normrh = absmax(rh);
   if (!yl) std::transform(xs.begin(), xs.end(), warnvalues.begin(), [](float v) { return std::abs(v); });
-  if (ma28h.maxit < 0)
+  if (figures.maxit < 0)
     stops::stop(stops::routine{rname}, errmes, "E-Should not reach here", stops::error_class::program);
   residual_ratios accepted;
   double sumrs0 = 0.0, maxrs0 = 0.0;
   for (int32_t iterat = 0;; ++iterat) {
-    if (iterat > ma28h.maxit)
+    if (iterat > figures.maxit)
       stops::stop(stops::routine{rname}, errmes, "E-Should not reach here", stops::error_class::program);
     const residual_ratios now = ylrsid(sys.totrow, lhs, false, cldesc, rh, y, r, work, 0, sys.debg, errmes);
     double sumres = 0.0, maxres = 0.0;
@@ -191,7 +192,7 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
         }
       }
       if (maxres != 0.0 && normx != 0.0f && normrh != 0.0f) {
-        const float q = ma28h.errmax / normx;
+        const float q = figures.errmax / normx;
         const auto cond = static_cast<float>(static_cast<double>(q) / (maxres / normrh));
         if (o.condition)
           qd_to_out('t', 0, "(\"Condition\" estimate=", str_from_re(cond), ", Iteration number=", str_from_int(iterat),
@@ -199,9 +200,9 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
       }
       if (nbad > 1 && !o.no_nbad_stop) break;
       accepted = now;
-      ++ma28h.noiter;
+      ++figures.noiter;
       std::copy(y.begin(), y.end(), xs.begin());
-      if (ma28h.noiter == ma28h.maxit || maxres == 0.0) break;
+      if (figures.noiter == figures.maxit || maxres == 0.0) break;
     }
     // The correction: r becomes the solution of LHS r = residual.
     if (sys.use48) {
@@ -210,7 +211,7 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
     } else {
       solve28(sys, r);
     }
-    ma28h.errmax = absmax(r);
+    figures.errmax = absmax(r);
     for (size_t i = 0; i < n; ++i) {
       y[i] += r[i];
       if (!yl) warnvalues[i] = std::max(warnvalues[i], std::abs(y[i]));

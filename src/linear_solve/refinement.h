@@ -25,7 +25,9 @@ residual_work residual_work_of_pass(const pass_system& sys);
 // MA48C call. caller "yl" switches the accuracy warnings off. Work: sys.itrefr (residual
 // and correction), itrefy (iterate), itrfdr and itrfar (residual check and the solves'
 // right-hand side), simrw, iww; sys.itrefaccwarnvalues the largest magnitudes per
-// column. The iteration limit lives in ma28h maxit (ICNTL(9) of every MA48 call). Under
+// column. sys.refinement holds the iteration limit (set to ICNTL(9) by every solve with
+// MA48 factors, followed by a solve with the older ones), the steps accepted and the last
+// correction's largest magnitude. Under
 // debug option 228 (the test of the refinement methods) it sets sys.refinement_tested:
 // options 77, 229 and 231 are off for the rest of the run (put_back turns them off).
 void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rhs, std::span<float> x,

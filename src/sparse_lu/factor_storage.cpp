@@ -31,6 +31,20 @@ workspace_views lhs_workspace::views() const {
   return {w.eqcoef.data(), w.eqrow.data(), w.eqcol.data(), w.mmnz, w.mmnz1, w.mmnz2, w.mmnz48, w.minmmnz};
 }
 
+int32_t lhs_workspace::enlargements() const { return record_ == nullptr ? 0 : record_->numnwalnz; }
+
+workspace_views lhs_workspace::enlarge(int32_t n1, int32_t n2, std::string& errmes) {
+  if (record_ == nullptr)
+    stops::stop(stops::routine{"LUARRAYS"}, errmes, "E-No left-hand-side workspace", stops::error_class::program);
+  mzmnz::allmnz("e", n1, n2, errmes);
+  ++record_->numnwalnz;
+  return views();
+}
+
+void lhs_workspace::rows_to_factor_length() {
+  if (record_ != nullptr) record_->mmnz = record_->mmnz48;
+}
+
 factor_arrays lhs_workspace::factor_arrays_of(int32_t m, int32_t n, int32_t ne, std::span<int32_t> keep,
                                               std::string& errmes) const {
   static constexpr stops::routine rname{"LUARRAYS"};

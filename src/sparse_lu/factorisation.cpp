@@ -46,9 +46,11 @@ void print_block_time(std::string_view lead, const block_time& t) {
 
 namespace sparse_lu {
 
-void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn,
-            std::span<int32_t> keep, const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw,
-            ma48_info& info, std::span<const bool> debg, std::string& errmes) {
+namespace {
+
+void factorise(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn,
+               std::span<int32_t> keep, const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw,
+               ma48_info& info, std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const stops::routine who{rname};
   auto dbg = [&](size_t k) { return k < debg.size() && debg[k]; };
@@ -289,6 +291,16 @@ void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t&
   info(4) = std::max(info(4), 2 * ne);
   KEEP(kblock + 3) = nb;
   finish();
+}
+
+}  // namespace
+
+workspace_views ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job,
+                       std::span<int32_t> jcn, std::span<int32_t> keep, const ma48_controls& controls,
+                       std::span<float> w, std::span<int32_t> iw, ma48_info& info, std::span<const bool> debg,
+                       std::string& errmes) {
+  factorise(workspace, m, n, ne, job, jcn, keep, controls, w, iw, info, debg, errmes);
+  return workspace.views();
 }
 
 }  // namespace sparse_lu

@@ -41,9 +41,12 @@ namespace sparse_lu {
 // factors are in the workspace and KEEP; info(1) 0 success, 2 a block was rank deficient,
 // -3, -6 or -7 (not factorised; -7 also when the reuse mode ran out of space), the
 // growths' and the dense multiplies' processor seconds and the blocks' LU entry counts.
-// The matrix and the factors are in `workspace` (A and IRN), which grows as needed.
-void ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job, std::span<int32_t> jcn,
-            std::span<int32_t> keep, const ma48_controls& controls, std::span<float> w, std::span<int32_t> iw,
-            ma48_info& info, std::span<const bool> debg, std::string& errmes);
+// The matrix and the factors are in `workspace` (A and IRN), which grows as needed: the
+// workspace's arrays as the factorisation left them are handed back, since a growth moves
+// them.
+workspace_views ma48bg(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32_t& job,
+                       std::span<int32_t> jcn, std::span<int32_t> keep, const ma48_controls& controls,
+                       std::span<float> w, std::span<int32_t> iw, ma48_info& info, std::span<const bool> debg,
+                       std::string& errmes);
 
 }  // namespace sparse_lu

@@ -14,6 +14,7 @@
 #include "linear_solve/driver_records.h"
 #include "linear_solve/equations_file.h"
 #include "linear_solve/refinement.h"
+#include "model_program/run_context.h"
 #include "older_factors_system.h"
 #include "residual_fixture.h"
 #include "sage_solve.h"
@@ -56,13 +57,17 @@ TEST_F(ResidualTest, RefinementEndsByTheNbadRuleOrTheLimit) {
     older_factors_system s({2.0f}, {{1, 1, c.m}});
     s.sys.itref = c.itref;
     mzdebg::debg[mzdebg::no_stop_on_bad_iterations] = c.keep_going;
-    ma28h.maxit = c.maxit;
+    s.sys.refinement.maxit = c.maxit;
     const std::vector<float> rhs{1.0f};
     std::vector<float> x{-9.0f};
     const auto r = run_captured([&] { linear_solve::m4828i("yl", s.sys, rhs, x, "Cumulative solution", errmes); });
     ASSERT_FALSE(r.stopped) << r.text << r.out;
     EXPECT_EQ(x[0], c.x);
+    EXPECT_EQ(s.sys.refinement.noiter, c.noiter);
+    // The figures go back to the run at the pass's end, and the limit reaches the next pass.
+    linear_solve::put_back(s.sys);
     EXPECT_EQ(ma28h.noiter, c.noiter);
+    EXPECT_EQ(linear_solve::pass_system_of_run(run_context_of_run().pass_run()).refinement.maxit, c.maxit);
     if (c.last_iterate != 0.0f) {
       EXPECT_EQ(s.work.itrefy[0], c.last_iterate);
     }
@@ -73,7 +78,7 @@ TEST_F(ResidualTest, RefinementEndsByTheNbadRuleOrTheLimit) {
 TEST_F(ResidualTest, AccuracyScanNeedsTheColumnsOfTheCondensedVariables) {
   // A refined solve for a caller that wants the warnings, with no condensed variables.
   older_factors_system s({2.0f}, {{1, 1, 3.0f}});
-  ma28h.maxit = 2;
+  s.sys.refinement.maxit = 2;
   const std::vector<float> rhs{1.0f};
   std::vector<float> x{0.0f};
   const auto r = run_captured([&] { linear_solve::m4828i("mzkv", s.sys, rhs, x, "Cumulative solution", errmes); });
@@ -105,7 +110,7 @@ class AccuracyWarnings : public SageSolveTest {
     }
     system_ = std::make_unique<older_factors_system>(d, m);
     if (types_given != nullptr) system_->sys.run.cvctp = *types_given;
-    ma28h.maxit = 10;
+    system_->sys.refinement.maxit = 10;
     x.assign(static_cast<size_t>(n), 0.0f);
     return run_captured([&] {
       linear_solve::m4828i("mzkv", system_->sys, rhs, x, "Cumulative solution", errmes);
@@ -194,14 +199,14 @@ TEST_F(AccuracyWarnings, TwelveWarningsTenShown) {
 // the first step's iterate.
 TEST_F(ResidualTest, TwoHalfBadStepsEndTheRefinement) {
   older_factors_system s({1.0f, 1.0f}, {{1, 1, 1.25f}, {1, 2, -0.25f}, {2, 1, 2.0f}, {2, 2, 1.5f}});
-  ma28h.maxit = 10;
+  s.sys.refinement.maxit = 10;
   mzdebg::debg[mzdebg::print_refinement_steps] = true;
   const std::vector<float> rhs{1.0f, 4.0f};
   std::vector<float> x(2);
   const auto r = run_captured([&] { linear_solve::m4828i("yl", s.sys, rhs, x, "Cumulative solution", errmes); });
   ASSERT_FALSE(r.stopped) << r.text << r.out;
   EXPECT_EQ(x, (std::vector<float>{1.75f, 0.0f}));
-  EXPECT_EQ(ma28h.noiter, 1);
+  EXPECT_EQ(s.sys.refinement.noiter, 1);
   EXPECT_EQ(s.work.itrefy, (std::vector<float>{0.5625f, 0.5f}));
   EXPECT_EQ(lines_with(r, "ITERATION number 1. NBAD = 1."), 1) << r.out;
   EXPECT_EQ(lines_with(r, "ITERATION number 2. NBAD = 2."), 1) << r.out;
