@@ -81,14 +81,15 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_seconds() - start), " seconds.]");
     if (sys.wrnens) {
       if (nsubto == 0) start = cpu_seconds();
-      ylrsid(n, lhs, true, cldesc, sys.rhs, col, sys.itrefr, work, debg10, sys.debg, errmes);
+      ylrsid(n, lhs, true, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, debg10, sys.debg, errmes);
       if (report_each)
         qd_to_out('t', 0, " [CPU time for solution accuracy check is ", seconds(cpu_seconds() - start), " seconds.]");
     }
     if (sys.scaleq) {
       scale_rows(col, roles(sys).solution, n);
       if (sys.wrnens && sys.debg[mzdebg::print_refinement_steps])
-        ylrsos(n, lhs, cldesc, sys.rhs, col, sys.itrefr, work, debg10, sys.rscal, sys.cscal, sys.debg, errmes);
+        ylrsos(n, lhs, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, debg10, sys.rscal, sys.cscal,
+               sys.debg, errmes);
     }
     qdaprw("while calculating " + std::string(desc), "", errmes);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "coefficients/range_checks.h"
@@ -81,7 +82,15 @@ pass_system pass_system_of_run(const pass_run& run) {
   s.search = &m_ma50flo;
   s.state_changed = run.state_changed;
   s.run = run;
-  s.records = {&ylnz2, &nwnz, &mzpiv2lh2, &mznzbg, &mzsin1, &run_files::record};
+  s.records = {&ylnz2,
+               &nwnz,
+               &mzpiv2lh2,
+               &mznzbg,
+               &mzsin1,
+               &run_files::record,
+               {{&mzbas1::mzbas1_vars.maxresidrat1wholesim, &mzbas1::mzbas1_vars.maxresidrat2wholesim,
+                 &mzbas1::mzbas1_vars.maxresidrat3wholesim},
+                &ylwens.nwens}};
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include "linear_solve/driver_records.h"
 #include "linear_solve/lu_seconds.h"
 #include "linear_solve/name_tables.h"
+#include "linear_solve/residual_check.h"
 #include "model_tables/mznzbg.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
@@ -131,7 +132,8 @@ struct pass_system {
   // must find them up to date): the least workspace sizes known to allow the decomposition
   // (ylnz2), the sizes and reallocations of a redone pass (nwnz), the pivot work file's use
   // for a second left-hand side (mzpiv2lh2), the largest sizes used (mznzbg), the matrix
-  // found singular (mzsin1), and the run's files: their units and open flags (run_files).
+  // found singular (mzsin1), the run's files: their units and open flags (run_files), and
+  // the figures of the checks of the solutions' accuracy (mzbas1, ylwens).
   struct records_t {
     ylnz2_t* least_sizes = nullptr;
     nwnz_t* new_sizes = nullptr;
@@ -139,6 +141,7 @@ struct pass_system {
     mznzbg_t* largest = nullptr;
     mzsin1_t* singular = nullptr;
     run_files::record_t* files = nullptr;
+    accuracy_figures accuracy;
   } records;
 
   // The processor seconds of this system's decompositions and solves.

@@ -165,7 +165,7 @@ void solve_pass(std::string_view caller, pass_system& sys, const lhs_entries& lh
   for (int32_t iterat = 0;; ++iterat) {
     if (iterat > figures.maxit)
       stops::stop(stops::routine{rname}, errmes, "E-Should not reach here", stops::error_class::program);
-    const residual_ratios now = ylrsid(sys.totrow, lhs, false, cldesc, rh, y, r, work, 0, sys.debg, errmes);
+    const residual_ratios now = ylrsid(sys.totrow, lhs, false, cldesc, rh, y, r, work, {}, 0, sys.debg, errmes);
     double sumres = 0.0, maxres = 0.0;
     for (const float e : r) {
       const float a = std::abs(e);
@@ -269,7 +269,7 @@ void m4828i(std::string_view caller, pass_system& sys, std::span<const float> rh
     o.no_nbad_stop = m.no_nbad_stop;
     o.absolute = m.absolute;
     solve_pass(caller, sys, lhs, work, rhs, x, cldesc, o, errmes);
-    const residual_ratios res = ylrsid(sys.totrow, lhs, false, cldesc, rhs, x, sys.itrefr, work, 0, sys.debg, errmes);
+    const residual_ratios res = ylrsid(sys.totrow, lhs, false, cldesc, rhs, x, sys.itrefr, work, {}, 0, sys.debg, errmes);
     qd_to_out('t', 0, " KPASS=", str_from_int(kpass),
               ". SumResidRat=", str_from_re(static_cast<float>(res.sumresidrat)),
               ", MaxResidRat=", str_from_re(static_cast<float>(res.maxresidrat)));

@@ -9,7 +9,6 @@
 #include <new>
 #include <vector>
 
-#include "command_file/mzbas1.h"
 #include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
@@ -20,7 +19,6 @@
 #include "core/unit_io.h"
 #include "files/closing.h"
 #include "header_array/seq_binary.h"
-#include "linear_solve/driver_records.h"
 #include "linear_solve/equation_services.h"
 #include "manref/qdmanref.h"
 #include "sparse_lu/factor_storage.h"
@@ -162,12 +160,6 @@ size_t category_of(float s) {
   return c;
 }
 
-float& wholesim(size_t c) {
-  std::array<float*, 3> v{&mzbas1::mzbas1_vars.maxresidrat1wholesim, &mzbas1::mzbas1_vars.maxresidrat2wholesim,
-                          &mzbas1::mzbas1_vars.maxresidrat3wholesim};
-  return *v[c];
-}
-
 void report_equation(int32_t i, float resid, float s, std::string& errmes) {
   std::string e;
   const std::string name = equation_name(i, e);
@@ -209,7 +201,8 @@ void print_statistics(int32_t n, std::span<const float> rhs, std::span<const flo
 
 residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::string_view cldesc,
                        std::span<const float> rhs, std::span<const float> soln, std::span<float> resid,
-                       const residual_work& work, int32_t debg10, std::span<const bool> debg, std::string& errmes) {
+                       const residual_work& work, const accuracy_figures& run, int32_t debg10,
+                       std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const auto n = static_cast<size_t>(std::max(neq, 0));
   std::fill_n(work.lhsval.begin(), n, 0.0);
@@ -252,7 +245,8 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
       catmax[c] = ratio;
       cateq[c] = i;
     }
-    wholesim(c) = std::max(wholesim(c), static_cast<float>(ratio));
+    float& wholesim = *run.largest_ratio[c];
+    wholesim = std::max(wholesim, static_cast<float>(ratio));
     if (r < s / categories[c].share) continue;
     if (++nwarn == 1) qd_to_out('t', 0, "\\\\n ", fixed_field::rtrim(cldesc));
     if (nwarn <= 10) report_equation(i, resid[at(i)], s, errmes);
@@ -266,21 +260,21 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
       qd_to_out('t', 0, "MaxResidRat", str_from_int(static_cast<int32_t>(c + 1)), "=", m_str::str_from_re8(catmax[c]),
                 ", Eqno=", str_from_int(cateq[c]), ". ", equation_name(cateq[c], e));
     }
-    qd_to_out('t', 0, " MaxResidRat1WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat1wholesim),
-              ", MaxResidRat2WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat2wholesim));
-    qd_to_out('t', 0, " MaxResidRat3WholeSim=", str_from_re(mzbas1::mzbas1_vars.maxresidrat3wholesim));
+    qd_to_out('t', 0, " MaxResidRat1WholeSim=", str_from_re(*run.largest_ratio[0]),
+              ", MaxResidRat2WholeSim=", str_from_re(*run.largest_ratio[1]));
+    qd_to_out('t', 0, " MaxResidRat3WholeSim=", str_from_re(*run.largest_ratio[2]));
   }
   if (nwarn > 10)
     qd_to_out('t', 0, " (%% Another ", str_from_int(nwarn - 10), " such warnings for this RHS have been suppressed.)");
-  ylwens.nwens += nwarn;
+  *run.warnings += nwarn;
   if (debg10 != 0) print_statistics(neq, rhs, resid, work);
   return out;
 }
 
 void ylrsos(int32_t neq, const lhs_entries& lhs, std::string_view cldesc, std::span<float> rhs,
-            std::span<const float> soln, std::span<float> resid, const residual_work& work, int32_t debg10,
-            std::span<const float> rscal, std::span<const float> cscal, std::span<const bool> debg,
-            std::string& errmes) {
+            std::span<const float> soln, std::span<float> resid, const residual_work& work,
+            const accuracy_figures& run, int32_t debg10, std::span<const float> rscal, std::span<const float> cscal,
+            std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname_os);
   // Every entry is visited with its row and column factor: divide (back false) or
   // multiply (back true). Stored entries carry permuted row numbers; their original row
@@ -308,7 +302,7 @@ void ylrsos(int32_t neq, const lhs_entries& lhs, std::string_view cldesc, std::s
   const auto rhs_factor = lhs.ludecomposetranspose ? cscal : rscal;
   for (int32_t i = 1; i <= neq; ++i) rhs[at(i)] /= rhs_factor[at(i)];
   qd_to_out('t', 0, "\\\\n [Above relates to scaled problem, below to original.]");
-  ylrsid(neq, lhs, true, cldesc, rhs, soln, resid, work, debg10, debg, errmes);
+  ylrsid(neq, lhs, true, cldesc, rhs, soln, resid, work, run, debg10, debg, errmes);
   each_entry(true);
 }
 

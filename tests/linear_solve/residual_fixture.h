@@ -12,13 +12,21 @@
 #include "../support/run_state.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
+#include "command_file/mzbas1.h"
 #include "core/mzdebg.h"
 #include "core/qdrcon.h"
 #include "files/files_hooks.h"
 #include "files/units.h"
+#include "linear_solve/driver_records.h"
 #include "linear_solve/residual_check.h"
 
 namespace kopa_test {
+
+// The run's figures of the accuracy checks, as the pass driver hands them over.
+inline linear_solve::accuracy_figures run_accuracy() {
+  auto& b = mzbas1::mzbas1_vars;
+  return {{&b.maxresidrat1wholesim, &b.maxresidrat2wholesim, &b.maxresidrat3wholesim}, &ylwens.nwens};
+}
 
 class ResidualTest : public run_state_in_dir {
  protected:
@@ -87,8 +95,8 @@ class ResidualTest : public run_state_in_dir {
 
   linear_solve::residual_ratios check(system& s, bool warn, std::string_view cldesc = "Cumulative solution",
                                       int32_t debg10 = 0) {
-    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), debg10, mzdebg::debg,
-                                errmes);
+    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), run_accuracy(), debg10,
+                                mzdebg::debg, errmes);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "core/mzdebg.h"
 #include "lhs_of_closure.h"
 #include "linear_solve/pass_system.h"
+#include "residual_fixture.h"
 #include "sparse_lu/analysis.h"
 #include "sparse_lu/factorisation.h"
 #include "work_vectors.h"
@@ -117,6 +118,7 @@ class SageSolveTest : public SageSystemTest {
     s.rscal = o.rscal;
     s.cscal = o.cscal;
     o.work.attach(n, s);
+    s.records.accuracy = run_accuracy();
     return s;
   }
 

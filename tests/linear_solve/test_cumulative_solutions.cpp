@@ -123,7 +123,7 @@ TEST_F(SageSolveTest, ResidualsAgreeWhicheverStorageHoldsTheEntries) {
     std::vector<float> lhsabv(n), mxsleq(n);
     std::string e;
     out.ratios =
-        linear_solve::ylrsid(lhs.n, l, false, "", rhs, soln, out.resid, {lhsval, lhsabv, mxsleq}, 0, mzdebg::debg, e);
+        linear_solve::ylrsid(lhs.n, l, false, "", rhs, soln, out.resid, {lhsval, lhsabv, mxsleq}, {}, 0, mzdebg::debg, e);
     return out;
   };
   // The coordinate arrays, from the second position of the values and columns.
@@ -163,7 +163,7 @@ TEST_F(SageSolveTest, WarningsNameSagesEquations) {
   std::string e(60, ' ');
   const auto r = run_captured([&] {
     linear_solve::ylrsid(lhs.n, linear_solve::lhs_of_pass(sys), true, "Cumulative solution", rhs, soln, resid,
-                         linear_solve::residual_work_of_pass(sys), 0, mzdebg::debg, e);
+                         linear_solve::residual_work_of_pass(sys), kopa_test::run_accuracy(), 0, mzdebg::debg, e);
   });
   ASSERT_FALSE(r.stopped) << r.text;
   EXPECT_EQ(lines_with(r, "%%WARNING"), 1) << r.out;
@@ -254,7 +254,7 @@ TEST_F(SageSolveTest, RowSumsRoundedOnlyFromTheUntransposedStorage) {
     std::vector<float> resid(2);
     std::string e;
     linear_solve::ylrsid(2, linear_solve::lhs_of_pass(sys), false, "", rhs, soln, resid,
-                         linear_solve::residual_work_of_pass(sys), 0, mzdebg::debg, e);
+                         linear_solve::residual_work_of_pass(sys), {}, 0, mzdebg::debg, e);
     EXPECT_EQ(resid[0], transpose ? -1.0f : 0.0f);
     EXPECT_EQ(resid[1], 0.0f);
   }

@@ -130,7 +130,7 @@ TEST_F(ResidualTest, UnscaledCheckRemovesTheFactorsAndPutsThemBack) {
   s.soln[0] = 24.5f;        // the unscaled solution
   const std::vector<float> rscal{2.0f}, cscal{4.0f};
   const auto r = run_captured([&] {
-    linear_solve::ylrsos(1, s.entries(), "Cumulative solution", s.rhs, s.soln, s.resid, s.work(), 0, rscal, cscal,
+    linear_solve::ylrsos(1, s.entries(), "Cumulative solution", s.rhs, s.soln, s.resid, s.work(), kopa_test::run_accuracy(), 0, rscal, cscal,
                          mzdebg::debg, errmes);
   });
   ASSERT_FALSE(r.stopped) << r.text;
@@ -198,7 +198,7 @@ TEST_F(ResidualTest, EntriesFromTheWorkFile) {
     std::fill(s.resid.begin(), s.resid.end(), -7.0f);
     linear_solve::residual_ratios got;
     const auto r = run_captured([&] {
-      got = linear_solve::ylrsid(s.n, entries, false, "", s.rhs, s.soln, s.resid, s.work(), 0, mzdebg::debg, errmes);
+      got = linear_solve::ylrsid(s.n, entries, false, "", s.rhs, s.soln, s.resid, s.work(), {}, 0, mzdebg::debg, errmes);
     });
     if (l.written < n_entries) {
       EXPECT_TRUE(r.stopped);
