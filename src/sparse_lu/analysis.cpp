@@ -26,8 +26,7 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::sparse_lu, "ma48mod",
                                     [] { ma48mod::ma48mod_vars.reset(); }};
 
-// The index k itself as a size: the vectors here hold number k at k.
-size_t ix(int64_t k) { return static_cast<size_t>(k); }
+using ma50flo_types::numbered;
 
 using analysis_work = sparse_lu::lu_analysis;
 
@@ -55,48 +54,48 @@ namespace {
 void build_column_lists(analysis_work& w, int32_t n, int32_t ne, std::span<const float> a,
                         std::span<const int32_t> irn, std::span<const int32_t> jcn, sparse_lu::ma48_info& info) {
   std::vector<int32_t>&given = w.given, &next = w.next, &mark = w.mark, &first = w.first, &listed_at = w.listed_at;
-  given.assign(ix(ne) + 1, 0);
-  next.assign(ix(n) + 2, 0);
-  mark.assign(ix(n) + 1, 0);
-  w.slot_of.assign(ix(ne) + 1, 0);
+  given.assign(numbered(ne) + 1, 0);
+  next.assign(numbered(n) + 2, 0);
+  mark.assign(numbered(n) + 1, 0);
+  w.slot_of.assign(numbered(ne) + 1, 0);
   auto in_range = [&](int32_t k) {
-    const int32_t r = irn[ix(k - 1)], c = jcn[ix(k - 1)];
+    const int32_t r = irn[numbered(k - 1)], c = jcn[numbered(k - 1)];
     return r >= 1 && r <= n && c >= 1 && c <= n;
   };
   for (int32_t k = 1; k <= ne; ++k) {
     if (in_range(k))
-      ++next[ix(jcn[ix(k - 1)]) + 1];
+      ++next[numbered(jcn[numbered(k - 1)]) + 1];
     else
       ++info(12);
   }
   next[1] = 1;
-  for (int32_t j = 1; j <= n; ++j) next[ix(j) + 1] += next[ix(j)];
+  for (int32_t j = 1; j <= n; ++j) next[numbered(j) + 1] += next[numbered(j)];
   first.assign(next.begin(), next.end());
   for (int32_t k = ne; k >= 1; --k)
-    if (in_range(k)) given[ix(next[ix(jcn[ix(k - 1)])]++)] = k;
-  w.colptr.assign(ix(n) + 2, 0);
-  w.lens.assign(ix(n) + 1, 0);
-  w.rows.assign(ix(ne) + 1, 0);
-  w.vals.assign(ix(ne) + 1, 0.0f);
-  listed_at.assign(ix(n) + 1, 0);
+    if (in_range(k)) given[numbered(next[numbered(jcn[numbered(k - 1)])]++)] = k;
+  w.colptr.assign(numbered(n) + 2, 0);
+  w.lens.assign(numbered(n) + 1, 0);
+  w.rows.assign(numbered(ne) + 1, 0);
+  w.vals.assign(numbered(ne) + 1, 0.0f);
+  listed_at.assign(numbered(n) + 1, 0);
   int32_t put = 1;
   for (int32_t j = 1; j <= n; ++j) {
-    w.colptr[ix(j)] = put;
-    for (int32_t g = first[ix(j)]; g < first[ix(j) + 1]; ++g) {
-      const int32_t k = given[ix(g)], r = irn[ix(k - 1)];
-      if (mark[ix(r)] == j) {
+    w.colptr[numbered(j)] = put;
+    for (int32_t g = first[numbered(j)]; g < first[numbered(j) + 1]; ++g) {
+      const int32_t k = given[numbered(g)], r = irn[numbered(k - 1)];
+      if (mark[numbered(r)] == j) {
         ++info(11);
       } else {
-        mark[ix(r)] = j;
-        listed_at[ix(r)] = put;
-        w.rows[ix(put++)] = r;
+        mark[numbered(r)] = j;
+        listed_at[numbered(r)] = put;
+        w.rows[numbered(put++)] = r;
       }
-      w.slot_of[ix(k)] = listed_at[ix(r)];
-      w.vals[ix(listed_at[ix(r)])] += a[ix(k - 1)];
+      w.slot_of[numbered(k)] = listed_at[numbered(r)];
+      w.vals[numbered(listed_at[numbered(r)])] += a[numbered(k - 1)];
     }
-    w.lens[ix(j)] = put - w.colptr[ix(j)];
+    w.lens[numbered(j)] = put - w.colptr[numbered(j)];
   }
-  w.colptr[ix(n) + 1] = put;
+  w.colptr[numbered(n) + 1] = put;
   w.nz = put - 1;
 }
 
@@ -113,7 +112,7 @@ int32_t find_transversal(analysis_work& w, int32_t n, ma48mod::ma48mod_t& kept, 
     // The pattern changed under the saved transversal: nothing saved is reused.
     attempt_reuse = false;
   }
-  w.matched.assign(ix(n) + 1, 0);
+  w.matched.assign(numbered(n) + 1, 0);
   int32_t rank = 0;
   mc21_methods::mc21a_interface(n, w.rows, w.nz, w.colptr, w.lens, w.matched, rank);
   saved = w.matched;
@@ -122,37 +121,38 @@ int32_t find_transversal(analysis_work& w, int32_t n, ma48mod::ma48mod_t& kept, 
 
 // A structurally singular matrix: the unmatched columns to KEEP(M+1 ..) and the unmatched rows to KEEP(1 ..).
 void list_unmatched(const analysis_work& w, int32_t m, int32_t n, const sparse_lu::factor_arrays& f) {
-  std::vector<uint8_t> column_matched(ix(n) + 1, 0);
+  std::vector<uint8_t> column_matched(numbered(n) + 1, 0);
   for (int32_t r = 1; r <= n; ++r)
-    if (w.matched[ix(r)] != 0) column_matched[ix(w.matched[ix(r)])] = 1;
+    if (w.matched[numbered(r)] != 0) column_matched[numbered(w.matched[numbered(r)])] = 1;
   int32_t k = 0;
   for (int32_t j = 1; j <= n; ++j)
-    if (!column_matched[ix(j)]) f.KEEP(m + ++k) = j;
+    if (!column_matched[numbered(j)]) f.KEEP(m + ++k) = j;
   k = 0;
   for (int32_t r = 1; r <= n; ++r)
-    if (w.matched[ix(r)] == 0) f.KEEP(++k) = r;
+    if (w.matched[numbered(r)] == 0) f.KEEP(++k) = r;
 }
 
 // Whether the saved block order still holds this pattern in block upper triangular form.
 bool saved_order_fits(analysis_work& w, int32_t n, const ma48mod::ma48mod_t& s) {
-  if (s.strong_perm.size() != ix(n) + 1 || s.nblock_save < 1 || s.block_starts.size() != ix(s.nblock_save) + 1)
+  if (s.strong_perm.size() != numbered(n) + 1 || s.nblock_save < 1 ||
+      s.block_starts.size() != numbered(s.nblock_save) + 1)
     return false;
   std::vector<int32_t>& block_of = w.block_of;
-  block_of.assign(ix(n) + 1, 0);
+  block_of.assign(numbered(n) + 1, 0);
   for (int32_t b = 1; b <= s.nblock_save; ++b) {
-    const int32_t end = b < s.nblock_save ? s.block_starts[ix(b) + 1] - 1 : n;
-    if (s.block_starts[ix(b)] < 1 || end > n) return false;
-    for (int32_t p = s.block_starts[ix(b)]; p <= end; ++p) {
-      const int32_t node = s.strong_perm[ix(p)];
-      if (node < 1 || node > n || block_of[ix(node)] != 0) return false;
-      block_of[ix(node)] = b;
+    const int32_t end = b < s.nblock_save ? s.block_starts[numbered(b) + 1] - 1 : n;
+    if (s.block_starts[numbered(b)] < 1 || end > n) return false;
+    for (int32_t p = s.block_starts[numbered(b)]; p <= end; ++p) {
+      const int32_t node = s.strong_perm[numbered(p)];
+      if (node < 1 || node > n || block_of[numbered(node)] != 0) return false;
+      block_of[numbered(node)] = b;
     }
   }
   for (int32_t k = 1; k <= n; ++k) {
-    const int32_t j = w.matched[ix(k)];
-    if (block_of[ix(k)] == 0) return false;
-    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e)
-      if (block_of[ix(w.rows[ix(e)])] > block_of[ix(k)]) return false;
+    const int32_t j = w.matched[numbered(k)];
+    if (block_of[numbered(k)] == 0) return false;
+    for (int32_t e = w.colptr[numbered(j)]; e < w.colptr[numbered(j) + 1]; ++e)
+      if (block_of[numbered(w.rows[numbered(e)])] > block_of[numbered(k)]) return false;
   }
   return true;
 }
@@ -173,23 +173,23 @@ void find_block_order(analysis_work& w, int32_t n, const sparse_lu::reuse_state&
     attempt_reuse = false;
   }
   std::vector<int32_t>&node_start = w.node_start, &node_len = w.node_len, &iw = w.strong_iw;
-  node_start.assign(ix(n) + 1, 0);
-  node_len.assign(ix(n) + 1, 0);
-  iw.assign(3 * ix(n) + 1, 0);
+  node_start.assign(numbered(n) + 1, 0);
+  node_len.assign(numbered(n) + 1, 0);
+  iw.assign(3 * numbered(n) + 1, 0);
   for (int32_t k = 1; k <= n; ++k) {
-    node_start[ix(k)] = w.colptr[ix(w.matched[ix(k)])];
-    node_len[ix(k)] = w.lens[ix(w.matched[ix(k)])];
+    node_start[numbered(k)] = w.colptr[numbered(w.matched[numbered(k)])];
+    node_len[numbered(k)] = w.lens[numbered(w.matched[numbered(k)])];
   }
-  w.order.assign(ix(n) + 1, 0);
-  w.starts.assign(ix(n) + 1, 0);
+  w.order.assign(numbered(n) + 1, 0);
+  w.starts.assign(numbered(n) + 1, 0);
   mc13d(n, w.rows, w.nz, node_start, node_len, w.order, w.starts, w.nstrong, iw);
-  w.starts.resize(ix(w.nstrong) + 1);
+  w.starts.resize(numbered(w.nstrong) + 1);
   s.strong_perm = w.order;
   s.block_starts = w.starts;
   s.nblock_save = w.nstrong;
   auto& pivs = reuse.search.pivs;
   pivs.clear();
-  pivs.resize(ix(w.nstrong) + 1);
+  pivs.resize(numbered(w.nstrong) + 1);
 }
 
 // The block table, runs of blocks of order 1 merged into triangular blocks and
@@ -197,8 +197,8 @@ void find_block_order(analysis_work& w, int32_t n, const sparse_lu::reuse_state&
 void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
   std::vector<block_t> runs{block_t{}};
   for (int32_t b = 1; b <= w.nstrong; ++b) {
-    const int32_t first = w.starts[ix(b)];
-    const int32_t order = (b < w.nstrong ? w.starts[ix(b) + 1] : n + 1) - first;
+    const int32_t first = w.starts[numbered(b)];
+    const int32_t order = (b < w.nstrong ? w.starts[numbered(b) + 1] : n + 1) - first;
     if (order == 1 && runs.size() > 1 && runs.back().triangular)
       ++runs.back().order;
     else
@@ -221,23 +221,23 @@ void build_block_table(analysis_work& w, int32_t n, int32_t min_order) {
 void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl,
                   const std::array<int32_t, 7>& icntl, const sparse_lu::factor_arrays& f, m_ma50flo_t& search,
                   sparse_lu::ma48_info& info, std::vector<int32_t>& lindepj, bool& dependent_found) {
-  const block_t& b = w.blocks[ix(jb)];
+  const block_t& b = w.blocks[numbered(jb)];
   std::vector<int32_t>& brows = w.block_rows;
   std::vector<int32_t>& iq = w.block_starts;
   std::vector<int32_t>& ip = w.block_ip;
   std::vector<float>& bvals = w.block_vals;
   brows.clear();
   bvals.clear();
-  iq.assign(ix(b.order) + 1, 0);
-  ip.assign(ix(b.order) + 1, 0);
+  iq.assign(numbered(b.order) + 1, 0);
+  ip.assign(numbered(b.order) + 1, 0);
   for (int32_t c = 1; c <= b.order; ++c) {
-    const int32_t j = w.col_at[ix(b.first - 1 + c)];
-    iq[ix(c)] = static_cast<int32_t>(brows.size()) + 1;
-    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e) {
-      const int32_t q = w.pos_of_row[ix(w.rows[ix(e)])];
+    const int32_t j = w.col_at[numbered(b.first - 1 + c)];
+    iq[numbered(c)] = static_cast<int32_t>(brows.size()) + 1;
+    for (int32_t e = w.colptr[numbered(j)]; e < w.colptr[numbered(j) + 1]; ++e) {
+      const int32_t q = w.pos_of_row[numbered(w.rows[numbered(e)])];
       if (q < b.first || q > b.last()) continue;
       brows.push_back(q - b.first + 1);
-      bvals.push_back(w.vals[ix(e)]);
+      bvals.push_back(w.vals[numbered(e)]);
     }
   }
   const auto bne = static_cast<int32_t>(brows.size());
@@ -258,15 +258,15 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
   if (dependent) lindepj = *dependent;
   if (binfo[5] != b.order && !dependent_found) {
     dependent_found = true;
-    for (size_t k = 1; k < lindepj.size(); ++k) lindepj[k] = w.col_at[ix(b.first - 1 + lindepj[k])];
+    for (size_t k = 1; k < lindepj.size(); ++k) lindepj[k] = w.col_at[numbered(b.first - 1 + lindepj[k])];
   }
   if (binfo[1] == 1 && (info(1) == 0 || info(1) == 4)) info(1) += 2;
   info(5) += binfo[5];
   info.rinfo += brinfo;
   f.KEEP(f.layout.mblock() + 3 * int64_t{jb}) = np;
   for (int32_t r = 1; r <= b.order; ++r) {
-    w.final_pos_of_row[ix(w.order[ix(b.first - 1 + r)])] = b.first - 1 + ip[ix(r)];
-    w.final_col_at[ix(b.first - 1 + r)] = w.col_at[ix(b.first - 1 + iq[ix(r)])];
+    w.final_pos_of_row[numbered(w.order[numbered(b.first - 1 + r)])] = b.first - 1 + ip[numbered(r)];
+    w.final_col_at[numbered(b.first - 1 + r)] = w.col_at[numbered(b.first - 1 + iq[numbered(r)])];
   }
 }
 
@@ -275,9 +275,9 @@ void search_block(analysis_work& w, int32_t jb, const std::array<float, 4>& cntl
 // block triangular order put them, so that row is the node at position k: the column's
 // rows are compared with it, without looking up each row's position.
 int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
-  const int32_t row = w.order[ix(k)];
-  for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e)
-    if (w.rows[ix(e)] == row) return e;
+  const int32_t row = w.order[numbered(k)];
+  for (int32_t e = w.colptr[numbered(j)]; e < w.colptr[numbered(j) + 1]; ++e)
+    if (w.rows[numbered(e)] == row) return e;
   std::string errmes;
   stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Zero on the diagonal of a triangular block",
               stops::error_class::program);
@@ -289,34 +289,35 @@ int32_t diagonal_entry(const analysis_work& w, int32_t j, int32_t k) {
 void rearrange(analysis_work& w, int32_t ne, const sparse_lu::factor_arrays& f) {
   const int32_t n = w.n;
   std::vector<int32_t>&position = w.position, &block_of_pos = w.block_of_pos;
-  position.assign(ix(w.nz) + 1, 0);
-  block_of_pos.assign(ix(n) + 1, 0);
+  position.assign(numbered(w.nz) + 1, 0);
+  block_of_pos.assign(numbered(n) + 1, 0);
   for (size_t b = 1; b < w.blocks.size(); ++b)
-    for (int32_t p = w.blocks[b].first; p <= w.blocks[b].last(); ++p) block_of_pos[ix(p)] = static_cast<int32_t>(b);
+    for (int32_t p = w.blocks[b].first; p <= w.blocks[b].last(); ++p)
+      block_of_pos[numbered(p)] = static_cast<int32_t>(b);
   const int64_t iptrd = f.layout.iptrd(), iptro = f.layout.iptro();
   int32_t put = 1;
   auto place = [&](int32_t e) {
-    position[ix(e)] = put;
-    f.IRN(put++) = w.final_pos_of_row[ix(w.rows[ix(e)])];
+    position[numbered(e)] = put;
+    f.IRN(put++) = w.final_pos_of_row[numbered(w.rows[numbered(e)])];
   };
   for (int32_t k = 1; k <= n; ++k) {
-    const block_t& b = w.blocks[ix(block_of_pos[ix(k)])];
-    const int32_t j = w.final_col_at[ix(k)];
+    const block_t& b = w.blocks[numbered(block_of_pos[numbered(k)])];
+    const int32_t j = w.final_col_at[numbered(k)];
     f.KEEP(iptrd + k) = put;
     const int32_t diag = b.triangular ? diagonal_entry(w, j, k) : 0;
     if (diag != 0) place(diag);
-    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e) {
-      const int32_t q = w.final_pos_of_row[ix(w.rows[ix(e)])];
+    for (int32_t e = w.colptr[numbered(j)]; e < w.colptr[numbered(j) + 1]; ++e) {
+      const int32_t q = w.final_pos_of_row[numbered(w.rows[numbered(e)])];
       if (e != diag && q >= b.first && q <= b.last()) place(e);
     }
   }
   f.KEEP(iptrd + n + 1) = put;
   for (int32_t k = 1; k <= n; ++k) {
-    const block_t& b = w.blocks[ix(block_of_pos[ix(k)])];
-    const int32_t j = w.final_col_at[ix(k)];
+    const block_t& b = w.blocks[numbered(block_of_pos[numbered(k)])];
+    const int32_t j = w.final_col_at[numbered(k)];
     f.KEEP(iptro + k) = put;
-    for (int32_t e = w.colptr[ix(j)]; e < w.colptr[ix(j) + 1]; ++e) {
-      const int32_t q = w.final_pos_of_row[ix(w.rows[ix(e)])];
+    for (int32_t e = w.colptr[numbered(j)]; e < w.colptr[numbered(j) + 1]; ++e) {
+      const int32_t q = w.final_pos_of_row[numbered(w.rows[numbered(e)])];
       if (q > b.last()) {
         std::string errmes;
         stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Entry below the block diagonal",
@@ -326,7 +327,8 @@ void rearrange(analysis_work& w, int32_t ne, const sparse_lu::factor_arrays& f) 
     }
   }
   f.KEEP(iptro + n + 1) = put;
-  for (int32_t k = 1; k <= ne; ++k) f.JCN(k) = w.slot_of[ix(k)] != 0 ? position[ix(w.slot_of[ix(k)])] : ne;
+  for (int32_t k = 1; k <= ne; ++k)
+    f.JCN(k) = w.slot_of[numbered(k)] != 0 ? position[numbered(w.slot_of[numbered(k)])] : ne;
 }
 
 void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu::factor_arrays& f,
@@ -353,19 +355,19 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   run_signals::act_if_pending();
   build_block_table(w, n, std::max(controls.i(6), 1));
   const auto nb = static_cast<int32_t>(w.blocks.size()) - 1;
-  if (state.search.pivs.size() < ix(nb) + 1) state.search.pivs.resize(ix(nb) + 1);
+  if (state.search.pivs.size() < numbered(nb) + 1) state.search.pivs.resize(numbered(nb) + 1);
   const int64_t nblock = f.layout.nblock(), mblock = f.layout.mblock();
   for (int32_t jb = 1; jb <= nb; ++jb) {
-    const block_t& b = w.blocks[ix(jb)];
+    const block_t& b = w.blocks[numbered(jb)];
     f.KEEP(nblock + 3 * int64_t{jb}) = b.order;
     f.KEEP(mblock + 3 * int64_t{jb}) = b.triangular ? -b.order : b.order;
   }
   f.KEEP(f.layout.kblock() + 3) = nb;
-  w.pos_of_row.assign(ix(n) + 1, 0);
-  w.col_at.assign(ix(n) + 1, 0);
+  w.pos_of_row.assign(numbered(n) + 1, 0);
+  w.col_at.assign(numbered(n) + 1, 0);
   for (int32_t p = 1; p <= n; ++p) {
-    w.pos_of_row[ix(w.order[ix(p)])] = p;
-    w.col_at[ix(p)] = w.matched[ix(w.order[ix(p)])];
+    w.pos_of_row[numbered(w.order[numbered(p)])] = p;
+    w.col_at[numbered(p)] = w.matched[numbered(w.order[numbered(p)])];
   }
   w.final_pos_of_row = w.pos_of_row;
   w.final_col_at = w.col_at;
@@ -376,12 +378,12 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   bool all_reused = true, dependent_found = false;
   for (int32_t jb = nb; jb >= 1; --jb) {
     run_signals::act_if_pending();
-    const block_t& b = w.blocks[ix(jb)];
+    const block_t& b = w.blocks[numbered(jb)];
     if (!b.triangular) {
       search_block(w, jb, cntl, icntl, f, state.search, info, lindepj, dependent_found);
     } else {
       for (int32_t k = b.first; k <= b.last(); ++k)
-        if (std::abs(w.vals[ix(diagonal_entry(w, w.col_at[ix(k)], k))]) > tolerance) ++info(5);
+        if (std::abs(w.vals[numbered(diagonal_entry(w, w.col_at[numbered(k)], k))]) > tolerance) ++info(5);
     }
     if (!reuse) all_reused = false;
     reuse = reuse_before;
@@ -393,8 +395,8 @@ void analyse(analysis_work& w, int32_t m, int32_t n, int32_t ne, const sparse_lu
   // The final permutations, the rearranged pattern and the warnings.
   info(4) = ne;
   info(3) = std::max(info(3), info(4));
-  for (int32_t p = 1; p <= n; ++p) f.KEEP(m + p) = w.final_col_at[ix(p)];
-  for (int32_t r = 1; r <= m; ++r) f.KEEP(r) = w.final_pos_of_row[ix(r)];
+  for (int32_t p = 1; p <= n; ++p) f.KEEP(m + p) = w.final_col_at[numbered(p)];
+  for (int32_t r = 1; r <= m; ++r) f.KEEP(r) = w.final_pos_of_row[numbered(r)];
   rearrange(w, ne, f);
   if (info(11) >= 1) {
     f.JCN(1) = -f.JCN(1);
@@ -441,7 +443,8 @@ void ma48a_clean(int32_t m, int32_t n, int32_t ne, int32_t job, int32_t la, std:
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-The analysis takes square matrices only",
                 stops::error_class::program);
   const sparse_lu::keep_layout layout{m, n};
-  if (a.size() < ix(la) || irn.size() < ix(la) || jcn.size() < ix(ne) || std::ssize(keep) < layout.needed())
+  if (a.size() < numbered(la) || irn.size() < numbered(la) || jcn.size() < numbered(ne) ||
+      std::ssize(keep) < layout.needed())
     stops::stop(stops::routine{"MA48A_CLEAN"}, errmes, "E-Analysis arrays shorter than the sizes given",
                 stops::error_class::program);
   const sparse_lu::factor_arrays f{layout, ne, la, a, irn, jcn, keep};

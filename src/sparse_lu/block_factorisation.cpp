@@ -8,7 +8,6 @@
 
 #include "core/m_str.h"
 #include "core/mzdebg.h"
-#include "core/qd_arith.h"
 #include "core/qd_output.h"
 #include "core/run_signals.h"
 #include "core/stops.h"
@@ -219,11 +218,11 @@ class block_call {
     }
   }
 
-  // MF x NF through the range-tested product; an overflow stops at `position`.
+  // MF x NF; a product beyond 32 bits stops at `position`.
   int32_t full_size(int position) {
-    qd_arith::qd_arith_vars.intarithproblem = false;
-    const int32_t size = qdintop('*', s_.mf, s_.nf);
-    if (!qd_arith::qd_arith_vars.intarithproblem) return size;
+    const int64_t size = int64_t{s_.mf} * s_.nf;
+    if (size >= std::numeric_limits<int32_t>::min() && size <= std::numeric_limits<int32_t>::max())
+      return static_cast<int32_t>(size);
     const std::string digit(1, static_cast<char>('0' + position));
     qd_to_out('t', 0, " Integer overflow calculating MF*NF since\\\\n    MF=", std::to_string(s_.mf),
               ", NF=", std::to_string(s_.nf), " (in pos ", digit, ").");

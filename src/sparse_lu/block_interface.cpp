@@ -18,8 +18,7 @@ using ma50flo_types::block_vectors;
 
 namespace {
 
-// The index k itself as a size: the vectors here hold number k at k.
-size_t ix(int32_t k) { return static_cast<size_t>(k); }
+using ma50flo_types::numbered;
 
 // One block in column-start form, the starts 0-based (column j's at j-1).
 struct block_arrays {
@@ -38,12 +37,12 @@ constexpr float zero_bound = 1e-5f;
 void build_iteration(const block_arrays& b, block_vectors& v, sparse_lu::pivot_search_work& w) {
   ma50flo_methods::convert_hsl(v, b.m, b.n, b.ne, b.irn, b.starts, b.a);
   const int32_t nchain = std::max(b.m, b.n);
-  v.used_row.assign(ix(b.m) + 1, 0);
-  v.used_col.assign(ix(b.n) + 1, 0);
-  w.fill_rows.assign(ix(nchain) + 1, 0);
-  w.fill_vals.assign(ix(nchain) + 1, 0.0f);
-  w.col_chains.assign(ix(nchain) + 1, ma50flo_types::ilinked_list_p{});
-  w.celement_v.assign(ix(b.n) + 1, ma50flo_types::ilinked_list{});
+  v.used_row.assign(numbered(b.m) + 1, 0);
+  v.used_col.assign(numbered(b.n) + 1, 0);
+  w.fill_rows.assign(numbered(nchain) + 1, 0);
+  w.fill_vals.assign(numbered(nchain) + 1, 0.0f);
+  w.col_chains.assign(numbered(nchain) + 1, ma50flo_types::ilinked_list_p{});
+  w.celement_v.assign(numbered(b.n) + 1, ma50flo_types::ilinked_list{});
   w.lowest_chain = nchain;
   w.ncol_dense = w.nrow_dense = 0;
   sparse_lu::m_ma50flo::create_col_chains(v, w);
@@ -57,18 +56,18 @@ void build_iteration(const block_arrays& b, block_vectors& v, sparse_lu::pivot_s
 std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t max_col_dense, pivot_save& piv,
                                          int32_t& singular_j, int32_t& nto_sing) {
   const int32_t m = b.m, n = b.n;
-  if (singular_j < 1 || singular_j > n || nto_sing < 0 || nto_sing >= n || piv.jpiv.size() < ix(nto_sing) + 1) {
+  if (singular_j < 1 || singular_j > n || nto_sing < 0 || nto_sing >= n || piv.jpiv.size() < numbered(nto_sing) + 1) {
     std::string errmes;
     stops::stop(stops::routine{"ma48interface"}, errmes, "E-Zero column or its pivots outside the block",
                 stops::error_class::program);
   }
   // Every turn writes pivots 1 .. nto_sing + 1 at most.
-  if (piv.ipiv.size() < ix(n) + 1) piv.ipiv.resize(ix(n) + 1, 0);
-  if (piv.jpiv.size() < ix(n) + 1) piv.jpiv.resize(ix(n) + 1, 0);
-  std::vector<int32_t> cand, others, ip(ix(m) + 1), iq(ix(n) + 1);
-  std::vector<uint8_t> is_cand(ix(n) + 1);
-  cand.reserve(ix(nto_sing) + 1);
-  others.reserve(ix(n));
+  if (piv.ipiv.size() < numbered(n) + 1) piv.ipiv.resize(numbered(n) + 1, 0);
+  if (piv.jpiv.size() < numbered(n) + 1) piv.jpiv.resize(numbered(n) + 1, 0);
+  std::vector<int32_t> cand, others, ip(numbered(m) + 1), iq(numbered(n) + 1);
+  std::vector<uint8_t> is_cand(numbered(n) + 1);
+  cand.reserve(numbered(nto_sing) + 1);
+  others.reserve(numbered(n));
   for (int32_t it = 0;; ++it) {
     block_vectors v;
     sparse_lu::pivot_search_work w;
@@ -80,32 +79,33 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
     cand.assign(1, singular_j);
     cand.insert(cand.end(), piv.jpiv.begin() + 1, piv.jpiv.begin() + 1 + nto_sing);
     std::fill(is_cand.begin(), is_cand.end(), 0);
-    for (const int32_t c : cand) is_cand[ix(c)] = 1;
+    for (const int32_t c : cand) is_cand[numbered(c)] = 1;
     others.clear();
     for (int32_t j = 1; j <= n; ++j)
-      if (!is_cand[ix(j)]) others.push_back(j);
+      if (!is_cand[numbered(j)]) others.push_back(j);
     sparse_lu::m_ma50flo::screen_dense_columns(others.data(), static_cast<int32_t>(others.size()), 0.0f,
                                                m - nto_sing - 1, v, w, ip, iq);
     for (int32_t j = 1; j <= n; ++j)
-      if (!v.used_col[ix(j)]) ma50flo_types::merge_col_val_vec(v.store, v.col_row_map[ix(j)], v.vals[ix(j)], v.used_row);
+      if (!v.used_col[numbered(j)])
+        ma50flo_types::merge_col_val_vec(v.store, v.col_row_map[numbered(j)], v.vals[numbered(j)], v.used_row);
     for (int32_t r = 1; r <= m; ++r)
-      if (!v.used_row[ix(r)]) ma50flo_types::filter_row_col(v.row_col_map[ix(r)], v.used_col);
+      if (!v.used_row[numbered(r)]) ma50flo_types::filter_row_col(v.row_col_map[numbered(r)], v.used_col);
     // Each candidate scaled to largest magnitude 1; columns that are exactly zero replace
     // the candidates.
     bool changed = false;
     int32_t z = 0;
     for (const int32_t c : cand) {
-      ma50flo_types::rvec_p& val = v.vals[ix(c)];
-      const ma50flo_types::ivec_p& col = v.col_row_map[ix(c)];
+      ma50flo_types::rvec_p& val = v.vals[numbered(c)];
+      const ma50flo_types::ivec_p& col = v.col_row_map[numbered(c)];
       val.max_known = false;
       const float mx = ma50flo_methods::get_maxent(col, val);
       if (mx != 0.0f) {
-        for (int32_t k = 0; k < col.vec_len; ++k) val.rvec[ix(k)] /= mx;
+        for (int32_t k = 0; k < col.vec_len; ++k) val.rvec[numbered(k)] /= mx;
         val.maxent = 1.0f;
         continue;
       }
       ++z;
-      piv.jpiv[ix(z)] = c;
+      piv.jpiv[numbered(z)] = c;
       singular_j = c;
       nto_sing = z - 1;
       changed = true;
@@ -113,7 +113,7 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
     // Otherwise eliminate the candidates in order; the first that finds no pivot depends
     // on those before it.
     for (int32_t k = 1; !changed && k <= static_cast<int32_t>(cand.size()); ++k) {
-      const int32_t c = cand[ix(k - 1)];
+      const int32_t c = cand[numbered(k - 1)];
       int32_t r = 0, jp = 0;
       float mx = 0.0f;
       ma50flo_methods::find_piv_row_in_j(c, v, zero_bound, u, r, jp, mx);
@@ -123,8 +123,8 @@ std::vector<int32_t> analyse_singularity(const block_arrays& b, float u, int32_t
         changed = true;
         break;
       }
-      piv.jpiv[ix(k)] = c;
-      piv.ipiv[ix(k)] = r;
+      piv.jpiv[numbered(k)] = c;
+      piv.ipiv[numbered(k)] = r;
       sparse_lu::m_ma50flo::apply_pivot(r, c, m - k, 1.1f, v, w, ip, iq);
     }
     if (nto_sing <= it) {
@@ -197,7 +197,7 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
                    std::optional<std::vector<int32_t>>& lindepj, m_ma50flo_t& search, block_vectors& v,
                    pivot_search_work& w) {
   std::string errmes;
-  if (m < 0 || n < 0 || ne < 0 || iq.size() < ix(n) + 1 || ip.size() < ix(m) + 1 || cntl.size() < 2 ||
+  if (m < 0 || n < 0 || ne < 0 || iq.size() < numbered(n) + 1 || ip.size() < numbered(m) + 1 || cntl.size() < 2 ||
       info.size() < 7)
     stops::stop(stops::routine{"ma48interface"}, errmes, "E-Block arguments shorter than the block",
                 stops::error_class::program);
@@ -225,7 +225,7 @@ int64_t ma48interface(int32_t m, int32_t n, int32_t ne, int64_t /*la*/, std::spa
     qd_output::qd_to_out('t', 0, "Found numerical singularity in model. Starting the analysis:");
     const qd_arith::runtime_fp_scope fp;
     lindepj = analyse_singularity(block_arrays{m, n, ne, a, irn, starts}, u, search.lu_max_col_dense,
-                                  search.pivs[ix(iblock)], search.singular_j, search.nto_sing);
+                                  search.pivs[numbered(iblock)], search.singular_j, search.nto_sing);
     return work_bytes;
   } catch (const std::bad_alloc&) {
     stops::stop(stops::routine{"ma48interface"}, errmes, "Allocation would exceed memory limit",

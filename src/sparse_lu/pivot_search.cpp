@@ -19,24 +19,25 @@ using ma50flo_types::rvec_p;
 
 namespace {
 
-// The index k itself as a size: the vectors here hold number k at k.
-size_t ix(int32_t k) { return static_cast<size_t>(k); }
+using ma50flo_types::numbered;
 
 // The chain a column sits in while it is live.
-ilinked_list_p& chain_of(sparse_lu::pivot_search_work& w, const ivec_p& col) { return w.col_chains[ix(col.nelement)]; }
+ilinked_list_p& chain_of(sparse_lu::pivot_search_work& w, const ivec_p& col) {
+  return w.col_chains[numbered(col.nelement)];
+}
 
 // Node col leaves the equal run it belongs to, which then no longer holds (its nodes
 // stay where they are and form runs anew when they are next passed over).
 void drop_equal_run(sparse_lu::pivot_search_work& w, int32_t col) {
-  int32_t& head = w.celement_v[ix(col)].run;
+  int32_t& head = w.celement_v[numbered(col)].run;
   if (head == 0) return;
-  w.runs[ix(head)].len = 0;
+  w.runs[numbered(head)].len = 0;
   head = 0;
 }
 
 void add_to_chain(sparse_lu::pivot_search_work& w, int32_t col, int32_t len) {
-  ma50flo_types::ll_add_element(w.celement_v, col, w.col_chains[ix(len)]);
-  w.node_tag[ix(col)] = 0;
+  ma50flo_types::ll_add_element(w.celement_v, col, w.col_chains[numbered(len)]);
+  w.node_tag[numbered(col)] = 0;
   drop_equal_run(w, col);
   w.lowest_chain = std::min(w.lowest_chain, len);
 }
@@ -44,13 +45,13 @@ void add_to_chain(sparse_lu::pivot_search_work& w, int32_t col, int32_t len) {
 // Takes column col's node out of the chain of its length, keeping the chain's dormant
 // tail exact (dropped when its least minc leaves with the node).
 void remove_from_chain(sparse_lu::pivot_search_work& w, int32_t col, const ivec_p& vec) {
-  auto& d = w.dormant[ix(vec.nelement)];
-  if (d.tag != 0 && w.node_tag[ix(col)] == d.tag) {
-    if (d.first == col) d.first = w.celement_v[ix(col)].next;
-    if (w.celement_v[ix(col)].minc == d.min && --d.at_min == 0) d.first = 0;
+  auto& d = w.dormant[numbered(vec.nelement)];
+  if (d.tag != 0 && w.node_tag[numbered(col)] == d.tag) {
+    if (d.first == col) d.first = w.celement_v[numbered(col)].next;
+    if (w.celement_v[numbered(col)].minc == d.min && --d.at_min == 0) d.first = 0;
     if (d.first == 0) d = {};
   }
-  w.node_tag[ix(col)] = 0;
+  w.node_tag[numbered(col)] = 0;
   drop_equal_run(w, col);
   ma50flo_types::ll_remove_element(w.celement_v, col, chain_of(w, vec));
 }
@@ -83,7 +84,7 @@ float acceptance_bound(float cntl4, float u, float maxent) {
 // zero never pivots, even when u = 0 lets it reach the bound. The magnitude is tested
 // first: it lies beside the row number, while the row's flag is a read elsewhere.
 bool acceptable(const block_vectors& v, int32_t r, float magnitude, float tol) {
-  return magnitude >= tol && magnitude != 0.0f && !v.used_row[ix(r)];
+  return magnitude >= tol && magnitude != 0.0f && !v.used_row[numbered(r)];
 }
 
 // The best pivot met so far, held in the caller's variables: the least cost, then the
@@ -105,7 +106,7 @@ struct best_pivot {
 
 // The row length of the Markowitz cost: live entries and those screened out as dense.
 int32_t markowitz_row_length(const block_vectors& v, int32_t r) {
-  return v.row_cost[ix(r)];
+  return v.row_cost[numbered(r)];
 }
 
 }  // namespace
@@ -116,9 +117,9 @@ float get_maxent(const ivec_p& col, rvec_p& val) {
   if (val.max_known) return val.maxent;
   val.max_known = true;
   float mx = 0.0f;
-  for (int32_t k = 0; k < col.vec_len; ++k) mx = std::max(mx, std::fabs(val.rvec[ix(k)]));
+  for (int32_t k = 0; k < col.vec_len; ++k) mx = std::max(mx, std::fabs(val.rvec[numbered(k)]));
   if (col.nelement_aug > 0)
-    for (int32_t k = 0; k < col.vec_len_aug; ++k) mx = std::max(mx, std::fabs(val.rvec_aug[ix(k)]));
+    for (int32_t k = 0; k < col.vec_len_aug; ++k) mx = std::max(mx, std::fabs(val.rvec_aug[numbered(k)]));
   val.maxent = mx;
   return mx;
 }
@@ -133,7 +134,7 @@ int32_t find_in_ordered(const int32_t* idx, int32_t istart, int32_t iend, int32_
 
 int32_t find_in_ordered_row(const int32_t* idx, int32_t istart, int32_t iend, int32_t row,
                             const std::vector<uint8_t>& used_row) {
-  if (used_row[ix(row)]) return -1;
+  if (used_row[numbered(row)]) return -1;
   return find_in_ordered(idx, istart, iend, row);
 }
 
@@ -171,49 +172,49 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
       const int32_t e = node;
       // A whole equal run passed over at once: each of its nodes would be passed over in
       // place as its first was, and the chain's bound falls to their common minc.
-      if (nodes[ix(e)].run == e && pivrat == 1.0f && t == static_cast<float>(nodes[ix(e)].minc) && e != rest &&
-          w.runs[ix(e)].len > 0) {
-        const sparse_lu::equal_run& run = w.runs[ix(e)];
-        chain.minc = std::min(chain.minc, nodes[ix(e)].minc);
-        node = nodes[ix(run.last)].next;
+      if (nodes[numbered(e)].run == e && pivrat == 1.0f && t == static_cast<float>(nodes[numbered(e)].minc) &&
+          e != rest && w.runs[numbered(e)].len > 0) {
+        const sparse_lu::equal_run& run = w.runs[numbered(e)];
+        chain.minc = std::min(chain.minc, nodes[numbered(e)].minc);
+        node = nodes[numbered(run.last)].next;
         k += run.len - 1;
         forming = 0;
         continue;
       }
       // A node still marked with the run being formed is left from that head's earlier
       // run, which no longer holds: its mark goes without touching the new run.
-      if (nodes[ix(e)].run == forming && forming != 0) nodes[ix(e)].run = 0;
+      if (nodes[numbered(e)].run == forming && forming != 0) nodes[numbered(e)].run = 0;
       else drop_equal_run(w, e);
       if (e == rest && rest_at_min > 0 && t < static_cast<float>(old.min)) {
         // Every node left is dormant and passed over: the old dormant tail goes, as a
         // whole, behind the nodes this search moved.
         chain.minc = std::min(chain.minc, old.min);
         if (!w.moved.empty()) {
-          const int32_t before = nodes[ix(rest)].prev, first_moved = w.moved.front();
-          if (before != 0) nodes[ix(before)].next = first_moved;
+          const int32_t before = nodes[numbered(rest)].prev, first_moved = w.moved.front();
+          if (before != 0) nodes[numbered(before)].next = first_moved;
           else chain.list = first_moved;
-          nodes[ix(first_moved)].prev = before;
-          nodes[ix(chain.last)].next = rest;
-          nodes[ix(rest)].prev = chain.last;
-          nodes[ix(old_tail)].next = 0;
+          nodes[numbered(first_moved)].prev = before;
+          nodes[numbered(chain.last)].next = rest;
+          nodes[numbered(rest)].prev = chain.last;
+          nodes[numbered(old_tail)].next = 0;
           chain.last = old_tail;
         }
         spliced = true;
         return;
       }
-      node = nodes[ix(e)].next;
+      node = nodes[numbered(e)].next;
       // The next node is read as soon as this one is done with; fetch it (and what its
       // examination reads first) while this one is looked at.
       if (node != 0) {
-        __builtin_prefetch(&nodes[ix(node)]);
-        __builtin_prefetch(&v.vals[ix(node)]);
-        __builtin_prefetch(&v.col_row_map[ix(node)]);
+        __builtin_prefetch(&nodes[numbered(node)]);
+        __builtin_prefetch(&v.vals[numbered(node)]);
+        __builtin_prefetch(&v.col_row_map[numbered(node)]);
       }
-      const int32_t node_minc = nodes[ix(e)].minc;
+      const int32_t node_minc = nodes[numbered(e)].minc;
       if (e == rest) {
         rest = e == old_tail ? 0 : node;
         if (node_minc == old.min) --rest_at_min;
-        w.node_tag[ix(e)] = 0;
+        w.node_tag[numbered(e)] = 0;
       }
       if (t < static_cast<float>(node_minc)) {
         forming = 0;
@@ -230,34 +231,34 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
       if (t == static_cast<float>(node_minc) && pivrat == 1.0f) {
         chain.minc = std::min(chain.minc, node_minc);
         if (forming != 0) {
-          sparse_lu::equal_run& head = w.runs[ix(forming)];
+          sparse_lu::equal_run& head = w.runs[numbered(forming)];
           head.last = e;
           ++head.len;
         } else {
           forming = e;
-          w.runs[ix(e)].last = e;
-          w.runs[ix(e)].len = 1;
+          w.runs[numbered(e)].last = e;
+          w.runs[numbered(e)].len = 1;
         }
-        nodes[ix(e)].run = forming;
+        nodes[numbered(e)].run = forming;
         continue;
       }
       forming = 0;
-      j = nodes[ix(e)].val;
-      nodes[ix(e)].minc = ma50flo_types::minc_searching;
-      const ivec_p& col = v.col_row_map[ix(j)];
-      rvec_p& val = v.vals[ix(j)];
+      j = nodes[numbered(e)].val;
+      nodes[numbered(e)].minc = ma50flo_types::minc_searching;
+      const ivec_p& col = v.col_row_map[numbered(j)];
+      rvec_p& val = v.vals[numbered(j)];
       maxent = get_maxent(col, val);
       if (maxent <= cntl4) return;
       const float tol = acceptance_bound(cntl4, u, maxent);
       best_pivot best{cpiv, pivrat, ipiv, jpiv};
       auto scan = [&](const int32_t* rows, const float* vals, int32_t len) {
         for (int32_t p = 0; p < len; ++p) {
-          const int32_t r = rows[ix(p)];
-          const float a = std::fabs(vals[ix(p)]);
+          const int32_t r = rows[numbered(p)];
+          const float a = std::fabs(vals[numbered(p)]);
           if (!acceptable(v, r, a, tol)) continue;
           const int32_t q = markowitz_row_length(v, r);
-          nodes[ix(e)].minc = std::min(nodes[ix(e)].minc, q);
-          chain.minc = std::min(chain.minc, nodes[ix(e)].minc);
+          nodes[numbered(e)].minc = std::min(nodes[numbered(e)].minc, q);
+          chain.minc = std::min(chain.minc, nodes[numbered(e)].minc);
           const float ratio = a / maxent;
           if (best.offer(static_cast<float>(q - 1) * rlen, ratio, r, j)) {
             t = static_cast<float>(q);
@@ -285,15 +286,15 @@ void find_pivot_column(ilinked_list_p& chain, block_vectors& v, sparse_lu::pivot
   } else if (!w.moved.empty()) {
     d = {w.moved.front(), moved_min, moved_at_min, ++w.last_tag};
   }
-  for (const int32_t e : w.moved) w.node_tag[ix(e)] = d.tag;
+  for (const int32_t e : w.moved) w.node_tag[numbered(e)] = d.tag;
   w.dormant[ci] = d;
 }
 
 void find_piv_row_in_j(int32_t j, block_vectors& v, float cntl4, float u, int32_t& ipiv, int32_t& jpiv,
                        float& maxent) {
   ipiv = jpiv = 0;
-  const ivec_p& col = v.col_row_map[ix(j)];
-  rvec_p& val = v.vals[ix(j)];
+  const ivec_p& col = v.col_row_map[numbered(j)];
+  rvec_p& val = v.vals[numbered(j)];
   if (col.nelement == 0) {
     maxent = 0.0f;
     return;
@@ -306,8 +307,8 @@ void find_piv_row_in_j(int32_t j, block_vectors& v, float cntl4, float u, int32_
   const float clen = static_cast<float>(col.nelement);
   auto scan = [&](const int32_t* rows, const float* vals, int32_t len) {
     for (int32_t p = 0; p < len; ++p) {
-      const int32_t r = rows[ix(p)];
-      const float a = std::fabs(vals[ix(p)]);
+      const int32_t r = rows[numbered(p)];
+      const float a = std::fabs(vals[numbered(p)]);
       if (!acceptable(v, r, a, tol)) continue;
       const float ratio = a / maxent;
       best.offer(static_cast<float>(markowitz_row_length(v, r) - 1) * clen, ratio, r, j);
@@ -351,30 +352,30 @@ void intersect_lists_2_a(const int32_t* c_idx, const float* c_val, int32_t c_len
 
 void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, block_vectors& v,
                         sparse_lu::pivot_search_work& w) {
-  ivec_p& col = v.col_row_map[ix(b)];
-  rvec_p& val = v.vals[ix(b)];
-  const ivec_p& pcol = v.col_row_map[ix(c)];
-  const rvec_p& pval = v.vals[ix(c)];
-  v.used_row[ix(ipiv)] = 1;
+  ivec_p& col = v.col_row_map[numbered(b)];
+  rvec_p& val = v.vals[numbered(b)];
+  const ivec_p& pcol = v.col_row_map[numbered(c)];
+  const rvec_p& pval = v.vals[numbered(c)];
+  v.used_row[numbered(ipiv)] = 1;
   const entry_place place = find_stored(col, ipiv);
   if (place.part == 0) {
     std::string errmes;
     stops::stop(stops::routine{"apply_pivot_to_col"}, errmes, "E-Pivot row missing from a column of it",
                 stops::error_class::program);
   }
-  float& stored = place.part == 1 ? val.rvec[ix(place.pos)] : val.rvec_aug[ix(place.pos)];
-  const float a = pval.rvec[ix(piv_pos)];
+  float& stored = place.part == 1 ? val.rvec[numbered(place.pos)] : val.rvec_aug[numbered(place.pos)];
+  const float a = pval.rvec[numbered(piv_pos)];
   if (stored / a == 0.0f) {
     stored = 0.0f;
     --col.nelement;
     if (place.part == 2) --col.nelement_aug;
-    v.used_row[ix(ipiv)] = 0;
+    v.used_row[numbered(ipiv)] = 0;
     return;
   }
   if (place.part == 2) --col.nelement_aug;
   const float mult = -stored / a;
   const int32_t clen = pcol.vec_len;
-  w.found.assign(ix(clen), 0);
+  w.found.assign(numbered(clen), 0);
   if (col.nelement_aug <= 0) {
     intersect_lists_2_a(pcol.ivec.data(), pval.rvec.data(), clen, col.ivec.data(), val.rvec.data(), col.vec_len,
                         mult, w.found.data());
@@ -388,19 +389,19 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
   // The pivot row is no fill: when its entry in b was the last live one of b's fill part,
   // only the main part is searched and the entry is not met there.
   for (int32_t k = 0; k < clen; ++k) {
-    if (w.found[ix(k)] || k == piv_pos) continue;
-    const float f = pval.rvec[ix(k)] * mult;
+    if (w.found[numbered(k)] || k == piv_pos) continue;
+    const float f = pval.rvec[numbered(k)] * mult;
     if (f == 0.0f) continue;
-    const int32_t row = pcol.ivec[ix(k)];
-    w.fill_rows[ix(nfill)] = row;
-    w.fill_vals[ix(nfill)] = f;
+    const int32_t row = pcol.ivec[numbered(k)];
+    w.fill_rows[numbered(nfill)] = row;
+    w.fill_vals[numbered(nfill)] = f;
     ++nfill;
-    ivec_p& rv = v.row_col_map[ix(row)];
+    ivec_p& rv = v.row_col_map[numbered(row)];
     ma50flo_types::resize_row_vec(v.store, rv, 1, v.used_col);
-    rv.ivec[ix(rv.vec_len)] = b;
+    rv.ivec[numbered(rv.vec_len)] = b;
     ++rv.vec_len;
     ++rv.nelement;
-    ++v.row_cost[ix(row)];
+    ++v.row_cost[numbered(row)];
   }
   --col.nelement;
   if (nfill > 0)
@@ -409,28 +410,28 @@ void apply_pivot_to_col(int32_t ipiv, int32_t b, int32_t c, int32_t piv_pos, blo
   if (col.vec_len > 0 &&
       1.0f - static_cast<float>(col.nelement - col.nelement_aug) / static_cast<float>(col.vec_len) > 0.05f)
     ma50flo_types::merge_col_val_vec(v.store, col, val, v.used_row);
-  v.used_row[ix(ipiv)] = 0;
+  v.used_row[numbered(ipiv)] = 0;
 }
 
 const char* column_form_fault(int32_t m, int32_t n, int32_t ne, std::span<const int32_t> row_numbers,
                               std::span<const int32_t> col_starts, std::span<const float> values) {
   if (m < 0 || n < 0 || ne < 0) return "E-Negative block size";
-  if (row_numbers.size() < ix(ne) || values.size() < ix(ne) || col_starts.size() < ix(n))
+  if (row_numbers.size() < numbered(ne) || values.size() < numbered(ne) || col_starts.size() < numbered(n))
     return "E-Block arrays shorter than the block";
   for (int32_t j = 1; j <= n; ++j) {
-    const int32_t s = col_starts[ix(j - 1)];
-    const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
+    const int32_t s = col_starts[numbered(j - 1)];
+    const int32_t next = j < n ? col_starts[numbered(j)] : ne + 1;
     if (s < 1 || s > next || next > ne + 1 || (j == 1 && s != 1))
       return "E-Column starts out of order or beyond the entries";
   }
   for (int32_t k = 0; k < ne; ++k)
-    if (row_numbers[ix(k)] < 1 || row_numbers[ix(k)] > m) return "E-Row number outside the block";
+    if (row_numbers[numbered(k)] < 1 || row_numbers[numbered(k)] > m) return "E-Row number outside the block";
   // The last column that held each row: a row met twice in one column repeats a pair.
-  std::vector<int32_t> last_col(ix(m) + 1, 0);
+  std::vector<int32_t> last_col(numbered(m) + 1, 0);
   for (int32_t j = 1; j <= n; ++j) {
-    const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
-    for (int32_t k = col_starts[ix(j - 1)]; k < next; ++k) {
-      int32_t& seen = last_col[ix(row_numbers[ix(k - 1)])];
+    const int32_t next = j < n ? col_starts[numbered(j)] : ne + 1;
+    for (int32_t k = col_starts[numbered(j - 1)]; k < next; ++k) {
+      int32_t& seen = last_col[numbered(row_numbers[numbered(k - 1)])];
       if (seen == j) return "E-Entry repeated in the block";
       seen = j;
     }
@@ -446,59 +447,60 @@ void convert_hsl(block_vectors& v, int32_t m, int32_t n, int32_t ne, std::span<c
       stops::stop(stops::routine{"convert_hsl"}, errmes, fault, stops::error_class::program);
     v.m = m;
     v.n = n;
-    v.row_col_map.assign(ix(m) + 1, ivec_p{});
-    v.col_row_map.assign(ix(n) + 1, ivec_p{});
-    v.vals.assign(ix(n) + 1, rvec_p{});
+    v.row_col_map.assign(numbered(m) + 1, ivec_p{});
+    v.col_row_map.assign(numbered(n) + 1, ivec_p{});
+    v.vals.assign(numbered(n) + 1, rvec_p{});
     // Entries by row (a counting sort), then appended to their columns row by row: each
     // column's rows come out ascending in linear time.
-    std::vector<int32_t> row_len(ix(m) + 2, 0), by_row(ix(ne)), col_of(ix(ne));
+    std::vector<int32_t> row_len(numbered(m) + 2, 0), by_row(numbered(ne)), col_of(numbered(ne));
     for (int32_t j = 1; j <= n; ++j) {
-      const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
-      for (int32_t k = col_starts[ix(j - 1)]; k < next; ++k) col_of[ix(k - 1)] = j;
+      const int32_t next = j < n ? col_starts[numbered(j)] : ne + 1;
+      for (int32_t k = col_starts[numbered(j - 1)]; k < next; ++k) col_of[numbered(k - 1)] = j;
     }
-    for (int32_t k = 0; k < ne; ++k) ++row_len[ix(row_numbers[ix(k)]) + 1];
+    for (int32_t k = 0; k < ne; ++k) ++row_len[numbered(row_numbers[numbered(k)]) + 1];
     // A signal to stop ends the run between these passes over the block's entries.
     run_signals::act_if_pending();
     // The store is reused whole, with room for the vectors as loaded and as much again for
     // their growth during the search.
     size_t col_entries = 0, row_entries = 0;
     for (int32_t j = 1; j <= n; ++j) {
-      const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
-      col_entries += ix(ma50flo_types::pow2(ma50flo_types::capacity_index(next - col_starts[ix(j - 1)])));
+      const int32_t next = j < n ? col_starts[numbered(j)] : ne + 1;
+      col_entries += numbered(ma50flo_types::pow2(ma50flo_types::capacity_index(next - col_starts[numbered(j - 1)])));
     }
     for (int32_t r = 1; r <= m; ++r)
-      row_entries += ix(ma50flo_types::pow2(ma50flo_types::capacity_index(row_len[ix(r) + 1])));
+      row_entries += numbered(ma50flo_types::pow2(ma50flo_types::capacity_index(row_len[numbered(r) + 1])));
     v.store.indices.reuse_all(2 * (col_entries + row_entries));
     v.store.values.reuse_all(2 * col_entries);
-    for (int32_t r = 1; r <= m; ++r) row_len[ix(r) + 1] += row_len[ix(r)];
-    for (int32_t k = 0; k < ne; ++k) by_row[ix(row_len[ix(row_numbers[ix(k)])]++)] = k;
+    for (int32_t r = 1; r <= m; ++r) row_len[numbered(r) + 1] += row_len[numbered(r)];
+    for (int32_t k = 0; k < ne; ++k) by_row[numbered(row_len[numbered(row_numbers[numbered(k)])]++)] = k;
     run_signals::act_if_pending();
     for (int32_t j = 1; j <= n; ++j) {
-      const int32_t next = j < n ? col_starts[ix(j)] : ne + 1;
-      ma50flo_types::create_vector(v.store, v.col_row_map[ix(j)], &v.vals[ix(j)], next - col_starts[ix(j - 1)]);
-      v.col_row_map[ix(j)].vec_len = 0;
+      const int32_t next = j < n ? col_starts[numbered(j)] : ne + 1;
+      ma50flo_types::create_vector(v.store, v.col_row_map[numbered(j)], &v.vals[numbered(j)],
+                                   next - col_starts[numbered(j - 1)]);
+      v.col_row_map[numbered(j)].vec_len = 0;
     }
     run_signals::act_if_pending();
-    std::vector<int32_t> rlen(ix(m) + 1, 0);
+    std::vector<int32_t> rlen(numbered(m) + 1, 0);
     for (int32_t k : by_row) {
-      const int32_t j = col_of[ix(k)], r = row_numbers[ix(k)];
-      ivec_p& col = v.col_row_map[ix(j)];
-      col.ivec[ix(col.vec_len)] = r;
-      v.vals[ix(j)].rvec[ix(col.vec_len)] = values[ix(k)];
+      const int32_t j = col_of[numbered(k)], r = row_numbers[numbered(k)];
+      ivec_p& col = v.col_row_map[numbered(j)];
+      col.ivec[numbered(col.vec_len)] = r;
+      v.vals[numbered(j)].rvec[numbered(col.vec_len)] = values[numbered(k)];
       ++col.vec_len;
-      ++rlen[ix(r)];
+      ++rlen[numbered(r)];
     }
     for (int32_t r = 1; r <= m; ++r) {
-      ma50flo_types::create_vector(v.store, v.row_col_map[ix(r)], nullptr, rlen[ix(r)]);
-      v.row_col_map[ix(r)].vec_len = 0;
+      ma50flo_types::create_vector(v.store, v.row_col_map[numbered(r)], nullptr, rlen[numbered(r)]);
+      v.row_col_map[numbered(r)].vec_len = 0;
     }
     v.row_cost = std::move(rlen);
     run_signals::act_if_pending();
     for (int32_t j = 1; j <= n; ++j) {
-      const ivec_p& col = v.col_row_map[ix(j)];
+      const ivec_p& col = v.col_row_map[numbered(j)];
       for (int32_t k = 0; k < col.vec_len; ++k) {
-        ivec_p& row = v.row_col_map[ix(col.ivec[ix(k)])];
-        row.ivec[ix(row.vec_len++)] = j;
+        ivec_p& row = v.row_col_map[numbered(col.ivec[numbered(k)])];
+        row.ivec[numbered(row.vec_len++)] = j;
       }
     }
     v.used_row.clear();
@@ -526,15 +528,15 @@ namespace sparse_lu::m_ma50flo {
 
 void create_col_chains(block_vectors& v, pivot_search_work& w) {
   w.dormant.assign(w.col_chains.size(), dormant_tail{});
-  w.node_tag.assign(ix(v.n) + 1, 0);
-  w.runs.assign(ix(v.n) + 1, equal_run{});
+  w.node_tag.assign(numbered(v.n) + 1, 0);
+  w.runs.assign(numbered(v.n) + 1, equal_run{});
   for (int32_t j = v.n; j >= 1; --j) {
-    w.celement_v[ix(j)] = ma50flo_types::ilinked_list{};
-    w.celement_v[ix(j)].val = j;
-    const ivec_p& col = v.col_row_map[ix(j)];
-    rvec_p& val = v.vals[ix(j)];
+    w.celement_v[numbered(j)] = ma50flo_types::ilinked_list{};
+    w.celement_v[numbered(j)].val = j;
+    const ivec_p& col = v.col_row_map[numbered(j)];
+    rvec_p& val = v.vals[numbered(j)];
     float mx = 0.0f;
-    for (int32_t k = 0; k < col.vec_len; ++k) mx = std::max(mx, std::fabs(val.rvec[ix(k)]));
+    for (int32_t k = 0; k < col.vec_len; ++k) mx = std::max(mx, std::fabs(val.rvec[numbered(k)]));
     val.maxent = mx;
     val.max_known = true;
     add_to_chain(w, j, col.nelement);
@@ -547,47 +549,47 @@ void screen_dense_columns(const int32_t* list, int32_t len, float eps, int32_t n
   for (int32_t k = 0; k < len; ++k) {
     if (w.ncol_dense >= w.settings.lu_max_col_dense) return;
     const int32_t j = list[k];
-    if (v.used_col[ix(j)]) continue;
-    ivec_p& col = v.col_row_map[ix(j)];
+    if (v.used_col[numbered(j)]) continue;
+    ivec_p& col = v.col_row_map[numbered(j)];
     const int32_t cnt = col.nelement;
     if (!(static_cast<float>(cnt) / d > eps && (cnt >= 30 || eps < 0.0f))) continue;
-    iq[ix(v.n - w.ncol_dense)] = j;
+    iq[numbered(v.n - w.ncol_dense)] = j;
     ++w.ncol_dense;
     remove_from_chain(w, j, col);
-    ma50flo_types::merge_col_val_vec(v.store, col, v.vals[ix(j)], v.used_row);
+    ma50flo_types::merge_col_val_vec(v.store, col, v.vals[numbered(j)], v.used_row);
     for (int32_t p = 0; p < col.vec_len; ++p) {
-      const int32_t r = col.ivec[ix(p)];
-      ivec_p& row = v.row_col_map[ix(r)];
+      const int32_t r = col.ivec[numbered(p)];
+      ivec_p& row = v.row_col_map[numbered(r)];
       --row.nelement;
       ++row.nscreened_rows;
       if (row.nelement == 0) {
-        v.used_row[ix(r)] = 1;
-        ip[ix(r)] = v.m - w.nrow_dense;
+        v.used_row[numbered(r)] = 1;
+        ip[numbered(r)] = v.m - w.nrow_dense;
         ++w.nrow_dense;
         ma50flo_types::free_vector(v.store, row, nullptr);
       }
     }
-    v.used_col[ix(j)] = 1;
-    ma50flo_types::free_vector(v.store, col, &v.vals[ix(j)]);
+    v.used_col[numbered(j)] = 1;
+    ma50flo_types::free_vector(v.store, col, &v.vals[numbered(j)]);
   }
 }
 
 void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vectors& v, pivot_search_work& w,
                  std::vector<int32_t>& ip, std::vector<int32_t>& iq) {
-  ivec_p& pcol = v.col_row_map[ix(c)];
-  ivec_p& prow = v.row_col_map[ix(r)];
-  ma50flo_types::merge_col_val_vec(v.store, pcol, v.vals[ix(c)], v.used_row);
+  ivec_p& pcol = v.col_row_map[numbered(c)];
+  ivec_p& prow = v.row_col_map[numbered(r)];
+  ma50flo_types::merge_col_val_vec(v.store, pcol, v.vals[numbered(c)], v.used_row);
   ma50flo_types::filter_row_col(prow, v.used_col);
   int32_t p = -1;
   for (int32_t k = 0; k < pcol.vec_len; ++k) {
-    const int32_t row = pcol.ivec[ix(k)];
+    const int32_t row = pcol.ivec[numbered(k)];
     if (row == r) {
       p = k;
       continue;
     }
-    ma50flo_types::resize_row_vec(v.store, v.row_col_map[ix(row)], prow.nelement - 1, v.used_col);
-    --v.row_col_map[ix(row)].nelement;
-    --v.row_cost[ix(row)];
+    ma50flo_types::resize_row_vec(v.store, v.row_col_map[numbered(row)], prow.nelement - 1, v.used_col);
+    --v.row_col_map[numbered(row)].nelement;
+    --v.row_cost[numbered(row)];
   }
   if (p < 0) {
     std::string errmes;
@@ -597,33 +599,33 @@ void apply_pivot(int32_t r, int32_t c, int32_t nrows_left, float eps, block_vect
   // The columns of the pivot row lie scattered: their records are fetched two columns
   // ahead, and their entries (where the search for the pivot row begins) one ahead.
   auto fetch_records = [&](int32_t b) {
-    __builtin_prefetch(&v.col_row_map[ix(b)]);
-    __builtin_prefetch(&v.vals[ix(b)]);
-    __builtin_prefetch(&w.celement_v[ix(b)]);
+    __builtin_prefetch(&v.col_row_map[numbered(b)]);
+    __builtin_prefetch(&v.vals[numbered(b)]);
+    __builtin_prefetch(&w.celement_v[numbered(b)]);
   };
   auto fetch_entries = [&](int32_t b) {
-    const ivec_p& col = v.col_row_map[ix(b)];
+    const ivec_p& col = v.col_row_map[numbered(b)];
     if (col.vec_len <= 0) return;
     __builtin_prefetch(col.ivec.data() + col.vec_len / 2);
-    __builtin_prefetch(v.vals[ix(b)].rvec.data() + col.vec_len / 2);
+    __builtin_prefetch(v.vals[numbered(b)].rvec.data() + col.vec_len / 2);
   };
   if (prow.vec_len > 0) fetch_records(prow.ivec[0]);
   if (prow.vec_len > 1) fetch_records(prow.ivec[1]);
   for (int32_t k = 0; k < prow.vec_len; ++k) {
-    const int32_t b = prow.ivec[ix(k)];
-    if (k + 2 < prow.vec_len) fetch_records(prow.ivec[ix(k + 2)]);
-    if (k + 1 < prow.vec_len) fetch_entries(prow.ivec[ix(k + 1)]);
-    remove_from_chain(w, b, v.col_row_map[ix(b)]);
+    const int32_t b = prow.ivec[numbered(k)];
+    if (k + 2 < prow.vec_len) fetch_records(prow.ivec[numbered(k + 2)]);
+    if (k + 1 < prow.vec_len) fetch_entries(prow.ivec[numbered(k + 1)]);
+    remove_from_chain(w, b, v.col_row_map[numbered(b)]);
     if (b == c) continue;
     ma50flo_methods::apply_pivot_to_col(r, b, c, p, v, w);
-    v.vals[ix(b)].max_known = false;
-    add_to_chain(w, b, v.col_row_map[ix(b)].nelement);
-    w.celement_v[ix(b)].minc = 0;
+    v.vals[numbered(b)].max_known = false;
+    add_to_chain(w, b, v.col_row_map[numbered(b)].nelement);
+    w.celement_v[numbered(b)].minc = 0;
   }
-  v.used_row[ix(r)] = 1;
-  v.used_col[ix(c)] = 1;
+  v.used_row[numbered(r)] = 1;
+  v.used_col[numbered(c)] = 1;
   screen_dense_columns(prow.ivec.data(), prow.vec_len, eps, nrows_left, v, w, ip, iq);
-  ma50flo_types::free_vector(v.store, pcol, &v.vals[ix(c)]);
+  ma50flo_types::free_vector(v.store, pcol, &v.vals[numbered(c)]);
   ma50flo_types::free_vector(v.store, prow, nullptr);
 }
 
@@ -645,9 +647,9 @@ std::string stability_line(float ratio) {
 // a failure clears attempt_reuse and says why.
 bool reuse_pivot(int32_t step, block_vectors& v, pivot_search_work& w, int32_t& r, int32_t& c) {
   const auto& piv = w.piv;
-  const bool stored = ix(step) < piv.ipiv.size() && ix(step) < piv.jpiv.size();
-  r = stored ? piv.ipiv[ix(step)] : 0;
-  c = stored ? piv.jpiv[ix(step)] : 0;
+  const bool stored = numbered(step) < piv.ipiv.size() && numbered(step) < piv.jpiv.size();
+  r = stored ? piv.ipiv[numbered(step)] : 0;
+  c = stored ? piv.jpiv[numbered(step)] : 0;
   auto fail = [&](const std::string& reason) {
     w.settings.attempt_reuse = false;
     reuse_failed(w, step, reason);
@@ -655,9 +657,10 @@ bool reuse_pivot(int32_t step, block_vectors& v, pivot_search_work& w, int32_t& 
   };
   // A saved pivot outside this block is no entry of its matrix.
   if (r < 1 || r > v.m || c < 1 || c > v.n) return fail("    The pivot element is not part of the matrix anymore");
-  if (v.used_row[ix(r)] || v.used_col[ix(c)]) return fail("    The pivot column was marked as dense and filtered");
-  const ivec_p& col = v.col_row_map[ix(c)];
-  rvec_p& val = v.vals[ix(c)];
+  if (v.used_row[numbered(r)] || v.used_col[numbered(c)])
+    return fail("    The pivot column was marked as dense and filtered");
+  const ivec_p& col = v.col_row_map[numbered(c)];
+  rvec_p& val = v.vals[numbered(c)];
   const float mx = ma50flo_methods::get_maxent(col, val);
   if (mx == 0.0f) {
     w.settings.attempt_reuse = false;
@@ -667,7 +670,7 @@ bool reuse_pivot(int32_t step, block_vectors& v, pivot_search_work& w, int32_t& 
   int32_t p = col.vec_len > 0 ? ma50flo_methods::find_in_ordered_row(col.ivec.data(), 0, col.vec_len - 1, r, v.used_row)
                               : -1;
   if (p >= 0) {
-    value = val.rvec[ix(p)];
+    value = val.rvec[numbered(p)];
   } else if (col.nelement_aug <= 0) {
     return fail("    The pivot element is not part of the matrix anymore");
   } else {
@@ -675,7 +678,7 @@ bool reuse_pivot(int32_t step, block_vectors& v, pivot_search_work& w, int32_t& 
             ? ma50flo_methods::find_in_ordered_row(col.ivec_aug.data(), 0, col.vec_len_aug - 1, r, v.used_row)
             : -1;
     if (p < 0) return fail(stability_line(0.0f));
-    value = val.rvec_aug[ix(p)];
+    value = val.rvec_aug[numbered(p)];
   }
   const float ratio = std::fabs(value) / mx;
   // An exact zero never pivots, even under a stability requirement of 0.
@@ -686,7 +689,7 @@ bool reuse_pivot(int32_t step, block_vectors& v, pivot_search_work& w, int32_t& 
 // Ensures a vector of n + 1 elements, keeping what it holds.
 template <typename T>
 void ensure_size(std::vector<T>& x, int32_t n) {
-  if (x.size() < ix(n) + 1) x.resize(ix(n) + 1);
+  if (x.size() < numbered(n) + 1) x.resize(numbered(n) + 1);
 }
 
 }  // namespace
@@ -694,20 +697,20 @@ void ensure_size(std::vector<T>& x, int32_t n) {
 void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& ip, std::vector<int32_t>& iq,
                   int32_t& np, int32_t& nnum_sing, float u, pivot_search_work& w) {
   std::string errmes;
-  if (m < 0 || n < 0 || v.m != m || v.n != n || v.row_col_map.size() != ix(m) + 1 ||
-      v.col_row_map.size() != ix(n) + 1 || v.vals.size() != ix(n) + 1 || ip.size() < ix(m) + 1 ||
-      iq.size() < ix(n) + 1)
+  if (m < 0 || n < 0 || v.m != m || v.n != n || v.row_col_map.size() != numbered(m) + 1 ||
+      v.col_row_map.size() != numbered(n) + 1 || v.vals.size() != numbered(n) + 1 || ip.size() < numbered(m) + 1 ||
+      iq.size() < numbered(n) + 1)
     stops::stop(stops::routine{"ma50_flo"}, errmes, "E-Block sizes differ from its vectors",
                 stops::error_class::program);
   try {
     const int32_t nchain = std::max(m, n);
-    w.fill_rows.assign(ix(nchain) + 1, 0);
-    w.fill_vals.assign(ix(nchain) + 1, 0.0f);
-    w.col_chains.assign(ix(nchain) + 1, ilinked_list_p{});
-    w.celement_v.assign(ix(n) + 1, ma50flo_types::ilinked_list{});
+    w.fill_rows.assign(numbered(nchain) + 1, 0);
+    w.fill_vals.assign(numbered(nchain) + 1, 0.0f);
+    w.col_chains.assign(numbered(nchain) + 1, ilinked_list_p{});
+    w.celement_v.assign(numbered(n) + 1, ma50flo_types::ilinked_list{});
     w.lowest_chain = nchain;
-    v.used_row.assign(ix(m) + 1, 0);
-    v.used_col.assign(ix(n) + 1, 0);
+    v.used_row.assign(numbered(m) + 1, 0);
+    v.used_col.assign(numbered(n) + 1, 0);
     m_ma50flo::create_col_chains(v, w);
     const float eps = std::clamp(w.settings.lu_eps_col, 0.0f, 1.0f);
     std::fill(ip.begin(), ip.end(), 0);
@@ -717,8 +720,8 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
     if (w.settings.lu_reuse_u < 0.0f) w.settings.lu_reuse_u = u;
     auto& piv = w.piv;
     if (!w.settings.attempt_reuse) {
-      piv.ipiv.assign(ix(n) + 1, 0);
-      piv.jpiv.assign(ix(n) + 1, 0);
+      piv.ipiv.assign(numbered(n) + 1, 0);
+      piv.jpiv.assign(numbered(n) + 1, 0);
       piv.nselect = n;
     } else {
       ensure_size(piv.ipiv, n);
@@ -726,7 +729,7 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
     }
     bool any_zero = false;
     for (int32_t j = 1; j <= n; ++j) {
-      if (v.vals[ix(j)].maxent == 0.0f) {
+      if (v.vals[numbered(j)].maxent == 0.0f) {
         w.singular_j = j;
         w.nto_sing = 0;
         nnum_sing = 1;
@@ -747,9 +750,9 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
         float pivrat = 0.0f, cpiv = static_cast<float>(n) * static_cast<float>(m);
         // The largest entry of the last column examined; positive until one is examined.
         float maxent = 1.0f;
-        while (w.lowest_chain < nchain && w.col_chains[ix(w.lowest_chain)].len_list == 0) ++w.lowest_chain;
+        while (w.lowest_chain < nchain && w.col_chains[numbered(w.lowest_chain)].len_list == 0) ++w.lowest_chain;
         for (int32_t len = w.lowest_chain; len <= m && len <= nchain; ++len) {
-          ilinked_list_p& chain = w.col_chains[ix(len)];
+          ilinked_list_p& chain = w.col_chains[numbered(len)];
           const float rlen = static_cast<float>(len - 1);
           if (chain.len_list > 0 && cpiv > static_cast<float>(chain.minc) * rlen) {
             ma50flo_methods::find_pivot_column(chain, v, w, j, cpiv, rlen, 0.0f, u, pivrat, r, c, maxent, isearch,
@@ -775,20 +778,20 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
         if (c == 0) break;
       }
       ++np;
-      iq[ix(np)] = c;
-      ip[ix(r)] = np;
-      piv.jpiv[ix(np)] = c;
-      piv.ipiv[ix(np)] = r;
+      iq[numbered(np)] = c;
+      ip[numbered(r)] = np;
+      piv.jpiv[numbered(np)] = c;
+      piv.ipiv[numbered(np)] = r;
       m_ma50flo::apply_pivot(r, c, m - i, eps, v, w, ip, iq);
       if (np + w.ncol_dense == n) break;
     }
     piv.nselect = np;
     int32_t pos = np;
     for (int32_t j = 1; j <= n; ++j)
-      if (!v.used_col[ix(j)]) iq[ix(++pos)] = j;
+      if (!v.used_col[numbered(j)]) iq[numbered(++pos)] = j;
     pos = np;
     for (int32_t r = 1; r <= m; ++r)
-      if (!v.used_row[ix(r)]) ip[ix(r)] = ++pos;
+      if (!v.used_row[numbered(r)]) ip[numbered(r)] = ++pos;
     w.np = np;
     w.nnum_sing = nnum_sing;
   } catch (const std::bad_alloc&) {
@@ -799,7 +802,7 @@ void search_block(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& 
 
 void ma50_flo(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& ip, std::vector<int32_t>& iq,
               int32_t& np, int32_t& nnum_sing, int32_t iblock, float u, pivot_search_work& w, m_ma50flo_t& rec) {
-  if (iblock < 1 || ix(iblock) >= rec.pivs.size()) {
+  if (iblock < 1 || numbered(iblock) >= rec.pivs.size()) {
     std::string errmes;
     stops::stop(stops::routine{"ma50_flo"}, errmes, "E-No saved pivot record for this block",
                 stops::error_class::program);
@@ -807,12 +810,12 @@ void ma50_flo(block_vectors& v, int32_t m, int32_t n, std::vector<int32_t>& ip, 
   w.settings = search_settings{rec.lu_eps_col, rec.lu_max_col_dense, rec.lu_max_search, rec.lu_reuse_u,
                                rec.attempt_reuse};
   w.iblock = iblock;
-  w.piv = std::move(rec.pivs[ix(iblock)]);
+  w.piv = std::move(rec.pivs[numbered(iblock)]);
   w.singular_j = rec.singular_j;
   w.nto_sing = rec.nto_sing;
   const qd_arith::runtime_fp_scope fp;
   search_block(v, m, n, ip, iq, np, nnum_sing, u, w);
-  rec.pivs[ix(iblock)] = std::move(w.piv);
+  rec.pivs[numbered(iblock)] = std::move(w.piv);
   rec.singular_j = w.singular_j;
   rec.nto_sing = w.nto_sing;
   rec.lu_reuse_u = w.settings.lu_reuse_u;

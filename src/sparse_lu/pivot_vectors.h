@@ -30,6 +30,10 @@
 
 namespace ma50flo_types {
 
+// The element of number k in an array indexed by a row, column or length number (element
+// 0 unused, see Indexing above): k itself as a size.
+constexpr size_t numbered(int64_t k) { return static_cast<size_t>(k); }
+
 // The capacity index of x: exponent(x) + 1, where x = f * 2^exponent(x), 0.5 <= f < 1,
 // and exponent(0) = 0. Stops when x needs a capacity beyond pow2(31).
 int32_t capacity_index(int64_t x);
