@@ -5,13 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "command_file/run_settings.h"
 #include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
-#include "core/qdbas1.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
 #include "files/constants.h"
@@ -345,8 +343,7 @@ void write_factor_group(int32_t unit, bool ha, const factor_group& g, int32_t va
 
 void ylwlu(int32_t luunit, const lu_file_factors& f, std::string& errmes) {
   qd_callinfo::trace_scope trace(ylwlu_name);
-  const std::string form = record_groups::form_of(ylwlu_name, qdbas1_variables.programenvfilewritetype,
-                                                  "E-Unexpected LU file form ", errmes);
+  const std::string form = record_groups::form_of(ylwlu_name, f.form, "E-Unexpected LU file form ", errmes);
   const bool ha = form == "ha";
   const int32_t mmrlr = record_length("mmrlr", errmes);
   const int32_t n = f.nendog, lunz = f.idisp[1];
@@ -597,7 +594,7 @@ bool lu_file_is_scaled(int32_t oldnvu, std::string& errmes) {
 // ---- pivot work file -------------------------------------------------------------------
 
 void write_pivot_file(int32_t pwkun, const pivot_file_contents& c, std::string& errmes) {
-  const int32_t mmi = mzpf1.mmi, mmr = mzpf1.mmr;
+  const int32_t mmi = c.mmi, mmr = c.mmr;
   const sparse_lu::keep_layout lay{c.n, c.n};
   unit_io::rewind(pwkun);
   record_groups::write_name(driver_name, pwkun, "PIV1", errmes);

@@ -33,9 +33,10 @@ struct lu_file_factors {
   std::span<const int32_t> ikeep1;
   bool scaleq = false;
   std::span<const float> rscal, cscal;
+  std::string_view form;  // the form the run writes its files in, "ha" or "4b"
 };
-// Writes one LU file on the open unit luunit in the form of
-// qdbas1_variables::programenvfilewritetype (its file-form header already written).
+// Writes one LU file on the open unit luunit in the form f.form (its file-form header
+// already written).
 void ylwlu(int32_t luunit, const lu_file_factors& f, std::string& errmes);
 
 // On the open LU file oldnvu: use48, whether it holds MA48 factors, and lunz, the number of
@@ -86,12 +87,14 @@ bool lu_file_is_scaled(int32_t oldnvu, std::string& errmes);
 // The pivot work file: the factors of the first step. n = N; nfac = the factor length
 // (INFO(4) of the factorisation); lhsnz = the left-hand-side entries; eqrow (nfac entries),
 // eqcol (lhsnz), ikeep1 (6N + 3NB + 2), eqcoef (nfac) and, when scaleq, rscal and cscal
-// (N each). rustp1: the values and scaling are left out.
+// (N each). rustp1: the values and scaling are left out. mmi and mmr: the most integers
+// and reals in one record.
 struct pivot_file_contents {
   int32_t n = 0, nfac = 0, lhsnz = 0;
   bool rustp1 = false, scaleq = false;
   std::span<const int32_t> eqrow, eqcol, ikeep1;
   std::span<const float> eqcoef, rscal, cscal;
+  int32_t mmi = 0, mmr = 0;
 };
 // Rewinds pwkun and writes the file, ending with "LH2 "; the caller then marks the pivots
 // for a second left-hand side as no longer valid (mzpiv2lh2).

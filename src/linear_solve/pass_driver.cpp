@@ -387,7 +387,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     const auto nfac = static_cast<size_t>(sys.info(4));
     const pivot_file_contents c{sys.totrow, sys.info(4), sys.lhsnz, rq.rustp1, sys.scaleq,
                                 sys.eqrow.first(nfac), sys.eqcol.first(ne), sys.keep,
-                                sys.eqcoef.first(nfac), sys.rscal, sys.cscal};
+                                sys.eqcoef.first(nfac), sys.rscal, sys.cscal, sys.mmi, sys.mmr};
     write_pivot_file(sys.records.files->pwkun, c, errmes);
     sys.records.second_lhs->piv2lh2valid = false;
   }
@@ -405,6 +405,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     f.scaleq = sys.scaleq;
     f.rscal = sys.rscal.first(static_cast<size_t>(sys.run.dscal));
     f.cscal = sys.cscal.first(static_cast<size_t>(sys.run.dscal));
+    f.form = sys.file_form;
     ylwlu(saveun, f, errmes);
     qdiefn(0, saveun, " New LU file is", errmes);
     clseq(saveun, "keep", errmes);

@@ -109,9 +109,12 @@ struct pass_system {
   std::span<int32_t> iww;
 
   // Settings of the run (mzpf1): iterative refinement, residual warnings, CPU reports, the
-  // pivot threshold.
+  // pivot threshold, the most integers and reals in one record of the pivot work file; the
+  // form of the run's files (qdbas1_variables programenvfilewritetype).
   bool itref = true, wrnens = true, rcpu = true;
   float uma28 = 0.0f;
+  int32_t mmi = 0, mmr = 0;
+  std::string file_form;
 
   // The debug options, element 0 unused (mzdebg debg). The test of the refinement methods
   // (option 228) has run: options 77, 229 and 231 are off from then on (put_back).

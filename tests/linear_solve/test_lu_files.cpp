@@ -15,7 +15,6 @@
 #include "../sparse_lu/lu_pipeline.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
-#include "command_file/run_settings.h"
 #include "core/fixed_field.h"
 #include "core/qdbas1.h"
 #include "core/state_registry.h"
@@ -144,10 +143,11 @@ class LuFiles : public kopa_test::run_state_in_dir {
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
   void close(int32_t unit) { clseq(unit, "keep", e); }
 
-  // An LU file written with ylwlu.
-  std::string write_lu(std::string_view form, const lu_file_factors& f) {
+  // An LU file written with ylwlu in `form`.
+  std::string write_lu(std::string_view form, lu_file_factors f) {
     const std::string name = "lu_" + std::string(form) + ".lu";
     const int32_t unit = create(name, form);
+    f.form = form;
     linear_solve::ylwlu(unit, f, e);
     close(unit);
     return name;
@@ -252,7 +252,8 @@ lu_file_factors ma48_factors(const factored& f, std::span<const float> a, std::s
           .ikeep1 = f.run.keep,
           .scaleq = scaled,
           .rscal = f.rscal,
-          .cscal = f.cscal};
+          .cscal = f.cscal,
+          .form = {}};
 }
 
 // ---- round trips -----------------------------------------------------------------------
@@ -613,7 +614,8 @@ TEST_F(LuFiles, WriterRefusesFactorsLongerThanTheirArrays) {
                             .ikeep1 = keep,
                             .scaleq = false,
                             .rscal = {},
-                            .cscal = {}};
+                            .cscal = {},
+                            .form = {}};
     const auto out = kopa_test::expect_captured_stop([&] { write_lu("ha", w); });
     EXPECT_EQ(out.exit_code, 4);
     EXPECT_EQ(fixed_field::rtrim(out.text), use48 ? "E-LUNZ,DimA,DimIRN error" : "E-LUNZ,DimA,DimICN error");
@@ -635,8 +637,6 @@ TEST_F(PivotFile, FactorsReadBackAsWritten) {
   const std::vector<int32_t>& jcn = f.entry_columns;
   for (const bool scaled : {false, true}) {
     SCOPED_TRACE(scaled);
-    mzpf1.mmi = 40;  // short records: every array takes several
-    mzpf1.mmr = 52;
     int32_t unit = open_pwk("new");
     linear_solve::write_pivot_file(unit,
                                    {.n = f.run.n,
@@ -649,7 +649,9 @@ TEST_F(PivotFile, FactorsReadBackAsWritten) {
                                     .ikeep1 = f.run.keep,
                                     .eqcoef = a,
                                     .rscal = f.rscal,
-                                    .cscal = f.cscal},
+                                    .cscal = f.cscal,
+                                    .mmi = 40,  // short records: every array takes several
+                                    .mmr = 52},
                                    e);
     room rm(f.run.n, f.lunz + 5);
     std::vector<int32_t> cols(static_cast<size_t>(f.lunz), 0);
