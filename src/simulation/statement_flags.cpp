@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -105,7 +104,7 @@ class decision {
         if (!p_.alluc1 || t_.cspostsim(c) == 'n') mark(c);
       }
     }
-    if (fstpas_ && (p_.dolev || mzbas1::mzbas1_vars.homotypetocheck != ' '))
+    if (fstpas_ && (p_.dolev || p_.homotypetocheck != ' '))
       for (int32_t v = 1; v <= t_.numvc; ++v) mark(t_.vclev(v));
     const bool ordinary_pass = !prelim_ && !psp1_ && !psp2_ && !psp3_;
     if (p_.pgdsim && ordinary_pass)
@@ -315,7 +314,7 @@ class decision {
       const int32_t n = t_.ncsrig(g);
       const bool wrong_part = (prelim_ && igpostsim(g) == 'y') || (psp2_ && igpostsim(g) == 'n');
       if (kind_is(g, "fm") && n >= 1 && entry(p, 1) == -100) {
-        if (wrong_part || mzbas1::mzbas1_vars.doasch == 'n') {
+        if (wrong_part || p_.doasch == 'n') {
           skip_group(g);
           continue;
         }

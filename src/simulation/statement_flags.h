@@ -13,8 +13,7 @@
 
 namespace statement_flags {
 
-// The run's settings for one pass, as the run sequence passes them. The assertion switch
-// and the homogeneity test (mzbas1) are read from their records.
+// The run's settings for one pass, as the run sequence passes them.
 struct pass_settings {
   bool doalli = false;     // debug option 14: every READ and FORMULA the pass admits
   bool print_doig = false;  // debug option 176: print the flags at the end
@@ -38,6 +37,8 @@ struct pass_settings {
   bool dolev = false;                   // levels results wanted
   bool cpdoac = false;                  // the accurate complementarity run is under way
   bool cpfstpasdoneaccrun = false;      // its first pass is done
+  char doasch = 'y';                    // 'n': the assertions are not checked
+  char homotypetocheck = ' ';           // the homogeneity test's kind, ' ' none (its levels are needed)
 };
 
 // Rebuilds doig and cscalc for the pass (routine MZRFTD). Inconsistent tables stop the

@@ -20,7 +20,6 @@
 
 #include "../support/set_model_fixture.h"
 #include "command_file/kvinc1.h"
-#include "command_file/mzbas1.h"
 #include "core/mzdebg.h"
 #include "simulation/statement_flags.h"
 
@@ -119,8 +118,9 @@ TEST_F(StatementFlags, KopaWithoutDisplaysOrAssertions) {
 
   // Assertions switched off for the run: the preliminary pass's forward pass skips them
   // (none qualifies anyway) and writes still join.
-  mzbas1::mzbas1_vars.doasch = 'n';
-  ASSERT_FALSE(decide(data_job(0), true).stopped);
+  pass_settings no_assertions = data_job(0);
+  no_assertions.doasch = 'n';
+  ASSERT_FALSE(decide(no_assertions, true).stopped);
   EXPECT_EQ(running(), (std::set<int32_t>{26, 36}));
 }
 
