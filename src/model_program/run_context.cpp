@@ -7,6 +7,7 @@
 
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
+#include "command_file/mzbas1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -246,6 +247,8 @@ run_context run_context_of_run() {
   statements.rcpu = mzpf1.rcpu;
   statements.rcpueachact = mzrun1.rcpueachact;
   statements.doig_keep = run_loop_state.doig_keep;
+  statements.doasch = mzbas1::mzbas1_vars.doasch;
+  statements.homotypetocheck = mzbas1::mzbas1_vars.homotypetocheck;
 
   rc.debg = mzdebg::debg;
   rc.files = &run_files::record;

@@ -199,8 +199,9 @@ struct run_context {
   // (numucs), complementarities (pgdocp, numcp of them), a closure written (doclos), the
   // extra actions (exsuse, on unit exsun), set elements read as the model compiler reads
   // them (sertab), updates done (doud), low memory (lowmem), processor times reported
-  // (rcpu, rcpueachact for every action), and whether the statement choice of the
-  // previous pass stands (doig_keep).
+  // (rcpu, rcpueachact for every action), whether the statement choice of the previous pass
+  // stands (doig_keep), the assertions' switch (doasch, 'n' off) and the homogeneity test's
+  // kind (homotypetocheck, ' ' none).
   struct statements_t {
     bool dopre = true, postsimpass2 = false, postsimpass3 = false;
     bool dopostsimpass1 = false, dopostsimpass2 = false, dopostsimpass3 = false;
@@ -217,6 +218,7 @@ struct run_context {
     bool sertab = true, doud = false, lowmem = false;
     bool rcpu = true, rcpueachact = false;
     bool doig_keep = false;
+    char doasch = 'y', homotypetocheck = ' ';
   } statements;
 
   // The debug options, element 0 unused.

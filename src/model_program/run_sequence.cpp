@@ -383,8 +383,8 @@ void choose_statements(run_context& rc, std::string& errmes) {
   p.numucs = counts.numucs;
   p.slcasc = true;
   p.dolev = rc.method.dolev;
-  p.doasch = mzbas1::mzbas1_vars.doasch;
-  p.homotypetocheck = mzbas1::mzbas1_vars.homotypetocheck;
+  p.doasch = counts.doasch;
+  p.homotypetocheck = counts.homotypetocheck;
   statement_flags::mzrftd(p, errmes);
   if (!prelim && at.kstepa != 1)
     put_back_statement_choice(rc, counts.pgdocp || (!rc.method.usenwt && !rc.newton.rnwterrend));
