@@ -491,10 +491,9 @@ void reread_shocks(const pass_request& rq, const pass_system& sys, std::string_v
 
 void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
-  tsgemmcpu.totalsgemmcpu = 0.0f;
   const bool firstcalcinsint = rq.kstepa == 1 && of_run.kmstsl == 1;
   const bool veryfirststep = firstcalcinsint && rq.ksinta == 1;
-  start_pivot_reuse();
+  start_pass();
   carry.use48 = true;
   carry.lu_seconds = {};
 

@@ -31,7 +31,8 @@ void put_back_sizes(const pass_system& sys) {
   mzmnz::mzmnz_vars.eqnz = sys.lhsnz;
 }
 
-void start_pivot_reuse() {
+void start_pass() {
+  tsgemmcpu.totalsgemmcpu = 0.0f;
   if (!mzpf1.rupiv) m_ma50flo.attempt_reuse = false;
 }
 

@@ -159,9 +159,10 @@ struct pass_system {
 // from ma48i, use48 true.
 pass_system pass_system_of_run(const pass_run& run);
 
-// At the driver's entry: the LU reuses the pivots of an earlier factorisation only where the
-// run asks for it (mzpf1 rupiv; m_ma50flo attempt_reuse off otherwise).
-void start_pivot_reuse();
+// At the driver's entry: the processor seconds of the pass's dense multiplies start from 0
+// (tsgemmcpu), and the LU reuses the pivots of an earlier factorisation only where the run
+// asks for it (mzpf1 rupiv; m_ma50flo attempt_reuse off otherwise).
+void start_pass();
 
 // The sizes an Equations file read again gave the system go to the run's records at once:
 // its rows and columns (kvinc1 totrow, totcol) and the entries in the workspace (mzmnz eqnz).

@@ -188,7 +188,8 @@ run_context run_context_of_run() {
   method.gragg_as_read = as_read == "gragg";
 
   rc.newton = {delnewtl.delnewtl,        delnewtl.delnewti,     newtrptlog.rnwterrinit,
-               newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall};
+               newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall,
+               {newtl.nwtask, newtc.nwtucd, newti.nwtcad, newti.nwtext}};
 
   rc.lu.use48 = main_settings.use48;
   rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;
@@ -418,7 +419,8 @@ void keep_calculation_results(int32_t k, const std::vector<float>& results, bool
 void check_homogeneity(std::string& errmes) {
   auto& files = run_files::record;
   const homogeneity_test::simulation_results results{kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev};
-  homogeneity_test::mzthsim(results, files.slnun, files.flags.slnop, files.slnfil, errmes);
+  homogeneity_test::mzthsim(mzbas1::mzbas1_vars.autohomosimtodo, results, files.slnun, files.flags.slnop, files.slnfil,
+                            errmes);
 }
 
 void put_back(const run_context& rc) {

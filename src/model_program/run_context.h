@@ -22,6 +22,7 @@
 #include "linear_solve/pass_system.h"
 #include "simulation/closure_statements.h"
 #include "simulation/complementarities.h"
+#include "simulation/newton_setup.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
 
@@ -116,11 +117,13 @@ struct run_context {
 
   // The Newton variable (delnewtl: the model has it, as variable delnewti) and the passes
   // that report the Newton errors: at the start, after each subinterval, after the
-  // simulation, at every pass (newtrptlog rnwterr*).
+  // simulation, at every pass (newtrptlog rnwterr*); the Newton settings the steps'
+  // corrections follow.
   struct newton_t {
     bool delnewtl = false;
     int32_t delnewti = 0;
     bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
+    newton_setup::newton_settings settings;  // how the steps' corrections are chosen
   } newton;
 
   // The LU's settings, the lengths of its scaling and real work arrays (dscal, dsimrw) and

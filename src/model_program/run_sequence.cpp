@@ -726,8 +726,9 @@ void one_pass(run_context& rc, std::string& errmes) {
   if (method.doeq && at.newton_correction) {
     rc.position.newtan = 'n';
   } else if (method.doeq) {
-    const auto np = newton_setup::mznewt(at.isextp, method.doeq, method.usenwt, at.kstepa, rc.position.npassa,
-                                         method.name, at.kmstsl, rc.system.nmstsl, prelim, method.pgdsim, errmes);
+    const auto np =
+        newton_setup::mznewt(rc.newton.settings, at.isextp, method.doeq, method.usenwt, at.kstepa, rc.position.npassa,
+                             method.name, at.kmstsl, rc.system.nmstsl, prelim, method.pgdsim, errmes);
     rc.position.newtan = np.newtan;
     rc.position.newton_left = np.newtca;
   }

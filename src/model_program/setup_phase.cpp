@@ -284,7 +284,8 @@ void mz_setup_phase(std::string& errmes) {
   // Step 6: closure and shocks, read from the Command file by a simulation.
   model_run_flags.doclos = model_run_flags.doshck = false;
   if (main_settings.iscmdf && kvinc1.pgdsim)
-    closure_statements::mzclos(model_run_flags.doclos, model_run_flags.doshck, model_run_flags.isfnlv, errmes);
+    closure_statements::mzclos(mzbas1::mzbas1_vars.autohomosimtodo != ' ', model_run_flags.doclos,
+                               model_run_flags.doshck, model_run_flags.isfnlv, errmes);
   subtotals(errmes);
   cpu_time_tables(errmes);
   page_counts();

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string_view>
 
-#include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
 #include "core/column_view.h"
 #include "core/fixed_field.h"
@@ -453,7 +452,7 @@ closure_and_shocks closure_reader::result() {
 
 }  // namespace
 
-void mzclos(bool& doclos, bool& doshck, bool& isfnlv, std::string& errmes) {
+void mzclos(bool homogeneity_test, bool& doclos, bool& doshck, bool& isfnlv, std::string& errmes) {
   doclos = doshck = isfnlv = false;
   if (const int32_t k = first_of(closure_keywords, errmes); k != 0) {
     make_free(k);
@@ -481,7 +480,7 @@ void mzclos(bool& doclos, bool& doshck, bool& isfnlv, std::string& errmes) {
       }
     }
   }
-  if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') doclos = doshck = isfnlv = true;
+  if (homogeneity_test) doclos = doshck = isfnlv = true;
 }
 
 closure_and_shocks read_closure(const variable_selection::variable_list& vars, int32_t numeq, std::string& errmes) {

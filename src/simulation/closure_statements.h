@@ -27,8 +27,9 @@ namespace closure_statements {
 // Whether the Command file holds a closure (doclos), shocks (doshck, looked for only with
 // a closure) and a shock whose value depends on the data (isfnlv: a final-level
 // statement, a "rate%" in a shock statement, or shock values from a coefficient). With
-// an automatic homogeneity simulation to do, all three are true. Takes no statement.
-void mzclos(bool& doclos, bool& doshck, bool& isfnlv, std::string& errmes);
+// an automatic homogeneity simulation to do (homogeneity_test), all three are true. Takes
+// no statement.
+void mzclos(bool homogeneity_test, bool& doclos, bool& doshck, bool& isfnlv, std::string& errmes);
 
 // A closure with its shocks as pointer lists over the caller's variables (entry v - 1
 // for variable v): per variable the count of exogenous, endogenous and shocked

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/m_str.h"
@@ -294,12 +293,12 @@ void compare_with_programs(const test_files& f, std::string& errmes) {
 
 }  // namespace
 
-void mzthsim(const simulation_results& results, int32_t slnun, bool& slnop, std::string_view slnfil,
-             std::string& errmes) {
+void mzthsim(char kind_letter, const simulation_results& results, int32_t slnun, bool& slnop,
+             std::string_view slnfil, std::string& errmes) {
   const qd_callinfo::trace_scope trace(routine_name);
   const auto& tables = wnmzcom1::tables;
   std::string e = std::string(70, ' ');
-  const test_kind& kind = kind_of(mzbas1::mzbas1_vars.autohomosimtodo, e);
+  const test_kind& kind = kind_of(kind_letter, e);
   const auto moves = [&](int32_t v) {
     const char type = tables.vcvpqtype(v)[0];
     return type == kind.moves1 || type == kind.moves2;

@@ -4,8 +4,8 @@
 // writes the Solution file of expected results, KIRVET turns each Solution file into a
 // ".sol" file, KELTAV compares the two), whose comparison is copied into the LOG file.
 //
-// Reads the variable tables, the simulation's results it is handed, mzbas1's
-// autohomosimtodo and the Solution file's name.
+// Reads the variable tables and what it is handed: the test's kind, the simulation's
+// results and the Solution file.
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
@@ -21,7 +21,8 @@ inline constexpr const char* fendru2b_program = "fendru2b";
 inline constexpr const char* kirvet_program = "kirvet";
 inline constexpr const char* keltav_program = "keltav";
 
-// Checks the results of the homogeneity simulation whose Solution file, named slnfil, is
+// Checks the results of the homogeneity simulation of `kind` (the Command file's automated
+// homogeneity test: 'n' nominal, 'r' real) whose Solution file, named slnfil, is
 // open on slnun (slnop true). The Solution file is closed while the programs run and is open again,
 // positioned at its end, on return (slnop true). errmes receives "W-Some variables have
 // Value/Price/Quant type not specified" when a variable's type is unspecified.
@@ -32,7 +33,7 @@ struct simulation_results {
   const model_tables::column<float>& endsol;    // the results of the endogenous components
   const model_tables::column<float>& prelev;    // the levels values before the simulation
 };
-void mzthsim(const simulation_results& results, int32_t slnun, bool& slnop, std::string_view slnfil,
+void mzthsim(char kind, const simulation_results& results, int32_t slnun, bool& slnop, std::string_view slnfil,
              std::string& errmes);
 
 }  // namespace homogeneity_test

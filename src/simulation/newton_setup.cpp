@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "command_file/sim_settings.h"
 #include "core/core_services.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -28,8 +27,9 @@ void ask(newton_pass& p, std::string& errmes) {
 
 }  // namespace
 
-newton_pass mznewt(bool isextp, bool doeq, bool usenwt, int32_t kstepa, int32_t& npassa, std::string_view method,
-                   int32_t kmstsl, int32_t nmstsl, bool prelim, bool pgdsim, std::string& errmes) {
+newton_pass mznewt(const newton_settings& settings, bool isextp, bool doeq, bool usenwt, int32_t kstepa,
+                   int32_t& npassa, std::string_view method, int32_t kmstsl, int32_t nmstsl, bool prelim, bool pgdsim,
+                   std::string& errmes) {
   qd_callinfo::trace_scope trace("MZNEWT");
   newton_pass p;
   if (!pgdsim || !usenwt) {
@@ -50,11 +50,11 @@ newton_pass mznewt(bool isextp, bool doeq, bool usenwt, int32_t kstepa, int32_t&
     p.newtan = 'n';
     return p;
   }
-  if (newtl.nwtask) {
+  if (settings.nwtask) {
     ask(p, errmes);
   } else {
-    p.newtan = newtc.nwtucd;
-    p.newtca = newti.nwtcad + (kstepa == npassa ? newti.nwtext : 0);
+    p.newtan = settings.nwtucd;
+    p.newtca = settings.nwtcad + (kstepa == npassa ? settings.nwtext : 0);
   }
   npassa += p.newtca;
   return p;

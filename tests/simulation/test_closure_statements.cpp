@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
 #include "simulation/closure_statements.h"
 
@@ -254,10 +253,10 @@ TEST_F(ClosureTest, SageClosureHasAsManyEndogenousAsEquations) {
 class Mzclos : public ClosureTest {
  protected:
   bool doclos = false, doshck = false, isfnlv = false;
-  kopa_test::outcome look(const std::vector<std::string>& lines) {
+  kopa_test::outcome look(const std::vector<std::string>& lines, bool homogeneity_test = false) {
     return run([&] {
       store(lines);
-      closure_statements::mzclos(doclos, doshck, isfnlv, errmes);
+      closure_statements::mzclos(homogeneity_test, doclos, doshck, isfnlv, errmes);
     });
   }
 };
@@ -299,8 +298,7 @@ TEST_F(Mzclos, LooksWithoutTakingAStatement) {
 }
 
 TEST_F(Mzclos, AutomaticHomogeneitySimulationSetsAll) {
-  mzbas1::mzbas1_vars.autohomosimtodo = 'r';
-  look({"method = euler ;"});
+  look({"method = euler ;"}, true);
   EXPECT_TRUE(doclos && doshck && isfnlv);
 }
 

@@ -11,7 +11,6 @@
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
 #include "command_file/kvinc1.h"
-#include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/qdbas1.h"
@@ -165,9 +164,8 @@ class Homogeneity : public run_state_in_dir {
   }
 
   outcome check(char kind) {
-    mzbas1::mzbas1_vars.autohomosimtodo = kind;
     return run_captured([&] {
-      homogeneity_test::mzthsim({kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev}, slnun, slnop,
+      homogeneity_test::mzthsim(kind, {kvinc1.endcmp, kvinc5.endlst, kvinc5.endsol, kvinc5.prelev}, slnun, slnop,
                                 run_files::record.slnfil, status);
     });
   }

@@ -9,7 +9,6 @@
 #include "../support/stdin_feed.h"
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
-#include "command_file/sim_settings.h"
 #include "manref/manref_hooks.h"
 #include "simulation/newton_setup.h"
 
@@ -22,35 +21,33 @@ struct pass {
   bool isextp = false, doeq = true, usenwt = true, prelim = false, pgdsim = true;
   int32_t kstepa = 1, kmstsl = 1, nmstsl = 1;
   std::string method = "euler ";
+  newton_setup::newton_settings settings{};
 };
 
 class NewtonSetup : public kopa_test::run_state {
  protected:
   std::string errmes = std::string(70, ' ');
   newton_pass decide(const pass& p, int32_t& npassa) {
-    return newton_setup::mznewt(p.isextp, p.doeq, p.usenwt, p.kstepa, npassa, p.method, p.kmstsl, p.nmstsl,
+    return newton_setup::mznewt(p.settings, p.isextp, p.doeq, p.usenwt, p.kstepa, npassa, p.method, p.kmstsl, p.nmstsl,
                                 p.prelim, p.pgdsim, errmes);
   }
 };
 
 TEST_F(NewtonSetup, StepsTakeTheSettingsAndTheLastStepTheExtraCorrections) {
-  newti.nwtcad = 2;
-  newti.nwtext = 3;
-  newtc.nwtucd = 'c';
+  const newton_setup::newton_settings settings{.nwtask = false, .nwtucd = 'c', .nwtcad = 2, .nwtext = 3};
   int32_t npassa = 4;
-  const newton_pass first = decide({.kstepa = 1}, npassa);
+  const newton_pass first = decide({.kstepa = 1, .settings = settings}, npassa);
   EXPECT_TRUE(first.dostep);
   EXPECT_EQ(first.newtan, 'c');
   EXPECT_EQ(first.newtca, 2);
   EXPECT_EQ(npassa, 6);
   // The step whose number equals the passes of the calculation takes the extra ones too.
-  const newton_pass last = decide({.kstepa = 6}, npassa);
+  const newton_pass last = decide({.kstepa = 6, .settings = settings}, npassa);
   EXPECT_EQ(last.newtca, 5);
   EXPECT_EQ(npassa, 11);
 }
 
 TEST_F(NewtonSetup, PassesWithoutANewtonStep) {
-  newti.nwtcad = 2;
   struct row {
     const char* what;
     pass p;
@@ -95,11 +92,11 @@ class NewtonAnswers : public kopa_test::run_state_in_dir {
 };
 
 TEST_F(NewtonAnswers, TheUserChoosesEachStep) {
-  newtl.nwtask = true;
   const kopa_test::saved_stdin keep;
   kopa_test::feed_stdin((dir_ / "answers.txt").string(), "C\n-1\nu\n3\n");
   const auto decide = [&](int32_t kstepa, int32_t& npassa) {
-    return newton_setup::mznewt(false, true, true, kstepa, npassa, "euler ", 1, 1, false, true, errmes);
+    return newton_setup::mznewt({.nwtask = true}, false, true, true, kstepa, npassa, "euler ", 1, 1, false, true,
+                                errmes);
   };
   int32_t npassa = 2;
   newton_pass p;
