@@ -300,7 +300,15 @@ run_context run_context_of_run() {
   arrays.mmshk = kvinc5.mmshk;
   arrays.shock_capacity = kvinc5.shock.size();
   rc.complementarity = complementarity_run_of_run();
+  rc.face_minimums = face_minimums_of_run();
   return rc;
+}
+
+accuracy_grading::face_minimums face_minimums_of_run() {
+  return {mzbas1::mzbas1_vars.minvfacesetcommandline,     mzbas1::mzbas1_vars.mindfacesetcommandline,
+          mzbas1::mzbas1_vars.minoallvfacesetcommandline, mzbas1::mzbas1_vars.minoalldfacesetcommandline,
+          mzbas1::mzbas1_vars.minvfaceintcommandline,     mzbas1::mzbas1_vars.mindfaceintcommandline,
+          mzbas1::mzbas1_vars.minoallvfaceintcommandline, mzbas1::mzbas1_vars.minoalldfaceintcommandline};
 }
 
 complementarity_run complementarity_run_of_run() {

@@ -20,6 +20,7 @@
 
 #include "linear_solve/pass_driver.h"
 #include "linear_solve/pass_system.h"
+#include "simulation/accuracy_grading.h"
 #include "simulation/closure_statements.h"
 #include "simulation/complementarities.h"
 #include "simulation/newton_setup.h"
@@ -227,6 +228,9 @@ struct run_context {
   // The debug options, element 0 unused.
   std::span<const bool> debg;
 
+  // The least accuracy face numbers the command line asks for.
+  accuracy_grading::face_minimums face_minimums;
+
   // The run's files: their names, units, open flags and accuracy settings (run_files).
   const run_files::record_t* files = nullptr;
 
@@ -257,6 +261,9 @@ struct run_context {
 // The run context as the run's records hold it now. Its spans are views of the records'
 // arrays: a context is taken again after a step that allocates or changes them.
 run_context run_context_of_run();
+
+// The least accuracy face numbers the command line asks for (mzbas1).
+accuracy_grading::face_minimums face_minimums_of_run();
 
 // The complementarity runs' state as the run's records hold it now, and put back into them
 // (and into rc, for the steps that follow in the same context).

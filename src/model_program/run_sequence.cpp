@@ -1092,7 +1092,7 @@ void end_of_run_reports(std::string& errmes) {
   mzerwa(errmes);
   if (mzlowacc.programaccuracytoolow)
     mzface("veryend", 'b', kvinc5.nmstsl, mzrcw1.autacc, mzrun1.ksint, mzrun1.nsint, accuracy_grading::maxfig, {}, {},
-           mzdebg::debg, errmes);
+           face_minimums_of_run(), mzdebg::debg, errmes);
 }
 
 }  // namespace

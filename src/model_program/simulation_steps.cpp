@@ -410,7 +410,7 @@ void grade(const state& s, const run_context& rc, std::string_view when, std::st
   const std::vector<int32_t>& d = end ? s.dnpfig_simulation : s.dnpfig;
   if (v.empty() || d.empty()) return;
   mzface(when, 'b', rc.system.nmstsl, rc.method.autacc, rc.position.ksint, rc.position.nsint, accuracy_grading::maxfig,
-         d, v, rc.debg, errmes);
+         d, v, rc.face_minimums, rc.debg, errmes);
 }
 
 void say(const std::string& text) { qd_output::qd_to_out_1('t', 0, text); }

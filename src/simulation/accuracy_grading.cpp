@@ -6,7 +6,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
@@ -89,8 +88,8 @@ double percent_agreeing(std::span<const int32_t> counts, int32_t figures) {
 }  // namespace accuracy_grading
 
 void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autacc, int32_t ksint, int32_t nsint,
-            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig, std::span<const bool> debg,
-            std::string& errmes) {
+            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig,
+            const accuracy_grading::face_minimums& minimums, std::span<const bool> debg, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZFACE");
   if (nmstsl != 3) return;
   const std::string_view when = fixed_field::rtrim(whencalled);
@@ -140,19 +139,19 @@ void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autac
     acctoolow = judged && dataface < 4;
   }
 
-  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   const bool end = when == "end";
-  const face_minimum minimums[] = {
-      {mzbas1_vars.minvfacesetcommandline, mzbas1_vars.minvfaceintcommandline, varface, "VarFaceNo",
-       "MinVFaceIntCommandLine", "E-VarFaceNo less than MinVFaceIntCommandLine"},
-      {mzbas1_vars.mindfacesetcommandline, mzbas1_vars.mindfaceintcommandline, dataface, "DataFaceNo",
-       "MinDFaceIntCommandLine", "E-DataFaceNo less than MinDFaceIntCommandLine"},
-      {end && mzbas1_vars.minoallvfacesetcommandline, mzbas1_vars.minoallvfaceintcommandline, varface, "VarFaceNo",
-       "MinOALLVFaceIntCommandLine", "E-VarFaceNo less than MinOALLVFaceIntCommandLine"},
-      {end && mzbas1_vars.minoalldfacesetcommandline, mzbas1_vars.minoalldfaceintcommandline, dataface, "DataFaceNo",
-       "MinOALLDFaceIntCommandLine", "E-DataFaceNo less than MinOALLDFaceIntCommandLine"},
+  const accuracy_grading::face_minimums& m = minimums;
+  const face_minimum checks[] = {
+      {m.variables_set, m.variables, varface, "VarFaceNo", "MinVFaceIntCommandLine",
+       "E-VarFaceNo less than MinVFaceIntCommandLine"},
+      {m.data_set, m.data, dataface, "DataFaceNo", "MinDFaceIntCommandLine",
+       "E-DataFaceNo less than MinDFaceIntCommandLine"},
+      {end && m.all_variables_set, m.all_variables, varface, "VarFaceNo", "MinOALLVFaceIntCommandLine",
+       "E-VarFaceNo less than MinOALLVFaceIntCommandLine"},
+      {end && m.all_data_set, m.all_data, dataface, "DataFaceNo", "MinOALLDFaceIntCommandLine",
+       "E-DataFaceNo less than MinOALLDFaceIntCommandLine"},
   };
-  for (const auto& m : minimums) check_minimum(m, errmes);
+  for (const auto& c : checks) check_minimum(c, errmes);
 
   if (debg[mzdebg::no_low_accuracy_action] || !acctoolow) return;
   if (attheend || debg[mzdebg::grade_each_subinterval]) {

@@ -41,13 +41,21 @@ int32_t agreeing_figures(double result, double other, int32_t figures = 6);
 // figures; 100 when nothing is counted.
 double percent_agreeing(std::span<const int32_t> counts, int32_t figures);
 
+// The least face numbers the command line asks for (mzbas1), each only when set: of the
+// variables and the data at every grading, and of the whole simulation at its end.
+struct face_minimums {
+  bool variables_set = false, data_set = false, all_variables_set = false, all_data_set = false;
+  int32_t variables = 0, data = 0, all_variables = 0, all_data = 0;
+};
+
 }  // namespace accuracy_grading
 
 // whencalled "endint" (end of subinterval ksint of nsint), "end" (end of the simulation)
 // or "veryend" (after all files: the final stop of low accuracy); casech 'b' grades
 // variables and data, 'v' variables only, 'd' data only. vnpfig and dnpfig hold the counts
 // of results agreeing to 0 .. mmfig figures (mmfig 6 to 20). Nothing happens unless
-// nmstsl is 3. debg: the debug options (171 acts at each subinterval, 191 not at all).
+// nmstsl is 3. A face below its minimum stops the run. debg: the debug options (171 acts
+// at each subinterval, 191 not at all).
 void mzface(std::string_view whencalled, char casech, int32_t nmstsl, bool autacc, int32_t ksint, int32_t nsint,
-            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig, std::span<const bool> debg,
-            std::string& errmes);
+            int32_t mmfig, std::span<const int32_t> dnpfig, std::span<const int32_t> vnpfig,
+            const accuracy_grading::face_minimums& minimums, std::span<const bool> debg, std::string& errmes);

@@ -10,7 +10,6 @@
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
-#include "command_file/mzbas1.h"
 #include "core/mzdebg.h"
 #include "simulation/accuracy_grading.h"
 #include "simulation/solution_method.h"
@@ -38,9 +37,10 @@ class AccuracyGrading : public kopa_test::run_state {
                            const std::vector<int32_t>& data, bool autacc = false, int32_t ksint = 1,
                            int32_t nsint = 1, int32_t mmfig = 6, int32_t nmstsl = 3) {
     return kopa_test::run_captured(
-        [&] { mzface(when, casech, nmstsl, autacc, ksint, nsint, mmfig, data, vars, mzdebg::debg, errmes); });
+        [&] { mzface(when, casech, nmstsl, autacc, ksint, nsint, mmfig, data, vars, minimums, mzdebg::debg, errmes); });
   }
   std::string errmes = std::string(70, ' ');
+  accuracy_grading::face_minimums minimums;
 };
 
 TEST_F(AccuracyGrading, FaceNumbersFromSinglePrecisionAverages) {
@@ -169,9 +169,8 @@ TEST_F(AccuracyGrading, AutomaticAccuracyJudgesOnlyTheEnd) {
 }
 
 TEST_F(AccuracyGrading, CommandLineMinimums) {
-  auto& mzbas1_vars = mzbas1::mzbas1_vars;
-  mzbas1_vars.minvfacesetcommandline = true;
-  mzbas1_vars.minvfaceintcommandline = 5;
+  minimums.variables_set = true;
+  minimums.variables = 5;
   // Face 4 is not low by itself, but below the minimum.
   auto r = grade("endint", 'b', face4, face10, false, 1, 2);
   EXPECT_TRUE(r.stopped);
@@ -180,11 +179,11 @@ TEST_F(AccuracyGrading, CommandLineMinimums) {
   // A face not computed is never compared.
   r = grade("endint", 'd', face4, face10, false, 1, 2);
   EXPECT_FALSE(r.stopped) << r.out;
-  mzbas1_vars.minvfacesetcommandline = false;
+  minimums.variables_set = false;
 
   // The whole-simulation minimum applies at the end only.
-  mzbas1_vars.minoalldfacesetcommandline = true;
-  mzbas1_vars.minoalldfaceintcommandline = 6;
+  minimums.all_data_set = true;
+  minimums.all_data = 6;
   r = grade("endint", 'b', face10, face4, false, 1, 2);
   EXPECT_FALSE(r.stopped) << r.out;
   r = grade("end", 'b', face10, face4);
