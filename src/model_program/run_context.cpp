@@ -489,11 +489,24 @@ void put_back_first_step_lu(bool piv2lh2valid, const ma48mod::ma48mod_t& order) 
   ma48mod::ma48mod_vars = order;
 }
 
-std::span<const float> calculation_results_of_run(int32_t k) {
-  const auto all = std::span<const float>(kvinc5.mstsol.data());
-  const auto block = (static_cast<size_t>(std::max(k, 1)) - 1) * (static_cast<size_t>(std::max(kvinc5.mmsbt, 0)) + 1) *
-                     static_cast<size_t>(std::max(kvinc5.dim1_mstsol, 0));
-  return block < all.size() ? all.subspan(block) : std::span<const float>();
+std::span<float> calculation_block_of_run(int32_t k) {
+  const auto all = std::span<float>(kvinc5.mstsol.data());
+  if (k < 1) return {};
+  const size_t size = (static_cast<size_t>(std::max(kvinc5.mmsbt, 0)) + 1) * static_cast<size_t>(std::max(kvinc5.dim1_mstsol, 0));
+  const size_t from = std::min(all.size(), (static_cast<size_t>(k) - 1) * size);
+  return all.subspan(from, std::min(size, all.size() - from));
+}
+
+std::array<float, 3> residual_ratios_of_run() {
+  const auto& v = mzbas1::mzbas1_vars;
+  return {v.maxresidrat1wholesim, v.maxresidrat2wholesim, v.maxresidrat3wholesim};
+}
+
+void put_back_residual_ratios(const std::array<float, 3>& ratios) {
+  auto& v = mzbas1::mzbas1_vars;
+  v.maxresidrat1wholesim = ratios[0];
+  v.maxresidrat2wholesim = ratios[1];
+  v.maxresidrat3wholesim = ratios[2];
 }
 
 bool reads_text_data_of_run() {

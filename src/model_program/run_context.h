@@ -356,9 +356,15 @@ first_step_lu first_step_lu_of_run();
 // order, which its next factorisation starts from.
 void put_back_first_step_lu(bool piv2lh2valid, const ma48mod::ma48mod_t& order);
 
-// The results of calculation k in the run's multi-step solutions (kvinc5 mstsol): its
-// block, the total's column first; as much of it as mstsol holds.
-std::span<const float> calculation_results_of_run(int32_t k);
+// The block of calculation k in the run's multi-step solutions (kvinc5 mstsol: its mmsbt + 1
+// columns of dim1_mstsol rows, the total's first), a view; as much of it as mstsol holds
+// (none for k < 1).
+std::span<float> calculation_block_of_run(int32_t k);
+
+// The largest residual ratios of the simulation (mzbas1 maxresidrat1wholesim, 2, 3), and
+// put back at once (the end of the run reports them).
+std::array<float, 3> residual_ratios_of_run();
+void put_back_residual_ratios(const std::array<float, 3>& ratios);
 
 // Whether the model reads data from a file that is not a header-array file (an old or
 // updated file whose format is not "h").

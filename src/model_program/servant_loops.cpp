@@ -91,6 +91,14 @@ first_step_handover handover_of(const simulation_steps::state& s, const run_cont
   h.pivots.pivs = s.start_pivots;
   h.pivots.attempt_reuse = s.start_reuse;
   h.pivots.order = std::move(lu.order);
+  h.files = rc.files;
+  h.cumcol = rc.arrays.cumcol.data();
+  h.totrow = rc.system.totrow;
+  h.mmnrow = rc.system.mmnrow;
+  h.nsubto = rc.system.nsubto;
+  h.tbcol = rc.system.tbcol;
+  h.usemstsolwk = rc.system.usemstsolwk;
+  h.debg123 = rc.debg[mzdebg::print_mstsol];
   return h;
 }
 
@@ -416,6 +424,12 @@ bool keeps_results_of(int32_t kmstsl) {
 
 namespace {
 
+// Calculation k's block of the run's multi-step solutions, in the layout the context gives.
+calculation_block calculation_block_of(const run_context& rc, int32_t k) {
+  return {calculation_block_of_run(k), rc.system.dim1_mstsol, rc.system.mmsbt + 1, rc.system.tbcol,
+          rc.system.nsubto};
+}
+
 // Why the servant's state of its calculation ("MSTD") does not fit (empty when it does): it
 // must be of the state's size (the total's, then each subtotal's), finite, and give the
 // results the servant wrote beside it ("MSTS"), to the rounding of a servant on another
@@ -428,7 +442,7 @@ std::string servant_state_fault(const simulation_steps::state& s, int32_t k, con
     if (!std::isfinite(v)) return "its header \"MSTD\" holds a value that is not a number";
   const std::vector<float> mine =
       simulation_steps::kept_results(s, {pos.begin(), pos.begin() + static_cast<ptrdiff_t>(n)});
-  const std::span<const float> theirs = calculation_results_of_run(k);
+  const std::span<const float> theirs = calculation_block_of_run(k);
   if (theirs.size() < mine.size()) return "its header \"MSTD\" does not give the results of its header \"MSTS\"";
   for (size_t p = 0; p < mine.size(); ++p) {
     const float a = mine[p], b = theirs[p];
@@ -454,7 +468,9 @@ void before_extrapolation(simulation_steps::state& s, const run_context& rc, std
   for (int32_t k = 1; k <= std::min(rc.system.nmstsl, 3); ++k) {
     if (!part.by_servant[at(k)]) continue;
     // The servant's state of its calculation, total and subtotals, as it reached it.
-    const std::vector<double> pos = mzrslo(k, rc.position.ksint, errmes);
+    std::array<float, 3> ratios = residual_ratios_of_run();
+    const std::vector<double> pos = mzrslo(k, rc.position.ksint, calculation_block_of(rc, k), ratios, errmes);
+    put_back_residual_ratios(ratios);
     if (const std::string why = servant_state_fault(s, k, pos); !why.empty()) {
       say_servant_output_damaged(k, why);
       stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
@@ -474,7 +490,7 @@ bool servant_finished(const simulation_steps::state& s, const run_context& rc, s
   std::vector<double> pos = s.calculation[at(k)];
   for (const auto& sub : s.subtotals)
     pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
-  mzwslo(pos, errmes);
+  mzwslo(calculation_block_of(rc, k), residual_ratios_of_run(), pos, errmes);
   put_back_subinterval_fractions(1.0, rc.method.silen, 1.0);
   servant_loop_state.ended = true;
   return true;

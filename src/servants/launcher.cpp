@@ -14,7 +14,6 @@
 #include "core/exchange_files.h"
 #include "core/unit_io.h"
 #include "core/fixed_field.h"
-#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/run_inputs.h"
@@ -164,18 +163,17 @@ void put_job_headers(int32_t unit, const first_step_handover& h, std::string& er
 
 // The first-step solution columns of calculation k, total then each subtotal: TOTROW rows
 // of the multi-step solutions, which the first factorisation filled for every calculation.
-std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
+std::vector<float> first_step_solution(int32_t k, const first_step_handover& h, std::string& errmes) {
   // Parked on their work file under memory sharing: read back, and parked again after.
-  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol] != 0;
-  if (mzmemwf.usemstsolwk) {
-    int32_t n = kvinc5.tbcol;
-    kvinc5_memory::mzarmstsol(true, n, debg123, errmes);
+  if (h.usemstsolwk) {
+    int32_t n = h.tbcol;
+    kvinc5_memory::mzarmstsol(true, n, h.debg123, errmes);
   }
   std::vector<float> cols;
   // Calculation 1's (a servant's under debug option 145) is the first step's own solution.
-  const auto cumcol = std::span<const float>(kvinc5.cumcol.data());
-  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0)), mmnrow = static_cast<size_t>(kvinc5.mmnrow);
-  for (int32_t j = 0; j <= std::max(kvinc5.nsubto, 0); ++j) {
+  const std::span<const float> cumcol = h.cumcol;
+  const auto rows = static_cast<size_t>(std::max(h.totrow, 0)), mmnrow = static_cast<size_t>(h.mmnrow);
+  for (int32_t j = 0; j <= std::max(h.nsubto, 0); ++j) {
     if (k == 1 && (rows > mmnrow || static_cast<size_t>(j) * mmnrow + rows > cumcol.size()))
       stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
     const std::span<const float> column =
@@ -183,7 +181,7 @@ std::vector<float> first_step_solution(int32_t k, std::string& errmes) {
                : kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
     cols.insert(cols.end(), column.begin(), column.end());
   }
-  if (mzmemwf.usemstsolwk) kvinc5_memory::mzwdmstsol(kvinc5.tbcol, false, errmes);
+  if (h.usemstsolwk) kvinc5_memory::mzwdmstsol(h.tbcol, false, errmes);
   return cols;
 }
 
@@ -235,8 +233,7 @@ void write_set_file(int32_t k, std::string& errmes) {
 // file (its closure and shocks) and subtotals work file copied, and empty files for the
 // work files the servant writes itself (pivots, end-of-subinterval solutions and, where
 // the master has them, the previous subintervals' solutions and the IWK file).
-void write_work_files(int32_t k, std::string& errmes) {
-  const auto& run_record = run_files::record;
+void write_work_files(int32_t k, const run_files::record_t& run_record, std::string& errmes) {
   const auto& run_flags = run_record.flags;
   // What the master wrote to its own work files is on them before they are copied.
   for (const auto& [open, unit] :
@@ -391,8 +388,8 @@ void write_job_file(int32_t k, const first_step_handover& h, std::string& errmes
   putim(unit, "NZBG", std::vector<int32_t>(h.nzbg.begin(), h.nzbg.end()), 3, 1, 3, 1,
         "Master's workspace sizes MMNZ, MMNZ1, MMNZ2", errmes);
   putim(unit, "US48", flag(h.use48), 1, 1, 1, 1, "Master uses the MA48 factorisation", errmes);
-  const int32_t rows = std::max(kvinc1.totrow, 0), columns = std::max(kvinc5.nsubto, 0) + 1;
-  putrm(unit, "MSTS", first_step_solution(k, errmes), rows, columns, rows, columns,
+  const int32_t rows = std::max(h.totrow, 0), columns = std::max(h.nsubto, 0) + 1;
+  putrm(unit, "MSTS", first_step_solution(k, h, errmes), rows, columns, rows, columns,
         "First-step solution of the calculation (total, then each subtotal)", errmes);
   putim(unit, "P2L2", flag(h.piv2lh2valid), 1, 1, 1, 1, "Pivots of a previous left-hand side valid", errmes);
   put_first_step_pivots(unit, h.pivots, errmes);
@@ -425,7 +422,7 @@ void launch_servants(std::string_view prognv, const first_step_handover& first_s
     copy_auxiliary_files(k, errmes);
     write_job_file(k, first_step, errmes);
     write_set_file(k, errmes);
-    write_work_files(k, errmes);
+    write_work_files(k, *first_step.files, errmes);
     write_slc_file(k, prognv, first_step, errmes);
     mslave_methods::write_servant_digests(k, errmes);
     std::vector<std::string> args = launch;

@@ -8,11 +8,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "servants/first_step_exchange.h"
+#include "simulation/run_files.h"
 
 // The servants' processes (entry k - 1 for calculation k): 0 when none was started.
 struct servant_processes_t {
@@ -66,6 +68,15 @@ struct first_step_handover {
   bool use48 = true;
   bool piv2lh2valid = false;
   first_step_pivots pivots;
+  // The run's files (their names and open flags: the work files the servants get copies
+  // of), the first step's solution columns (cumcol, mmnrow rows each: totrow of the total,
+  // then of each of the nsubto subtotals), the kept values (tbcol), whether the
+  // calculations' solutions are kept in their work file and debug option 123 (they are
+  // printed when read back).
+  const run_files::record_t* files = nullptr;
+  std::span<const float> cumcol;
+  int32_t totrow = 0, mmnrow = 0, nsubto = 0, tbcol = 0;
+  bool usemstsolwk = false, debg123 = false;
 };
 // After the master's first step of a subinterval: writes the work folder of every servant
 // of the plan and starts it. Each job file holds the subinterval ("KSNT", "SIDN") and the

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
 #include "core/column_view.h"
 #include "core/exchange_files.h"
@@ -289,7 +288,8 @@ std::string header_size_fault(int32_t unit, std::string_view header, char type, 
 
 }  // namespace
 
-std::vector<double> mzrslo(int32_t k, int32_t ksint, std::string& errmes) {
+std::vector<double> mzrslo(int32_t k, int32_t ksint, const calculation_block& block,
+                           std::array<float, 3>& residual_ratios, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZRSLO");
   int32_t unit = 0;
   qduni2("new", unit, std::string_view("SLVOUT"), errmes);
@@ -297,25 +297,21 @@ std::vector<double> mzrslo(int32_t k, int32_t ksint, std::string& errmes) {
   opflpn(unit, mslave::slaveoutputfile[at(k)], "old", "header", openok, errmes);
   if (!openok) stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
   using sizes = std::pair<std::string_view, std::vector<int32_t>>;
-  for (const auto& [header, dims] : {sizes{"MSTS", {kvinc5.tbcol, kvinc5.nsubto + 1}}, sizes{"MXRR", {3, 1}}})
+  for (const auto& [header, dims] : {sizes{"MSTS", {block.tbcol, block.nsubto + 1}}, sizes{"MXRR", {3, 1}}})
     if (const std::string why = header_size_fault(unit, header, 'r', dims, errmes); !why.empty()) {
       say_servant_output_damaged(k, why);
       stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
     }
-  const int64_t block = int64_t{kvinc5.mmsbt + 1} * kvinc5.dim1_mstsol;
-  auto all = std::span<float>(kvinc5.mstsol.data());
-  if (static_cast<int64_t>(all.size()) < block * k)
+  const int64_t size = int64_t{std::max(block.ncolumns, 0)} * std::max(block.dim1, 0);
+  if (static_cast<int64_t>(block.values.size()) < size)
     stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Multi-step solutions too short", error_class::program);
   std::string lname;
-  getrmc(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)),
-         kvinc5.dim1_mstsol, kvinc5.mmsbt + 1, kvinc5.tbcol, kvinc5.nsubto + 1, lname, errmes);
+  getrmc(unit, "MSTS", block.values.first(static_cast<size_t>(size)), block.dim1, block.ncolumns, block.tbcol,
+         block.nsubto + 1, lname, errmes);
   std::vector<float> rr(3, 0.0f);
   getrmc(unit, "MXRR", rr, 3, 1, 3, 1, lname, errmes);
-  auto& mzbas1_vars = mzbas1::mzbas1_vars;
-  for (auto [mine, theirs] :
-       {std::pair{&mzbas1_vars.maxresidrat1wholesim, rr[0]}, std::pair{&mzbas1_vars.maxresidrat2wholesim, rr[1]},
-        std::pair{&mzbas1_vars.maxresidrat3wholesim, rr[2]}})
-    if (theirs > *mine) *mine = theirs;
+  for (size_t c = 0; c < residual_ratios.size(); ++c)
+    if (rr[c] > residual_ratios[c]) residual_ratios[c] = rr[c];
   int32_t n = 0;
   if (har_files::file_has_header(unit, "MSTD")) hahmd1(unit, "MSTD", n, errmes);
   std::vector<double> pos(static_cast<size_t>(std::max(n, 0)), 0.0);

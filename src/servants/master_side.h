@@ -3,10 +3,13 @@
 // files, the servants' LOG files appended to the master's, and their results taken over.
 // Every routine here stops on failure.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "servants/servant_side.h"
 
 // What a stop request from a servant asks of the master.
 struct master_stop_request {
@@ -27,10 +30,13 @@ void mzcssf(int32_t thiskmstsl, std::string& errmes);
 void say_servant_left_no_log(int32_t thiskmstsl);
 // Appends servant k's LOG file to the master's; one that left none is said so.
 void mzaslf(int32_t thiskmstsl, std::string& errmes);
-// Takes over servant k's results (output file) and copies its updated-coefficient file.
-// Each header must have the size this simulation gives it. Returns the servant's state of
-// its calculation ("MSTD", the total's then each subtotal's; empty when the file has none).
-std::vector<double> mzrslo(int32_t thiskmstsl, int32_t ksint, std::string& errmes);
+// Takes over servant k's results (output file): its solution columns into the block of its
+// calculation, the largest residual ratios of the simulation raised to its own where they
+// are larger; and copies its updated-coefficient file. Each header must have the size this
+// simulation gives it. Returns the servant's state of its calculation ("MSTD", the total's
+// then each subtotal's; empty when the file has none).
+std::vector<double> mzrslo(int32_t thiskmstsl, int32_t ksint, const calculation_block& block,
+                           std::array<float, 3>& residual_ratios, std::string& errmes);
 // Says that servant k's output file is damaged, naming it and what is wrong (`why`); the
 // caller then stops with damaged_servant_output (user's class).
 void say_servant_output_damaged(int32_t thiskmstsl, std::string_view why);

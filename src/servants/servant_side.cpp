@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "command_file/mzbas1.h"
 #include "command_file/sim_settings.h"
 #include "core/exchange_files.h"
 #include "core/fixed_field.h"
@@ -190,7 +189,8 @@ void mzrssl(std::string& errmes) {
   qdunit("end", unit, errmes);
 }
 
-void mzwslo(std::span<const double> positions, std::string& errmes) {
+void mzwslo(const calculation_block& block, const std::array<float, 3>& residual_ratios,
+            std::span<const double> positions, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWSLO");
   const int32_t k = mslave::thisslavekmstsl;
   // Written under a temporary name and renamed: the master never meets half a file.
@@ -201,16 +201,12 @@ void mzwslo(std::span<const double> positions, std::string& errmes) {
   bool openok = false;
   opflpn(unit, part, "new", "header", openok, errmes);
   if (!openok) stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
-  const int64_t block = int64_t{kvinc5.mmsbt + 1} * kvinc5.dim1_mstsol;
-  const auto all = std::span<const float>(kvinc5.mstsol.data());
-  if (k < 1 || k > 3 || static_cast<int64_t>(all.size()) < block * k)
+  const int64_t size = int64_t{std::max(block.ncolumns, 0)} * std::max(block.dim1, 0);
+  if (k < 1 || k > 3 || static_cast<int64_t>(block.values.size()) < size)
     stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Multi-step solutions too short", error_class::program);
-  putrm(unit, "MSTS", all.subspan(static_cast<size_t>(block * (k - 1)), static_cast<size_t>(block)), kvinc5.dim1_mstsol,
-        kvinc5.mmsbt + 1, kvinc5.tbcol, kvinc5.nsubto + 1, "MSTSOL results from servant", errmes);
-  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
-  const std::vector<float> rr{mzbas1_vars.maxresidrat1wholesim, mzbas1_vars.maxresidrat2wholesim,
-                              mzbas1_vars.maxresidrat3wholesim};
-  putrm(unit, "MXRR", rr, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
+  putrm(unit, "MSTS", block.values.first(static_cast<size_t>(size)), block.dim1, block.ncolumns, block.tbcol,
+        block.nsubto + 1, "MSTSOL results from servant", errmes);
+  putrm(unit, "MXRR", residual_ratios, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
   if (!positions.empty())
     put_doubles(unit, "MSTD", positions, "Calculation state from servant (total, then each subtotal)", errmes);
   clnwhf(unit, "keep", errmes);

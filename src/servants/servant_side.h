@@ -2,12 +2,21 @@
 // written when its calculation ends, and the master's request to stop tested.
 // Every routine here stops on failure.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "servants/first_step_exchange.h"
+
+// A calculation's block of the multi-step solutions: ncolumns columns of dim1 rows (the
+// total, then each subtotal), of which the calculation's results are the first tbcol rows
+// of the first nsubto + 1 columns; values shorter than the block do not hold it.
+struct calculation_block {
+  std::span<float> values;
+  int32_t dim1 = 0, ncolumns = 0, tbcol = 0, nsubto = 0;
+};
 
 // The values of the job file a call may fill. For "rest" the caller gives the first step's
 // rows and subtotals (totrow, nsubto) and where its solution goes: the run's solution
@@ -55,10 +64,11 @@ bool job_has_first_step(std::string& errmes);
 // element addresses and names, subset maps, offsets and map starts and the kind of each
 // read statement take the master's values (the servant's preliminary pass runs no statements).
 void mzrssl(std::string& errmes);
-// Writes the output file: the calculation's solution columns ("MSTS"), the largest
-// residual ratios ("MXRR") and the calculation's state (`positions`, "MSTD": the total's,
-// then each subtotal's; none when empty).
-void mzwslo(std::span<const double> positions, std::string& errmes);
+// Writes the output file: the calculation's solution columns ("MSTS", from its block), the
+// largest residual ratios of the simulation ("MXRR") and the calculation's state
+// (`positions`, "MSTD": the total's, then each subtotal's; none when empty).
+void mzwslo(const calculation_block& block, const std::array<float, 3>& residual_ratios,
+            std::span<const double> positions, std::string& errmes);
 // Writes the values as one header of 64-bit reals (an exchange file's "SIDN", "MSTD").
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
                  std::string& errmes);
