@@ -172,6 +172,24 @@ TEST_F(RunContext, CalculationColumnsGoToTheirColumns) {
   EXPECT_NE(stopped.out.find("MZPROG"), std::string::npos) << stopped.out;
 }
 
+// A calculation's block of the multi-step solutions is a view of its place (mmsbt + 1
+// columns of dim1_mstsol rows after k - 1 blocks); a block mstsol holds only in part is
+// cut short, one beyond it and calculation 0 are empty, so that the caller's size check
+// stops rather than reading past the array.
+TEST_F(RunContext, CalculationBlocksAreViewsOfTheirPlace) {
+  kvinc5.dim1_mstsol = 3;
+  kvinc5.mmsbt = 1;
+  ASSERT_TRUE(kvinc5.mstsol.try_allocate(10));
+  const std::span<float> second = calculation_block_of_run(2);
+  ASSERT_EQ(second.size(), 4u);
+  EXPECT_EQ(second.data(), kvinc5.mstsol.data().data() + 6);
+  second[0] = 5.0f;
+  EXPECT_EQ(kvinc5.mstsol(7), 5.0f);
+  EXPECT_EQ(calculation_block_of_run(1).size(), 6u);
+  EXPECT_TRUE(calculation_block_of_run(3).empty());
+  EXPECT_TRUE(calculation_block_of_run(0).empty());
+}
+
 // A servant's part (its calculation and subinterval) and a master's (the calculations its
 // servants do) reach the steps; the approximate complementarity run shares nothing.
 TEST_F(RunContext, CarriesTheServantsPart) {
