@@ -301,6 +301,7 @@ run_context run_context_of_run() {
   arrays.shock_capacity = kvinc5.shock.size();
   rc.complementarity = complementarity_run_of_run();
   rc.face_minimums = face_minimums_of_run();
+  rc.program = {mzbas1::mzbas1_vars.istgprog, mzbas1::mzbas1_vars.isvantre};
   return rc;
 }
 

@@ -21,6 +21,7 @@
 #include "linear_solve/pass_driver.h"
 #include "linear_solve/pass_system.h"
 #include "simulation/accuracy_grading.h"
+#include "simulation/calculation_end.h"
 #include "simulation/closure_statements.h"
 #include "simulation/complementarities.h"
 #include "simulation/newton_setup.h"
@@ -228,8 +229,10 @@ struct run_context {
   // The debug options, element 0 unused.
   std::span<const bool> debg;
 
-  // The least accuracy face numbers the command line asks for.
+  // The least accuracy face numbers the command line asks for; the program that runs the
+  // model.
   accuracy_grading::face_minimums face_minimums;
+  program_kind program;
 
   // The run's files: their names, units, open flags and accuracy settings (run_files).
   const run_files::record_t* files = nullptr;

@@ -98,7 +98,7 @@ void derive_action_flags(std::string& errmes) {
 
 // Step 7: the subtotal statements, counted for every run (none without a simulation).
 void subtotals(std::string& errmes) {
-  run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, kvinc5.nsubto, errmes);
+  run_files::mzcsbt(main_settings.iscmdf, kvinc1.pgdsim, kvinc5.nsubto, mzdebg::debg, errmes);
   // With complementarities the approximate solution may be one more subtotal.
   cpch2.cpch2 = ' ';
   if (kvinc1.pgdsim && option_phase_results.pgdocp && cplog8.cpsubtotonapprox &&

@@ -896,8 +896,8 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   for (size_t c = 0; c < all.size(); ++c) rc.arrays.endsol.data()[c] = static_cast<float>(all[c]);
   const auto& tables = wnmzcom1::tables;
   std::vector<float> simres(1, 0.0f);
-  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span<const float>(rc.arrays.endsol.data()).first(all.size()),
-         simres, errmes);
+  mzetsp(rc.program, tables.numvc, tables.vcstat, tables.vcwkst,
+         std::span<const float>(rc.arrays.endsol.data()).first(all.size()), simres, errmes);
   if (run_record.flags.slnop) {
     solution_top::mzssim("juststss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     const std::vector<float> cums = retained_results(s, rc, errmes);

@@ -5,7 +5,6 @@
 
 #include "coefficients/element_access.h"
 #include "coefficients/set_labels.h"
-#include "command_file/mzbas1.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
@@ -34,11 +33,11 @@ int32_t variable_of_kept(int32_t kept) {
 
 }  // namespace
 
-void mzetsp(int32_t numvc, const model_tables::text_column& vcstat, const model_tables::column<int32_t>& vcwkst,
-            std::span<const float> endsol, std::span<float> simres, std::string& errmes) {
+void mzetsp(const program_kind& program, int32_t numvc, const model_tables::text_column& vcstat,
+            const model_tables::column<int32_t>& vcwkst, std::span<const float> endsol, std::span<float> simres,
+            std::string& errmes) {
   constexpr stops::routine rname{"MZETSP"};
   const qd_callinfo::trace_scope trace("MZETSP");
-  const auto& mzbas1_vars = mzbas1::mzbas1_vars;
   int32_t endsolstart = 1, simresstart = 1;
   for (int32_t v = 1; v <= numvc; ++v) {
     const char s = vcstat(v)[0];
@@ -50,7 +49,7 @@ void mzetsp(int32_t numvc, const model_tables::text_column& vcstat, const model_
     if (has_values(s)) {
       if (!within(endsolstart, size, endsol.size()))
         stops::stop(rname, errmes, "E-ENDSOL shorter than the variables", stops::error_class::program);
-      if (mzbas1_vars.istgprog) {
+      if (program.istgprog) {
         mz1datcv("mz", "vc", v, endsol, endsolstart, errmes);
       } else {
         if (!within(simresstart, size, simres.size()))
@@ -58,7 +57,7 @@ void mzetsp(int32_t numvc, const model_tables::text_column& vcstat, const model_
         std::copy_n(endsol.begin() + (endsolstart - 1), size, simres.begin() + (simresstart - 1));
       }
       endsolstart += size;
-    } else if (mzbas1_vars.isvantre) {
+    } else if (program.isvantre) {
       if (!within(simresstart, size, simres.size()))
         stops::stop(rname, errmes, "E-SIMRES shorter than the variables", stops::error_class::program);
       std::fill_n(simres.begin() + (simresstart - 1), size, 0.0f);

@@ -62,7 +62,7 @@ std::string upper(std::string_view s) {
 
 void mzipfl() { record.flags = open_flags{}; }
 
-void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::string& errmes) {
+void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::span<const bool> debg, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCSBT");
   nsubto = 0;
   if (iscmdf && pgdsim) {
@@ -76,7 +76,7 @@ void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::string& errmes) {
       qdcm_state.cmst[static_cast<size_t>(i)] = std::abs(qdcm_state.cmst[static_cast<size_t>(i)]);
     }
   }
-  if (mzdebg::debg[mzdebg::report_capacities]) out(" NSUBTO=" + std::to_string(nsubto));
+  if (debg[mzdebg::report_capacities]) out(" NSUBTO=" + std::to_string(nsubto));
 }
 
 void mzntds(std::string& errmes) {

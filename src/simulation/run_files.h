@@ -6,6 +6,7 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,9 +75,9 @@ extern record_t record;
 void mzipfl();
 
 // The number of "subtotal" statements of the Command file, counted only in a simulation
-// driven by a Command file; looking at a statement does not take it. Debug option 81
-// prints the count.
-void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::string& errmes);
+// driven by a Command file; looking at a statement does not take it. Debug option 81 of
+// debg prints the count.
+void mzcsbt(bool iscmdf, bool pgdsim, int32_t& nsubto, std::span<const bool> debg, std::string& errmes);
 
 // After the logical data files are opened: stops the run (class user) when the open
 // Display file has the name of a version of a logical file (afn of the model tables;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "../support/solution_tables.h"
-#include "command_file/mzbas1.h"
 #include "core/unit_io.h"
 #include "header_array/har_stream.h"
 #include "header_array/seq_binary.h"
@@ -140,24 +139,23 @@ class EndSolution : public kopa_test::SolutionTables {
 
 TEST_F(EndSolution, ValuesGoToTheirPlacesInTheResults) {
   auto& tables = wnmzcom1::tables;
-  auto& mzbas1_vars = mzbas1::mzbas1_vars;
-  mzbas1_vars.istgprog = false;
-  mzbas1_vars.isvantre = true;
+  program_kind program{.istgprog = false, .isvantre = true};
   std::vector<float> simres(14, -9.0f);
-  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e);
+  mzetsp(program, tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e);
   EXPECT_THAT(simres, ElementsAre(1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 8, 9, 10));
   // Outside the interpreter a 'B' variable's part is left alone, its place still counted.
-  mzbas1_vars.isvantre = false;
+  program.isvantre = false;
   simres.assign(14, -9.0f);
-  mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e);
+  mzetsp(program, tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e);
   EXPECT_THAT(simres, ElementsAre(1, 2, 3, 4, 5, 6, 7, -9, -9, -9, -9, 8, 9, 10));
   // Starts out of step with the sizes, and an endsol too short, are internal errors.
   const auto shorts = kopa_test::expect_captured_stop(
-      [&] { mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, std::span(endsol).first(9), simres, e); });
+      [&] { mzetsp(program, tables.numvc, tables.vcstat, tables.vcwkst, std::span(endsol).first(9), simres, e); });
   EXPECT_THAT(shorts.text, HasSubstr("E-ENDSOL shorter than the variables"));
   tables.vcwkst(5) = 13;
   const auto s =
-      kopa_test::expect_captured_stop([&] { mzetsp(tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e); });
+      kopa_test::expect_captured_stop(
+          [&] { mzetsp(program, tables.numvc, tables.vcstat, tables.vcwkst, endsol, simres, e); });
   EXPECT_THAT(s.text, HasSubstr("E-VCWKST/SimResStart problem"));
   EXPECT_EQ(s.exit_code, 4);
 }

@@ -110,7 +110,7 @@ TEST_F(RunSettings, AutomaticAccuracyEchoesItsDefaults) {
 
 TEST_F(RunSettings, SubtotalStatementsAreCountedOnlyInASimulation) {
   const auto count = [&](bool simulation, int32_t& n) {
-    return kopa_test::run_captured([&] { run_files::mzcsbt(true, simulation, n, errmes); });
+    return kopa_test::run_captured([&] { run_files::mzcsbt(true, simulation, n, mzdebg::debg, errmes); });
   };
   ASSERT_FALSE(kopa_test::run_captured([&] {
                  store_command_file("subtotal p1 = a ;\nsubtotal p2 = b ;\nsteps = 1 ;\n");
