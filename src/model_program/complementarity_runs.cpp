@@ -120,9 +120,7 @@ double tolerance(const simulation_steps::state& s, const component& c) {
 
 }  // namespace
 
-void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes) {
-  // The closure as the run's lists hold it now.
-  const run_context rc = run_context_of_run();
+void closure_states(const run_context& rc, std::string& exogenous, std::string& shocked, std::string& errmes) {
   const auto& closure = rc.closure;
   const int32_t totcol = rc.system.totcol, numcvc = rc.system.numcvc;
   exogenous.assign(static_cast<size_t>(std::max(totcol, 1)), ' ');
@@ -133,7 +131,7 @@ void closure_states(std::string& exogenous, std::string& shocked, std::string& e
                        1, shocked, errmes);
 }
 
-void closure_of_states(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& exogenous,
+void closure_of_states(const state& cp, simulation_steps::state& s, run_context& rc, std::string& exogenous,
                        std::string& shocked, std::string& errmes) {
   if (cp.user_exogenous.size() < static_cast<size_t>(std::max(rc.system.totcol, 0)))
     stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
@@ -153,7 +151,7 @@ void closure_of_states(const state& cp, simulation_steps::state& s, const run_co
     shocked[c.released] = 'n';
     s.subtotal_moves.emplace_back(c.released, c.bounded);
   }
-  put_back_run_closure(exogenous, shocked, errmes);
+  put_back_run_closure(rc, exogenous, shocked, errmes);
 }
 
 namespace {
@@ -170,7 +168,7 @@ void take_components(state& cp, const simulation_steps::state& s, const run_cont
           real(c.bound) + "\\\\n   of a percentage-change variable must be positive.");
       stops::stop(rn, errmes, "E-Complementarity level not positive", error_class::user);
     }
-  closure_states(cp.user_exogenous, cp.user_shocked, errmes);
+  closure_states(rc, cp.user_exogenous, cp.user_shocked, errmes);
   cp.user_shock.assign(s.kind.size(), 0.0);
   for (size_t k = 0; k < s.shocked_column.size(); ++k)
     cp.user_shock[static_cast<size_t>(s.shocked_column[k])] = s.total_shock[k];
@@ -179,13 +177,12 @@ void take_components(state& cp, const simulation_steps::state& s, const run_cont
 
 // The shocks of a closure (one per shocked column, in column order) on record "SHCI" of
 // the shock work file and in the run's shock vector, and the steps' closure taken again.
-void put_shocks(simulation_steps::state& s, const run_context& rc, const std::vector<float>& shci,
-                std::string& errmes) {
+void put_shocks(simulation_steps::state& s, run_context& rc, const std::vector<float>& shci, std::string& errmes) {
   if (static_cast<int64_t>(shci.size()) > std::min<int64_t>(rc.arrays.mmshk, rc.arrays.shock_capacity))
     stops::stop(rn, errmes, "E-Complementarity shocks beyond MMSHK", error_class::program);
   shock_work_file::write_shci(rc.files->swkun, shci, errmes);
-  put_back_shocks(shci);
-  simulation_steps::take_closure(s, run_context_of_run(), errmes);
+  put_back_shocks(rc, shci);
+  simulation_steps::take_closure(s, rc, errmes);
 }
 
 // The shock of every shocked column of the run's closure for the next step (from the part
@@ -234,7 +231,7 @@ double next_target(double done, int32_t steps) {
 
 // The state changes of a step: each component's new state, reported, and the closure of
 // the run changed from the next step on.
-void change_states(state& cp, simulation_steps::state& s, const run_context& rc, const std::vector<size_t>& changing,
+void change_states(state& cp, simulation_steps::state& s, run_context& rc, const std::vector<size_t>& changing,
                    std::string& errmes) {
   if (changing.empty()) return;
   for (const size_t k : changing) {
@@ -248,10 +245,10 @@ void change_states(state& cp, simulation_steps::state& s, const run_context& rc,
   }
   std::string exogenous, shocked;
   closure_of_states(cp, s, rc, exogenous, shocked, errmes);
-  complementarity_run run = complementarity_run_of_run();
+  complementarity_run run = rc.complementarity;
   run.closure_changed = true;
   run.cpstatechthisstep = true;
-  put_back(run);
+  put_back(rc, run);
 }
 
 // A state found at the end of the approximate run (a run without steps of varying length
@@ -300,14 +297,14 @@ void check_states(const state& cp, const simulation_steps::state& s, const run_c
   }
   if (errors > 0 && rc.method.cpsbef)
     stops::stop(rn, errmes,
-                complementarity_run_of_run().cpdoac ? "E-State/bound errors in the accurate complementarity run"
+                rc.complementarity.cpdoac ? "E-State/bound errors in the accurate complementarity run"
                                                     : "E-State/bound errors in the approximate complementarity run",
                 error_class::user);
 }
 
 }  // namespace
 
-void subinterval_head(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void subinterval_head(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPHEAD");
   const auto& method = rc.method;
   // A later subinterval starts from the states the one before left (or, redone, from those
@@ -321,28 +318,27 @@ void subinterval_head(state& cp, simulation_steps::state& s, const run_context& 
                                              .dolev = method.dolev,
                                              .usoebc = method.usoebc,
                                              .ksinta = rc.position.ksinta};
-  complementarities::calculation_settings settings = calculation_settings_of_run();
-  complementarities::mzcppr("approx", rq, settings, cp.saved, errmes);
-  complementarity_run run = complementarity_run_of_run();
+  change_calculations(rc, "approx", rq, cp.saved, errmes);
+  complementarity_run run = rc.complementarity;
   run.cpdoap = true;
   run.cpdoac = false;
   run.cpvrsl = !rc.debg[mzdebg::cpvrsl_off];
   run.closure_changed = false;
   // The first step of the approximate run is one of its equal steps.
   run.cpsdon = 0.0;
-  run.cpslen = run.cpslenpreviousstep = 1.0 / std::max(1, settings.mstsl[0]);
+  run.cpslen = run.cpslenpreviousstep = 1.0 / std::max(1, rc.system.mstsl_held[0]);
   run.cpstot = run.cpslen;
-  put_back(run);
+  put_back(rc, run);
   cp.target = run.cpslen;
   cp.redoing = false;
   cp.redo_for.clear();
   // Subtotals are worked out in one of the runs.
-  put_back_subtotal_count(method.cpsubtotonapprox ? mzsubt1.nsubtoac : 0);
+  put_back_subtotal_count(rc, method.cpsubtotonapprox ? rc.system.nsubtoac : 0);
 }
 
 void pass_report(run_context& rc) {
   auto& at = rc.position;
-  const complementarity_run run = complementarity_run_of_run();
+  const complementarity_run& run = rc.complementarity;
   if (!run.cpvrsl || at.kstepa <= 1) return;
   out("\\\\n Have completed " + real(run.cpsdon) +
       " of the approximate run so far. If do not redo this next step, will have done\\\\n   " + real(run.cpstot) +
@@ -356,15 +352,15 @@ void pass_report(run_context& rc) {
 
 bool another_pass(run_context& rc) {
   rc.position.npassa = std::max(rc.position.kstep + 1, rc.position.npassa);
-  return complementarity_run_of_run().cpsdon < 1.0;
+  return rc.complementarity.cpsdon < 1.0;
 }
 
-void after_step(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void after_step(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes) {
   // The accurate run's first pass has done the writes of the simulation.
-  complementarity_run run = complementarity_run_of_run();
+  complementarity_run run = rc.complementarity;
   if (run.cpdoac) {
     run.cpfstpasdoneaccrun = true;
-    put_back(run);
+    put_back(rc, run);
   }
   if (!run.cpdoap) return;
   take_components(cp, s, rc, errmes);
@@ -403,10 +399,10 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
         std::to_string(rc.position.kstepa) + ": redoing the step over " + real(part) + " of its length.]");
     simulation_steps::redo_step(s, rc, errmes);
     cp.redoing = true;
-    run = complementarity_run_of_run();
+    run = rc.complementarity;
     run.cpslenpreviousstep = length;
     run.cpslen = part * length;
-    put_back(run);
+    put_back(rc, run);
     cp.target = from + run.cpslen;
   } else {
     // The step stands: the states change from the next step on (those a redone step was
@@ -419,20 +415,20 @@ void after_step(state& cp, simulation_steps::state& s, const run_context& rc, st
     change_states(cp, s, rc, changing, errmes);
     cp.redoing = false;
     cp.redo_for.clear();
-    run = complementarity_run_of_run();
+    run = rc.complementarity;
     run.cpsdon = cp.target;
     run.cpslenpreviousstep = length;
     cp.target = next_target(run.cpsdon, rc.system.mstsl[0]);
     run.cpslen = cp.target - run.cpsdon;
   }
   run.cpstot = cp.target;
-  put_back(run);
+  put_back(rc, run);
   if (run.closure_changed && run.cpsdon < 1.0) put_shocks(s, rc, shocks_of_next_step(cp, s, rc, run, errmes), errmes);
 }
 
-bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+bool end_of_approximate_run(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPEND");
-  complementarity_run run = complementarity_run_of_run();
+  complementarity_run run = rc.complementarity;
   if (!run.cpdoap) return false;
   take_components(cp, s, rc, errmes);
   const std::vector<double>& end = s.calculation[0];
@@ -449,9 +445,9 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
       (at_bound == 1 ? " component is" : " components are") + " at its bound.");
   for (const component& c : cp.components)
     if (c.state == 'b') out("   Complementarity " + what(c) + " is at its " + bound_word(c) + " bound " + real(c.bound) + ".");
-  run = complementarity_run_of_run();
+  run = rc.complementarity;
   run.cpvrsl = false;
-  put_back(run);
+  put_back(rc, run);
   if (rc.method.cpskac) {
     // Its results are the simulation's: the states are checked against them.
     out(" (Not doing the accurate complementarity run: the results are those of the approximate run.)");
@@ -460,12 +456,12 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   }
   run.cpdoap = false;
   run.closure_changed = false;
-  put_back(run);
+  put_back(rc, run);
   // Subtotals worked out here are the simulation's: kept for its end, as they stand.
   cp.approx_subtotals.clear();
   cp.approx_simulation.clear();
   cp.approx_end.clear();
-  if (run_context_of_run().system.nsubto > 0) {
+  if (rc.system.nsubto > 0) {
     for (const auto& sub : s.subtotals) {
       cp.approx_subtotals.push_back(sub.now);
       cp.approx_simulation.push_back(sub.simulation);
@@ -479,7 +475,7 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   // and shocked from its level at the start of the subinterval to its bound, its released
   // component endogenous; the other shocks the user's over the subinterval; the released
   // variable of a component that has left its bound shocked back to the user's path.
-  user_closure_back(cp, s, errmes);
+  user_closure_back(cp, s, rc, errmes);
   std::string exogenous, shocked;
   closure_of_states(cp, s, rc, exogenous, shocked, errmes);
   std::vector<double> shock = subinterval_shocks(cp, s, rc, errmes);
@@ -491,30 +487,29 @@ bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_con
   }
   const std::string shocked_before = shocked;
   release_to_path(cp, s, rc, exogenous, shocked, shock, errmes);
-  if (shocked != shocked_before) put_back_run_closure(exogenous, shocked, errmes);
+  if (shocked != shocked_before) put_back_run_closure(rc, exogenous, shocked, errmes);
   std::vector<float> shci;
   for (size_t col = 0; col < static_cast<size_t>(rc.system.totcol); ++col)
     if (shocked[col] == 'y') shci.push_back(static_cast<float>(shock[col]));
-  run = complementarity_run_of_run();
+  run = rc.complementarity;
   run.cpdoac = true;
-  put_back(run);
+  put_back(rc, run);
   put_shocks(s, rc, shci, errmes);
-  run = complementarity_run_of_run();
+  run = rc.complementarity;
   run.cpstatechprevstep = true;
-  put_back(run);
+  put_back(rc, run);
 
   // The accurate run: the user's settings, from the start of the subinterval.
-  complementarities::calculation_settings settings = calculation_settings_of_run();
-  complementarities::mzcppr("accurate", {}, settings, cp.saved, errmes);
+  change_calculations(rc, "accurate", {}, cp.saved, errmes);
   // Subtotals worked out in the approximate run are not worked out again.
-  put_back_subtotal_count(rc.method.cpsubtotonapprox ? 0 : mzsubt1.nsubtoac);
-  simulation_steps::restart_subinterval(s, run_context_of_run(), errmes);
+  put_back_subtotal_count(rc, rc.method.cpsubtotonapprox ? 0 : rc.system.nsubtoac);
+  simulation_steps::restart_subinterval(s, rc, errmes);
   return true;
 }
 
-void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCHK");
-  if (!complementarity_run_of_run().cpdoac) return;
+  if (!rc.complementarity.cpdoac) return;
   check_states(cp, s, rc, errmes);
   if (cp.approx_subtotals.empty()) return;
   // The approximate run's subtotals become the subinterval's, sharing out its results.
@@ -526,7 +521,7 @@ void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_
   }
   s.subtotal_base = cp.approx_end;
   // The Solution file holds them.
-  put_back_subtotal_count(static_cast<int32_t>(cp.approx_subtotals.size()));
+  put_back_subtotal_count(rc, static_cast<int32_t>(cp.approx_subtotals.size()));
 }
 
 }  // namespace complementarity_runs

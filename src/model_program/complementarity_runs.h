@@ -80,18 +80,18 @@ struct state {
 // made ready (in a later subinterval the states carried on, then mzcppr "approx", the step
 // lengths of its passes) and the subtotals given to the run that works them out (the
 // approximate run unless "complementarity subtotals = accurate ;").
-void subinterval_head(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
+void subinterval_head(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes);
 
 // Whether each column is exogenous ('x' or 'n') and shocked ('y' or 'n') in the closure the
-// run's lists hold.
-void closure_states(std::string& exogenous, std::string& shocked, std::string& errmes);
+// run context rc's lists hold.
+void closure_states(const run_context& rc, std::string& exogenous, std::string& shocked, std::string& errmes);
 
 // The closure of the states: the user's, with a component at its bound exogenous and
 // shocked and its released component endogenous; it becomes the run's lists (cpxnap,
 // cpshap, mzcpep). A bounded variable must be endogenous and its released variable
 // exogenous in the user's closure. The shock to a bound belongs to the subtotals that sum
 // over the user's shock of its released component (simulation_steps state subtotal_moves).
-void closure_of_states(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& exogenous,
+void closure_of_states(const state& cp, simulation_steps::state& s, run_context& rc, std::string& exogenous,
                        std::string& shocked, std::string& errmes);
 
 // At the head of every pass after the first of a run with steps of varying length: the
@@ -111,20 +111,20 @@ bool another_pass(run_context& rc);
 // component at its bound exogenous, shocked to it, its released component endogenous),
 // reported with "complementarity report_state_changes". In the accurate run: its first
 // pass is done.
-void after_step(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
+void after_step(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes);
 
 // At the end of the approximate run's calculation: the states it ends in, and the accurate
 // run made ready (its closure and shocks, the data back at the start of the subinterval,
 // mzcppr "accurate"). True when the accurate run follows; without it
 // ("complementarity do_acc_run = no ;") the states are checked against the approximate
 // run's results, which are the simulation's.
-bool end_of_approximate_run(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
+bool end_of_approximate_run(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes);
 
 // At the end of the accurate run: each component's state checked against the results (a
 // free one within its bound, one at its bound with its released variable moved the way
 // that holds it there), reported as warnings or, with "complementarity state/bound_error =
 // fatal ;", as an error; subtotals worked out in the approximate run become the
 // subinterval's (they share out the approximate run's results).
-void end_of_accurate_run(const state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
+void end_of_accurate_run(const state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes);
 
 }  // namespace complementarity_runs

@@ -26,16 +26,17 @@ namespace {
 const stops::routine rn{"MZCPSUB"};
 using stops::error_class;
 
-// The first n entries of a list (all of them when it holds fewer).
+// A copy of the first n entries of a list (all of them when it holds fewer).
 template <typename T>
 std::vector<T> first(std::span<const T> d, int32_t n) {
-  return std::vector<T>(d.begin(), d.begin() + std::clamp<int64_t>(n, 0, static_cast<int64_t>(d.size())));
+  const std::span<const T> kept = model_tables::first(d, n);
+  return std::vector<T>(kept.begin(), kept.end());
 }
 
 // The run's lists and shocks set to the user's closure.
-void restore(const user_closure& u, std::string& errmes) {
+void restore(run_context& rc, const user_closure& u, std::string& errmes) {
   const auto size = [](const auto& v) { return static_cast<int32_t>(v.size()); };
-  put_back_closure({u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, size(u.exlst), size(u.endlst),
+  put_back_closure(rc, {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, size(u.exlst), size(u.endlst),
                     size(u.shlst), size(u.shock), u.shock},
                    errmes);
 }
@@ -94,7 +95,7 @@ void keep_user_closure(state& cp, const run_context& rc) {
   u.shock.assign(closure.shock.begin(), closure.shock.end());
 }
 
-void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void carry_states(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCPCARY");
   if (!s.started || cp.user.excmp.empty())
     stops::stop(rn, errmes, "E-Complementarity states carried before the simulation", error_class::program);
@@ -107,7 +108,7 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
   }
   // The closure of the states: the user's, with each held component exogenous and its
   // released component endogenous.
-  restore(cp.user, errmes);
+  restore(rc, cp.user, errmes);
   std::string exogenous, shocked;
   closure_of_states(cp, s, rc, exogenous, shocked, errmes);
   std::vector<double> shock = user_totals(cp, s, errmes);
@@ -139,24 +140,24 @@ void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, 
                                    mzpf1.uma28, errmes);
     if (static_cast<int64_t>(shca.size()) > rc.arrays.shock_capacity)
       stops::stop(rn, errmes, "E-Approximate-run shocks beyond MMSHK", error_class::program);
-    put_back_shocks(shca);
+    put_back_shocks(rc, shca);
   }
   // The closure may differ from the one the last factorisation had.
-  complementarity_run run = complementarity_run_of_run();
+  complementarity_run run = rc.complementarity;
   run.held = any;
   run.cpstatechprevstep = true;
-  put_back(run);
-  simulation_steps::take_closure(s, run_context_of_run(), errmes);
+  put_back(rc, run);
+  simulation_steps::take_closure(s, rc, errmes);
 }
 
-void user_closure_back(state& cp, simulation_steps::state& s, std::string& errmes) {
+void user_closure_back(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes) {
   // The steps split the shocks in place: the user's totals go back in either way.
   if (cp.user.excmp.empty()) stops::stop(rn, errmes, "E-User closure not kept", error_class::program);
-  restore(cp.user, errmes);
-  simulation_steps::take_closure(s, run_context_of_run(), errmes);
-  complementarity_run run = complementarity_run_of_run();
+  restore(rc, cp.user, errmes);
+  simulation_steps::take_closure(s, rc, errmes);
+  complementarity_run run = rc.complementarity;
   run.held = false;
-  put_back(run);
+  put_back(rc, run);
 }
 
 double released_above_path(const state& cp, const component& c, const simulation_steps::state& s,

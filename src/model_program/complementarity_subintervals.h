@@ -34,12 +34,12 @@ void keep_user_closure(state& cp, const run_context& rc);
 // start kept (for a redo), the components at their bounds held, and the run's closure
 // (kvinc5 cpxnap, cpshap, then mzcpep) and shocks ("SHCA", kvinc5 shock) made from them;
 // the user's closure when none is held.
-void carry_states(state& cp, simulation_steps::state& s, const run_context& rc, std::string& errmes);
+void carry_states(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes);
 
 // At the end of an approximate run: the run's lists and shocks (which the steps split in
 // place) back to the user's, from which the accurate run's closure and the shock work
 // file's user shocks are made.
-void user_closure_back(state& cp, simulation_steps::state& s, std::string& errmes);
+void user_closure_back(state& cp, simulation_steps::state& s, run_context& rc, std::string& errmes);
 
 // The state at the end of the approximate run (its position `end` over the subinterval) of
 // a component held at its bound from the run's start: 'b' while its released variable

@@ -29,12 +29,63 @@ namespace {
 
 using model_tables::column_view;
 
+// The calculations as the run's records hold them now (which the complementarity runs
+// change): the method, automatic accuracy and the Equations file saved, the calculations,
+// their step counts and the extrapolation; the method and automatic accuracy as the
+// Command file asks them.
+void take_calculations(run_context& rc) {
+  auto& method = rc.method;
+  method.name = std::string(fixed_field::rtrim(kvinc1.method));
+  method.autacc = mzrcw1.autacc;
+  method.extrap = run_loop_state.extrap;
+  method.svef = main_settings.svef;
+  method.autac0 = cplog4.autac0;
+  std::string as_read(fixed_field::trim(cpch1.meth0));
+  for (char& c : as_read) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  method.gragg_as_read = as_read == "gragg";
+  rc.position.ncalc = run_loop_state.ncalc;
+  auto& system = rc.system;
+  system.nmstsl = kvinc5.nmstsl;
+  system.mstsl_held = kvinc5.mstsl;
+  system.mstsl = model_tables::first(system.mstsl_held, kvinc5.nmstsl);
+}
+
+
+// The calculations as the complementarity runs change them (mzcppr): references to the
+// run's records of the method, the calculations and their steps, the writes and displays.
+// The calculations as the complementarity runs change them (mzcppr): references to the
+// run's records of the method, the calculations and their steps, the writes and displays.
+complementarities::calculation_settings calculation_settings_of_run() {
+  return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
+          run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
+          model_counts.pgdods,  cpch1.meth0,        cpin1.nmsts0,                     cpin1.mstsl0,
+          cplog4.autac0};
+}
+
 // Copies v into the first entries of c, whose capacity is named `what`.
 template <class T>
 void keep(const std::vector<T>& v, model_tables::column<T>& c, int32_t capacity, std::string_view what,
           std::string& errmes) {
   incpar(static_cast<int32_t>(v.size()), std::min<int32_t>(capacity, static_cast<int32_t>(c.size())), what, errmes);
   std::copy(v.begin(), v.end(), c.data().begin());
+}
+
+// The complementarity runs' state as the run's records hold it now.
+complementarity_run complementarity_run_of_run() {
+  complementarity_run run;
+  run.cpdoap = cplog1.cpdoap;
+  run.cpdoac = cplog1.cpdoac;
+  run.cpvrsl = cplog2.cpvrsl;
+  run.cpsdon = cpdbl2.cpsdon;
+  run.cpslen = cpdbl2.cpslen;
+  run.cpstot = cpdbl2.cpstot;
+  run.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
+  run.closure_changed = cpclosure.changed;
+  run.held = cpstart.held;
+  run.cpstatechthisstep = cplog9.cpstatechthisstep;
+  run.cpstatechprevstep = cplog9.cpstatechprevstep;
+  run.cpfstpasdoneaccrun = cplog1a.cpfstpasdoneaccrun;
+  return run;
 }
 
 }  // namespace
@@ -155,13 +206,9 @@ run_context run_context_of_run() {
   pass.docbc = kvinc1.docbc;
 
   auto& method = rc.method;
-  method.name = std::string(fixed_field::rtrim(kvinc1.method));
   method.doeq = model_counts.pgdoeq;
   method.pgdsim = kvinc1.pgdsim;
   method.usenwt = main_settings.usenwt;
-  method.autacc = mzrcw1.autacc;
-  method.extrap = run_loop_state.extrap;
-  method.svef = main_settings.svef;
   method.usoebc = mzrun1.usoebc;
   method.didpre = kvinc1.didpre;
   method.echall = model_run_flags.echall;
@@ -182,10 +229,6 @@ run_context run_context_of_run() {
   method.sidone = run_loop_state.sidone;
   method.silen = run_loop_state.silen;
   method.sitot = run_loop_state.sitot;
-  method.autac0 = cplog4.autac0;
-  std::string as_read(fixed_field::trim(cpch1.meth0));
-  for (char& c : as_read) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  method.gragg_as_read = as_read == "gragg";
 
   rc.newton = {delnewtl.delnewtl,        delnewtl.delnewti,     newtrptlog.rnwterrinit,
                newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall,
@@ -210,12 +253,10 @@ run_context run_context_of_run() {
   system.numbvc = kvinc1.numbvc;
   system.mmsbt = kvinc5.mmsbt;
   system.mmcomp = kvinc5.mmcomp;
-  system.nmstsl = kvinc5.nmstsl;
   system.dim1_mstsol = kvinc5.dim1_mstsol;
   system.nsubtoac = mzsubt1.nsubtoac;
   system.usemstsolwk = mzmemwf.usemstsolwk;
-  system.mstsl_held = kvinc5.mstsl;
-  system.mstsl = model_tables::first(system.mstsl_held, kvinc5.nmstsl);
+  take_calculations(rc);
 
   auto& statements = rc.statements;
   statements.dopre = kvinc1.dopre;
@@ -264,11 +305,6 @@ run_context run_context_of_run() {
   closure.endlst = kvinc5.endlst.data();
   closure.shlst = kvinc5.shlst.data();
   closure.mmlist = kvinc5.mmlist;
-  closure.texlst = kvinc5.texlst;
-  closure.tndlst = kvinc5.tndlst;
-  closure.tshlst = kvinc5.tshlst;
-  closure.tshock = kvinc5.tshock;
-  closure.shock = column_view<const float>(kvinc5.shock).first(kvinc5.tshock);
 
   auto& variables = rc.variables;
   variables.cvcnam = column_view<const std::string>(kvinc1.cvcnam);
@@ -299,6 +335,7 @@ run_context run_context_of_run() {
   arrays.mbncol = kvinc5.mbncol;
   arrays.mmshk = kvinc5.mmshk;
   arrays.shock_capacity = kvinc5.shock.size();
+  take_closure_counts(rc);
   rc.complementarity = complementarity_run_of_run();
   rc.face_minimums = face_minimums_of_run();
   rc.program = {mzbas1::mzbas1_vars.istgprog, mzbas1::mzbas1_vars.isvantre};
@@ -312,24 +349,9 @@ accuracy_grading::face_minimums face_minimums_of_run() {
           mzbas1::mzbas1_vars.minoallvfaceintcommandline, mzbas1::mzbas1_vars.minoalldfaceintcommandline};
 }
 
-complementarity_run complementarity_run_of_run() {
-  complementarity_run run;
-  run.cpdoap = cplog1.cpdoap;
-  run.cpdoac = cplog1.cpdoac;
-  run.cpvrsl = cplog2.cpvrsl;
-  run.cpsdon = cpdbl2.cpsdon;
-  run.cpslen = cpdbl2.cpslen;
-  run.cpstot = cpdbl2.cpstot;
-  run.cpslenpreviousstep = cpdbl3.cpslenpreviousstep;
-  run.closure_changed = cpclosure.changed;
-  run.held = cpstart.held;
-  run.cpstatechthisstep = cplog9.cpstatechthisstep;
-  run.cpstatechprevstep = cplog9.cpstatechprevstep;
-  run.cpfstpasdoneaccrun = cplog1a.cpfstpasdoneaccrun;
-  return run;
-}
 
-void put_back(const complementarity_run& run) {
+
+void put_back(run_context& rc, const complementarity_run& run) {
   cplog1.cpdoap = run.cpdoap;
   cplog1.cpdoac = run.cpdoac;
   cplog2.cpvrsl = run.cpvrsl;
@@ -342,18 +364,14 @@ void put_back(const complementarity_run& run) {
   cplog9.cpstatechthisstep = run.cpstatechthisstep;
   cplog9.cpstatechprevstep = run.cpstatechprevstep;
   cplog1a.cpfstpasdoneaccrun = run.cpfstpasdoneaccrun;
-}
-
-void put_back(run_context& rc, const complementarity_run& run) {
-  put_back(run);
   rc.complementarity = run;
 }
 
-complementarities::calculation_settings calculation_settings_of_run() {
-  return {kvinc1.method,        kvinc5.nmstsl,      std::span<int32_t>(kvinc5.mstsl), run_loop_state.ncalc,
-          run_loop_state.extrap, mzrcw1.autacc,     main_settings.svef,               mzrun1.dowr,
-          model_counts.pgdods,  cpch1.meth0,        cpin1.nmsts0,                     cpin1.mstsl0,
-          cplog4.autac0};
+void change_calculations(run_context& rc, std::string_view which, const complementarities::approx_request& request,
+                         complementarities::cppr_saved& saved, std::string& errmes) {
+  complementarities::calculation_settings settings = calculation_settings_of_run();
+  complementarities::mzcppr(which, request, settings, saved, errmes);
+  take_calculations(rc);
 }
 
 void pivot_reuse_of_run(std::vector<pivot_save>& pivs, bool& attempt_reuse) {
@@ -372,7 +390,16 @@ void keep_solution_files(bool solution, bool extra) {
   if (extra) flags.kpslx = true;
 }
 
-void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes) {
+void take_closure_counts(run_context& rc) {
+  auto& closure = rc.closure;
+  closure.texlst = kvinc5.texlst;
+  closure.tndlst = kvinc5.tndlst;
+  closure.tshlst = kvinc5.tshlst;
+  closure.tshock = kvinc5.tshock;
+  closure.shock = column_view<const float>(kvinc5.shock).first(kvinc5.tshock);
+}
+
+void put_back_closure(run_context& rc, const closure_statements::closure_and_shocks& cs, std::string& errmes) {
   keep(cs.excmp, kvinc1.excmp, kvinc1.mmncvc, "MMNCVC", errmes);
   keep(cs.endcmp, kvinc1.endcmp, kvinc1.mmncvc, "MMNCVC", errmes);
   keep(cs.shcomp, kvinc1.shcomp, kvinc1.mmncvc, "MMNCVC", errmes);
@@ -384,9 +411,12 @@ void put_back_closure(const closure_statements::closure_and_shocks& cs, std::str
   kvinc5.tndlst = cs.tndlst;
   kvinc5.tshlst = cs.tshlst;
   kvinc5.tshock = cs.tshock;
+  take_closure_counts(rc);
 }
 
-void put_back_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes) {
+
+void put_back_run_closure(run_context& rc, const std::string& exogenous, const std::string& shocked,
+                          std::string& errmes) {
   for (size_t col = 0; col < static_cast<size_t>(kvinc1.totcol); ++col) {
     kvinc5.cpxnap.set(static_cast<int64_t>(col) + 1, std::string(1, exogenous[col]));
     kvinc5.cpshap.set(static_cast<int64_t>(col) + 1, std::string(1, shocked[col]));
@@ -395,18 +425,25 @@ void put_back_run_closure(const std::string& exogenous, const std::string& shock
                              kvinc1.endcmp, kvinc1.shcomp, kvinc5.exlst, kvinc5.endlst, kvinc5.shlst, kvinc5.texlst,
                              kvinc5.tndlst, kvinc5.tshlst},
                             errmes);
+  take_closure_counts(rc);
 }
 
-void put_back_shocks(const std::vector<float>& shock) {
+void put_back_shocks(run_context& rc, const std::vector<float>& shock) {
   std::copy(shock.begin(), shock.end(), kvinc5.shock.data().begin());
   kvinc5.tshock = static_cast<int32_t>(shock.size());
+  take_closure_counts(rc);
+}
+
+int32_t take_shock_record(run_context& rc, std::string_view label, std::string& errmes) {
+  const int32_t tshock = step_shocks::read_shock_record_of_run(rc.files->swkun, label, errmes);
+  take_closure_counts(rc);
+  return tshock;
 }
 
 void put_back_step_shocks(run_context& rc, int32_t tshock, int32_t tsubli) {
   kvinc5.tshock = tshock;
   kvinc5.tsubli = tsubli;
-  rc.closure.tshock = tshock;
-  rc.closure.shock = rc.arrays.shock.first(tshock);
+  take_closure_counts(rc);
 }
 
 void put_back_statement_choice(run_context& rc, bool doig_keep) {
@@ -418,7 +455,10 @@ void clear_zero_value_counts() { kvinc1.zdzval = kvinc1.ndzval = 0.0f; }
 
 void put_back_steps_memory(int64_t bytes) { mzmemwf.stepsmembig = std::max(mzmemwf.stepsmembig, bytes); }
 
-void put_back_subtotal_count(int32_t nsubto) { kvinc5.nsubto = nsubto; }
+void put_back_subtotal_count(run_context& rc, int32_t nsubto) {
+  kvinc5.nsubto = nsubto;
+  rc.system.nsubto = nsubto;
+}
 
 void keep_calculation_results(int32_t k, const std::vector<float>& results, bool debg123, std::string& errmes) {
   const std::span<const float> total(results);

@@ -268,15 +268,15 @@ run_context run_context_of_run();
 // The least accuracy face numbers the command line asks for (mzbas1).
 accuracy_grading::face_minimums face_minimums_of_run();
 
-// The complementarity runs' state as the run's records hold it now, and put back into them
-// (and into rc, for the steps that follow in the same context).
-complementarity_run complementarity_run_of_run();
-void put_back(const complementarity_run& run);
+// The complementarity runs' state, changed, put back into the run's records and into rc,
+// for the steps that follow in the same context.
 void put_back(run_context& rc, const complementarity_run& run);
 
-// The calculations as the complementarity runs change them (mzcppr): references to the
-// run's records of the method, the calculations and their steps, the writes and displays.
-complementarities::calculation_settings calculation_settings_of_run();
+// The calculations changed for the complementarity run `which` ("approx" or "accurate":
+// mzcppr, with what the approximate run is asked to be and what the first subinterval
+// keeps) in the run's records and in rc.
+void change_calculations(run_context& rc, std::string_view which, const complementarities::approx_request& request,
+                         complementarities::cppr_saved& saved, std::string& errmes);
 
 // The pivot sequences the LU keeps for reuse and whether it reuses them (m_ma50flo), copied
 // out and put back.
@@ -286,17 +286,30 @@ void put_back_pivot_reuse(const std::vector<pivot_save>& pivs, bool attempt_reus
 // The Solution file (solution), the extra Solution file (extra) are kept at the end of the run.
 void keep_solution_files(bool solution, bool extra);
 
+// rc takes the lengths of the closure's lists and the shocks as the run's records hold
+// them now (its lists and shock vector are views of them), after a set-up routine filled
+// them (a servant's, from its master's shock work file).
+void take_closure_counts(run_context& rc);
+
 // The closure and shocks of the Command file go to the run's records (kvinc1, kvinc5),
 // each list within its capacity (MMNCVC, MMLIST, MMSHK).
-void put_back_closure(const closure_statements::closure_and_shocks& cs, std::string& errmes);
+// rc takes their lengths.
+void put_back_closure(run_context& rc, const closure_statements::closure_and_shocks& cs, std::string& errmes);
 
 // A closure (per column 'x'/'n' exogenous, 'y'/'n' shocked) made the run's lists (kvinc5
 // cpxnap, cpshap, then mzcpep), at once: the steps and the driver that follow read them.
-void put_back_run_closure(const std::string& exogenous, const std::string& shocked, std::string& errmes);
+// rc takes the lists' lengths.
+void put_back_run_closure(run_context& rc, const std::string& exogenous, const std::string& shocked,
+                          std::string& errmes);
 
 // The shocks of the run's closure (one per shocked column, in column order) go to the
 // run's shock vector at once, within its capacity (the caller has checked it).
-void put_back_shocks(const std::vector<float>& shock);
+// rc takes them.
+void put_back_shocks(run_context& rc, const std::vector<float>& shock);
+
+// The values of record `label` of the shock work file, as they stand, into the run's shock
+// vector and into rc (step_shocks::read_shock_record_of_run); returns their number.
+int32_t take_shock_record(run_context& rc, std::string_view label, std::string& errmes);
 
 // The step's shocks (tshock of them in the shock vector) and the length of its subtotal's
 // component list (tsubli), as the step's preparation leaves them, go to the run's records
@@ -314,8 +327,8 @@ void clear_zero_value_counts();
 // the memory report.
 void put_back_steps_memory(int64_t bytes);
 
-// The subtotals the Solution file holds (nsubto) go to the run's records at once.
-void put_back_subtotal_count(int32_t nsubto);
+// The subtotals the Solution file holds (nsubto) go to the run's records at once, and into rc.
+void put_back_subtotal_count(run_context& rc, int32_t nsubto);
 
 // The results of calculation k of the subinterval (every kept component, in the order of
 // the kept values) into the run's multi-step solutions (kvinc5 mstsol, through its work

@@ -617,17 +617,18 @@ void extrapolation_pass(const run_context& rc, std::string& errmes) {
   if (!servant_loops::subinterval_given_up()) simulation_steps::extrapolate(run_loop_state.simulation, rc, errmes);
 }
 
-// The end of the preliminary pass. Set sizes are known now: the closure and shocks of a
-// simulation are read over the condensed system, the top of the Solution file is written
-// and the steps made ready, each in a context taken again, since the set-up fills the
-// records. True when the run simulates.
-bool end_of_preliminary_pass(std::string& errmes) {
+// The end of the preliminary pass. Set sizes are known now: in a context taken after the
+// set-up has filled the records, the closure and shocks of a simulation are read over the
+// condensed system, the top of the Solution file is written and the steps made ready; with
+// keep_user_closure a model with complementarities keeps the user's closure.
+void end_of_preliminary_pass(bool keep_user_closure, std::string& errmes) {
   mz_end_of_preliminary_pass(errmes);
-  const run_context set_up = run_context_of_run();
-  if (!set_up.method.simulating()) return false;
+  run_context set_up = run_context_of_run();
+  if (!set_up.method.simulating()) return;
   simulation_closure::set_closure_and_shocks(set_up, errmes);
-  simulation_steps::start_simulation(run_loop_state.simulation, run_context_of_run(), errmes);
-  return true;
+  simulation_steps::start_simulation(run_loop_state.simulation, set_up, errmes);
+  if (keep_user_closure && set_up.statements.pgdocp)
+    complementarity_runs::keep_user_closure(run_loop_state.complementarity, set_up);
 }
 
 // A pass of a run from the files of an earlier run: the sets (pass 0) and then the values
@@ -635,7 +636,7 @@ bool end_of_preliminary_pass(std::string& errmes) {
 void earlier_run_pass(run_context& rc, std::string& errmes) {
   if (!rc.method.didpre) earlier_run_files::read_bcv_sets(errmes);
   if (rc.position.prelim) {
-    end_of_preliminary_pass(errmes);
+    end_of_preliminary_pass(false, errmes);
     return;
   }
   earlier_run_files::read_bcv_values(errmes);
@@ -683,8 +684,7 @@ void statements_pass(run_context& rc, std::string& errmes) {
     return;
   }
   servant_loops::end_of_servant_preliminary_pass(rc, errmes);
-  if (end_of_preliminary_pass(errmes) && st.pgdocp)
-    complementarity_runs::keep_user_closure(loops.complementarity, run_context_of_run());
+  end_of_preliminary_pass(true, errmes);
 }
 
 // One pass, from after its head to the end-of-pass test: the pass's settings decided from
@@ -842,9 +842,10 @@ bool subinterval_head(std::string& errmes) {
       mzrun1.nsint = mzrun1.ksint + 1;
     }
   }
-  if (option_phase_results.pgdocp && simulating())
-    complementarity_runs::subinterval_head(run_loop_state.complementarity, run_loop_state.simulation,
-                                           run_context_of_run(), errmes);
+  if (option_phase_results.pgdocp && simulating()) {
+    run_context rc = run_context_of_run();
+    complementarity_runs::subinterval_head(run_loop_state.complementarity, run_loop_state.simulation, rc, errmes);
+  }
   return true;
 }
 
@@ -872,19 +873,23 @@ void calculation(std::string& errmes) {
   run_loop_state.newton_left = 0;
   // A master passes over the calculations its servants do.
   if (!servant_loops::does_calculation(mzrun1.kmstsl, mzrun1.ksint)) return;
+  // The context of each pass, taken at its head; the steps keep it as the records.
+  run_context rc;
   for (;;) {
     pass_head();
-    run_context rc = run_context_of_run();
+    rc = run_context_of_run();
     // A servant passes over the rest of a subinterval before its own.
     if (servant_loops::skips_rest_of_subinterval(rc, errmes)) return;
     one_pass(rc, errmes);
     if (servant_loops::ended() || servant_loops::subinterval_given_up() ||
         servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa))
       return;
+    // The end of the preliminary pass has set the simulation up: its records are new.
+    if (rc.position.prelim) rc = run_context_of_run();
     // Steps of varying length go on until the run is done.
-    run_context after = run_context_of_run();
-    const bool more_steps = cplog2.cpvrsl ? complementarity_runs::another_pass(after) : mzrun1.kstep < mzrun1.npass;
-    put_back(after);
+    const bool more_steps = rc.complementarity.cpvrsl ? complementarity_runs::another_pass(rc)
+                                                      : rc.position.kstep < rc.position.npass;
+    put_back(rc);
     if (more_steps || run_loop_state.newton_left > 0) {
       mzrun1.udcpas = false;
       continue;
@@ -905,9 +910,8 @@ void calculation(std::string& errmes) {
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
     if (mzrun1.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(mzrun1.kmstsl)) {
-      const run_context at_end = run_context_of_run();
-      simulation_steps::end_of_calculation(run_loop_state.simulation, at_end, errmes);
-      if (servant_loops::servant_finished(run_loop_state.simulation, at_end, errmes)) return;
+      simulation_steps::end_of_calculation(run_loop_state.simulation, rc, errmes);
+      if (servant_loops::servant_finished(run_loop_state.simulation, rc, errmes)) return;
     }
     if (run_loop_state.repmastservelapsed && !mslave::isslave)
       qdrelaps(mslave_roles.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "
@@ -982,20 +986,23 @@ void mz_calculation_loops(std::string& errmes) {
     calculations();
     if (servant_loops::skipping_subinterval()) continue;
     if (!simulating() || servant_loops::ended()) break;
+    // The context of the subinterval's end (taken again after the accurate run's passes).
+    run_context at_end = run_context_of_run();
     // A model with complementarities does the subinterval again as the accurate run.
     if (complementarity_runs::end_of_approximate_run(run_loop_state.complementarity, run_loop_state.simulation,
-                                                     run_context_of_run(), errmes)) {
+                                                     at_end, errmes)) {
       calculations();
       if (servant_loops::ended()) break;
+      at_end = run_context_of_run();
       if (!servant_loops::subinterval_given_up())
-        complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation,
-                                                  run_context_of_run(), errmes);
+        complementarity_runs::end_of_accurate_run(run_loop_state.complementarity, run_loop_state.simulation, at_end,
+                                                  errmes);
     }
     // A subinterval its master broke off is redone as one that is not accurate enough.
     const bool accepted =
         servant_loops::subinterval_given_up()
-            ? simulation_steps::end_of_given_up_subinterval(run_loop_state.simulation, run_context_of_run(), errmes)
-            : simulation_steps::end_of_subinterval(run_loop_state.simulation, run_context_of_run(), errmes);
+            ? simulation_steps::end_of_given_up_subinterval(run_loop_state.simulation, at_end, errmes)
+            : simulation_steps::end_of_subinterval(run_loop_state.simulation, at_end, errmes);
     if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
     if (accepted) run_loop_state.nwensalloksubint += ylwens.nwens - warnings_before;
     if (accepted && mzrun1.ksint >= mzrun1.nsint) break;

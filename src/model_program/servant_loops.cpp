@@ -82,7 +82,7 @@ first_step_handover handover_of(const simulation_steps::state& s, const run_cont
   h.silen = rc.method.silen;
   h.sitot = rc.method.sitot;
   h.cpdoac = rc.complementarity.cpdoac;
-  if (h.cpdoac) complementarity_runs::closure_states(h.exogenous, h.shocked, errmes);
+  if (h.cpdoac) complementarity_runs::closure_states(rc, h.exogenous, h.shocked, errmes);
   first_step_lu lu = first_step_lu_of_run();
   h.lhsnz1 = lu.lhsnz1;
   h.nzbg = lu.nzbg;
@@ -233,18 +233,18 @@ namespace {
 // The closure and shocks of the master's accurate complementarity run, one of whose
 // calculations this servant does: the closure from its SLC file, the shocks from record
 // "SHCI" of its shock work file (its master's, copied); the steps take them.
-void take_accurate_run_closure(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void take_accurate_run_closure(simulation_steps::state& s, run_context& rc, std::string& errmes) {
   std::string exogenous, shocked;
   take_run_closure(rc.files->slcun, rc.system.totcol, exogenous, shocked, errmes);
-  put_back_run_closure(exogenous, shocked, errmes);
+  put_back_run_closure(rc, exogenous, shocked, errmes);
   const auto nshocked = static_cast<int32_t>(std::count(shocked.begin(), shocked.end(), 'y'));
-  if (step_shocks::read_shock_record_of_run(rc.files->swkun, "SHCI", errmes) != nshocked)
+  if (take_shock_record(rc, "SHCI", errmes) != nshocked)
     stops::stop(stops::routine{rname}, errmes, "E-N1/TSHOCK problem", error_class::program);
-  complementarity_run run = complementarity_run_of_run();
+  complementarity_run run = rc.complementarity;
   run.cpdoac = true;
-  put_back(run);
+  put_back(rc, run);
   // The steps take the closure as it now is.
-  simulation_steps::take_closure(s, run_context_of_run(), errmes);
+  simulation_steps::take_closure(s, rc, errmes);
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ bool takes_first_step_from_master(const run_context& rc, std::string& errmes) {
          rc.position.first_step() && rc.position.ksint == rc.servant.ksint && master_handed_first_step(rc.servant, errmes);
 }
 
-void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void take_first_step_from_master(simulation_steps::state& s, run_context& rc, std::string& errmes) {
   servant_job job;
   job.totrow = rc.system.totrow;
   job.nsubto = rc.system.nsubto;
@@ -288,7 +288,7 @@ bool runs_no_statements_at_first_step(const run_context& rc) {
          rc.position.kstepa == 1 && rc.position.ksint == rc.servant.ksint;
 }
 
-void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+void servant_first_step(simulation_steps::state& s, run_context& rc, std::string& errmes) {
   if (rc.position.kmstsl != rc.servant.kmstsl)
     stops::stop(stops::routine{rname}, errmes, "E-Expect KMSTSL=ThisSlaveKMSTSL", error_class::program);
   // The data of the first step as the master's statements computed them.
@@ -297,8 +297,7 @@ void servant_first_step(simulation_steps::state& s, const run_context& rc, std::
   // from that solution, as in calculations 2 and 3 of the run alone (calculation 1 too,
   // under debug option 145).
   take_first_step_from_master(s, rc, errmes);
-  // Taken again: the master's first step may have changed the closure and its shocks.
-  run_context from_stored = run_context_of_run();
+  run_context from_stored = rc;
   from_stored.pass.stored_first_step = true;
   simulation_steps::solve_step(s, from_stored, errmes);
 }

@@ -34,14 +34,14 @@ bool takes_first_step_from_master(const run_context& rc, std::string& errmes);
 // and the pivot-reuse state; the data and levels at the start kept as a step keeps them.
 // A master in its accurate complementarity run hands over that run's closure and shocks
 // too (its SLC file, its shock work file).
-void take_first_step_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes);
+void take_first_step_from_master(simulation_steps::state& s, run_context& rc, std::string& errmes);
 // Whether this pass is the first step of a servant given its master's first step: it runs
 // no statements.
 bool runs_no_statements_at_first_step(const run_context& rc);
 // That step: the calculation must be the servant's ("E-Expect KMSTSL=ThisSlaveKMSTSL");
 // the coefficient values of the master's first step from the SLC file, its first-step
 // solution and pivots from the job file, then the step.
-void servant_first_step(simulation_steps::state& s, const run_context& rc, std::string& errmes);
+void servant_first_step(simulation_steps::state& s, run_context& rc, std::string& errmes);
 // At the head of subinterval 1 of a servant: its job read, which names the subinterval it
 // does.
 void read_job(std::string& errmes);

@@ -84,7 +84,7 @@ void write_subtotals(const variable_selection::variable_list& vars, const closur
 
 }  // namespace
 
-void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
+void set_closure_and_shocks(run_context& rc, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZCLSH");
   const auto& run_record = *rc.files;
   // The sets block follows after the simulation (postsim sets are known only then), except
@@ -95,12 +95,13 @@ void set_closure_and_shocks(const run_context& rc, std::string& errmes) {
   if (mslave::isslave) {
     if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
     shock_work_file::mzresl(run_record.swkun, mzpf1.uma28, errmes);
+    take_closure_counts(rc);
     solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     return;
   }
   const condensed_variables vars = condensed(rc.system.numcvc, errmes);
   const closure_statements::closure_and_shocks cs = closure_statements::read_closure(vars.list(), rc.system.totrow, errmes);
-  put_back_closure(cs, errmes);
+  put_back_closure(rc, cs, errmes);
   write_subtotals(vars.list(), cs, rc, errmes);
   if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(

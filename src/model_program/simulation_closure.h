@@ -13,6 +13,6 @@ namespace simulation_closure {
 
 // The condensed system's rows (rc.system.totrow) are as many as its endogenous components
 // must be.
-void set_closure_and_shocks(const run_context& rc, std::string& errmes);
+void set_closure_and_shocks(run_context& rc, std::string& errmes);
 
 }  // namespace simulation_closure
