@@ -896,8 +896,8 @@ void calculation(std::string& errmes) {
     }
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
     // approximate complementarity run, whose data the accurate run replaces).
-    if (mzdebg::debg[mzdebg::extra_update_pass] && !kvinc1.isextp && !run_loop_state.extra_pass_done &&
-        !(cplog1.cpdoap && !cplog7.cpskac)) {
+    if (rc.debg[mzdebg::extra_update_pass] && !rc.position.isextp && !run_loop_state.extra_pass_done &&
+        !(rc.complementarity.cpdoap && !rc.method.cpskac)) {
       out(std::string(extra_pass_heading));
       mzrun1.udcpas = true;
       run_loop_state.extra_pass_done = true;
@@ -905,25 +905,26 @@ void calculation(std::string& errmes) {
     }
     break;
   }
-  // End of the calculation.
-  const bool multi_step = simulating() && !kvinc1.isextp;
+  // End of the calculation, in the context of its last pass.
+  const auto& at = rc.position;
+  const bool multi_step = rc.method.simulating() && !at.isextp;
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
-    if (mzrun1.kmstsl <= kvinc5.nmstsl && servant_loops::keeps_results_of(mzrun1.kmstsl)) {
+    if (at.kmstsl <= rc.system.nmstsl && servant_loops::keeps_results_of(at.kmstsl)) {
       simulation_steps::end_of_calculation(run_loop_state.simulation, rc, errmes);
       if (servant_loops::servant_finished(run_loop_state.simulation, rc, errmes)) return;
     }
-    if (run_loop_state.repmastservelapsed && !mslave::isslave)
-      qdrelaps(mslave_roles.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "
-                                     : "Elapsed time to do after-first-LU-decomp part ",
-               " of this " + std::to_string(mzrun1.npass) + "-pass calculation is:", " ", " ",
+    if (run_loop_state.repmastservelapsed && !rc.servant.isslave)
+      qdrelaps(rc.servant.ismaster ? "Elapsed time for master to do after-first-LU-decomp part "
+                                   : "Elapsed time to do after-first-LU-decomp part ",
+               " of this " + std::to_string(at.npass) + "-pass calculation is:", " ", " ",
                run_loop_state.step1_start[0], run_loop_state.step1_start[1], run_loop_state.step1_start[2], errmes);
   }
   float now = 0.0f;
   qdcpu(now, errmes);
-  if (!kvinc1.isextp && mzpf1.rcpu && kvinc1.pgdsim) {
-    const int32_t steps =
-        mzrun1.kmstsl <= static_cast<int32_t>(kvinc5.mstsl.size()) ? kvinc5.mstsl[mzrun1.kmstsl - 1] : 0;
+  if (!at.isextp && rc.statements.rcpu && rc.method.pgdsim) {
+    const auto& held = rc.system.mstsl_held;
+    const int32_t steps = at.kmstsl <= static_cast<int32_t>(held.size()) ? held[model_tables::at(at.kmstsl)] : 0;
     out("[CPU for all of this " + std::to_string(steps) + "-step calculation is " +
         f12_2(now - run_loop_state.calculation_cpu) + " seconds.]");
     qdrelaps("Elapsed time for all this " + std::to_string(steps) + "-step calculation is:", " ", " ", " ",
