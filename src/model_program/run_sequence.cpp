@@ -1130,7 +1130,7 @@ void mz_end_of_run(std::string& errmes) {
   }
   mzcmf(errmes);
   if (errmes.empty() || errmes[0] != 'E') {
-    servant_loops::remove_servant_folders(errmes);
+    servant_loops::remove_servant_folders(mzdebg::debg[mzdebg::keep_work_files], errmes);
     if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
   }
   if (kvinc1.pgdsim && mzpf1.wrnens) {

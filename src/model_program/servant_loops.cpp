@@ -495,9 +495,9 @@ bool servant_finished(const simulation_steps::state& s, const run_context& rc, s
   return true;
 }
 
-void remove_servant_folders(std::string& errmes) {
+void remove_servant_folders(bool keep_folders, std::string& errmes) {
   const auto part = servant_part_of_run();
-  if (!part.ismaster || mzdebg::debg[mzdebg::keep_work_files]) return;
+  if (!part.ismaster || keep_folders) return;
   for (int32_t k = 1; k <= 3; ++k) {
     if (!part.by_servant[at(k)]) continue;
     mslave_methods::masterdeleteslaveworkfiles(k, errmes);

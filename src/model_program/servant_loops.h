@@ -87,8 +87,8 @@ bool ended();
 // other servants were told to stop and waited for. The subinterval's remaining passes are
 // not done; it is redone, shorter.
 bool subinterval_given_up();
-// At the end of a master's run without error: the servants' folders removed (debug
-// option 124 keeps them). Returns its status in errmes.
-void remove_servant_folders(std::string& errmes);
+// At the end of a master's run without error: the servants' folders removed, unless
+// keep_folders (debug option 124). Returns its status in errmes.
+void remove_servant_folders(bool keep_folders, std::string& errmes);
 
 }  // namespace servant_loops
