@@ -62,7 +62,7 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
   const bool report_each = sys.rcpu && nsubto == 0;
   const lhs_entries lhs = lhs_of_pass(sys);
   const residual_work work = residual_work_of_pass(sys);
-  const int32_t debg10 = sys.debg[mzdebg::print_refinement_steps] ? 1 : 0;
+  const int32_t prints_refinement = sys.debg[mzdebg::print_refinement_steps] ? 1 : 0;
   for (int32_t j = 1; j <= nsubto + 1; ++j) {
     const std::string cldesc = column_label(j);
     const auto desc = fixed_field::rtrim(cldesc);
@@ -81,15 +81,16 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_seconds() - start), " seconds.]");
     if (sys.wrnens) {
       if (nsubto == 0) start = cpu_seconds();
-      ylrsid(n, lhs, true, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, debg10, sys.debg, errmes);
+      ylrsid(n, lhs, true, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, prints_refinement, sys.debg,
+             errmes);
       if (report_each)
         qd_to_out('t', 0, " [CPU time for solution accuracy check is ", seconds(cpu_seconds() - start), " seconds.]");
     }
     if (sys.scaleq) {
       scale_rows(col, roles(sys).solution, n);
       if (sys.wrnens && sys.debg[mzdebg::print_refinement_steps])
-        ylrsos(n, lhs, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, debg10, sys.rscal, sys.cscal,
-               sys.debg, errmes);
+        ylrsos(n, lhs, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, prints_refinement, sys.rscal,
+               sys.cscal, sys.debg, errmes);
     }
     qdaprw("while calculating " + std::string(desc), "", errmes);
   }

@@ -201,7 +201,7 @@ void print_statistics(int32_t n, std::span<const float> rhs, std::span<const flo
 
 residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::string_view cldesc,
                        std::span<const float> rhs, std::span<const float> soln, std::span<float> resid,
-                       const residual_work& work, const accuracy_figures& run, int32_t debg10,
+                       const residual_work& work, const accuracy_figures& run, int32_t prints_refinement,
                        std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname);
   const auto n = static_cast<size_t>(std::max(neq, 0));
@@ -267,13 +267,13 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
   if (nwarn > 10)
     qd_to_out('t', 0, " (%% Another ", str_from_int(nwarn - 10), " such warnings for this RHS have been suppressed.)");
   *run.warnings += nwarn;
-  if (debg10 != 0) print_statistics(neq, rhs, resid, work);
+  if (prints_refinement != 0) print_statistics(neq, rhs, resid, work);
   return out;
 }
 
 void ylrsos(int32_t neq, const lhs_entries& lhs, std::string_view cldesc, std::span<float> rhs,
-            std::span<const float> soln, std::span<float> resid, const residual_work& work,
-            const accuracy_figures& run, int32_t debg10, std::span<const float> rscal, std::span<const float> cscal,
+            std::span<const float> soln, std::span<float> resid, const residual_work& work, const accuracy_figures& run,
+            int32_t prints_refinement, std::span<const float> rscal, std::span<const float> cscal,
             std::span<const bool> debg, std::string& errmes) {
   qd_callinfo::trace_scope trace(rname_os);
   // Every entry is visited with its row and column factor: divide (back false) or
@@ -302,7 +302,7 @@ void ylrsos(int32_t neq, const lhs_entries& lhs, std::string_view cldesc, std::s
   const auto rhs_factor = lhs.ludecomposetranspose ? cscal : rscal;
   for (int32_t i = 1; i <= neq; ++i) rhs[at(i)] /= rhs_factor[at(i)];
   qd_to_out('t', 0, "\\\\n [Above relates to scaled problem, below to original.]");
-  ylrsid(neq, lhs, true, cldesc, rhs, soln, resid, work, run, debg10, debg, errmes);
+  ylrsid(neq, lhs, true, cldesc, rhs, soln, resid, work, run, prints_refinement, debg, errmes);
   each_entry(true);
 }
 

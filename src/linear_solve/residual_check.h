@@ -63,11 +63,11 @@ struct accuracy_figures {
 // ratio. With warn: the inaccurate equations are reported under cldesc (names through
 // equation_services qdeqn1), counted in run's warnings and as "accuracy" warnings, and
 // the run-wide maxima of run raised; errmes then says "W-One equation is not satisfied
-// very accurately". debg10 nonzero prints residual statistics; debug option 226 the
+// very accurately". prints_refinement nonzero prints residual statistics; debug option 226 the
 // largest ratios per category.
 residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::string_view cldesc,
                        std::span<const float> rhs, std::span<const float> soln, std::span<float> resid,
-                       const residual_work& work, const accuracy_figures& run, int32_t debg10,
+                       const residual_work& work, const accuracy_figures& run, int32_t prints_refinement,
                        std::span<const bool> debg, std::string& errmes);
 
 // The check with warnings of the unscaled system: the entries (as the factors store them
@@ -76,8 +76,8 @@ residual_ratios ylrsid(int32_t neq, const lhs_entries& lhs, bool warn, std::stri
 // the solve applied to it (cscal when the factors are those of the transposed matrix,
 // rscal otherwise). soln must already be unscaled.
 void ylrsos(int32_t neq, const lhs_entries& lhs, std::string_view cldesc, std::span<float> rhs,
-            std::span<const float> soln, std::span<float> resid, const residual_work& work,
-            const accuracy_figures& run, int32_t debg10, std::span<const float> rscal, std::span<const float> cscal,
+            std::span<const float> soln, std::span<float> resid, const residual_work& work, const accuracy_figures& run,
+            int32_t prints_refinement, std::span<const float> rscal, std::span<const float> cscal,
             std::span<const bool> debg, std::string& errmes);
 
 }  // namespace linear_solve

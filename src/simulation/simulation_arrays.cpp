@@ -218,9 +218,9 @@ void stop_count(std::string& errmes, std::string_view text) {
 
 }  // namespace
 
-void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes) {
+void mzwdmstsol(int32_t ntowrite, bool shows_mstsol, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZWDMSTSOL");
-  if (debg123) print_mstsol(errmes);
+  if (shows_mstsol) print_mstsol(errmes);
   if (!mzmemwf.usemstsolwk) return;
   qdrew(mzmemwf.mstsolwkun, errmes);
   for (int32_t i = 1; i <= kvinc5.mmsbt + 1; ++i)
@@ -230,7 +230,7 @@ void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes) {
   model_tables::alloc_once("MZWDMSTSOL", errmes, 1, kvinc5.mstsol);
 }
 
-void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes) {
+void mzarmstsol(bool doread, int32_t& ntoread, bool shows_mstsol, std::string& errmes) {
   qd_callinfo::trace_scope trace("MZARMSTSOL");
   if (mzmemwf.usemstsolwk) {
     kvinc5_alloc::dall_mstsol(errmes);
@@ -242,7 +242,7 @@ void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes
           ntoread = get(mzmemwf.mstsolwkun, kvinc5.mstsol, mstsol_column(i, j), errmes);
     }
   }
-  if (debg123) print_mstsol(errmes);
+  if (shows_mstsol) print_mstsol(errmes);
 }
 
 void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> workarray, std::string& errmes) {

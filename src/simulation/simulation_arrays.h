@@ -58,12 +58,12 @@ void dallbnc(std::string& errmes);
 
 // Saving the families to their work files and reading them back (module mzmemwf).
 namespace kvinc5_memory {
-// With debg123, prints mstsol; with usemstsolwk, writes ntowrite values of each of its
+// With shows_mstsol, prints mstsol; with usemstsolwk, writes ntowrite values of each of its
 // columns (subtotal outer, calculation inner) and holds it at one element.
-void mzwdmstsol(int32_t ntowrite, bool debg123, std::string& errmes);
+void mzwdmstsol(int32_t ntowrite, bool shows_mstsol, std::string& errmes);
 // With usemstsolwk, allocates mstsol again at mbncol and, with doread, reads its columns
-// back (ntoread: the count of each); with debg123 prints it.
-void mzarmstsol(bool doread, int32_t& ntoread, bool debg123, std::string& errmes);
+// back (ntoread: the count of each); with shows_mstsol prints it.
+void mzarmstsol(bool doread, int32_t& ntoread, bool shows_mstsol, std::string& errmes);
 // tbcol values of the column (thissubto, thismstsl) of mstsol into workarray, from memory
 // or from the work file; a column outside the calculations, the subtotals or (in memory)
 // the array stops ("E-ThisSubto or ThisMSTSL out of expected range").

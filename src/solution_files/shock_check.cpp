@@ -273,11 +273,11 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
   }
   useshock.resize(static_cast<size_t>(std::max(nshock, 0)));
 
-  const bool debg123 = mzdebg::debg[mzdebg::print_mstsol];
+  const bool shows_mstsol = mzdebg::debg[mzdebg::print_mstsol];
   std::span<float> solution = std::span<float>(kvinc5.endsol.data()).first(static_cast<size_t>(kvinc5.tbcol));
   if (when == "endmstsl") {
     int32_t ntoread = kvinc5.tbcol;
-    kvinc5_memory::mzarmstsol(true, ntoread, debg123, errmes);
+    kvinc5_memory::mzarmstsol(true, ntoread, shows_mstsol, errmes);
     const int64_t at = (int64_t{kmstsl} - 1) * (kvinc5.mmsbt + 1) * kvinc5.dim1_mstsol;
     solution =
         std::span<float>(kvinc5.mstsol.data()).subspan(static_cast<size_t>(at), static_cast<size_t>(kvinc5.tbcol));
@@ -300,7 +300,7 @@ void mzcshs(std::string_view whencalled, int32_t swkun, int32_t kmstsl, int32_t 
                     return chr.substr(0, static_cast<size_t>(std::max(lchar, 0)));
                   }};
   const int32_t found = check_solution({when, kmstsl, ksint}, in, errmes);
-  if (when == "endmstsl") kvinc5_memory::mzwdmstsol(kvinc5.tbcol, debg123, errmes);
+  if (when == "endmstsl") kvinc5_memory::mzwdmstsol(kvinc5.tbcol, shows_mstsol, errmes);
   if (found > 0)
     qd_to_out('t', 0, " [Information only. Found ", int_text(found), " new fatal errors in routine ", "MZCSHS",
               ".   On this call, WhenCalled=", when, ", KMSTSL=", int_text(kmstsl), ".]");

@@ -221,8 +221,10 @@ void mzsim2(std::span<const bool> debg, int32_t mmnrow, int32_t totrow, int32_t 
   static constexpr std::string_view rname = "MZSIM2";
   qd_callinfo::trace_scope trace(rname);
   if (totrow < 0 || lhsnz < 0 || totrow > mmnrow || totrow > dscal || lhsnz > std::min({mmnz, mmnz1, mmnz2}) ||
-      5 * int64_t{totrow} > dsimrw || debg.size() <= 74 || shorter(rscal, totrow) || shorter(cscal, totrow) ||
-      shorter(eqcoef, lhsnz) || shorter(eqrow, lhsnz) || shorter(eqcol, lhsnz) || shorter(simrw, 5 * int64_t{totrow}))
+      5 * int64_t{totrow} > dsimrw ||
+      debg.size() <= std::max({mzdebg::older_scaling, mzdebg::scaling_extremes, mzdebg::print_scaling_factors}) ||
+      shorter(rscal, totrow) || shorter(cscal, totrow) || shorter(eqcoef, lhsnz) || shorter(eqrow, lhsnz) ||
+      shorter(eqcol, lhsnz) || shorter(simrw, 5 * int64_t{totrow}))
     stops::stop(stops::routine{"MZSIM2"}, errmes, short_arrays, stops::error_class::program);
   qdaprw("before scaling equations in MZSIM2", "", errmes);
   if (debg[mzdebg::older_scaling]) {

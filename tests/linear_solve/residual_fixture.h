@@ -94,9 +94,9 @@ class ResidualTest : public run_state_in_dir {
   }
 
   linear_solve::residual_ratios check(system& s, bool warn, std::string_view cldesc = "Cumulative solution",
-                                      int32_t debg10 = 0) {
-    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), run_accuracy(), debg10,
-                                mzdebg::debg, errmes);
+                                      int32_t prints_refinement = 0) {
+    return linear_solve::ylrsid(s.n, s.entries(), warn, cldesc, s.rhs, s.soln, s.resid, s.work(), run_accuracy(),
+                                prints_refinement, mzdebg::debg, errmes);
   }
 };
 
