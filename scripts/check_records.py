@@ -24,6 +24,8 @@ docs/DESIGN.md's "## Run context" section holds the allowances, each a list that
   stands for the records it lists (docs/hooks.md: the services records and test seams);
 - "Bridge:" `file` (`function` ...): only the bodies of these functions may name records;
 - "Set-up:" `file` (`record` ...): the file may name these records (their makers);
+- "Own records:" `files` (`records` ...): an area's own records, which the files may name;
+  `*` in either stands for any text (`src/servants/*.cpp` (`mslave::*`));
 - "Not yet converted:" `file` (`record` ...): reads let through for now, counted at the end.
 An allowance that the code no longer needs (a function or read that is gone) fails the check;
 one of "Not yet converted:" is printed to be taken off (a conversion lands without it).
@@ -35,6 +37,7 @@ Before the check the script checks itself on planted cases (self_check below).
 import re
 import sys
 from collections import Counter, namedtuple
+from fnmatch import fnmatchcase
 
 from source_tree import design_match, matching_brace, root, source_files, without_comments
 
@@ -105,11 +108,16 @@ def definition_spans(code, name):
 class Allowances:
     """The lists of the Run context section: exempt records, bridges, set-up, not yet converted."""
 
-    def __init__(self, exempt=(), bridges=None, setup=None, pending=None):
+    def __init__(self, exempt=(), bridges=None, setup=None, pending=None, own=None):
         self.exempt = set(exempt)
         self.bridges = bridges or {}   # file: [function, ...]
         self.setup = setup or {}       # file: [record, ...]
         self.pending = pending or {}   # file: [record, ...]
+        self.own = own or {}           # file pattern: [record pattern, ...]
+
+    def owns(self, rel, record):
+        return any(fnmatchcase(rel, files) and any(fnmatchcase(record, r) for r in records)
+                   for files, records in self.own.items())
 
 
 def skipped_spans(code):
@@ -135,7 +143,7 @@ def member_declaration(code, pos, end, bodies):
 
 def reads(files, records, allow):
     """(file, line, record, kind) for every read of a checked record in the files ((path, code)
-    pairs); kind is "read", "pending" (not yet converted) or "allowed" (set-up)."""
+    pairs); kind is "read", "pending" (not yet converted), "allowed" (set-up) or "own"."""
     by_name = {}
     for r in records:
         if display(r) not in allow.exempt:
@@ -177,7 +185,7 @@ def reads(files, records, allow):
             hits.append((n, display(hit)))
         for n, record in hits:
             if record not in defined:
-                kind = ("allowed" if record in allow.setup.get(rel, []) else
+                kind = ("allowed" if record in allow.setup.get(rel, []) else "own" if allow.owns(rel, record) else
                         "pending" if record in allow.pending.get(rel, []) else "read")
                 found.add((rel, n, record, kind))
     return sorted(found)
@@ -211,6 +219,9 @@ def stale(codes, found, allow):
         for rel, recs in lists.items():
             named = {r for f, _, r, k in found if f == rel and k == kind}
             out += [f"{label}: {rel} no longer names {r}" for r in recs if r not in named]
+    for files, recs in allow.own.items():
+        named = {r for f, _, r, k in found if k == "own" and fnmatchcase(f, files)}
+        out += [f"Own records: {files} no longer names {r}" for r in recs if not any(fnmatchcase(n, r) for n in named)]
     return out
 
 
@@ -271,6 +282,10 @@ def self_check():
          "  return planted_run.kstepa;\n}\n", [5]),
         ("a set-up file naming a record not listed for it (the listed one let through)", setup,
          "void set_up() {\n  planted_run.kstepa = 1;\n  made_up_record.kstepa = 2;\n}\n", [3]),
+        ("a file of an area's own records naming another record (its own let through, elsewhere a read)",
+         "src/servants/planted_owner.cpp",
+         "int f() {\n  return planted_ns::s + planted_ns::inner::deep;\n}\nint g() { return planted_run.kstepa; }\n",
+         [4]),
         ("a read after a multi-line block comment", "src/simulation/planted_block_comment.cpp",
          "/* one\n   two\n   three */\nint f() { return planted_run.kstepa; }\n", [4]),
         ("what is not a read: a comment, a string, an #include, a declaration, a qualifier, a member, a namespace",
@@ -288,7 +303,8 @@ def self_check():
     ]
     inline_reads = [("src/command_file/planted_inline.h", 4)]
     texts = dict(headers) | {rel: text for _, rel, text, _ in cases}
-    allow = Allowances(bridges={bridge: ["run_context_of_run"]}, setup={setup: ["planted_run"]})
+    allow = Allowances(bridges={bridge: ["run_context_of_run"]}, setup={setup: ["planted_run"]},
+                       own={"src/servants/planted_owner*.cpp": ["planted_ns::*"]})
     records = records_of(texts)
     found, stale_lists = check(texts, [rel for _, rel, _, _ in cases], records, allow)
     if display(Record((), "made_up_record")) not in map(display, records):
@@ -309,8 +325,8 @@ def self_check():
     if stale_lists:
         sys.exit(f"check_records: self-check: allowances in use were taken as stale: {stale_lists}")
     gone = Allowances(bridges={bridge: ["put_back"]}, setup={setup: ["planted_ns::s"]},
-                      pending={bridge: ["made_up_record"]})
-    if len(check(texts, [bridge, setup], records, gone)[1]) != 3:
+                      pending={bridge: ["made_up_record"]}, own={"src/servants/planted_owner*.cpp": ["made_up_*"]})
+    if len(check(texts, [bridge, setup, "src/servants/planted_owner.cpp"], records, gone)[1]) != 4:
         sys.exit("check_records: self-check: an allowance for a function or a read that is gone was not reported")
 
 
@@ -324,7 +340,7 @@ def check_every_record(records, exempt):
         sys.exit("check_records: self-check: a qualified read of one of the tree's records was not found")
 
 
-LABELS = ("Not the run's records", "Bridge", "Set-up", "Step files", "Not yet converted")
+LABELS = ("Not the run's records", "Bridge", "Set-up", "Own records", "Step files", "Not yet converted")
 
 
 def line_of_section(section, label):
@@ -340,7 +356,7 @@ def line_of_section(section, label):
 def listed_files(section, label):
     """{file: [name, ...]} of the section's line "label `file` (`name` ...) ..."."""
     return {f: re.findall(r"`([^`]+)`", names)
-            for f, names in re.findall(r"`([\w./]+)`\s*\(([^)]*)\)", line_of_section(section, label))}
+            for f, names in re.findall(r"`([\w./*]+)`\s*\(([^)]*)\)", line_of_section(section, label))}
 
 
 def allowances(section, records):
@@ -354,10 +370,11 @@ def allowances(section, records):
             exempt.add(name)
             lists.add(name)
     allow = Allowances(exempt, listed_files(section, "Bridge"), listed_files(section, "Set-up"),
-                       listed_files(section, "Not yet converted"))
-    lists |= {r for named in (allow.setup, allow.pending) for rs in named.values() for r in rs}
-    if lists - names:
-        sys.exit("check_records: docs/DESIGN.md lists names that are not records: " + ", ".join(sorted(lists - names)))
+                       listed_files(section, "Not yet converted"), listed_files(section, "Own records"))
+    lists |= {r for named in (allow.setup, allow.pending, allow.own) for rs in named.values() for r in rs}
+    unknown = {r for r in lists if not any(fnmatchcase(n, r) for n in names)}
+    if unknown:
+        sys.exit("check_records: docs/DESIGN.md lists names that are not records: " + ", ".join(sorted(unknown)))
     return allow
 
 
@@ -369,7 +386,7 @@ def main():
     allow = allowances(section, records)
     steps = re.findall(r"`([^`]+)`", line_of_section(section, "Step files"))
     listed = set(steps) | set(allow.bridges) | set(allow.setup) | set(allow.pending)
-    missing = sorted(listed - set(texts))
+    missing = sorted(listed - set(texts)) + [f for f in allow.own if not any(fnmatchcase(t, f) for t in texts)]
     if missing:
         sys.exit("check_records: docs/DESIGN.md lists files that do not exist: " + ", ".join(missing))
     checked = [p for p in texts if p.startswith(tuple(a + "/" for a in CHECKED_AREAS))] + sorted(listed)

@@ -7,7 +7,9 @@
 
 #include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
+#include "command_file/cmf_state.h"
 #include "command_file/mzbas1.h"
+#include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -21,6 +23,7 @@
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
 #include "model_tables/wnmzcom1.h"
+#include "servants/launcher.h"
 #include "simulation/homogeneity_test.h"
 #include "simulation/simulation_arrays.h"
 #include "sparse_lu/mzmnz.h"
@@ -564,4 +567,15 @@ void put_back_subinterval_fractions(double sidone, double silen, double sitot) {
   run_loop_state.sidone = sidone;
   run_loop_state.silen = silen;
   run_loop_state.sitot = sitot;
+}
+
+bool coefficients_in_double_of_run() { return mzbas1::mzbas1_vars.usedoublec; }
+
+master_run_for_servants master_run_for_servants_of_run() {
+  master_run_for_servants run;
+  run.command_file = qdbas1_cmdline.cmdfil;
+  for (int32_t i = 1; i <= qdcm::state.ncm; ++i) run.statements.push_back(qdcm::state.statement(i));
+  run.tpstel = kvinc1.tpstel;
+  run.usedoublec = coefficients_in_double_of_run();
+  return run;
 }

@@ -389,3 +389,10 @@ bool reads_text_data_of_run();
 // The fractions of the simulation (done before this subinterval, its length, done at its
 // end) go to the run's records at once: the loops and the steps that follow read them.
 void put_back_subinterval_fractions(double sidone, double silen, double sitot);
+
+// What a master hands its servants of its run (servants/launcher.h): its Command file, the
+// count of set elements and how its real coefficients are held.
+struct master_run_for_servants;
+master_run_for_servants master_run_for_servants_of_run();
+// Whether the run holds its real coefficients in double precision (mzbas1 usedoublec).
+bool coefficients_in_double_of_run();

@@ -99,7 +99,14 @@ first_step_handover handover_of(const simulation_steps::state& s, const run_cont
   h.tbcol = rc.system.tbcol;
   h.usemstsolwk = rc.system.usemstsolwk;
   h.debg123 = rc.debg[mzdebg::print_mstsol];
+  h.run = master_run_for_servants_of_run();
   return h;
+}
+
+// What the master's stop test and wait take of the run.
+master_wait_settings wait_settings(const run_context& rc) {
+  return {rc.servant.ismaster, rc.system.nmstsl, rc.method.autacc, rc.servant.report_elapsed,
+          rc.debg[mzdebg::servant_process_ends_wait]};
 }
 
 // The master's way on from a servant's stop request (automatic accuracy, a coefficient
@@ -292,7 +299,7 @@ void servant_first_step(simulation_steps::state& s, run_context& rc, std::string
   if (rc.position.kmstsl != rc.servant.kmstsl)
     stops::stop(stops::routine{rname}, errmes, "E-Expect KMSTSL=ThisSlaveKMSTSL", error_class::program);
   // The data of the first step as the master's statements computed them.
-  take_first_step_values(rc.files->slcun, errmes);
+  take_first_step_values(rc.files->slcun, coefficients_in_double_of_run(), errmes);
   // Its first-step solution and the pivots too; its step is then the simulation's step
   // from that solution, as in calculations 2 and 3 of the run alone (calculation 1 too,
   // under debug option 145).
@@ -383,12 +390,12 @@ void pass_start(const run_context& rc, std::string& errmes) {
     qdincs(answer, errmes);
   }
   master_stop_request rq;
-  mzmsse(rc.system.nmstsl, rc.method.autacc, rq, errmes);
+  mzmsse(wait_settings(rc), rq, errmes);
   // A servant has stopped: the others, told to stop, are waited for, and the subinterval
   // is broken off (the end of its passes follows).
   if (rq.mastermuststop) {
     master_stop_request waited;
-    mzmwsf(rc.system.nmstsl, rc.method.autacc, part.report_elapsed, waited, errmes);
+    mzmwsf(wait_settings(rc), waited, errmes);
     give_up_subinterval(rq, errmes);
   }
 }
@@ -459,7 +466,7 @@ void before_extrapolation(simulation_steps::state& s, const run_context& rc, std
   const auto& part = rc.servant;
   if (!part.ismaster || !part.shared) return;
   master_stop_request rq;
-  mzmwsf(rc.system.nmstsl, rc.method.autacc, part.report_elapsed, rq, errmes);
+  mzmwsf(wait_settings(rc), rq, errmes);
   if (rq.mastermuststop) {
     give_up_subinterval(rq, errmes);
     return;

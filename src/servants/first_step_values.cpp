@@ -6,7 +6,6 @@
 
 #include "coefficients/coefficient_access.h"
 #include "coefficients/coefficient_views.h"
-#include "command_file/mzbas1.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_random.h"
 #include "core/stops.h"
@@ -23,18 +22,18 @@ namespace {
 using stops::error_class;
 constexpr std::string_view rname = "MZSLCV";
 
-// Coefficient c's values of its storage kind: the view and the count the tables give
-// (strings: their characters).
+// Coefficient c's values of its storage kind (its reals in double precision when
+// usedoublec): the view and the count the tables give (strings: their characters).
 struct held_values {
   argument_links::storage_kind kind;
   int64_t count = 0;
   coefficient_views views;
 };
 
-held_values held(int32_t c, std::string& errmes) {
+held_values held(int32_t c, bool usedoublec, std::string& errmes) {
   const auto& tables = wnmzcom1::tables;
   held_values h;
-  h.kind = argument_links::kind_of(tables.cstp(c), mzbas1::mzbas1_vars.usedoublec, tables.cschlen(c));
+  h.kind = argument_links::kind_of(tables.cstp(c), usedoublec, tables.cschlen(c));
   h.count = std::max<int64_t>(tables.cssize(c), 0);
   h.views = coefficient_values::current(c, rname, errmes);
   argument_links::check_view(h.kind, h.views, h.kind.chars ? h.count / std::max(h.kind.chlen, 1) : h.count, rname,
@@ -57,7 +56,7 @@ int32_t count_of(int32_t unit, std::string_view header, std::string& errmes) {
 
 }  // namespace
 
-void put_first_step_values(int32_t unit, std::string& errmes) {
+void put_first_step_values(int32_t unit, bool usedoublec, std::string& errmes) {
   const qd_callinfo::trace_scope trace(rname);
   const quiet_exchange_files quiet(errmes);
   const auto& tables = wnmzcom1::tables;
@@ -67,7 +66,7 @@ void put_first_step_values(int32_t unit, std::string& errmes) {
   std::vector<std::string> chars;
   for (int32_t c = 1; c <= tables.numcs; ++c) {
     if (!allocated(c)) continue;
-    const held_values h = held(c, errmes);
+    const held_values h = held(c, usedoublec, errmes);
     if (h.count > INT32_MAX) stops::stop(stops::routine{rname}, errmes, "E-Coefficient too large", error_class::user);
     numbers.push_back(c);
     counts.push_back(static_cast<int32_t>(h.count));
@@ -98,7 +97,7 @@ bool has_first_step_values(int32_t unit, std::string& errmes) {
   return count_of(unit, "SVCN", errmes) >= 0;
 }
 
-void take_first_step_values(int32_t unit, std::string& errmes) {
+void take_first_step_values(int32_t unit, bool usedoublec, std::string& errmes) {
   const qd_callinfo::trace_scope trace(rname);
   const quiet_exchange_files quiet(errmes);
   const auto& tables = wnmzcom1::tables;
@@ -134,7 +133,7 @@ void take_first_step_values(int32_t unit, std::string& errmes) {
     const int32_t c = numbers[i];
     if (c < 1 || c > tables.numcs || tables.cssize(c) != counts[i]) does_not_fit(errmes);
     if (!tables.csisallocated(c)) coefficient_access::mzal1c(c, errmes);
-    const held_values h = held(c, errmes);
+    const held_values h = held(c, usedoublec, errmes);
     const auto m = static_cast<size_t>(counts[i]);
     // Each kind's values taken in turn; a kind that runs short does not fit.
     const auto take = [&](const auto& from, size_t& at, auto to) {

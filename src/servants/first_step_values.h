@@ -15,15 +15,16 @@
 #include <cstdint>
 #include <string>
 
-// Writes the values of every allocated coefficient to the open header-array file on unit.
-void put_first_step_values(int32_t unit, std::string& errmes);
+// Writes the values of every allocated coefficient to the open header-array file on unit;
+// usedoublec: the run holds its real coefficients in double precision.
+void put_first_step_values(int32_t unit, bool usedoublec, std::string& errmes);
 // Whether the open header-array file on unit (the servant's SLC file) holds the values (a
 // file without them leaves the servant's first step to its statements).
 bool has_first_step_values(int32_t unit, std::string& errmes);
 // The values on unit into this run's coefficients (allocated where they are not) and the
 // generator's state; a coefficient of another size or kind stops ("E-Servant SLC file
-// does not fit this model").
-void take_first_step_values(int32_t unit, std::string& errmes);
+// does not fit this model"); usedoublec as for put_first_step_values.
+void take_first_step_values(int32_t unit, bool usedoublec, std::string& errmes);
 
 // The closure of the master's accurate complementarity run (per column 'x'/'n' exogenous,
 // 'y'/'n' shocked) to the open header-array file on unit.

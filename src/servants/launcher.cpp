@@ -6,8 +6,6 @@
 #include <sstream>
 
 #include "command_file/cmf_state.h"
-#include "command_file/kvinc1.h"
-#include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "command_file/verbal_description.h"
 #include "core/column_view.h"
@@ -104,11 +102,10 @@ void add_verbal_description(std::string_view st, std::vector<std::string>& lines
 // The master's Command file as the servant reads it: its statements as the master stored
 // them (command-line parameters put in), one a line, the verbal description over as many
 // lines as the master's.
-void write_command_file(int32_t k, std::string& errmes) {
-  const auto& qdcm_state = qdcm::state;
+void write_command_file(int32_t k, std::span<const std::string> statements, std::string& errmes) {
   std::vector<std::string> lines{"! Command file of servant " + std::to_string(k) + ", written by its master."};
-  for (int32_t i = 1; i <= qdcm_state.ncm; ++i) {
-    std::string st(rtrim(qdcm_state.statement(i)));
+  for (const std::string& statement : statements) {
+    std::string st(rtrim(statement));
     if (st.starts_with("verbal description =") && st.ends_with(';')) {
       add_verbal_description(st, lines, errmes);
       continue;
@@ -153,7 +150,7 @@ void copy_auxiliary_files(int32_t k, std::string& errmes) {
 void put_job_headers(int32_t unit, const first_step_handover& h, std::string& errmes) {
   const std::vector<int32_t> psp1{0};
   putim(unit, "PSP1", psp1, 1, 1, 1, 1, "Master does post-simulation pass 1", errmes);
-  const std::vector<std::string> cmf{fixed_field::fit(rtrim(qdbas1_cmdline.cmdfil), 512)};
+  const std::vector<std::string> cmf{fixed_field::fit(rtrim(h.run.command_file), 512)};
   putcv(unit, "MCMF", cmf, 1, 1, 1, 512, "Master's Command file", errmes);
   const std::vector<int32_t> ksnt{h.ksint, h.ksinta};
   putim(unit, "KSNT", ksnt, 2, 1, 2, 1, "Subinterval to do and its counter", errmes);
@@ -188,11 +185,12 @@ std::vector<float> first_step_solution(int32_t k, const first_step_handover& h, 
 // The set file: the sets the master's preliminary pass reached, which the servant takes in
 // place of running its own. Element names at this program's widths (short "STEL", long
 // "LSTL"); with the size bounds and intertemporal starts the set statements also settle.
-void write_set_file(int32_t k, std::string& errmes) {
+// nel is the count of the elements the tables hold.
+void write_set_file(int32_t k, int32_t nel, std::string& errmes) {
   using record_groups::put_ints;
   using record_groups::put_strings;
   const auto& tables = wnmzcom1::tables;
-  const int32_t ns = tables.numst, nss = tables.numss, nel = kvinc1.tpstel;
+  const int32_t ns = tables.numst, nss = tables.numss;
   std::vector<int32_t> ssz, elad, szub, sist, ssio, ssms;
   for (int32_t s = 1; s <= ns; ++s) {
     ssz.push_back(tables.ssz(s));
@@ -273,7 +271,7 @@ void write_slc_file(int32_t k, std::string_view prognv, const first_step_handove
   int32_t unit = open_new_in_folder(name, "header", "SLC file", "E-Unable to open servant SLC file", errmes);
   wrcref(unit, prognv, "header", errmes);
   opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
-  put_first_step_values(unit, errmes);
+  put_first_step_values(unit, h.run.usedoublec, errmes);
   if (h.cpdoac) put_run_closure(unit, h.exogenous, h.shocked, errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
@@ -418,10 +416,10 @@ void launch_servants(std::string_view prognv, const first_step_handover& first_s
     if (!mslave::dokmstslbyslave[at(k)]) continue;
     end_of_servant_before(k, errmes);
     clear_folder(k, errmes);
-    write_command_file(k, errmes);
+    write_command_file(k, first_step.run.statements, errmes);
     copy_auxiliary_files(k, errmes);
     write_job_file(k, first_step, errmes);
-    write_set_file(k, errmes);
+    write_set_file(k, first_step.run.tpstel, errmes);
     write_work_files(k, *first_step.files, errmes);
     write_slc_file(k, prognv, first_step, errmes);
     mslave_methods::write_servant_digests(k, errmes);

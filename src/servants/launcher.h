@@ -55,6 +55,16 @@ void master_plan_servants(const servant_plan_request& rq, std::string& errmes);
 // the pivots of a previous left-hand side are valid, and the pivot-reuse state. In the
 // accurate complementarity run also its closure (per column 'x'/'n' exogenous, 'y'/'n'
 // shocked; on the SLC file).
+// The master's run as its servants take it over: its Command file's name and its
+// statements as stored (command-line parameters put in), the count of set elements its
+// set tables hold (tpstel) and whether its real coefficients are held in double precision.
+struct master_run_for_servants {
+  std::string command_file;
+  std::vector<std::string> statements;
+  int32_t tpstel = 0;
+  bool usedoublec = false;
+};
+
 struct first_step_handover {
   // The subinterval the servants do and the value their subinterval counter takes for it
   // ("KSNT"), and its fractions of the simulation: done before it, its length, done at its
@@ -77,6 +87,7 @@ struct first_step_handover {
   std::span<const float> cumcol;
   int32_t totrow = 0, mmnrow = 0, nsubto = 0, tbcol = 0;
   bool usemstsolwk = false, debg123 = false;
+  master_run_for_servants run;
 };
 // After the master's first step of a subinterval: writes the work folder of every servant
 // of the plan and starts it. Each job file holds the subinterval ("KSNT", "SIDN") and the

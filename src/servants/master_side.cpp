@@ -13,7 +13,6 @@
 #include "core/column_view.h"
 #include "core/exchange_files.h"
 #include "core/fixed_field.h"
-#include "core/mzdebg.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
@@ -81,11 +80,11 @@ void isslavejobrunning(int32_t k, bool& jobisrunning, std::string& errmes) {
   jobisrunning = exists(mslave::slaverunningfile[at(k)], errmes);
 }
 
-void qdisslavejobfinished(int32_t k, bool& jobisfinished, std::string& errmes) {
+void qdisslavejobfinished(int32_t k, bool process_ends, bool& jobisfinished, std::string& errmes) {
   // Debug option 143: the servant has finished when its process has ended. A servant
   // whose process this master did not start cannot be asked about, so there its Finished
   // file tells, as without the option: the wait cannot hang on a question without answer.
-  if (mzdebg::debg[mzdebg::servant_process_ends_wait] && servant_processes.pid[at(k)] != 0) {
+  if (process_ends && servant_processes.pid[at(k)] != 0) {
     jobisfinished = servant_process_ended(k);
     return;
   }
@@ -117,8 +116,8 @@ void say_servant_left_no_log(int32_t k) {
     qd_output::qd_to_out('t', 0, "   | ", lines[i]);
 }
 
-void mzaslf(int32_t k, std::string& errmes) {
-  if (!mslave_roles.ismaster)
+void mzaslf(int32_t k, bool ismaster, std::string& errmes) {
+  if (!ismaster)
     stops::stop(stops::routine{"MZASLF"}, errmes, "E-Non-master should not call this routine", error_class::program);
   char logch = 'n';
   int32_t logun = 0;
@@ -137,8 +136,8 @@ void mzaslf(int32_t k, std::string& errmes) {
       ".\\\\n");
 }
 
-void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) {
-  if (!mslave_roles.ismaster)
+void mzmsse(const master_wait_settings& w, master_stop_request& rq, std::string& errmes) {
+  if (!w.ismaster)
     stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Non-master should not call this routine", error_class::program);
   bool fatal = false;
   for (int32_t k = 1; k <= 3; ++k) {
@@ -164,7 +163,7 @@ void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) 
       stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Unexpected word in stop file: " + std::string(word),
                   error_class::program);
     }
-    mzaslf(k, errmes);
+    mzaslf(k, w.ismaster, errmes);
     mslave::doingkmstslbyslave[at(k)] = false;
     for (int32_t k2 = 1; k2 <= 3; ++k2) {
       if (!mslave::doingkmstslbyslave[at(k2)]) continue;
@@ -185,15 +184,15 @@ void mzmsse(int32_t, bool autac0, master_stop_request& rq, std::string& errmes) 
   if (rtrim(rq.stopreason) != "outrange")
     stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Unexpected StopReason:" + std::string(rtrim(rq.stopreason)),
                 error_class::program);
-  if (!autac0) stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Expect AUTAC0 true here", error_class::program);
+  if (!w.autac0) stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Expect AUTAC0 true here", error_class::program);
   rq.contsi = rq.rtsiok = false;
   rq.masterjumpsto = "8260";
 }
 
-void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_request& rq, std::string& errmes) {
+void mzmwsf(const master_wait_settings& w, master_stop_request& rq, std::string& errmes) {
   const int32_t limit = servant_wait_limit();
   const int32_t start_polls = servant_start_polls();
-  for (int32_t k = 1; k <= nmstsl; ++k) {
+  for (int32_t k = 1; k <= w.nmstsl; ++k) {
     if (!mslave::doingkmstslbyslave[at(k)]) continue;
     int32_t missing_running = 0;
     bool announced = false, finished_at_first = false;
@@ -201,7 +200,7 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
     const auto began = std::chrono::steady_clock::now();
     for (int32_t poll = 1;; ++poll) {
       master_stop_request local;
-      mzmsse(nmstsl, autac0, local, errmes);
+      mzmsse(w, local, errmes);
       if (local.mastermuststop) {
         rq.mastermuststop = true;
         rq.stopreason = local.stopreason;
@@ -210,7 +209,7 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
         rq.rtsiok = local.rtsiok;
       }
       bool finished = false;
-      mslave_methods::qdisslavejobfinished(k, finished, errmes);
+      mslave_methods::qdisslavejobfinished(k, w.process_ends, finished, errmes);
       if (finished) {
         finished_at_first = poll == 1;
         break;
@@ -220,7 +219,7 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
         announced = true;
         out(" [Waiting for multi-step calculation " + std::to_string(k) + " to finish.]");
         out(" [Started waiting " + now_text(errmes) + " ]");
-        if (repmastservelapsed) qdielaps(start[0], start[1], start[2], errmes);
+        if (w.repmastservelapsed) qdielaps(start[0], start[1], start[2], errmes);
       }
       bool running = false;
       mslave_methods::isslavejobrunning(k, running, errmes);
@@ -255,10 +254,10 @@ void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_re
       out(" [Servant doing multi-step calculation " + std::to_string(k) + " has already finished.]");
     } else {
       out(" [Waiting finished " + now_text(errmes) + " ]");
-      if (repmastservelapsed)
+      if (w.repmastservelapsed)
         qdrelaps(" Elapsed time for this wait is:", " ", " ", " ", start[0], start[1], start[2], errmes);
     }
-    mzaslf(k, errmes);
+    mzaslf(k, w.ismaster, errmes);
   }
 }
 

@@ -19,17 +19,27 @@ struct master_stop_request {
   bool contsi = true, rtsiok = true;
 };
 
+// What the master's stop test and wait take of the run: whether this run is the master
+// (they are a master's alone), its multi-step calculations (nmstsl), whether it uses
+// automatic accuracy (autac0), whether the wait's elapsed time is reported, and debug
+// option 143 (a servant the master started has finished when its process has ended).
+struct master_wait_settings {
+  bool ismaster = false;
+  int32_t nmstsl = 0;
+  bool autac0 = false, repmastservelapsed = true, process_ends = false;
+};
 // Tests the master-stop files of the servants still doing a calculation.
-void mzmsse(int32_t nmstsl, bool autac0, master_stop_request& rq, std::string& errmes);
+void mzmsse(const master_wait_settings& w, master_stop_request& rq, std::string& errmes);
 // Waits for every servant still doing one of the calculations 1 .. nmstsl.
-void mzmwsf(int32_t nmstsl, bool autac0, bool repmastservelapsed, master_stop_request& rq, std::string& errmes);
+void mzmwsf(const master_wait_settings& w, master_stop_request& rq, std::string& errmes);
 // Tells servant k to stop (its servant-stop file); a file that cannot be written is skipped.
 void mzcssf(int32_t thiskmstsl, std::string& errmes);
 // Says that servant k left no LOG file, with the last lines of its standard-error file
 // (its terminal output: why it failed).
 void say_servant_left_no_log(int32_t thiskmstsl);
-// Appends servant k's LOG file to the master's; one that left none is said so.
-void mzaslf(int32_t thiskmstsl, std::string& errmes);
+// Appends servant k's LOG file to the master's (ismaster: this run is the master, the only
+// one that may); one that left none is said so.
+void mzaslf(int32_t thiskmstsl, bool ismaster, std::string& errmes);
 // Takes over servant k's results (output file): its solution columns into the block of its
 // calculation, the largest residual ratios of the simulation raised to its own where they
 // are larger; and copies its updated-coefficient file. Each header must have the size this
@@ -44,5 +54,6 @@ inline constexpr std::string_view damaged_servant_output = "E-Servant output fil
 
 namespace mslave_methods {
 void isslavejobrunning(int32_t thiskmstsl, bool& jobisrunning, std::string& errmes);
-void qdisslavejobfinished(int32_t thiskmstsl, bool& jobisfinished, std::string& errmes);
+// process_ends: debug option 143 (see master_wait_settings).
+void qdisslavejobfinished(int32_t thiskmstsl, bool process_ends, bool& jobisfinished, std::string& errmes);
 }  // namespace mslave_methods
