@@ -265,6 +265,7 @@ run_context run_context_of_run() {
   statements.dopre = kvinc1.dopre;
   statements.postsimpass2 = psimmod1.postsimpass2;
   statements.postsimpass3 = psimmod1.postsimpass3;
+  statements.dopostsim = psimmod1.dopostsim;
   statements.dopostsimpass1 = psimmod1.dopostsimpass1;
   statements.dopostsimpass2 = psimmod1.dopostsimpass2;
   statements.dopostsimpass3 = psimmod1.dopostsimpass3;
@@ -490,6 +491,46 @@ void put_back(const run_context& rc) {
   mzrun1.npassa = rc.position.npassa;
   run_loop_state.newtan = rc.position.newtan;
   run_loop_state.newton_left = rc.position.newton_left;
+}
+
+void put_back_calculation_head(const run_context& rc) {
+  const auto& at = rc.position;
+  kvinc1.isextp = at.isextp;
+  mzrun1.npass = at.npass;
+  mzrun1.nstep = at.nstep;
+  mzrun1.kstepa = at.kstepa;
+  mzrun1.npassa = at.npassa;
+  mzrun1.kstep = at.kstep;
+  mzrun1.udcpas = at.udcpas;
+  run_loop_state.newton_left = at.newton_left;
+}
+
+void put_back_pass_head(const run_context& rc) {
+  const auto& at = rc.position;
+  run_loop_state.newton_correction = at.newton_correction;
+  run_loop_state.newton_left = at.newton_left;
+  mzrun1.kstep = at.kstep;
+  mzrun1.kstepa = at.kstepa;
+  kvinc1.prelim = at.prelim;
+  kvinc1.isextp = at.isextp;
+  psimmod1.postsimpass1 = at.postsimpass1;
+  psimmod1.postsimpass2 = rc.statements.postsimpass2;
+  psimmod1.postsimpass3 = rc.statements.postsimpass3;
+  mzbas1::mzbas1_vars.doasch = rc.statements.doasch;
+}
+
+void put_back_extra_pass(run_context& rc, bool udcpas) {
+  mzrun1.udcpas = udcpas;
+  rc.position.udcpas = udcpas;
+}
+
+void end_post_simulation_pass(run_context& rc, char doasch, bool isextp, int32_t rdfsno, int32_t wrfsno) {
+  psimmod1.postsimpass1 = rc.position.postsimpass1 = false;
+  mzbas1::mzbas1_vars.doasch = rc.statements.doasch = doasch;
+  run_loop_state.newton_left = rc.position.newton_left = 0;
+  kvinc1.isextp = rc.position.isextp = isextp;
+  mzrun1.rdfsno = rc.pass.rdfsno = rdfsno;
+  mzrun1.wrfsno = rc.pass.wrfsno = wrfsno;
 }
 
 // ---- The calculations' results and the servant's first step --------------------------

@@ -209,6 +209,7 @@ struct run_context {
   // kind (homotypetocheck, ' ' none).
   struct statements_t {
     bool dopre = true, postsimpass2 = false, postsimpass3 = false;
+    bool dopostsim = false;  // the model has post-simulation statements
     bool dopostsimpass1 = false, dopostsimpass2 = false, dopostsimpass3 = false;
     int32_t axsun = 0, axtun = 0;
     char inrtst = 'w', udrtst = 'b';
@@ -343,6 +344,26 @@ void check_homogeneity(std::string& errmes);
 // What the steps decided goes back to the run's records: the pass's own settings, its
 // passes (npassa) and the Newton passes.
 void put_back(const run_context& rc);
+
+// The loops' counters as a calculation's head decides them in rc.position (the extrapolation,
+// its passes npass and npassa, its steps nstep, the pass and Euler step before its first
+// pass, no extra pass, no Newton corrections left) go to the run's records.
+void put_back_calculation_head(const run_context& rc);
+
+// Where a pass's head puts the run (in rc.position the Euler step, the pass, the
+// preliminary pass, the extrapolation, post-simulation pass 1, a Newton correction and the
+// corrections left; post-simulation passes 2 and 3 and the assertions' switch in
+// rc.statements) goes to the run's records.
+void put_back_pass_head(const run_context& rc);
+
+// Whether the next pass is the extra pass for updated coefficient values (udcpas), to the
+// run's records and into rc.
+void put_back_extra_pass(run_context& rc, bool udcpas);
+
+// After post-simulation pass 1: the pass is over, no Newton corrections are left, the
+// assertions' switch (doasch), the extrapolation (isextp) and the file versions the pass
+// read and wrote (rdfsno, wrfsno) are as they were before it; to the run's records and into rc.
+void end_post_simulation_pass(run_context& rc, char doasch, bool isextp, int32_t rdfsno, int32_t wrfsno);
 
 // ---- The calculations' results and the servant's first step --------------------------
 

@@ -296,17 +296,22 @@ namespace {
 
 // --- One pass ---
 
-void pass_head() {
-  // A Newton correction pass keeps the number of the Euler step it follows.
-  run_loop_state.newton_correction = run_loop_state.newton_left > 0;
-  if (run_loop_state.newton_correction)
-    --run_loop_state.newton_left;
+// The head of a pass, in the context rc taken there: a Newton correction pass keeps the
+// number of the Euler step it follows; post-simulation passes 2 and 3 are off, pass 1 as
+// asked. What it decides goes to the run's records at once.
+void pass_head(run_context& rc, bool postsimpass1 = false) {
+  auto& at = rc.position;
+  at.newton_correction = at.newton_left > 0;
+  if (at.newton_correction)
+    --at.newton_left;
   else
-    ++mzrun1.kstep;
-  psimmod1.postsimpass1 = psimmod1.postsimpass2 = psimmod1.postsimpass3 = false;
+    ++at.kstep;
+  at.postsimpass1 = postsimpass1;
+  rc.statements.postsimpass2 = rc.statements.postsimpass3 = false;
+  at.prelim = at.kstep == 0;
+  ++at.kstepa;
+  put_back_pass_head(rc);
   run_loop_state.args.caivdone = false;
-  kvinc1.prelim = mzrun1.kstep == 0;
-  ++mzrun1.kstepa;
   auto& tables = wnmzcom1::tables;
   for (int64_t c = 1; c <= std::min<int64_t>(tables.numcs, tables.csrangecheckedthisstep.size()); ++c)
     tables.csrangecheckedthisstep(c) = 'n';
@@ -854,35 +859,37 @@ bool subinterval_head(std::string& errmes) {
 // of a simulation with one multi-step calculation have one pass without statements).
 void calculation(std::string& errmes) {
   start_clock(run_loop_state.calculation_cpu, run_loop_state.calculation_start, errmes);
-  kvinc1.isextp = false;
-  mzrun1.npass = 1;
-  if (simulating()) {
-    if (run_loop_state.extrap && mzrun1.kmstsl == run_loop_state.ncalc) {
-      kvinc1.isextp = true;
-    } else if (!(kvinc5.nmstsl == 1 && mzrun1.kmstsl == 2)) {
-      mzrun1.nstep = kvinc5.mstsl[static_cast<size_t>(mzrun1.kmstsl - 1)];
-      mzrun1.npass = mzrun1.nstep + (fixed_field::rtrim(kvinc1.method) == "gragg" ? 1 : 0);
+  // The context of the calculation's head, which its first pass's head goes on with; each
+  // later pass takes its own at its head. The steps keep it as the records.
+  run_context rc = run_context_of_run();
+  auto& at = rc.position;
+  at.isextp = false;
+  at.npass = 1;
+  if (rc.method.simulating()) {
+    if (rc.method.extrap && at.kmstsl == at.ncalc) {
+      at.isextp = true;
+    } else if (!(rc.system.nmstsl == 1 && at.kmstsl == 2)) {
+      at.nstep = rc.system.mstsl_held[static_cast<size_t>(at.kmstsl - 1)];
+      at.npass = at.nstep + (rc.method.gragg() ? 1 : 0);
     }
   }
   // The accurate complementarity run has no preliminary pass of its own.
-  mzrun1.kstepa = (mzrun1.kmstsl == 1 && mzrun1.ksinta == 1 && kvinc1.dopre && !cplog1.cpdoac) ? -1 : 0;
-  mzrun1.npassa = mzrun1.npass;
-  mzrun1.kstep = mzrun1.kstepa;
-  mzrun1.udcpas = false;
+  at.kstepa = (at.kmstsl == 1 && at.ksinta == 1 && rc.statements.dopre && !rc.complementarity.cpdoac) ? -1 : 0;
+  at.npassa = at.npass;
+  at.kstep = at.kstepa;
+  at.udcpas = false;
+  at.newton_left = 0;
+  put_back_calculation_head(rc);
   run_loop_state.extra_pass_done = false;
-  run_loop_state.newton_left = 0;
   // A master passes over the calculations its servants do.
-  if (!servant_loops::does_calculation(mzrun1.kmstsl, mzrun1.ksint)) return;
-  // The context of each pass, taken at its head; the steps keep it as the records.
-  run_context rc;
+  if (!servant_loops::does_calculation(at.kmstsl, at.ksint)) return;
   for (;;) {
-    pass_head();
-    rc = run_context_of_run();
+    pass_head(rc);
     // A servant passes over the rest of a subinterval before its own.
     if (servant_loops::skips_rest_of_subinterval(rc, errmes)) return;
     one_pass(rc, errmes);
     if (servant_loops::ended() || servant_loops::subinterval_given_up() ||
-        servant_loops::ends_calculation_early(mzrun1.kmstsl, mzrun1.kstepa))
+        servant_loops::ends_calculation_early(rc.position.kmstsl, rc.position.kstepa))
       return;
     // The end of the preliminary pass has set the simulation up: its records are new.
     if (rc.position.prelim) rc = run_context_of_run();
@@ -890,8 +897,9 @@ void calculation(std::string& errmes) {
     const bool more_steps = rc.complementarity.cpvrsl ? complementarity_runs::another_pass(rc)
                                                       : rc.position.kstep < rc.position.npass;
     put_back(rc);
-    if (more_steps || run_loop_state.newton_left > 0) {
-      mzrun1.udcpas = false;
+    if (more_steps || rc.position.newton_left > 0) {
+      put_back_extra_pass(rc, false);
+      rc = run_context_of_run();
       continue;
     }
     // Debug option 161: one extra pass for updated coefficient values, once (not in the
@@ -899,14 +907,14 @@ void calculation(std::string& errmes) {
     if (rc.debg[mzdebg::extra_update_pass] && !rc.position.isextp && !run_loop_state.extra_pass_done &&
         !(rc.complementarity.cpdoap && !rc.method.cpskac)) {
       out(std::string(extra_pass_heading));
-      mzrun1.udcpas = true;
+      put_back_extra_pass(rc, true);
       run_loop_state.extra_pass_done = true;
+      rc = run_context_of_run();
       continue;
     }
     break;
   }
   // End of the calculation, in the context of its last pass.
-  const auto& at = rc.position;
   const bool multi_step = rc.method.simulating() && !at.isextp;
   if (multi_step) {
     // The second calculation of a simulation with one multi-step calculation has no results.
@@ -938,27 +946,22 @@ void calculation(std::string& errmes) {
 // the simulation's final data (extrapolated when the run extrapolates); no step is taken.
 // The end of the run finds the calculation state as the last calculation left it.
 void post_simulation_pass(std::string& errmes) {
-  if (!run_files::record.wrudc || psimmod1.dopostsim || !psimmod1.dopostsimpass1) return;
-  const bool isextp = kvinc1.isextp;
-  const int32_t rdfsno = mzrun1.rdfsno, wrfsno = mzrun1.wrfsno;
+  // The context of the pass, taken at its head.
+  run_context rc = run_context_of_run();
+  const auto& st = rc.statements;
+  if (!rc.files->wrudc || st.dopostsim || !st.dopostsimpass1) return;
+  const bool isextp = rc.position.isextp;
+  const int32_t rdfsno = rc.pass.rdfsno, wrfsno = rc.pass.wrfsno;
   out(std::string(extra_pass_heading));
-  kvinc1.isextp = false;
-  mzrun1.kstepa = std::max(mzrun1.kstepa, 1);
+  rc.position.isextp = false;
+  rc.position.kstepa = std::max(rc.position.kstepa, 1);
   // The simulation's files are complete: an assertion the final data break (a Johansen
   // solution's linearisation error, say) warns instead of stopping the run and losing them.
-  char& doasch = mzbas1::mzbas1_vars.doasch;
-  const char asserting = doasch;
-  if (doasch == 'y') doasch = 'w';
-  pass_head();
-  psimmod1.postsimpass1 = true;
-  run_context rc = run_context_of_run();
+  const char asserting = st.doasch;
+  if (asserting == 'y') rc.statements.doasch = 'w';
+  pass_head(rc, true);
   one_pass(rc, errmes);
-  psimmod1.postsimpass1 = false;
-  doasch = asserting;
-  run_loop_state.newton_left = 0;
-  kvinc1.isextp = isextp;
-  mzrun1.rdfsno = rdfsno;
-  mzrun1.wrfsno = wrfsno;
+  end_post_simulation_pass(rc, asserting, isextp, rdfsno, wrfsno);
 }
 
 }  // namespace
