@@ -110,7 +110,7 @@ class ours_solver final : public lu_solver {
     linear_solve::pass_system sys;
     sys.totrow = sys.totcol = m_.n;
     sys.workspace = workspace_;
-    sys.take_views(workspace_.views());
+    sys.views = workspace_.views();
     sys.lhsnz = sys.lhnzor = static_cast<int32_t>(m_.entries());
     sys.keep = keep_;
     sys.controls = controls_;

@@ -61,7 +61,7 @@ class settings_test {
  public:
   settings_test(pass_system& sys, std::string& errmes) : sys_(sys), errmes_(errmes) {
     const auto n = static_cast<size_t>(sys.lhsnz);
-    const sparse_lu::workspace_views workspace = sys.workspace.views();
+    const sparse_lu::workspace_views& workspace = sys.views;
     try {
       const auto keep = [n](auto& saved, auto all) { saved.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)); };
       keep(saved_.row, workspace.eqrow);
@@ -77,7 +77,7 @@ class settings_test {
   // factorisation grew the workspace) and prints its lines.
   value_run run() {
     value_run r;
-    saved_.restore(sys_.workspace.views());
+    saved_.restore(sys_.views);
     sys_.search->attempt_reuse = false;
     const int64_t a0 = now();
     analyse();
@@ -88,17 +88,17 @@ class settings_test {
       qd_to_out('t', 0, "    Analysis failed with status ", i2s(r.analysis_status), ": this value is not recommended.");
       return r;
     }
-    const sparse_lu::workspace_views before = sys_.workspace.views();
+    const sparse_lu::workspace_views before = sys_.views;
     int64_t f0 = now();
-    const sparse_lu::workspace_views after = factorise();
+    factorise();
     int64_t f1 = now();
-    if (after.mmnz != before.mmnz || after.mmnz1 != before.mmnz1) {
+    if (sys_.views.mmnz != before.mmnz || sys_.views.mmnz1 != before.mmnz1) {
       qd_to_out('t', 0, " Redoing this value with new mmnz as reallocations were performed");
-      saved_.restore(after);
+      saved_.restore(sys_.views);
       sys_.search->attempt_reuse = false;
       analyse();
       f0 = now();
-      static_cast<void>(factorise());
+      factorise();
       f1 = now();
     }
     r.factorisation = f1 - f0;
@@ -114,21 +114,19 @@ class settings_test {
 
  private:
   void analyse() {
-    const sparse_lu::workspace_views views = sys_.workspace.views();
+    const sparse_lu::workspace_views& views = sys_.views;
     std::vector<int32_t> lindepj;
     ma48mod::ma48a_clean(sys_.totrow, sys_.totrow, sys_.lhsnz, 1, views.mmnz, views.eqcoef, views.eqrow,
                          views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls, sys_.info, lindepj,
                          analysis_, sys_.reuse());
   }
-  // The workspace as the factorisation left it.
-  sparse_lu::workspace_views factorise() {
-    const sparse_lu::workspace_views views = sys_.workspace.views();
+  // The factorisation; the system's views become the workspace's as it left them.
+  void factorise() {
     int32_t job = 1;
-    const sparse_lu::workspace_views grown = sparse_lu::ma48bg(
-        sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job, views.eqcol.first(static_cast<size_t>(sys_.lhsnz)),
-        sys_.keep, sys_.controls, sys_.simrw, sys_.iww, sys_.info, sys_.debg, errmes_);
+    sys_.views = sparse_lu::ma48bg(sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job,
+                                   sys_.views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls,
+                                   sys_.simrw, sys_.iww, sys_.info, sys_.debg, errmes_);
     record_factorisation(sys_.info);
-    return grown;
   }
 
   pass_system& sys_;
@@ -161,7 +159,7 @@ void lu_settings_test(pass_system& sys, std::string& errmes) {
   settings_test test(sys, errmes);
   qd_to_out('t', 0, "\\\\n================ Starting QDLUSearchDepth test ================\\\\n");
   qd_to_out('t', 0, "    Note it is recommended to run this test with iz1=yes;");
-  sys.workspace.rows_to_factor_length();
+  sys.views = sys.workspace.rows_to_factor_length();
 
   best_value depth;
   for (size_t k = 0; k < depths.size(); ++k) {

@@ -74,11 +74,11 @@ struct elapsed_stamp {
 // closes the column pointers and rewrites eqcol from them (every entry of column j gets j).
 void sort_lhs_by_columns(pass_system& sys, std::string& errmes) {
   const std::span<int32_t> colptr = sys.run.colptr;
-  sparse_lu::mc20a(sys.totrow, sys.lhsnz, sys.eqcoef, sys.eqrow, colptr, sys.eqcol, 0, errmes);
+  sparse_lu::mc20a(sys.totrow, sys.lhsnz, sys.views.eqcoef, sys.views.eqrow, colptr, sys.views.eqcol, 0, errmes);
   colptr[static_cast<size_t>(sys.totrow)] = sys.lhsnz + 1;
   for (int32_t j = 1; j <= sys.totrow; ++j)
-    std::fill(sys.eqcol.begin() + colptr[static_cast<size_t>(j - 1)] - 1,
-              sys.eqcol.begin() + colptr[static_cast<size_t>(j)] - 1, j);
+    std::fill(sys.views.eqcol.begin() + colptr[static_cast<size_t>(j - 1)] - 1,
+              sys.views.eqcol.begin() + colptr[static_cast<size_t>(j)] - 1, j);
 }
 
 // Step 12: the stored right-hand-side entries of the equations work file, one record of
@@ -87,7 +87,7 @@ void sort_lhs_by_columns(pass_system& sys, std::string& errmes) {
 void reload_stored_entries(int32_t strhnz, pass_system& sys, std::string& errmes) {
   const int32_t ewkun = sys.records.files->ewkun;
   unit_io::rewind(ewkun);
-  if (strhnz > std::min({sys.mmnz, sys.mmnz1, sys.mmnz2}))
+  if (strhnz > std::min({sys.views.mmnz, sys.views.mmnz1, sys.views.mmnz2}))
     stops::stop(here, errmes, "E-STRHNZ exceeds MMNZ", stops::error_class::program);
   std::vector<std::byte> rec;
   for (int32_t i = 0; i < strhnz; ++i) {
@@ -96,12 +96,12 @@ void reload_stored_entries(int32_t strhnz, pass_system& sys, std::string& errmes
     if (ios != unit_io::iostat_ok || rec.size() < 12)
       termination::stop(here, errmes, stops::error_class::read, ios != 0 ? ios : unit_io::iostat_short_record, ewkun);
     const auto k = static_cast<size_t>(i);
-    std::memcpy(&sys.eqcoef[k], rec.data(), 4);
-    std::memcpy(&sys.eqrow[k], rec.data() + 4, 4);
-    std::memcpy(&sys.eqcol[k], rec.data() + 8, 4);
+    std::memcpy(&sys.views.eqcoef[k], rec.data(), 4);
+    std::memcpy(&sys.views.eqrow[k], rec.data() + 4, 4);
+    std::memcpy(&sys.views.eqcol[k], rec.data() + 8, 4);
   }
   const std::span<int32_t> colptr = sys.run.colptr;
-  sparse_lu::mc20a(sys.totcol, strhnz, sys.eqcoef, sys.eqrow, colptr, sys.eqcol, 0, errmes);
+  sparse_lu::mc20a(sys.totcol, strhnz, sys.views.eqcoef, sys.views.eqrow, colptr, sys.views.eqcol, 0, errmes);
   colptr[static_cast<size_t>(sys.totcol)] = strhnz + 1;
 }
 
@@ -113,10 +113,10 @@ bool read_equations_file(pass_system& sys, std::string& errmes) {
   qdrew(sys.records.files->eqsun, errmes);
   const rdeq4_capacities cap{{run.numcvc, "NUMCVC"},
                              {run.mmnrow, "MMNROW"},
-                             {sys.mmnz1, "MMNZ1"},
-                             {sys.mmnz, "MMNZ"},
+                             {sys.views.mmnz1, "MMNZ1"},
+                             {sys.views.mmnz, "MMNZ"},
                              {run.mmncol, "MMNCOL"}};
-  const auto r = rdeq4(sys.records.files->eqsun, cap, 1, 1, sys.eqcoef, sys.eqrow, run.colptr, errmes);
+  const auto r = rdeq4(sys.records.files->eqsun, cap, 1, 1, sys.views.eqcoef, sys.views.eqrow, run.colptr, errmes);
   const bool sized = run.kmstsl == 1;
   if (sized) {
     sys.totrow = r.nequat;
@@ -169,8 +169,9 @@ void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errm
   qd_to_out('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ", i2s(sys.lhsnz), ".)");
   sort_lhs_by_columns(sys, errmes);
   const auto n = static_cast<size_t>(sys.lhsnz);
-  const empty_lines e = eqrcz2(sys.totrow, sys.totrow, "lhs", sys.lhsnz, sys.eqcoef.first(n), sys.eqrow.first(n),
-                               sys.eqcol.first(n), sys.run.tables(), sys.run.mmnrow + 1, sys.run.mmncol + 1, errmes);
+  const empty_lines e =
+      eqrcz2(sys.totrow, sys.totrow, "lhs", sys.lhsnz, sys.views.eqcoef.first(n), sys.views.eqrow.first(n),
+             sys.views.eqcol.first(n), sys.run.tables(), sys.run.mmnrow + 1, sys.run.mmncol + 1, errmes);
   if (!(e.rowne || e.rowaez || e.colne || e.colaez)) return;
   qd_to_out('t', 0, "\\\\n  The LHS Matrix must be singular because\\\\n   at least one row or column contains no entries.");
   qdmanref::manreftt("qdd1.2.13.2", "[See section 2.13.2 of QDD-1.]", errmes);
@@ -186,8 +187,8 @@ void take_callers_entries(bool first_of_run, pass_system& sys, std::string& errm
 void assemble(pass_system& sys, std::string& errmes) {
   const pass_run& run = sys.run;
   const component_lists endogenous{run.endcmp, run.endlst, run.tndlst};
-  sys.lhsnz = ylflhm("mz", run.cvcncp, sys.totrow, endogenous, sys.eqcoef, sys.eqrow, sys.eqcol, run.colptr,
-                     run.mmnrow + 1, run.tables(), 0, 0, 0, sys.records.singular->lhsing, errmes);
+  sys.lhsnz = ylflhm("mz", run.cvcncp, sys.totrow, endogenous, sys.views.eqcoef, sys.views.eqrow, sys.views.eqcol,
+                     run.colptr, run.mmnrow + 1, run.tables(), 0, 0, 0, sys.records.singular->lhsing, errmes);
 }
 
 // The LHS entries the closure's endogenous columns hold in the equations matrix of all
@@ -214,7 +215,7 @@ int32_t endogenous_entry_count(const pass_run& run) {
 
 // Step 16: the transpose of the LHS, sorted again.
 void transpose(pass_system& sys, std::string& errmes) {
-  std::swap_ranges(sys.eqrow.begin(), sys.eqrow.begin() + sys.lhsnz, sys.eqcol.begin());
+  std::swap_ranges(sys.views.eqrow.begin(), sys.views.eqrow.begin() + sys.lhsnz, sys.views.eqcol.begin());
   sort_lhs_by_columns(sys, errmes);
   qd_to_out('t', 0, " [Have formed transpose of LHS matrix.]");
 }
@@ -234,9 +235,9 @@ void report_memory(const pass_request& rq, const pass_carry& carry, const pass_s
   c.nsint = run.nsint;
   c.pgdsim = run.pgdsim;
   c.svef = false;
-  c.mmnz = sys.mmnz;
-  c.mmnz1 = sys.mmnz1;
-  c.mmnz2 = sys.mmnz2;
+  c.mmnz = sys.views.mmnz;
+  c.mmnz1 = sys.views.mmnz1;
+  c.mmnz2 = sys.views.mmnz2;
   c.mmnzbig = largest.mmnzbig;
   c.mmnz1big = largest.mmnz1big;
   c.mmnz2big = largest.mmnz2big;
@@ -254,7 +255,7 @@ void grow_for_lu_file(int32_t lunzf, const pass_request& rq, const pass_carry& c
   nwnz_t& grown = *sys.records.new_sizes;
   grown.nwmnz = lunzf;
   grown.nwmnz1 = lunzf;
-  sys.take_views(sys.workspace.enlarge(grown.nwmnz, grown.nwmnz1, errmes));
+  sys.views = sys.workspace.enlarge(grown.nwmnz, grown.nwmnz1, errmes);
   ++grown.nmnzal;
   report_memory(rq, carry, sys);
   qd_to_out('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ", i2s(sys.workspace.enlargements()),
@@ -293,8 +294,8 @@ bool reports_failures(std::string_view caller) { return caller == "mz" || caller
 void failure_report(std::string_view caller, std::string_view stage, const pass_system& sys, std::string& errmes) {
   const std::string_view namec =
       caller == "mz" ? "MMNZ1 declared in the main program" : "MMNZ1 declared in VANTRE Include file KVINC";
-  yliflg(caller, stage, 0, sys.info, "m", sys.mmnz1, namec, sys.mmnz, "MMNZ", 0, 0, sys.records.singular->lhsing,
-         errmes);
+  yliflg(caller, stage, 0, sys.info, "m", sys.views.mmnz1, namec, sys.views.mmnz, "MMNZ", 0, 0,
+         sys.records.singular->lhsing, errmes);
 }
 
 // What the decomposition step tells the driver to do next.
@@ -327,8 +328,9 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   const auto ne = static_cast<size_t>(sys.lhsnz);
   {
     const lu_seconds_scope timing(sys.lu_seconds.decomposition);
-    ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.mmnz48, sys.eqcoef, sys.eqrow,
-                         sys.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj, carry.analysis, sys.reuse());
+    ma48mod::ma48a_clean(sys.totrow, sys.totrow, sys.lhsnz, job, sys.views.mmnz48, sys.views.eqcoef, sys.views.eqrow,
+                         sys.views.eqcol.first(ne), sys.keep, sys.controls, sys.info, lindepj, carry.analysis,
+                         sys.reuse());
   }
   qdaprw("during call to QDLU analysis", "", errmes);
   mznzbg_t& largest = *sys.records.largest;
@@ -351,21 +353,21 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   const float t2 = cpu_seconds();
   elapsed_stamp e2;
   e2.take();
-  const int32_t mmnz_before = sys.mmnz, mmnz1_before = sys.mmnz1;
+  const int32_t mmnz_before = sys.views.mmnz, mmnz1_before = sys.views.mmnz1;
   largest.lhsnzbig = std::max(largest.lhsnzbig, sys.lhsnz);
   qdaprw("before call to MA48B", "", errmes);
   qd_to_out('t', 0, " [Calling MA48BG.]");
   {
     const lu_seconds_scope timing(sys.lu_seconds.decomposition);
-    sys.take_views(sparse_lu::ma48bg(sys.workspace, sys.totrow, sys.totrow, sys.lhsnz, job, sys.eqcol.first(ne),
-                                     sys.keep, sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes));
+    sys.views = sparse_lu::ma48bg(sys.workspace, sys.totrow, sys.totrow, sys.lhsnz, job, sys.views.eqcol.first(ne),
+                                  sys.keep, sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes);
   }
   record_factorisation(sys.info);
   qdaprw("during call to MA48B", "", errmes);
   ylnz2_t& least = *sys.records.least_sizes;
   raise_least_sizes(least, sys.info(4));
   least.minnz2 = least.minnz1;
-  if (sys.mmnz != mmnz_before || sys.mmnz1 != mmnz1_before) report_memory(rq, carry, sys);
+  if (sys.views.mmnz != mmnz_before || sys.views.mmnz1 != mmnz1_before) report_memory(rq, carry, sys);
   if (sys.info(1) != 0 && reports_failures(rq.caller)) {
     failure_report(rq.caller, "ma48b", sys, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return after_lu::leave;
@@ -386,8 +388,8 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
       !(sys.debg.size() > mzdebg::no_pivot_work_file && sys.debg[mzdebg::no_pivot_work_file])) {
     const auto nfac = static_cast<size_t>(sys.info(4));
     const pivot_file_contents c{sys.totrow, sys.info(4), sys.lhsnz, rq.rustp1, sys.scaleq,
-                                sys.eqrow.first(nfac), sys.eqcol.first(ne), sys.keep,
-                                sys.eqcoef.first(nfac), sys.rscal, sys.cscal, sys.mmi, sys.mmr};
+                                sys.views.eqrow.first(nfac), sys.views.eqcol.first(ne), sys.keep,
+                                sys.views.eqcoef.first(nfac), sys.rscal, sys.cscal, sys.mmi, sys.mmr};
     write_pivot_file(sys.records.files->pwkun, c, errmes);
     sys.records.second_lhs->piv2lh2valid = false;
   }
@@ -398,9 +400,9 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     f.u = sys.uma28;
     f.nendog = sys.totrow;
     f.idisp = {0, sys.info(4)};
-    f.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
-    f.icn = sys.eqcol.first(static_cast<size_t>(sys.mmnz2));
-    f.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
+    f.a = sys.views.eqcoef.first(static_cast<size_t>(sys.views.mmnz1));
+    f.icn = sys.views.eqcol.first(static_cast<size_t>(sys.views.mmnz2));
+    f.irn = sys.views.eqrow.first(static_cast<size_t>(sys.views.mmnz48));
     f.ikeep1 = sys.keep;
     f.scaleq = sys.scaleq;
     f.rscal = sys.rscal.first(static_cast<size_t>(sys.run.dscal));
@@ -569,9 +571,9 @@ void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry
     sys.lhnzor = sys.lhsnz;
 
     if (src.lu == lu_source::pivot_file) {
-      const pivot_file_target t{sys.eqrow.first(static_cast<size_t>(sys.mmnz48)),
-                                sys.eqcol.first(static_cast<size_t>(sys.mmnz2)), sys.keep,
-                                sys.eqcoef.first(static_cast<size_t>(sys.mmnz48)), sys.rscal, sys.cscal};
+      const pivot_file_target t{sys.views.eqrow.first(static_cast<size_t>(sys.views.mmnz48)),
+                                sys.views.eqcol.first(static_cast<size_t>(sys.views.mmnz2)), sys.keep,
+                                sys.views.eqcoef.first(static_cast<size_t>(sys.views.mmnz48)), sys.rscal, sys.cscal};
       sys.lhsnz = read_pivot_file(files.pwkun, sys.totrow, sys.scaleq, t, errmes).lhsnz;
       sys.lhnzor = sys.lhsnz;
       qd_to_out('t', 0, " (Read LU decomposition from PWK file.)");
@@ -579,11 +581,11 @@ void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry
       if (src.lhs != lhs_source::none) {
         if (rq.ludecomposetranspose) transpose(sys, errmes);
         if (sys.scaleq)
-          sparse_lu::mzsim2(sys.debg, run.mmnrow, sys.totrow, sys.lhsnz, run.dsimrw, sys.mmnz, sys.mmnz1,
-                            sys.mmnz2, rq.kstepa, run.kmstsl, rq.ksinta, run.dscal, sys.rscal, sys.cscal,
-                            sys.eqcoef, sys.eqrow, sys.eqcol, sys.simrw, errmes);
+          sparse_lu::mzsim2(sys.debg, run.mmnrow, sys.totrow, sys.lhsnz, run.dsimrw, sys.views.mmnz, sys.views.mmnz1,
+                            sys.views.mmnz2, rq.kstepa, run.kmstsl, rq.ksinta, run.dscal, sys.rscal, sys.cscal,
+                            sys.views.eqcoef, sys.views.eqrow, sys.views.eqcol, sys.simrw, errmes);
         const int64_t twice = 2 * int64_t{sys.lhsnz};
-        if (twice > sys.mmnz || twice > sys.mmnz1 || twice > sys.mmnz2)
+        if (twice > sys.views.mmnz || twice > sys.views.mmnz1 || twice > sys.views.mmnz2)
           stops::stop(here, errmes, "E-MMNZ,1,2/LHSNZ problem", stops::error_class::program);
       }
       if (src.lu == lu_source::lu_file) {
@@ -595,19 +597,19 @@ void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry
         ylrnlu(files.envun, made48, lunzf, errmes);
         if (!made48)
           stops::stop(here, errmes, "E-LU must be done with ma48 to use new quorlan routines", stops::error_class::user);
-        if (lunzf > sys.mmnz || lunzf > sys.mmnz1) {
+        if (lunzf > sys.views.mmnz || lunzf > sys.views.mmnz1) {
           grow_for_lu_file(lunzf, rq, carry, sys, errmes);
           continue;
         }
         raise_least_sizes(*sys.records.least_sizes, lunzf);
         lu_read_target t;
-        t.llicn = sys.mmnz1;
+        t.llicn = sys.views.mmnz1;
         t.name1 = "MMNZ1";
-        t.a = sys.eqcoef.first(static_cast<size_t>(sys.mmnz1));
-        t.icn = sys.eqcol;
+        t.a = sys.views.eqcoef.first(static_cast<size_t>(sys.views.mmnz1));
+        t.icn = sys.views.eqcol;
         t.ikeep1 = sys.keep;
-        t.mmnz48 = sys.mmnz48;
-        t.irn = sys.eqrow.first(static_cast<size_t>(sys.mmnz48));
+        t.mmnz48 = sys.views.mmnz48;
+        t.irn = sys.views.eqrow.first(static_cast<size_t>(sys.views.mmnz48));
         t.mmtend = run.dscal;
         t.name2 = "DSCAL";
         t.rscal = sys.rscal;

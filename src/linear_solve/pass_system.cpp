@@ -15,16 +15,6 @@
 
 namespace linear_solve {
 
-void pass_system::take_views(const sparse_lu::workspace_views& v) {
-  eqcoef = v.eqcoef;
-  eqrow = v.eqrow;
-  eqcol = v.eqcol;
-  mmnz = v.mmnz;
-  mmnz1 = v.mmnz1;
-  mmnz2 = v.mmnz2;
-  mmnz48 = v.mmnz48;
-}
-
 void put_back_sizes(const pass_system& sys) {
   kvinc1.totrow = sys.totrow;
   kvinc1.totcol = sys.totcol;
@@ -58,7 +48,7 @@ pass_system pass_system_of_run(const pass_run& run) {
   s.totrow = kvinc1.totrow;
   s.totcol = kvinc1.totcol;
   s.workspace = sparse_lu::lhs_workspace(mzmnz::mzmnz_vars);
-  s.take_views(s.workspace.views());
+  s.views = s.workspace.views();
   s.lhsnz = mzmnz::mzmnz_vars.eqnz;
   s.lhnzor = mzmnz::mzmnz_vars.eqnz;
   s.keep = kvinc5.ikeep1.data();

@@ -2,9 +2,9 @@
 // workspace with its capacities, the factors' keep array, the scaling, the work vectors of
 // the solves, the controls and status of the sparse routines and the flags of the run.
 // The driver takes it from the shared records at its entry (pass_system_of_run); the
-// routines below the driver read and write only through it. Its workspace spans come from
-// the workspace object, whose growth hands back fresh ones: the factorisation, which may
-// grow it, hands them back, and the driver takes them (take_views).
+// routines below the driver read and write only through it. Its views of the workspace's
+// arrays are those the workspace last handed out: a growth (the factorisation, an
+// enlargement) hands back fresh ones, which replace them.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -75,11 +75,7 @@ struct pass_system {
   // eqcoef(1..mmnz1), row indices eqrow(1..mmnz), column indices eqcol(1..mmnz2); mmnz48 =
   // min(mmnz, mmnz1) is the length the factors use.
   sparse_lu::lhs_workspace workspace;
-  std::span<float> eqcoef;
-  std::span<int32_t> eqrow, eqcol;
-  int32_t mmnz = 0, mmnz1 = 0, mmnz2 = 0, mmnz48 = 0;
-  // The spans and sizes above from views the workspace handed out.
-  void take_views(const sparse_lu::workspace_views& v);
+  sparse_lu::workspace_views views;
 
   // The left-hand-side entries in use (lhsnz; lhnzor before any transposition) and the
   // positions of the first of them in eqcoef and eqcol (lhscst) and in eqrow (lhsrst).

@@ -51,15 +51,16 @@ int32_t nbad_step(double s, double m, double s0, double m0) {
 void solve48(pass_system& sys, int32_t job, std::span<float> rhs, std::span<float> x, std::string& errmes) {
   const int32_t n = sys.totrow;
   std::array<float, 3> error{};
-  sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.mmnz48, sys.eqcoef, sys.eqrow, sys.keep, sys.controls, rhs,
-                   x, error, sys.simrw, sys.iww, sys.info, sys.debg);
+  sparse_lu::ma48c(n, n, sys.ludecomposetranspose, job, sys.views.mmnz48, sys.views.eqcoef, sys.views.eqrow, sys.keep,
+                   sys.controls, rhs, x, error, sys.simrw, sys.iww, sys.info, sys.debg);
   if (sys.info(1) != 0)
     yliflg(" ", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, sys.records.singular->lhsing, errmes);
 }
 
 // The older factors' solve in place in v.
 void solve28(pass_system& sys, std::span<float> v) {
-  sparse_lu::ma28c(sys.totrow, sys.eqcoef, std::min(sys.mmnz2, sys.mmnz1), sys.eqcol, sys.keep, v, sys.simrw, 1);
+  sparse_lu::ma28c(sys.totrow, sys.views.eqcoef, std::min(sys.views.mmnz2, sys.views.mmnz1), sys.views.eqcol, sys.keep,
+                   v, sys.simrw, 1);
 }
 
 // The accuracy-warning scan over the endogenous columns of the condensed variables.
@@ -228,10 +229,10 @@ lhs_entries lhs_of_pass(const pass_system& sys) {
   lhs_entries l;
   l.lhsst = sys.lhscst;
   l.lhsnz = sys.lhsnz;
-  l.coefor = sys.eqcoef;
-  l.color = sys.eqcol;
-  l.rowor =
-      sys.use48 ? std::span<const int32_t>(sys.eqrow) : std::span<const int32_t>(sys.eqrow).subspan(at(sys.lhsrst));
+  l.coefor = sys.views.eqcoef;
+  l.color = sys.views.eqcol;
+  const std::span<const int32_t> rows = sys.views.eqrow;
+  l.rowor = sys.use48 ? rows : rows.subspan(at(sys.lhsrst));
   l.use48 = sys.use48;
   l.keep = sys.keep;
   l.ludecomposetranspose = sys.ludecomposetranspose;

@@ -189,7 +189,7 @@ void mzsim1(const rhs_pass& pass, const pass_system& sys, std::string& errmes) {
   }
   const std::string_view label = run.shock_label;
 
-  const column_matrix eq{sys.eqcoef, sys.eqrow, run.colptr};
+  const column_matrix eq{sys.views.eqcoef, sys.views.eqrow, run.colptr};
   const component_lists shocked{run.shcomp, run.shlst, run.tshlst};
   const std::span<const std::string> shenv = run.shenv;
   // Result column j of calculation m: cumcol's for m = 1 (the current calculation),
@@ -203,7 +203,7 @@ void mzsim1(const rhs_pass& pass, const pass_system& sys, std::string& errmes) {
   const auto build = [&](int32_t m) {
     const auto shock = std::span<const float>(run.shock).first(static_cast<size_t>(tshock));
     if (run.nsubto < 1) {
-      ylcirh(cvcncp, sys.totrow, shocked, shock, rhs_outputs{}, sys.eqcoef, sys.eqrow,
+      ylcirh(cvcncp, sys.totrow, shocked, shock, rhs_outputs{}, sys.views.eqcoef, sys.views.eqrow,
              run.colptr, target(m, 1), nshcol, nindiv, errmes);
     } else {
       for (int32_t j = 1; j <= run.nsubto + 1; ++j)

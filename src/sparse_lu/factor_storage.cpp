@@ -41,8 +41,9 @@ workspace_views lhs_workspace::enlarge(int32_t n1, int32_t n2, std::string& errm
   return views();
 }
 
-void lhs_workspace::rows_to_factor_length() {
+workspace_views lhs_workspace::rows_to_factor_length() {
   if (record_ != nullptr) record_->mmnz = record_->mmnz48;
+  return views();
 }
 
 factor_arrays lhs_workspace::factor_arrays_of(int32_t m, int32_t n, int32_t ne, std::span<int32_t> keep,

@@ -122,8 +122,9 @@ class lhs_workspace {
   // at least n2, with head-room when memory allows (mzmnz::allmnz "e"), counts the
   // enlargement and hands back the new arrays (their contents are not kept).
   [[nodiscard]] workspace_views enlarge(int32_t n1, int32_t n2, std::string& errmes);
-  // eqrow's usable length becomes that of A and IRN (mmnz = mmnz48) for the rest of the run.
-  void rows_to_factor_length();
+  // eqrow's usable length becomes that of A and IRN (mmnz = mmnz48) for the rest of the run;
+  // hands back the arrays with their new lengths.
+  [[nodiscard]] workspace_views rows_to_factor_length();
   // The arrays of an M x N matrix of NE entries over the workspace and the caller's KEEP.
   // Stops (class 15300) when M or N is negative, when NE is negative or exceeds the
   // entries the workspace holds (its three arrays) or when KEEP is shorter than the layout

@@ -52,11 +52,8 @@ struct older_factors_system {
 
     auto& s = sys;
     s.totrow = s.totcol = n;
-    s.eqcoef = eqcoef;
-    s.eqcol = eqcol;
-    s.eqrow = eqrow;
-    s.mmnz = static_cast<int32_t>(eqrow.size());
-    s.mmnz1 = s.mmnz2 = s.mmnz48 = static_cast<int32_t>(eqcoef.size());
+    const auto values = static_cast<int32_t>(eqcoef.size());
+    s.views = {eqcoef, eqrow, eqcol, static_cast<int32_t>(eqrow.size()), values, values, values, values};
     s.lhsnz = s.lhnzor = static_cast<int32_t>(m.size());
     s.lhscst = n + 1;
     s.lhsrst = 1;

@@ -97,7 +97,7 @@ class SageSolveTest : public SageSystemTest {
     std::vector<int32_t> fiw(4 * un);
     int32_t job = 1;
     auto workspace = kopa_test::run_workspace();
-    sparse_lu::ma48bg(workspace, n, n, ne, job, jcn, o.keep, s.controls, fw, fiw, s.info, mzdebg::debg, e);
+    s.views = sparse_lu::ma48bg(workspace, n, n, ne, job, jcn, o.keep, s.controls, fw, fiw, s.info, mzdebg::debg, e);
     EXPECT_EQ(s.info(1), 0) << "factorisation";
 
     s.totrow = n;
@@ -106,10 +106,6 @@ class SageSolveTest : public SageSystemTest {
     s.run.endcmp = std::span<const int32_t>(kvinc1.endcmp.data()).first(nvc);
     s.run.cvctp = std::span<const std::string>(kvinc1.cvctp.data()).first(nvc);
     s.run.names = run_context_of_run().pass_run().names;
-    s.eqcoef = a;
-    s.eqrow = irn;
-    s.eqcol = std::span<int32_t>(mzmnz_vars.eqcol.data().data(), la);
-    s.mmnz = s.mmnz1 = s.mmnz2 = s.mmnz48 = static_cast<int32_t>(la);
     s.lhsnz = s.lhnzor = ne;
     s.keep = o.keep;
     s.use48 = true;
