@@ -49,6 +49,7 @@ class ours_solver final : public lu_solver {
     if (!own_run_) {
       if (std::min(mzmnz::mzmnz_vars.mmnz, mzmnz::mzmnz_vars.mmnz1) < la)
         throw std::runtime_error("the run's workspace is too small for the matrix");
+      take_workspace();
       return;
     }
     state_registry::reset_all();
@@ -61,6 +62,7 @@ class ours_solver final : public lu_solver {
     qdbas1_variables.mzmnzworkfile = (*work_dir / "qdxxx.w5k").string();
     mzmnz::allmnz2("p", static_cast<int32_t>(la), static_cast<int32_t>(la), static_cast<int32_t>(a.entries()),
                    errmes_);
+    take_workspace();
   }
   ~ours_solver() override {
     if (own_run_) state_registry::reset_all();
@@ -191,6 +193,15 @@ class ours_solver final : public lu_solver {
     return count;
   }
 
+  // The run's workspace with the growth settings its records hold now.
+  void take_workspace() {
+    workspace_ = sparse_lu::lhs_workspace(
+        mzmnz::mzmnz_vars, {.increasemmnzratema48 = qdbas1_variables.increasemmnzratema48,
+                            .compressma48a = qdbas1_variables.compressma48a,
+                            .mzmnzworkfile = qdbas1_variables.mzmnzworkfile,
+                            .debg = mzdebg::debg});
+  }
+
   const sparse_matrices::coo_matrix& m_;
   bool own_run_;
   std::vector<int32_t> keep_, lindepj_;
@@ -202,7 +213,7 @@ class ours_solver final : public lu_solver {
   sparse_lu::ma48_controls controls_;
   sparse_lu::ma48_info info_;
   sparse_lu::factor_arrays f_;
-  sparse_lu::lhs_workspace workspace_{mzmnz::mzmnz_vars};
+  sparse_lu::lhs_workspace workspace_;
   sparse_lu::lu_analysis analysis_;
   std::string errmes_;
 };

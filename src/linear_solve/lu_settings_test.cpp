@@ -126,7 +126,7 @@ class settings_test {
     sys_.views = sparse_lu::ma48bg(sys_.workspace, sys_.totrow, sys_.totrow, sys_.lhsnz, job,
                                    sys_.views.eqcol.first(static_cast<size_t>(sys_.lhsnz)), sys_.keep, sys_.controls,
                                    sys_.simrw, sys_.iww, sys_.info, sys_.debg, errmes_);
-    record_factorisation(sys_.info);
+    record_factorisation(sys_.info, sys_.workspace);
   }
 
   pass_system& sys_;

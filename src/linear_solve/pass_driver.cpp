@@ -362,7 +362,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
     sys.views = sparse_lu::ma48bg(sys.workspace, sys.totrow, sys.totrow, sys.lhsnz, job, sys.views.eqcol.first(ne),
                                   sys.keep, sys.controls, sys.simrw, sys.iww, sys.info, sys.debg, errmes);
   }
-  record_factorisation(sys.info);
+  record_factorisation(sys.info, sys.workspace);
   qdaprw("during call to MA48B", "", errmes);
   ylnz2_t& least = *sys.records.least_sizes;
   raise_least_sizes(least, sys.info(4));

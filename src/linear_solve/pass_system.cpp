@@ -36,7 +36,9 @@ void put_back(const pass_system& sys) {
       mzdebg::debg[option] = false;
 }
 
-void record_factorisation(const sparse_lu::ma48_info& info) {
+void record_factorisation(const sparse_lu::ma48_info& info, const sparse_lu::lhs_workspace& workspace) {
+  qdbas1_variables.increasemmnzratema48 = workspace.settings().increasemmnzratema48;
+  qdbas1_variables.compressma48a = workspace.settings().compressma48a;
   qdbas1_variables.totalcpuforreallocatesma48 += info.growth_seconds;
   qdbas1_variables.totalcpuforcompressionsma48a += info.compression_seconds;
   tsgemmcpu.totalsgemmcpu += info.multiply_seconds;
@@ -47,7 +49,11 @@ pass_system pass_system_of_run(const pass_run& run) {
   pass_system s;
   s.totrow = kvinc1.totrow;
   s.totcol = kvinc1.totcol;
-  s.workspace = sparse_lu::lhs_workspace(mzmnz::mzmnz_vars);
+  s.workspace = sparse_lu::lhs_workspace(
+      mzmnz::mzmnz_vars, {.increasemmnzratema48 = qdbas1_variables.increasemmnzratema48,
+                          .compressma48a = qdbas1_variables.compressma48a,
+                          .mzmnzworkfile = qdbas1_variables.mzmnzworkfile,
+                          .debg = run.debg});
   s.views = s.workspace.views();
   s.lhsnz = mzmnz::mzmnz_vars.eqnz;
   s.lhnzor = mzmnz::mzmnz_vars.eqnz;

@@ -149,7 +149,8 @@ struct pass_system {
 
 // The system of a pass that reads `run`: the run, its debug options and the state change
 // of its previous step from it; from the LU's own records the sizes (kvinc1 totrow,
-// totcol, which an Equations file read again may have changed), the workspace (mzmnz),
+// totcol, which an Equations file read again may have changed), the workspace (mzmnz) with
+// its growth settings (qdbas1_variables and the debug options),
 // keep, scaling and work vectors (kvinc5), settings (mzpf1), the pivot-reuse records and
 // the records the driver raises; lhsnz from mzmnz eqnz, the start positions 1, controls
 // from ma48i, use48 true.
@@ -170,7 +171,9 @@ void put_back(const pass_system& sys);
 
 // A factorisation's figures (info) into the run's records: its blocks' LU entry counts
 // (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu), of its workspace
-// growths and of its analysis's compressions (qdbas1_variables).
-void record_factorisation(const sparse_lu::ma48_info& info);
+// growths and of its analysis's compressions (qdbas1_variables); and the growth settings
+// as its growths of the workspace left them (the growth rate and the compression switch,
+// qdbas1_variables), kept for the rest of the run.
+void record_factorisation(const sparse_lu::ma48_info& info, const sparse_lu::lhs_workspace& workspace);
 
 }  // namespace linear_solve

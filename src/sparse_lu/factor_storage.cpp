@@ -68,7 +68,7 @@ factor_arrays lhs_workspace::grow(const factor_arrays& f, bool trymore, int32_t 
                                   std::string& errmes) {
   if (record_ == nullptr)
     stops::stop(stops::routine{"LUARRAYS"}, errmes, "E-No left-hand-side workspace", stops::error_class::program);
-  mzmnz::mzsvramnz("ma48bg", "fr", trymore, newmin, reallocnotdone, errmes);
+  mzmnz::mzsvramnz("ma48bg", "fr", trymore, newmin, reallocnotdone, settings_, errmes);
   factor_arrays grown = f;
   view_workspace(*record_, grown);
   return grown;

@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
-namespace mzmnz {
-struct mzmnz_t;
-}
+#include "sparse_lu/mzmnz.h"
 
 namespace sparse_lu {
 
@@ -107,15 +106,18 @@ struct workspace_views {
   int32_t mmnz = 0, mmnz1 = 0, mmnz2 = 0, mmnz48 = 0, minmmnz = 0;
 };
 
-// The left-hand-side workspace (the record mzmnz) as the LU routines use it. Its arrays
-// move when they grow, so views of them come only from here: views() now, and every
-// growth hands back the arrays again; nothing else grows the workspace during an LU.
+// The left-hand-side workspace (the record mzmnz) as the LU routines use it, with the
+// settings its growths follow. Its arrays move when they grow, so views of them come only
+// from here: views() now, and every growth hands back the arrays again; nothing else grows
+// the workspace during an LU. What a growth changed of the settings stays in settings().
 class lhs_workspace {
  public:
   lhs_workspace() = default;  // no workspace: its views are empty
-  explicit lhs_workspace(mzmnz::mzmnz_t& record) : record_(&record) {}
+  lhs_workspace(mzmnz::mzmnz_t& record, mzmnz::growth_settings settings)
+      : record_(&record), settings_(std::move(settings)) {}
 
   workspace_views views() const;
+  const mzmnz::growth_settings& settings() const { return settings_; }
   // The enlargements of the workspace in this run (a pass redone with more room).
   int32_t enlargements() const;
   // Allocates the workspace again, eqrow with at least n1 entries and eqcoef and eqcol with
@@ -131,13 +133,14 @@ class lhs_workspace {
   // needs, before any array is touched.
   factor_arrays factor_arrays_of(int32_t m, int32_t n, int32_t ne, std::span<int32_t> keep, std::string& errmes) const;
   // Grows A and IRN (eqcoef and eqrow) to at least newmin entries keeping every position
-  // (mzmnz::mzsvramnz for the factorisation, trymore as there) and hands back f over the
-  // grown arrays; reallocnotdone as mzsvramnz sets it.
+  // (mzmnz::mzsvramnz for the factorisation with the settings, trymore as there) and hands
+  // back f over the grown arrays; reallocnotdone as mzsvramnz sets it.
   [[nodiscard]] factor_arrays grow(const factor_arrays& f, bool trymore, int32_t newmin, bool& reallocnotdone,
                                    std::string& errmes);
 
  private:
   mzmnz::mzmnz_t* record_ = nullptr;
+  mzmnz::growth_settings settings_;
 };
 
 }  // namespace sparse_lu

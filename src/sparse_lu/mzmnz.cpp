@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -15,7 +18,6 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qd_text.h"
-#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
@@ -51,10 +53,13 @@ void refresh_sizes(mzmnz_t& workspace) {
 
 void fill(column<float>& c, float value) { std::fill(c.data().begin(), c.data().end(), value); }
 
-std::string rate_word() { return fixed_field::rtrim_copy(qdbas1_variables.increasemmnzratema48); }
+std::string rate_word(const growth_settings& settings) {
+  return fixed_field::rtrim_copy(settings.increasemmnzratema48);
+}
 
-bool compression_allowed(std::string_view caller, mzdebg::option debug_option) {
-  return caller == "ma48ag" && !mzdebg::debg[debug_option] && qdbas1_variables.compressma48a != "yes";
+bool compression_allowed(std::string_view caller, const growth_settings& settings, mzdebg::option debug_option) {
+  const bool off = debug_option < settings.debg.size() && settings.debg[debug_option];
+  return caller == "ma48ag" && !off && settings.compressma48a != "yes";
 }
 
 // The parked arrays of one growth: which grow and their sizes before.
@@ -178,23 +183,23 @@ std::vector<float> rate_multipliers(std::string_view rate, std::string& errmes) 
 }
 
 // Lowers the growth rate when the new minimum comes close to the largest integer.
-void adjust_rate(int32_t newminvalue, std::string& errmes) {
+void adjust_rate(int32_t newminvalue, growth_settings& settings, std::string& errmes) {
   const int32_t maxint = largest_integer(errmes);
   const float maxmult = 0.98f * static_cast<float>(maxint);
-  const std::string rate = rate_word();
+  const std::string rate = rate_word(settings);
   const float nmin = static_cast<float>(newminvalue);
   std::string lowered;
   if (1.2f * nmin > maxmult && rate != "slow") lowered = "slow";
   else if (1.3f * nmin > maxmult && (rate == "fast" || rate == "veryfast")) lowered = "medium";
   if (lowered.empty()) return;
-  qdbas1_variables.increasemmnzratema48 = fixed_field::fit(lowered, 8);
+  settings.increasemmnzratema48 = fixed_field::fit(lowered, 8);
   qd_to_out('t', 0, "\\\\n Are setting INCREASE_MMNZ \\\\n  to \"", lowered, "\" since new minimum value ",
             i2s(newminvalue), " for MMNZ\\\\n   is close to the largest value ", i2s(maxint), " allowed.");
   qdmanref::manreftt("qdd5.5.2.2", "[See section 5.2.2 of QDD-5.]", errmes);
 }
 
 // Opens a new work file on a new unit; stops when it cannot.
-int32_t open_work_file(std::string_view rname, bool quiet, std::string& errmes) {
+int32_t open_work_file(std::string_view rname, bool quiet, std::string_view mzmnzworkfile, std::string& errmes) {
   int32_t unit = 0;
   if (quiet) {
     qdsefo(false, errmes);
@@ -203,7 +208,7 @@ int32_t open_work_file(std::string_view rname, bool quiet, std::string& errmes) 
     qdunit("new", unit, errmes);
   }
   bool openok = false;
-  opflpn(unit, next_work_file_name(), "new", "unformatted", openok, errmes);
+  opflpn(unit, next_work_file_name(mzmnzworkfile), "new", "unformatted", openok, errmes);
   if (quiet) qdsefo(true, errmes);
   if (!openok)
     stops::stop(stops::routine{rname}, errmes, "E-Unable to open work file", stops::error_class::user);
@@ -247,17 +252,26 @@ bool allocate_three(mzmnz_t& workspace, int64_t n1, int64_t n2, int64_t n3, bool
   return false;
 }
 
-// The head-room tries of action "e"; false when none worked.
+// factor x n in single precision truncated towards 0, or nothing when that leaves
+// -(2^31 - 1) .. 2^31 - 1. The product's floating-point flags are not the model's.
+std::optional<int32_t> scaled_size(float factor, int32_t n) {
+  const qd_arith::runtime_fp_scope fp_scope;
+  const double t = std::trunc(static_cast<double>(static_cast<float>(n) * factor));
+  constexpr double top = std::numeric_limits<int32_t>::max();
+  if (t < -top || t > top) return std::nullopt;
+  return static_cast<int32_t>(t);
+}
+
+// The head-room tries of action "e"; a try whose sizes leave 32 bits is passed over; false
+// when none worked.
 bool allocate_with_headroom(mzmnz_t& workspace, int32_t n1, int32_t n2, int32_t n3, std::string& errmes) {
   static constexpr float factors[] = {1.2f, 1.1f, 1.05f};
-  auto& intflag = qd_arith::qd_arith_vars.intarithproblem;
   for (int k = 1; k <= 3; ++k) {
     const float factor = factors[k - 1];
-    intflag = false;
-    const int32_t t1 = qdrintop('*', factor, n1, errmes), t2 = qdrintop('*', factor, n2, errmes),
-                  t3 = qdrintop('*', factor, n3, errmes);
-    if (intflag) continue;
-    if (!allocate_three(workspace, t1, t2, t3, true, errmes)) {
+    const std::optional<int32_t> t1 = scaled_size(factor, n1), t2 = scaled_size(factor, n2),
+                                 t3 = scaled_size(factor, n3);
+    if (!t1 || !t2 || !t3) continue;
+    if (!allocate_three(workspace, *t1, *t2, *t3, true, errmes)) {
       qd_to_out('t', 0, "(ALLMNZ2 - TRY ", i2s(k), " did not work)");
       continue;
     }
@@ -277,9 +291,9 @@ bool allocate_with_headroom(mzmnz_t& workspace, int32_t n1, int32_t n2, int32_t 
 
 }  // namespace
 
-std::string next_work_file_name() {
+std::string next_work_file_name(std::string_view mzmnzworkfile) {
   namespace fs = std::filesystem;
-  const fs::path base(fixed_field::rtrim_copy(qdbas1_variables.mzmnzworkfile));
+  const fs::path base(fixed_field::rtrim_copy(mzmnzworkfile));
   fs::path name;
   std::error_code ec;
   do {
@@ -314,7 +328,7 @@ void allmnz(std::string_view action, int32_t n1, int32_t n2, std::string& errmes
 }
 
 void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, int32_t newminvalue,
-               bool& reallocnotdone, std::string& errmes) {
+               bool& reallocnotdone, growth_settings& settings, std::string& errmes) {
   static constexpr std::string_view rname = "MZSVRAMNZ";
   qd_callinfo::trace_scope trace(rname);
   auto& workspace = mzmnz_vars;
@@ -334,12 +348,12 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   }
 
   // Compression instead of growth, when growing looks hopeless or has happened often.
-  if (compression_allowed(caller, mzdebg::no_compression_before_growth)) {
+  if (compression_allowed(caller, settings, mzdebg::no_compression_before_growth)) {
     std::string reason;
     if (workspace.numtry1fails + workspace.numtry2fails > 2) reason = "Looks like cannot increase MMNZ etc much more";
     else if (workspace.numnwalnz > 3) reason = "Have increased MMNZ etc a few times before";
     if (!reason.empty()) {
-      qdbas1_variables.compressma48a = "yes";
+      settings.compressma48a = "yes";
       qd_to_out('t', 0, "\\\\n %%INFORMATION. ", reason, ". So, \\\\n     instead of increasing MMNZ etc,\\\\n ",
                 "   are turning on compression within MA48AG and",
                 "\\\\n     continuing with the same MMNZ etc values.");
@@ -348,8 +362,8 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
     }
   }
 
-  adjust_rate(newminvalue, errmes);
-  std::vector<float> mult = trymore ? rate_multipliers(rate_word(), errmes) : std::vector<float>{1.0f};
+  adjust_rate(newminvalue, settings, errmes);
+  std::vector<float> mult = trymore ? rate_multipliers(rate_word(settings), errmes) : std::vector<float>{1.0f};
   int64_t maxtryvalue = newminvalue;
   if (mult.size() > 1) {
     maxtryvalue = static_cast<int64_t>(static_cast<float>(newminvalue) * mult.front());
@@ -366,7 +380,7 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   p.coldim = workspace.mmnz2;
 
   // The first try in memory where old and new arrays fit together; else the parked tries.
-  const std::string rate = rate_word();
+  const std::string rate = rate_word(settings);
   if (const int64_t first = mult.size() > 1 ? static_cast<int64_t>(static_cast<float>(newminvalue) * mult.front())
                                              : int64_t{newminvalue};
       first <= int32_top && first >= newminvalue &&
@@ -378,7 +392,7 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   }
 
   // Park the growing arrays in the work file and free them.
-  const int32_t unit = open_work_file(rname, true, errmes);
+  const int32_t unit = open_work_file(rname, true, settings.mzmnzworkfile, errmes);
   const int32_t mmrlr = record_length("mmrlr", errmes), mmrli = record_length("mmrli", errmes);
   if (p.coef) wr1r1(unit, workspace.mmnz1, std::span<const float>(workspace.eqcoef.data()), 1, workspace.mmnz1, mmrlr, errmes);
   if (p.row) wr1i1(unit, workspace.mmnz, std::span<const int32_t>(workspace.eqrow.data()), 1, workspace.mmnz, mmrli, errmes);
@@ -415,12 +429,12 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
       break;
     }
     if (last) {
-      if (!compression_allowed(caller, mzdebg::no_compression_after_failure))
+      if (!compression_allowed(caller, settings, mzdebg::no_compression_after_failure))
         model_tables::allocation_failed(rname, errmes);
       const bool ok = (!p.coef || workspace.eqcoef.try_allocate(p.coefdim)) && (!p.row || workspace.eqrow.try_allocate(p.rowdim)) &&
                       (!p.col || workspace.eqcol.try_allocate(p.coldim));
       if (!ok) model_tables::allocation_failed(rname, errmes);
-      qdbas1_variables.compressma48a = "yes";
+      settings.compressma48a = "yes";
       qd_to_out('t', 0, "\\\\n %%INFORMATION. Could not increase MMNZ etc because", "     of insufficient memory.\\\\n ",
                 "  Instead turning on compression within MA48AG and\\\\n ",
                 "     continuing with the same MMNZ etc values.");
@@ -451,14 +465,14 @@ void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
   close_work_file(unit, errmes);
 }
 
-void mzsvraeqcol(int32_t newvalue, std::string& errmes) {
+void mzsvraeqcol(int32_t newvalue, std::string_view mzmnzworkfile, std::string& errmes) {
   static constexpr std::string_view rname = "MZSVRAEQCOL";
   qd_callinfo::trace_scope trace(rname);
   auto& workspace = mzmnz_vars;
   const int32_t dimorig = static_cast<int32_t>(workspace.eqcol.size());
   if (newvalue < 0 || newvalue > dimorig)
     stops::stop(stops::routine{rname}, errmes, "E-NewValue,DimOrig problem", stops::error_class::program);
-  const int32_t unit = open_work_file(rname, false, errmes);
+  const int32_t unit = open_work_file(rname, false, mzmnzworkfile, errmes);
   wr1i1(unit, newvalue, std::span<const int32_t>(workspace.eqcol.data()), 1, newvalue, record_length("mmrli", errmes), errmes);
   workspace.eqcol.release();
   qd_to_out('t', 0, "  [MZSVRAEQCOL. Reallocating MMNZ2 from ", i2s(dimorig), " down to ", i2s(newvalue), ".]");

@@ -6,8 +6,9 @@
 // The main program allocates the workspace once ("p"); the pass driver re-allocates it
 // with head-room ("e"); the factorisation grows it in place (mzsvramnz): in memory where
 // the old and new arrays fit together, else parking the old contents in a work file so
-// that old and new arrays never coexist in memory. The work file's name is made unique from qdbas1_variables.mzmnzworkfile for every parking; the
-// file is deleted after use and, should the run stop meanwhile, by the stop.
+// that old and new arrays never coexist in memory. The work file's name is made unique from
+// the growth settings' mzmnzworkfile for every parking; the file is deleted after use and,
+// should the run stop meanwhile, by the stop.
 //
 // Allocations count as failed above model_tables::allocation_ceiling() bytes (tests lower
 // it with model_tables::set_allocation_ceiling_for_tests).
@@ -15,6 +16,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,20 @@ struct mzmnz_t {
 };
 extern mzmnz_t mzmnz_vars;
 
+// What steers a growth of the workspace, as the run's settings give it: the rate by which
+// a growth raises the sizes (IncreaseMMNZRateMA48: "slow", "medium", "fast" or "veryfast",
+// padded to 8), which a growth close to the largest integer lowers; compression within
+// the analysis instead of growth ("yes", "few" or "no "), which a growth may turn on
+// ("yes"); the work file's name (its pattern, see next_work_file_name); the debug options,
+// element 0 unused. A growth leaves what it changed here, for its caller to keep for the
+// rest of the run.
+struct growth_settings {
+  std::string increasemmnzratema48 = "veryfast";
+  std::string compressma48a = "no ";
+  std::string mzmnzworkfile = "qdxxx.w5k";
+  std::span<const bool> debg;
+};
+
 // Allocates eqrow (n1), eqcoef (n2) and eqcol (n3). "p": first allocation at exactly these
 // sizes; "d": free and allocate again at exactly these sizes; "e": free and allocate with
 // head-room when memory allows (probes 1.2, 1.1, 1.05 times the sizes, settles halfway to
@@ -59,14 +75,15 @@ void allmnz(std::string_view action, int32_t n1, int32_t n2, std::string& errmes
 
 // Grows the arrays to at least newminvalue entries keeping their contents. caller "ma48bg"
 // (factorisation) or "ma48ag" (analysis: may choose compression instead, then
-// reallocnotdone is true and the sizes are unchanged); dowhich "fr" (eqcoef and eqrow) or
-// "3" (all three); trymore allows sizes above newminvalue by the growth rate of
-// qdbas1_variables.increasemmnzratema48, which this routine may lower for the rest of the
-// run. The part of eqcoef beyond its old size holds grown_fill.
+// reallocnotdone is true, settings.compressma48a "yes" and the sizes are unchanged);
+// dowhich "fr" (eqcoef and eqrow) or "3" (all three); trymore allows sizes above
+// newminvalue by the growth rate settings.increasemmnzratema48, which this routine may
+// lower. The part of eqcoef beyond its old size holds grown_fill.
 void mzsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, int32_t newminvalue,
-               bool& reallocnotdone, std::string& errmes);
-// Shrinks eqcol to its first newvalue entries.
-void mzsvraeqcol(int32_t newvalue, std::string& errmes);
+               bool& reallocnotdone, growth_settings& settings, std::string& errmes);
+// Shrinks eqcol to its first newvalue entries, parked meanwhile in a work file named from
+// mzmnzworkfile.
+void mzsvraeqcol(int32_t newvalue, std::string_view mzmnzworkfile, std::string& errmes);
 
 // Per-thread arrays of thread threadnum (1 .. 4). "p": allocate the three with newsize
 // entries, count 0; "d": allocate again at newsize keeping the first eqnz_th entries.
@@ -79,9 +96,9 @@ void dall1eqnzth(int32_t threadnum, std::string& errmes);
 // dall1eqnzth(k) for threads 1 .. numthreadsforsm - 1.
 void dalleqnzth(int32_t numthreadsforsm, std::string& errmes);
 
-// The work file of the next parking: qdbas1_variables.mzmnzworkfile with the process id and
-// a counter put before its extension ("qdxxx.w5k" gives "qdxxx-<pid>-<n>.w5k"), passing
-// over names that exist.
-std::string next_work_file_name();
+// The work file of the next parking: mzmnzworkfile with the process id and a counter put
+// before its extension ("qdxxx.w5k" gives "qdxxx-<pid>-<n>.w5k"), passing over names that
+// exist.
+std::string next_work_file_name(std::string_view mzmnzworkfile);
 
 }  // namespace mzmnz

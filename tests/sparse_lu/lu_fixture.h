@@ -1,5 +1,6 @@
 // Fixture of the sparse LU tests: a fresh run with the file layer registered and the unit
-// table begun, an empty folder of its own that takes the workspace's work files, and the
+// table begun, an empty folder of its own that takes the workspace's work files (the run's
+// and the growth settings `growth` of tests that grow the workspace themselves), and the
 // allocation ceiling restored after each test.
 #pragma once
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "../support/stops.h"
 #include "../support/temp_dir.h"
+#include "core/mzdebg.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/table_columns.h"
@@ -23,6 +25,7 @@ class LuTest : public kopa_test::run_state_in_dir {
  protected:
   LuTest() : run_state_in_dir("sparse_lu") {}
   std::string errmes;
+  mzmnz::growth_settings growth;
 
   void SetUp() override {
     run_state_in_dir::SetUp();
@@ -40,6 +43,7 @@ class LuTest : public kopa_test::run_state_in_dir {
     int32_t u = 0;
     qduni2("begin", u, std::string_view(), errmes);
     qdbas1_variables.mzmnzworkfile = (dir_ / "qdxxx.w5k").string();
+    growth = {.mzmnzworkfile = qdbas1_variables.mzmnzworkfile, .debg = mzdebg::debg};
     errmes.clear();
   }
   void TearDown() override {

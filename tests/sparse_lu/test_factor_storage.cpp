@@ -55,7 +55,7 @@ TEST_F(FactorStorage, KeepLayout) {
 TEST_F(FactorStorage, ViewsFollowTheWorkspace) {
   mzmnz::allmnz2("p", 40, 60, 30, errmes);
   std::vector<int32_t> keep(static_cast<size_t>(sparse_lu::keep_layout::allocated(3)));
-  sparse_lu::lhs_workspace workspace(mzmnz_vars);
+  sparse_lu::lhs_workspace workspace(mzmnz_vars, growth);
   const factor_arrays f = workspace.factor_arrays_of(3, 3, 20, keep, errmes);
   EXPECT_EQ(f.la, 40);
   EXPECT_EQ(f.a.size(), 40u);
@@ -119,12 +119,12 @@ TEST_F(FactorStorage, SizesBeyondTheWorkspaceStop) {
   for (const auto& c : cases) {
     std::vector<int32_t> keep(c.keep);
     const auto r = expect_captured_stop(
-        [&] { (void)sparse_lu::lhs_workspace(mzmnz_vars).factor_arrays_of(c.m, c.n, c.ne, keep, errmes); });
+        [&] { (void)sparse_lu::lhs_workspace(mzmnz_vars, growth).factor_arrays_of(c.m, c.n, c.ne, keep, errmes); });
     EXPECT_EQ(r.exit_code, 4);
     EXPECT_THAT(r.text, HasSubstr(c.text));
   }
   std::vector<int32_t> keep(32);
-  const auto f = sparse_lu::lhs_workspace(mzmnz_vars).factor_arrays_of(3, 3, 30, keep, errmes);
+  const auto f = sparse_lu::lhs_workspace(mzmnz_vars, growth).factor_arrays_of(3, 3, 30, keep, errmes);
   EXPECT_EQ(f.jcn.size(), 30u);
 }
 

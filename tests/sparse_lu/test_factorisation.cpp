@@ -54,7 +54,7 @@ TEST_F(Factorisation, ArgumentStops) {
     std::vector<float> w(10);
     std::vector<int32_t> iw(40);
     const auto r = expect_captured_stop([&] {
-      sparse_lu::lhs_workspace workspace(mzmnz::mzmnz_vars);
+      sparse_lu::lhs_workspace workspace(mzmnz::mzmnz_vars, growth);
       sparse_lu::ma48bg(workspace, c.m, 10, given_ne, job, run.jcn(), run.keep, run.controls, w, iw, run.info, mzdebg::debg,
                         run.errmes);
     });

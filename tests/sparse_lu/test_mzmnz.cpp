@@ -61,10 +61,10 @@ class Workspace : public LuTest {
   }
   bool grow(std::string_view caller, std::string_view dowhich, bool trymore, int32_t newmin) {
     bool notdone = false;
-    mzmnz::mzsvramnz(caller, dowhich, trymore, newmin, notdone, errmes);
+    mzmnz::mzsvramnz(caller, dowhich, trymore, newmin, notdone, growth, errmes);
     return notdone;
   }
-  static void rate(const char* word) { qdbas1_variables.increasemmnzratema48 = fixed_field::fit(word, 8); }
+  void rate(const char* word) { growth.increasemmnzratema48 = fixed_field::fit(word, 8); }
 };
 
 TEST_F(Workspace, AllocationsTakeTheirSizesAndMarkEveryValue) {
@@ -251,7 +251,7 @@ TEST_F(Workspace, GrowthNearTheIntegerLimitAndFailedGrowth) {
   EXPECT_THAT(r.out, HasSubstr("is close to the largest value 2147483647 allowed."));
   EXPECT_THAT(r.out, Not(HasSubstr("did not work")));  // a single try at exactly the minimum
   EXPECT_THAT(r.out, HasSubstr("(ERROR RETURN FROM ROUTINE:MZSVRAMNZ)"));
-  EXPECT_EQ(qdbas1_variables.increasemmnzratema48, "slow    ");
+  EXPECT_EQ(growth.increasemmnzratema48, "slow    ");
   EXPECT_THAT(files_left(), IsEmpty());
 }
 
@@ -286,14 +286,14 @@ TEST_F(Workspace, CompressionInsteadOfGrowth) {
     model_tables::set_allocation_ceiling_for_tests(0);
     ASSERT_FALSE(r.stopped) << r.out;
     EXPECT_EQ(notdone, c.compressed) << c.caller << " " << c.reason;
-    EXPECT_EQ(qdbas1_variables.compressma48a, c.compressed ? "yes" : "no ");
+    EXPECT_EQ(growth.compressma48a, c.compressed ? "yes" : "no ");
     if (c.compressed) {
       EXPECT_THAT(r.out, HasSubstr(c.reason));
       EXPECT_THAT(r.out, HasSubstr("continuing with the same MMNZ etc values."));
       expect_sizes(100, 100, 100);
       EXPECT_EQ(mzmnz_vars.numnwalnz, c.grown);
       // Once compression is on it is not offered again: the next growth grows.
-      mzmnz::mzsvramnz(c.caller, "3", true, 200, notdone, errmes);
+      mzmnz::mzsvramnz(c.caller, "3", true, 200, notdone, growth, errmes);
       EXPECT_FALSE(notdone);
     }
     expect_numbered(100, 100, 100);
@@ -340,7 +340,7 @@ TEST_F(Workspace, GrowthParksOnlyWhenMemoryIsShort) {
   for (const pcase& c : {pcase{0, false}, pcase{5699, true}}) {
     fresh();
     rate("veryfast");
-    qdbas1_variables.mzmnzworkfile = (dir_ / "no such folder" / "qdxxx.w5k").string();
+    growth.mzmnzworkfile = (dir_ / "no such folder" / "qdxxx.w5k").string();
     mzmnz::allmnz2("p", 400, 400, 400, errmes);
     number_entries();
     if (c.ceiling) ceiling(c.ceiling);
@@ -370,7 +370,8 @@ TEST_F(Workspace, WorkFileNameIsUnique) {
   expect_numbered(100, 100, 100);
   EXPECT_EQ(kopa_test::read_file(foreign), "another run's parked values");
   EXPECT_THAT(files_left(), ElementsAre("qdxxx.w5k"));
-  const std::string a = mzmnz::next_work_file_name(), b = mzmnz::next_work_file_name();
+  const std::string a = mzmnz::next_work_file_name(growth.mzmnzworkfile),
+                    b = mzmnz::next_work_file_name(growth.mzmnzworkfile);
   EXPECT_NE(a, b);
   EXPECT_THAT(a, HasSubstr("qdxxx-" + std::to_string(::getpid()) + "-"));
   EXPECT_THAT(a, testing::EndsWith(".w5k"));
@@ -379,13 +380,13 @@ TEST_F(Workspace, WorkFileNameIsUnique) {
 TEST_F(Workspace, ShrinkingTheColumnArray) {
   mzmnz::allmnz2("p", 100, 100, 300, errmes);
   number_entries();
-  const auto r = run_captured([&] { mzmnz::mzsvraeqcol(120, errmes); });
+  const auto r = run_captured([&] { mzmnz::mzsvraeqcol(120, growth.mzmnzworkfile, errmes); });
   ASSERT_FALSE(r.stopped) << r.out;
   EXPECT_THAT(r.lines, ElementsAre("   [MZSVRAEQCOL. Reallocating MMNZ2 from 300 down to 120.]"));
   expect_sizes(100, 100, 120);
   expect_numbered(100, 100, 120);
   EXPECT_THAT(files_left(), IsEmpty());
-  const auto s = expect_captured_stop([&] { mzmnz::mzsvraeqcol(121, errmes); });
+  const auto s = expect_captured_stop([&] { mzmnz::mzsvraeqcol(121, growth.mzmnzworkfile, errmes); });
   EXPECT_THAT(s.text, HasSubstr("E-NewValue,DimOrig problem"));
   EXPECT_EQ(s.exit_code, 4);
 }
