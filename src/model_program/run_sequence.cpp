@@ -1007,21 +1007,24 @@ void mz_calculation_loops(std::string& errmes) {
         servant_loops::subinterval_given_up()
             ? simulation_steps::end_of_given_up_subinterval(run_loop_state.simulation, at_end, errmes)
             : simulation_steps::end_of_subinterval(run_loop_state.simulation, at_end, errmes);
-    if (option_phase_results.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
+    if (at_end.statements.pgdocp) complementarity_runs::end_of_subinterval(run_loop_state.complementarity, accepted);
     if (accepted) run_loop_state.nwensalloksubint += ylwens.nwens - warnings_before;
-    if (accepted && mzrun1.ksint >= mzrun1.nsint) break;
+    const auto& at = at_end.position;
+    const auto& method = at_end.method;
+    if (accepted && at.ksint >= at.nsint) break;
     // The next subinterval's start data on file, for a servant that does only that one
     // (the subintervals of automatic accuracy are found as the run goes: no servant).
-    if (!mzrcw1.autacc && !mslave::isslave) updated_data_files::write_subinterval_start(mzrun1.ksint + 1, errmes);
-    if (mzrcw1.autacc) {
+    if (!method.autacc && !at_end.servant.isslave) updated_data_files::write_subinterval_start(at.ksint + 1, errmes);
+    if (method.autacc) {
       // The next subinterval goes on from this one, as long as it (the rest of the
       // simulation at most); one not accurate enough is redone from its start, shorter.
+      double sidone = method.sidone, silen = method.silen;
       if (accepted)
-        run_loop_state.sidone = run_loop_state.sitot;
+        sidone = method.sitot;
       else
-        run_loop_state.silen = simulation_steps::redone_length(run_loop_state.silen, run_files::record.accuracy.minsil);
-      run_loop_state.sitot = std::min(1.0, run_loop_state.sidone + run_loop_state.silen);
-      run_loop_state.silen = run_loop_state.sitot - run_loop_state.sidone;
+        silen = simulation_steps::redone_length(silen, at_end.files->accuracy.minsil);
+      const double sitot = std::min(1.0, sidone + silen);
+      put_back_subinterval_fractions(sidone, sitot - sidone, sitot);
     }
   }
   if (simulating() && !servant_loops::ended()) {
