@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_output.h"
@@ -54,8 +53,7 @@ bool reports_on_pass(const run_context& rc) {
          (newton.rnwterrend && r.rnwtpasend) || newton.rnwterrall;
 }
 
-void report(const run_context::position_t& at, std::span<const float> errors, std::string& errmes) {
-  const float threshold = newtr.nwtres;
+void report(const run_context::position_t& at, float threshold, std::span<const float> errors, std::string& errmes) {
   say("\\\\n Newton errors " + stage(at) + ":");
   if (threshold > 0.0f) say("  (Only equations whose Newton error exceeds " + word(threshold) + " in size.)");
   int32_t shown = 0, worst = 0;

@@ -23,7 +23,8 @@ bool reports_on_pass(const run_context& rc);
 bool any_reports(const run_context::newton_t& newton);
 
 // The report of the Newton errors of the equations (errors[r - 1] of equation r), headed
-// by the stage of the pass `at` (after the simulation while its rnwtpasend is set).
-void report(const run_context::position_t& at, std::span<const float> errors, std::string& errmes);
+// by the stage of the pass `at` (after the simulation while its rnwtpasend is set); with a
+// threshold above 0 only the equations whose error exceeds it in size.
+void report(const run_context::position_t& at, float threshold, std::span<const float> errors, std::string& errmes);
 
 }  // namespace newton_reports

@@ -235,7 +235,8 @@ run_context run_context_of_run() {
 
   rc.newton = {delnewtl.delnewtl,        delnewtl.delnewti,     newtrptlog.rnwterrinit,
                newtrptlog.rnwterrsubint, newtrptlog.rnwterrend, newtrptlog.rnwterrall,
-               {newtl.nwtask, newtc.nwtucd, newti.nwtcad, newti.nwtext}};
+               {newtl.nwtask, newtc.nwtucd, newti.nwtcad, newti.nwtext},
+               newtr.nwtres};
 
   rc.lu.use48 = main_settings.use48;
   rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;

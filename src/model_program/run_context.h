@@ -126,6 +126,7 @@ struct run_context {
     int32_t delnewti = 0;
     bool rnwterrinit = false, rnwterrsubint = false, rnwterrend = false, rnwterrall = false;
     newton_setup::newton_settings settings;  // how the steps' corrections are chosen
+    float nwtres = 0.0f;                     // the reports show only errors larger than this
   } newton;
 
   // The LU's settings, the lengths of its scaling and real work arrays (dscal, dsimrw) and

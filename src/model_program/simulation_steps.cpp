@@ -128,7 +128,7 @@ void newton_errors_of_pass(const state& s, const run_context& rc, std::string& e
   const bool reporting = newton_reports::reports_on_pass(rc);
   if (!usenwt && !reporting) return;
   newton_errors_at(from_simulation_start(s), rc, errmes);
-  if (reporting) newton_reports::report(rc.position, errors.first(equation_rows(rc)), errmes);
+  if (reporting) newton_reports::report(rc.position, rc.newton.nwtres, errors.first(equation_rows(rc)), errmes);
 }
 
 // The model's linearised equations at the current data into the left-hand-side
@@ -887,7 +887,8 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
     run_context::position_t after = rc.position;
     after.rnwtpasend = true;
     newton_errors_at(s.simulation, rc, errmes);
-    newton_reports::report(after, std::span<const float>(rc.arrays.newterr.data()).first(equation_rows(rc)), errmes);
+    newton_reports::report(after, rc.newton.nwtres,
+                           std::span<const float>(rc.arrays.newterr.data()).first(equation_rows(rc)), errmes);
   }
   // The simulation's results, every kept component, where the variables are read after it.
   const std::vector<double> all = in_kept_order(s, results(s));
