@@ -8,7 +8,6 @@
 #include <cmath>
 #include <span>
 
-#include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/qd_callinfo.h"
 #include "core/stops.h"
@@ -137,7 +136,7 @@ void carry_states(state& cp, simulation_steps::state& s, run_context& rc, std::s
     shock_work_file::write_closure(rc.files->swkun, rc.system.numcvc,
                                    {u.excmp, u.endcmp, u.shcomp, u.exlst, u.endlst, u.shlst, u.shock, std::nullopt,
                                     std::span<const float>(shca)},
-                                   mzpf1.uma28, errmes);
+                                   rc.lu.uma28, errmes);
     if (static_cast<int64_t>(shca.size()) > rc.arrays.shock_capacity)
       stops::stop(rn, errmes, "E-Approximate-run shocks beyond MMSHK", error_class::program);
     put_back_shocks(rc, shca);

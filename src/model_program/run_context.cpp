@@ -240,6 +240,7 @@ run_context run_context_of_run() {
 
   rc.lu.use48 = main_settings.use48;
   rc.lu.ludecomposetranspose = main_settings.ludecomposetranspose;
+  rc.lu.uma28 = mzpf1.uma28;
   rc.lu.dscal = kvinc5.dscal;
   rc.lu.dsimrw = kvinc5.dsimrw;
   rc.lu.names = {kvinc1.numcvc,  kvinc1.dcvcsn,  &kvinc1.cvcnam, &kvinc1.cvcncp,

@@ -136,6 +136,7 @@ struct run_context {
     bool use48 = true;                  // the MA48-style routines
     bool ludecomposetranspose = false;  // the transpose of the left-hand side is decomposed
     int32_t dscal = 0, dsimrw = 0;
+    float uma28 = 0.0f;  // the pivot parameter (Harwell U), which the shock work file records
     linear_solve::condensed_names names;
     bool arguments_sized = true;
   } lu;
