@@ -43,6 +43,8 @@ std::optional<edit_descriptor> parse_descriptor(std::string_view descriptor);
 // An invalid descriptor throws std::invalid_argument, as does G editing whose scale factor
 // is out of range for a value that takes the exponent form (so do append_real's).
 std::string write_real(double value, std::string_view descriptor, int kind = 8);
+// A 32-bit real as F12.2, as the run's reports of seconds write it.
+inline std::string f12_2(float value) { return write_real(value, "F12.2", 4); }
 std::string write_int(int64_t value, std::string_view descriptor);
 // True when the descriptor is well formed for the item type.
 bool valid_real_descriptor(std::string_view descriptor);

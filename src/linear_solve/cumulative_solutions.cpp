@@ -26,8 +26,6 @@ using qd_output::qd_to_out;
 
 using model_tables::at;
 
-std::string seconds(float v) { return fortran_format::write_real(v, "F12.2", 4); }
-
 // The scale factors of the right-hand side (before the solve) and of the solution (after
 // it). The factorised matrix is diag(rscal) M diag(cscal) with M the left-hand side, or
 // its transpose when the factors are those of the transposed matrix; solving with the
@@ -78,13 +76,15 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     }
     if (sys.use48 && sys.info(1) != 0)
       yliflg("mzkv", "ma48c", 0, sys.info, " ", 0, " ", 0, " ", 0, 0, sys.records.singular->lhsing, errmes);
-    if (report_each) qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", seconds(cpu_seconds() - start), " seconds.]");
+    if (report_each)
+      qd_to_out('t', 0, " [CPU time for MA48C/MA28I is ", fortran_format::f12_2(cpu_seconds() - start), " seconds.]");
     if (sys.wrnens) {
       if (nsubto == 0) start = cpu_seconds();
       ylrsid(n, lhs, true, cldesc, sys.rhs, col, sys.itrefr, work, sys.records.accuracy, prints_refinement, sys.debg,
              errmes);
       if (report_each)
-        qd_to_out('t', 0, " [CPU time for solution accuracy check is ", seconds(cpu_seconds() - start), " seconds.]");
+        qd_to_out('t', 0, " [CPU time for solution accuracy check is ", fortran_format::f12_2(cpu_seconds() - start),
+                  " seconds.]");
     }
     if (sys.scaleq) {
       scale_rows(col, roles(sys).solution, n);
@@ -95,7 +95,8 @@ void mzs1c(pass_system& sys, std::span<float> cols, int32_t ld, int32_t nsubto, 
     qdaprw("while calculating " + std::string(desc), "", errmes);
   }
   if (sys.rcpu && nsubto > 0)
-    qd_to_out('t', 0, " [CPU time for solving all RH sides is ", seconds(cpu_seconds() - start), " seconds.]");
+    qd_to_out('t', 0, " [CPU time for solving all RH sides is ", fortran_format::f12_2(cpu_seconds() - start),
+              " seconds.]");
 }
 
 void mzs3c(pass_system& sys, int32_t kstepa, int32_t kmstsl, int32_t nmstsl, int32_t nsubto, int32_t mmsbt,

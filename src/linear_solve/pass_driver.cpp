@@ -55,8 +55,6 @@ using qd_output::qd_to_out;
 
 std::string i2s(int64_t v) { return std::to_string(v); }
 std::string g0(float v) { return fortran_format::write_real(v, "G0", 4); }
-std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
-
 // An elapsed-time stamp (qdielaps) and its report.
 struct elapsed_stamp {
   int32_t year = 0, day = 0, seconds = 0;
@@ -337,7 +335,7 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   largest.luworkbig = std::max(largest.luworkbig, sys.info.work_bytes);
   const float t1 = cpu_seconds();
   if (sys.rcpu) {
-    qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", f12_2(t1 - t0), " seconds.]");
+    qd_to_out('t', 0, "  [CPU time for QDLU analysis is ", fortran_format::f12_2(t1 - t0), " seconds.]");
     e0.report("  Elapsed time for  QDLU analysis is:");
   }
   if (sys.info(1) != 0) {
@@ -374,13 +372,13 @@ after_lu compute_decomposition(const pass_request& rq, pass_carry& carry, bool f
   }
   const float t3 = cpu_seconds();
   if (sys.rcpu) {
-    qd_to_out('t', 0, "  [CPU time for MA48B is ", f12_2(t3 - t2), " seconds.]");
+    qd_to_out('t', 0, "  [CPU time for MA48B is ", fortran_format::f12_2(t3 - t2), " seconds.]");
     e2.report("  Elapsed time for MA48B is:");
   }
   qd_to_out('t', 0, " (Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ", i2s(sys.info(4)), ".)");
   const float t4 = cpu_seconds();
   if (sys.rcpu) {
-    qd_to_out('t', 0, " [CPU time for LU decomposition is ", f12_2(t4 - t0), " seconds.]");
+    qd_to_out('t', 0, " [CPU time for LU decomposition is ", fortran_format::f12_2(t4 - t0), " seconds.]");
     e0.report(" Elapsed time for LU decomposition is:");
   }
 

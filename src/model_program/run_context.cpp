@@ -265,6 +265,7 @@ run_context run_context_of_run() {
 
   auto& statements = rc.statements;
   statements.dopre = kvinc1.dopre;
+  statements.tpstel = kvinc1.tpstel;
   statements.postsimpass2 = psimmod1.postsimpass2;
   statements.postsimpass3 = psimmod1.postsimpass3;
   statements.dopostsim = psimmod1.dopostsim;
@@ -606,11 +607,35 @@ bool reads_text_data_of_run() {
   return text_data;
 }
 
-void put_back_subinterval_fractions(double sidone, double silen, double sitot) {
-  run_loop_state.sidone = sidone;
-  run_loop_state.silen = silen;
-  run_loop_state.sitot = sitot;
+void put_back_subinterval_fractions(run_context& rc, double sidone, double silen, double sitot) {
+  run_loop_state.sidone = rc.method.sidone = sidone;
+  run_loop_state.silen = rc.method.silen = silen;
+  run_loop_state.sitot = rc.method.sitot = sitot;
 }
+
+void start_subinterval_loop() {
+  mzrun1.ksinta = 0;
+  mzrun1.ksint = 0;
+  if (mzrcw1.autacc) {
+    run_loop_state.sidone = 0.0;
+    run_loop_state.silen = run_loop_state.sitot = 1.0 / mzrun1.nsint;
+  }
+}
+
+void put_back_subinterval_head(const run_context& rc) {
+  mzrun1.ksint = rc.position.ksint;
+  mzrun1.ksinta = rc.position.ksinta;
+  mzrun1.nsint = rc.position.nsint;
+}
+
+void put_back_servant_subinterval(run_context& rc, int32_t ksint, int32_t ksinta) {
+  mslave::thisslaveksint = rc.servant.ksint = ksint;
+  mslave::thisslaveksinta = ksinta;
+}
+
+void put_back_calculation_number(int32_t kmstsl) { mzrun1.kmstsl = kmstsl; }
+
+int32_t equation_warnings_of_run() { return ylwens.nwens; }
 
 bool coefficients_in_double_of_run() { return mzbas1::mzbas1_vars.usedoublec; }
 

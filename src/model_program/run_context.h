@@ -227,6 +227,7 @@ struct run_context {
     bool rcpu = true, rcpueachact = false;
     bool doig_keep = false;
     char doasch = 'y', homotypetocheck = ' ';
+    int32_t tpstel = 0;  // the elements of the model's sets (debug option 141 lists them)
   } statements;
 
   // The debug options, element 0 unused.
@@ -410,8 +411,27 @@ void put_back_residual_ratios(const std::array<float, 3>& ratios);
 bool reads_text_data_of_run();
 
 // The fractions of the simulation (done before this subinterval, its length, done at its
-// end) go to the run's records at once: the loops and the steps that follow read them.
-void put_back_subinterval_fractions(double sidone, double silen, double sitot);
+// end) go to the run's records at once, and into rc: the loops and the steps that follow
+// read them.
+void put_back_subinterval_fractions(run_context& rc, double sidone, double silen, double sitot);
+
+// Before the first subinterval's head: none is headed yet; with automatic accuracy the
+// first covers 1/nsint of the simulation.
+void start_subinterval_loop();
+
+// Where a subinterval's head puts the run (rc.position's subinterval ksint, its heads
+// ksinta, the subintervals nsint) goes to the run's records.
+void put_back_subinterval_head(const run_context& rc);
+
+// The subinterval a servant's job gives it (ksint, and ksinta to use), to the run's records
+// and into rc.
+void put_back_servant_subinterval(run_context& rc, int32_t ksint, int32_t ksinta);
+
+// The calculation the loops are at (kmstsl) goes to the run's records.
+void put_back_calculation_number(int32_t kmstsl);
+
+// The warnings of equations not well satisfied so far (ylwens nwens).
+int32_t equation_warnings_of_run();
 
 // What a master hands its servants of its run (servants/launcher.h): its Command file, the
 // count of set elements and how its real coefficients are held.

@@ -8,32 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
-#include "command_file/run_settings.h"
-#include "command_file/sim_settings.h"
-#include "core/column_view.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
-#include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "files/terminal_input.h"
 #include "model_program/complementarity_runs.h"
 #include "model_program/generated_model.h"
-#include "model_program/run_sequence.h"
-#include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
-#include "model_tables/psimmod1.h"
-#include "model_tables/wnmzcom1.h"
 #include "servants/first_step_values.h"
 #include "servants/launcher.h"
 #include "servants/master_side.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
-#include "simulation/run_files.h"
-#include "simulation/step_shocks.h"
 
 namespace servant_loops {
 
@@ -123,61 +111,6 @@ void give_up_subinterval(const master_stop_request& rq, std::string& errmes) {
 bool ended() { return servant_loop_state.ended; }
 
 bool subinterval_given_up() { return servant_loop_state.given_up; }
-
-void servant_choices(std::string& errmes) {
-  if (mslave::isslave) {
-    mslave_roles.ismaster = false;
-    if (!kvinc1.pgdsim) return;
-    servant_job job;
-    mzrjsl("psp1", job, errmes);
-    psimmod1.dopostsimpass1 = job.masterdopostsimpass1;
-    return;
-  }
-  if (!mslave_roles.ismaster) return;
-  if (mzrun1.usoebc)
-    stops::stop(stops::routine{rname}, errmes, "E-Cannot be a master since are using existing EQ/BCV files",
-                error_class::user);
-  // A model with complementarities shares the calculations of its accurate run, which
-  // starts from the closure its approximate run ends in; the subtotals are then those of
-  // the approximate run.
-  if (model_counts.numcp > 0) {
-    if (!main_settings.cpalsc)
-      stops::stop(stops::routine{rname}, errmes, "E-Not be master. Are complementarities but not doing approx run",
-                  error_class::user);
-    if (cplog7.cpskac)
-      stops::stop(stops::routine{rname}, errmes, "E-Not a master. Complementarities but not doing accurate run",
-                  error_class::user);
-    if (kvinc5.nsubto > 0 && !cplog8.cpsubtotonapprox) {
-      out("\\\\n %% Cannot be a master. There are complementarities and subtotals\\\\n   but you are not doing "
-          "subtotals on the approximate run.\\\\n");
-      stops::stop(stops::routine{rname}, errmes, "E-When a master, complement subtots must be done on approx run",
-                  error_class::user);
-    }
-  }
-  // The Newton errors of a pass are measured from the first step of the simulation: a
-  // servant of a later subinterval starts from its subinterval's first step and would
-  // report them from there, rounded otherwise than the run alone.
-  // (The set-up learns of the Newton variable later.)
-  const auto has_newton_variable = [&] {
-    const auto& tables = wnmzcom1::tables;
-    bool found = false;
-    int32_t at_variable = 0;
-    if (model_counts.pgdoeq && tables.numvc > 0)
-      gicfd("$del_Newton", static_cast<int32_t>(tables.vcnam.data().size()), tables.vcnam.data(), 1, tables.numvc,
-            found, at_variable, errmes);
-    return found;
-  };
-  if (newtrptlog.rnwterrall && (mzrun1.nsint > 1 || mzrcw1.autacc) && has_newton_variable()) {
-    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since Newton errors are reported at "
-        "every pass\\\\n   of a simulation of several subintervals. [Will not be a master.]");
-    mslave_roles.ismaster = false;
-    return;
-  }
-  master_plan_servants({kvinc5.nmstsl, mslave_roles.numberslaves,
-                        mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0,
-                        std::string(fixed_field::rtrim(run_files::record.slnfil))},
-                       errmes);
-}
 
 namespace {
 
@@ -309,15 +242,14 @@ void servant_first_step(simulation_steps::state& s, run_context& rc, std::string
   simulation_steps::solve_step(s, from_stored, errmes);
 }
 
-void read_job(std::string& errmes) {
-  if (!mslave::isslave || mzrun1.ksint != 1) return;
+void read_job(run_context& rc, std::string& errmes) {
+  if (!rc.servant.isslave || rc.position.ksint != 1) return;
   servant_job job;
   mzrjsl("ksint", job, errmes);
-  mslave::thisslaveksint = job.ksinttodo;
-  mslave::thisslaveksinta = job.ksintatouse;
-  if (job.ksinttodo < 1 || (!mzrcw1.autacc && job.ksinttodo > mzrun1.nsint)) {
+  put_back_servant_subinterval(rc, job.ksinttodo, job.ksintatouse);
+  if (job.ksinttodo < 1 || (!rc.method.autacc && job.ksinttodo > rc.position.nsint)) {
     out("\\\\n %% The job file asks for subinterval " + std::to_string(job.ksinttodo) + " of a simulation of " +
-        std::to_string(mzrun1.nsint) + " subinterval(s).");
+        std::to_string(rc.position.nsint) + " subinterval(s).");
     stops::stop(stops::routine{rname}, errmes, "E-Servant subinterval not in the simulation", error_class::user);
   }
   servant_loop_state.sidone = job.sidone;
@@ -325,19 +257,16 @@ void read_job(std::string& errmes) {
   servant_loop_state.sitot = job.sitot;
 }
 
-bool heads_subinterval(int32_t ksint) {
-  const auto part = servant_part_of_run();
-  return !part.isslave || ksint == part.ksint;
-}
+bool heads_subinterval(const run_context& rc) { return !rc.servant.isslave || rc.position.ksint == rc.servant.ksint; }
 
-bool servant_subinterval(int32_t ksint) {
+bool servant_subinterval(run_context& rc) {
   servant_loop_state.given_up = false;
-  const auto part = servant_part_of_run();
+  const auto& part = rc.servant;
   if (!part.isslave) return true;
   servant_loop_state.skipping = false;
-  const int32_t own = part.ksint;
+  const int32_t own = part.ksint, ksint = rc.position.ksint;
   if (ksint == own) {
-    put_back_subinterval_fractions(servant_loop_state.sidone, servant_loop_state.silen, servant_loop_state.sitot);
+    put_back_subinterval_fractions(rc, servant_loop_state.sidone, servant_loop_state.silen, servant_loop_state.sitot);
     return true;
   }
   // Subinterval 1 still has its preliminary pass, for the sets.
@@ -489,7 +418,7 @@ void before_extrapolation(simulation_steps::state& s, const run_context& rc, std
   }
 }
 
-bool servant_finished(const simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+bool servant_finished(const simulation_steps::state& s, run_context& rc, std::string& errmes) {
   const auto& part = rc.servant;
   const int32_t k = part.kmstsl;
   if (!part.isslave || rc.position.kmstsl != k || !part.shared) return false;
@@ -497,7 +426,7 @@ bool servant_finished(const simulation_steps::state& s, const run_context& rc, s
   for (const auto& sub : s.subtotals)
     pos.insert(pos.end(), sub.calculation[at(k)].begin(), sub.calculation[at(k)].end());
   mzwslo(calculation_block_of(rc, k), residual_ratios_of_run(), pos, errmes);
-  put_back_subinterval_fractions(1.0, rc.method.silen, 1.0);
+  put_back_subinterval_fractions(rc, 1.0, rc.method.silen, 1.0);
   servant_loop_state.ended = true;
   return true;
 }

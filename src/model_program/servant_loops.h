@@ -42,16 +42,16 @@ bool runs_no_statements_at_first_step(const run_context& rc);
 // the coefficient values of the master's first step from the SLC file, its first-step
 // solution and pivots from the job file, then the step.
 void servant_first_step(simulation_steps::state& s, run_context& rc, std::string& errmes);
-// At the head of subinterval 1 of a servant: its job read, which names the subinterval it
-// does.
-void read_job(std::string& errmes);
-// Whether the head of subinterval ksint prints its heading: a servant heads only its own.
-bool heads_subinterval(int32_t ksint);
-// At the head of subinterval ksint (a master's subinterval is not broken off at its
-// start) of a servant: the subinterval values of the job taken
-// at the subinterval it is to do. False when the subinterval is passed over at once (one
+// At the head of subinterval 1 of a servant (rc its context): its job read, which names the
+// subinterval it does (put back, and into rc).
+void read_job(run_context& rc, std::string& errmes);
+// Whether the head of the subinterval of rc prints its heading: a servant heads only its own.
+bool heads_subinterval(const run_context& rc);
+// At the head of the subinterval of rc (a master's subinterval is not broken off at its
+// start) of a servant: the subinterval values of the job taken (put back, and into rc) at
+// the subinterval it is to do. False when the subinterval is passed over at once (one
 // before the servant's, after the first, whose preliminary pass it does).
-bool servant_subinterval(int32_t ksint);
+bool servant_subinterval(run_context& rc);
 // At the head of every pass but the preliminary pass of a servant: in a subinterval before
 // its own the rest of the subinterval is passed over (true); the next subinterval head
 // follows.
@@ -79,7 +79,7 @@ bool keeps_results_of(int32_t kmstsl);
 void before_extrapolation(simulation_steps::state& s, const run_context& rc, std::string& errmes);
 // After a calculation's results are kept: a servant whose calculation this was writes its
 // output file and ends its loops (true).
-bool servant_finished(const simulation_steps::state& s, const run_context& rc, std::string& errmes);
+bool servant_finished(const simulation_steps::state& s, run_context& rc, std::string& errmes);
 // Whether a servant has done its calculation, or been told to stop, and ended its loops.
 bool ended();
 // Whether a master has broken off the current subinterval: a servant stopped with a

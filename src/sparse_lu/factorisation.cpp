@@ -29,8 +29,6 @@ constexpr std::string_view rname = "MA48BG";
 using qd_output::qd_to_out;
 
 std::string i2s(int64_t v) { return std::to_string(v); }
-std::string f12_2(float v) { return fortran_format::write_real(v, "F12.2", 4); }
-
 // A block's CPU time with what its report names.
 struct block_time {
   float seconds = 0.0f;
@@ -38,8 +36,8 @@ struct block_time {
 };
 
 void print_block_time(std::string_view lead, const block_time& t) {
-  qd_to_out('t', 0, lead, i2s(t.block), ", size ", i2s(t.size), " (non-triangular). CPU=", f12_2(t.seconds),
-            " seconds");
+  qd_to_out('t', 0, lead, i2s(t.block), ", size ", i2s(t.size),
+            " (non-triangular). CPU=", fortran_format::f12_2(t.seconds), " seconds");
 }
 
 }  // namespace
@@ -124,7 +122,8 @@ void factorise(lhs_workspace& workspace, int32_t m, int32_t n, int32_t ne, int32
     if (dbg(mzdebg::reallocation_times) && numberreallocates > 0) {
       qd_to_out('t', 0, " There were ", i2s(numberreallocates),
                 " reallocations of MMNZ etc in MA48BG via routine MZSVRAMNZ.");
-      qd_to_out('t', 0, "  CPU time for these reallocations was ", f12_2(cpuforreallocates), " seconds.");
+      qd_to_out('t', 0, "  CPU time for these reallocations was ", fortran_format::f12_2(cpuforreallocates),
+                " seconds.");
     }
   };
 

@@ -1,0 +1,91 @@
+// A run asked to be a master becomes one or says why not; a servant reads its job's
+// post-simulation flag. Set-up, once the run files are open: it makes the run's roles and
+// the servants' plan from the Command file and the job file.
+#include "model_program/servant_loops.h"
+
+#include <string>
+
+#include "coefficients/range_checks.h"
+#include "command_file/kvinc1.h"
+#include "command_file/run_settings.h"
+#include "command_file/sim_settings.h"
+#include "core/fixed_field.h"
+#include "core/mzdebg.h"
+#include "core/qd_arrays.h"
+#include "core/qd_output.h"
+#include "core/stops.h"
+#include "model_tables/model_counts.h"
+#include "model_tables/mslave.h"
+#include "model_tables/psimmod1.h"
+#include "model_tables/wnmzcom1.h"
+#include "servants/launcher.h"
+#include "servants/servant_side.h"
+#include "simulation/run_files.h"
+
+namespace servant_loops {
+
+namespace {
+
+using stops::error_class;
+constexpr std::string_view rname = "MZPROG";
+
+void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
+
+}  // namespace
+
+void servant_choices(std::string& errmes) {
+  if (mslave::isslave) {
+    mslave_roles.ismaster = false;
+    if (!kvinc1.pgdsim) return;
+    servant_job job;
+    mzrjsl("psp1", job, errmes);
+    psimmod1.dopostsimpass1 = job.masterdopostsimpass1;
+    return;
+  }
+  if (!mslave_roles.ismaster) return;
+  if (mzrun1.usoebc)
+    stops::stop(stops::routine{rname}, errmes, "E-Cannot be a master since are using existing EQ/BCV files",
+                error_class::user);
+  // A model with complementarities shares the calculations of its accurate run, which
+  // starts from the closure its approximate run ends in; the subtotals are then those of
+  // the approximate run.
+  if (model_counts.numcp > 0) {
+    if (!main_settings.cpalsc)
+      stops::stop(stops::routine{rname}, errmes, "E-Not be master. Are complementarities but not doing approx run",
+                  error_class::user);
+    if (cplog7.cpskac)
+      stops::stop(stops::routine{rname}, errmes, "E-Not a master. Complementarities but not doing accurate run",
+                  error_class::user);
+    if (kvinc5.nsubto > 0 && !cplog8.cpsubtotonapprox) {
+      out("\\\\n %% Cannot be a master. There are complementarities and subtotals\\\\n   but you are not doing "
+          "subtotals on the approximate run.\\\\n");
+      stops::stop(stops::routine{rname}, errmes, "E-When a master, complement subtots must be done on approx run",
+                  error_class::user);
+    }
+  }
+  // The Newton errors of a pass are measured from the first step of the simulation: a
+  // servant of a later subinterval starts from its subinterval's first step and would
+  // report them from there, rounded otherwise than the run alone.
+  // (The set-up learns of the Newton variable later.)
+  const auto has_newton_variable = [&] {
+    const auto& tables = wnmzcom1::tables;
+    bool found = false;
+    int32_t at_variable = 0;
+    if (model_counts.pgdoeq && tables.numvc > 0)
+      gicfd("$del_Newton", static_cast<int32_t>(tables.vcnam.data().size()), tables.vcnam.data(), 1, tables.numvc,
+            found, at_variable, errmes);
+    return found;
+  };
+  if (newtrptlog.rnwterrall && (mzrun1.nsint > 1 || mzrcw1.autacc) && has_newton_variable()) {
+    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since Newton errors are reported at "
+        "every pass\\\\n   of a simulation of several subintervals. [Will not be a master.]");
+    mslave_roles.ismaster = false;
+    return;
+  }
+  master_plan_servants({kvinc5.nmstsl, mslave_roles.numberslaves,
+                        mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0,
+                        std::string(fixed_field::rtrim(run_files::record.slnfil))},
+                       errmes);
+}
+
+}  // namespace servant_loops
