@@ -9,6 +9,13 @@
 // The integer constant for `key` (trailing blanks ignored, case-sensitive); an unknown
 // key stops the run (internal error).
 void qdbnf1(std::string_view key, int32_t& value, std::string& errmes);
+// The length of a record of the run's sequential files of kind `key` (mmrlr reals, mmrli
+// integers, mmrlch texts): an integer constant.
+inline int32_t record_length(std::string_view key, std::string& errmes) {
+  int32_t length = 0;
+  qdbnf1(key, length, errmes);
+  return length;
+}
 // The text constant for `key` and its length; `chst` is a fixed field when non-empty
 // (blank-padded or cut), else it receives the text whole. An unknown key stops the run.
 void qdbnfc(std::string_view key, std::string& chst, int32_t& length, std::string& errmes);

@@ -47,12 +47,6 @@ std::string damage_text(const file_ref& f, std::string_view problem) {
   return std::string(fixed_field::rtrim(text)) + " (" + std::string(f.what) + " " + unit_io::name_of(f.unit) + ")";
 }
 
-int32_t record_length(std::string_view key, std::string& errmes) {
-  int32_t n = 0;
-  qdbnf1(key, n, errmes);
-  return n;
-}
-
 // ---- sequential records --------------------------------------------------------------
 
 // A value record: four blanks and one 4-byte value.

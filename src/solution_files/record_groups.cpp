@@ -19,12 +19,6 @@ namespace record_groups {
 
 namespace {
 constexpr std::string_view fill = "    ";
-
-int32_t record_length(std::string_view key, std::string& errmes) {
-  int32_t n = 0;
-  qdbnf1(key, n, errmes);
-  return n;
-}
 }  // namespace
 
 std::string form_of(std::string_view routine, std::string_view form, std::string_view what, std::string& errmes) {

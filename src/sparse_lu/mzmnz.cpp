@@ -220,12 +220,6 @@ void close_work_file(int32_t unit, std::string& errmes) {
   qdunit("end", unit, errmes);
 }
 
-int32_t record_length(std::string_view key, std::string& errmes) {
-  int32_t v = 0;
-  qdbnf1(key, v, errmes);
-  return v;
-}
-
 // Reads back one parked array into the front of c; a count other than `expected` stops.
 template <class T>
 void read_back(int32_t unit, column<T>& c, int32_t expected, std::string_view rname, std::string_view problem,
