@@ -32,6 +32,8 @@ namespace {
 
 using model_tables::column_view;
 
+void take_steps_settings(run_context& rc);
+
 // The calculations as the run's records hold them now (which the complementarity runs
 // change): the method, automatic accuracy and the Equations file saved, the calculations,
 // their step counts and the extrapolation; the method and automatic accuracy as the
@@ -346,6 +348,7 @@ run_context run_context_of_run() {
   rc.complementarity = complementarity_run_of_run();
   rc.face_minimums = face_minimums_of_run();
   rc.program = {mzbas1::mzbas1_vars.istgprog, mzbas1::mzbas1_vars.isvantre};
+  take_steps_settings(rc);
   return rc;
 }
 
@@ -646,4 +649,20 @@ master_run_for_servants master_run_for_servants_of_run() {
   run.tpstel = kvinc1.tpstel;
   run.usedoublec = coefficients_in_double_of_run();
   return run;
+}
+
+// ---- The closure's set-up and the steps --------------------------------------------------
+
+namespace {
+
+void take_steps_settings(run_context& rc) {
+  auto& steps = rc.steps;
+  steps.analyse_closure = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
+}
+
+}  // namespace
+
+void put_back_pivot_parameter(run_context& rc, float uma28) {
+  mzpf1.uma28 = uma28;
+  rc.lu.uma28 = uma28;
 }

@@ -263,6 +263,14 @@ struct run_context {
   // pass reads of the run.
   linear_solve::pass_request pass_request(std::string_view caller) const;
   linear_solve::pass_run pass_run() const;
+
+  // ---- What the closure's set-up and the steps read besides ----
+  // An analyse-closure run (the Solution file holds the closure plus zeros, or the policy
+  // closure analysed: mzclospluszeros, mzanalpolclosure), whose Solution file is complete
+  // after the closure.
+  struct steps_t {
+    bool analyse_closure = false;
+  } steps;
 };
 
 // The run context as the run's records hold it now. Its spans are views of the records'
@@ -439,3 +447,9 @@ struct master_run_for_servants;
 master_run_for_servants master_run_for_servants_of_run();
 // Whether the run holds its real coefficients in double precision (mzbas1 usedoublec).
 bool coefficients_in_double_of_run();
+
+// ---- The closure's set-up and the steps --------------------------------------------------
+
+// The pivot parameter a servant reads from its master's shock work file (mzpf1 uma28) goes
+// to the run's records at once (the Solution file's top and the LU read it), and into rc.
+void put_back_pivot_parameter(run_context& rc, float uma28);

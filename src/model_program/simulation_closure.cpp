@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "coefficients/range_checks.h"
-#include "command_file/run_settings.h"
-#include "command_file/sim_settings.h"
 #include "core/qd_callinfo.h"
 #include "core/stops.h"
-#include "model_tables/mslave.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/closure_statements.h"
 #include "simulation/run_files.h"
@@ -56,7 +53,7 @@ condensed_variables condensed(int32_t numcvc, std::string& errmes) {
 void write_subtotals(const variable_selection::variable_list& vars, const closure_statements::closure_and_shocks& cs,
                      const run_context& rc, std::string& errmes) {
   const auto& run_record = *rc.files;
-  const int32_t nsubto = mzsubt1.nsubtoac;
+  const int32_t nsubto = rc.system.nsubtoac;
   if (nsubto <= 0) return;
   if (!run_record.flags.sbtop) stops::stop(rn, errmes, "E-Subtotals work file not open", stops::error_class::program);
   const int32_t ncol = std::accumulate(vars.vectle.begin(), vars.vectle.begin() + vars.nvar, 0);
@@ -89,12 +86,14 @@ void set_closure_and_shocks(run_context& rc, std::string& errmes) {
   const auto& run_record = *rc.files;
   // The sets block follows after the simulation (postsim sets are known only then), except
   // in an analyse-closure run, whose Solution file is complete now.
-  const bool analyse = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
+  const bool analyse = rc.steps.analyse_closure;
   // A servant's closure and shocks are its master's: read back from the master's shock
   // work file (its subtotals are on the master's subtotals work file).
-  if (mslave::isslave) {
+  if (rc.servant.isslave) {
     if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
-    shock_work_file::mzresl(run_record.swkun, mzpf1.uma28, errmes);
+    float uma28 = rc.lu.uma28;
+    shock_work_file::mzresl(run_record.swkun, uma28, errmes);
+    put_back_pivot_parameter(rc, uma28);
     take_closure_counts(rc);
     solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     return;
@@ -106,7 +105,7 @@ void set_closure_and_shocks(run_context& rc, std::string& errmes) {
   if (!run_record.flags.swkop) stops::stop(rn, errmes, "E-Shock work file not open", stops::error_class::program);
   shock_work_file::write_closure(
       run_record.swkun, rc.system.numcvc,
-      {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt}, mzpf1.uma28, errmes);
+      {cs.excmp, cs.endcmp, cs.shcomp, cs.exlst, cs.endlst, cs.shlst, cs.shock, std::nullopt}, rc.lu.uma28, errmes);
   solution_top::mzssim(analyse ? "all" : "notstss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
 }
 
