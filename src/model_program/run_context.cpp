@@ -15,10 +15,13 @@
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
 #include "core/qd_checks.h"
+#include "core/qdbas1.h"
 #include "core/stops.h"
 #include "linear_solve/driver_records.h"
+#include "model_program/lu_seconds_total.h"
 #include "model_program/main_program_state.h"
 #include "model_program/run_sequence.h"
+#include "model_tables/lu_sizes.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
@@ -658,6 +661,12 @@ namespace {
 void take_steps_settings(run_context& rc) {
   auto& steps = rc.steps;
   steps.analyse_closure = mzclospluszeros.solnisclosurepluszeros || mzanalpolclosure.analysepolclosure;
+  steps.autohomosimtodo = mzbas1::mzbas1_vars.autohomosimtodo;
+  steps.slfile_form = qdbas1_variables.programslfilewritetype;
+  steps.workspace = &mzmnz::mzmnz_vars;
+  steps.stmnz = mzstmnz.stmnz;
+  steps.stmnz1 = mzstmnz.stmnz1;
+  steps.stmnz2 = mzstmnz.stmnz2;
 }
 
 }  // namespace
@@ -666,3 +675,5 @@ void put_back_pivot_parameter(run_context& rc, float uma28) {
   mzpf1.uma28 = uma28;
   rc.lu.uma28 = uma28;
 }
+
+void put_back_lu_seconds(const lu_seconds_t& pass) { lu_seconds.add(pass); }

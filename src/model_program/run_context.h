@@ -267,9 +267,16 @@ struct run_context {
   // ---- What the closure's set-up and the steps read besides ----
   // An analyse-closure run (the Solution file holds the closure plus zeros, or the policy
   // closure analysed: mzclospluszeros, mzanalpolclosure), whose Solution file is complete
-  // after the closure.
+  // after the closure; the test of an automatic homogeneity simulation (autohomosimtodo,
+  // ' ' none); the form the Solution file is written in (programslfilewritetype); the
+  // left-hand-side workspace the steps load their equations into (mzmnz: its arrays move
+  // when it is allocated again) and the least sizes it starts with (mzstmnz, -1 not given).
   struct steps_t {
     bool analyse_closure = false;
+    char autohomosimtodo = ' ';
+    std::string slfile_form;
+    mzmnz::mzmnz_t* workspace = nullptr;
+    int32_t stmnz = -1, stmnz1 = -1, stmnz2 = -1;
   } steps;
 };
 
@@ -453,3 +460,6 @@ bool coefficients_in_double_of_run();
 // The pivot parameter a servant reads from its master's shock work file (mzpf1 uma28) goes
 // to the run's records at once (the Solution file's top and the LU read it), and into rc.
 void put_back_pivot_parameter(run_context& rc, float uma28);
+
+// The processor seconds of a pass's decompositions and solves are added to the run's total.
+void put_back_lu_seconds(const lu_seconds_t& pass);

@@ -4,7 +4,6 @@
 // updates that carry the model's data to that state, the extrapolation of the
 // calculations, the chaining of subintervals and the results at the end.
 #include "model_program/simulation_steps.h"
-#include "model_program/lu_seconds_total.h"
 #include "model_program/earlier_run_files.h"
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_output.h"
-#include "core/qdbas1.h"
 #include "core/qd_callinfo.h"
 #include "core/stops.h"
 #include "model_program/generated_model.h"
@@ -28,7 +26,6 @@
 #include "model_program/newton_reports.h"
 #include "model_program/run_sequence.h"
 #include "model_program/updated_data_files.h"
-#include "model_tables/lu_sizes.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
@@ -39,7 +36,6 @@
 #include "sparse_lu/mzmnz.h"
 #include "sparse_lu/pivot_vectors.h"
 #include "variables/pointer_lists.h"
-#include "command_file/mzbas1.h"
 #include "solution_files/shock_check.h"
 #include "simulation/calculation_end.h"
 #include "simulation/accuracy_grading.h"
@@ -136,29 +132,30 @@ void newton_errors_of_pass(const state& s, const run_context& rc, std::string& e
 // workspace grows to four times the entries when it holds less than twice them (the
 // driver needs room for its copy and for the factors' fill).
 void load_equations(const run_context& rc, std::string& errmes) {
-  auto& mzmnz_vars = mzmnz::mzmnz_vars;
+  const auto& steps = rc.steps;
+  auto& workspace = *steps.workspace;
   const auto& m = routines(errmes);
   const auto fill = [&] {
     int64_t count = 0;
-    m.linearised_equations(mzmnz_vars.eqrow.data(), mzmnz_vars.eqcol.data(), mzmnz_vars.eqcoef.data(), newton_terms(rc),
+    m.linearised_equations(workspace.eqrow.data(), workspace.eqcol.data(), workspace.eqcoef.data(), newton_terms(rc),
                            count, errmes);
     return count;
   };
   int64_t count = fill();
-  const int64_t room = std::min({mzmnz_vars.mmnz, mzmnz_vars.mmnz1, mzmnz_vars.mmnz2});
+  const int64_t room = std::min({workspace.mmnz, workspace.mmnz1, workspace.mmnz2});
   if (2 * count > room) {
-    const int64_t want = std::max<int64_t>({4 * count, mzstmnz.stmnz, mzstmnz.stmnz1});
+    const int64_t want = std::max<int64_t>({4 * count, steps.stmnz, steps.stmnz1});
     if (want > INT32_MAX) stops::stop(rn, errmes, "E-Too many nonzeros in the equations", error_class::user);
     const auto n = static_cast<int32_t>(want);
-    mzmnz::allmnz2("d", n, n, std::max(n, mzstmnz.stmnz2), errmes);
+    mzmnz::allmnz2("d", n, n, std::max(n, steps.stmnz2), errmes);
     count = fill();
   }
   const auto nz = static_cast<int32_t>(count);
   const int32_t totcol = rc.system.totcol;
-  sparse_lu::mc20a(totcol, nz, mzmnz_vars.eqcoef.data(), mzmnz_vars.eqrow.data(), rc.arrays.colptr.data(),
-                   mzmnz_vars.eqcol.data(), 0, errmes);
+  sparse_lu::mc20a(totcol, nz, workspace.eqcoef.data(), workspace.eqrow.data(), rc.arrays.colptr.data(),
+                   workspace.eqcol.data(), 0, errmes);
   rc.arrays.colptr(totcol + 1) = nz + 1;
-  mzmnz_vars.eqnz = nz;
+  workspace.eqnz = nz;
 }
 
 // The state's entries beyond the condensed columns: the components of the backsolved
@@ -717,7 +714,7 @@ void solve_step(state& s, run_context& rc, std::string& errmes) {
   if (rc.pass.fstpas && method.svef && !method.usoebc) earlier_run_files::write_new_equations_file(errmes);
   if (later_calculation) start_from_first_step_pivots(s, false);
   linear_solve::mzsim_opt(rc.pass_request(this_model().caller), rc.pass_run(), s.carry, errmes);
-  lu_seconds.add(s.carry.lu_seconds);
+  put_back_lu_seconds(s.carry.lu_seconds);
   if (at_pass.first_step()) start_from_first_step_pivots(s, true);
   if (!errmes.empty() && errmes[0] == 'E') stops::stop(rn, errmes, errmes, error_class::user);
   errmes.assign(70, ' ');
@@ -902,7 +899,7 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
   if (run_record.flags.slnop) {
     solution_top::mzssim("juststss", false, rc.method.tssl, 0, rc.method.autacc, errmes);
     const std::vector<float> cums = retained_results(s, rc, errmes);
-    const std::string form = record_groups::form_of("MZENDSIM", qdbas1_variables.programslfilewritetype,
+    const std::string form = record_groups::form_of("MZENDSIM", rc.steps.slfile_form,
                                                     "E-Unexpected WriteType:", errmes);
     record_groups::put_reals_in("MZENDSIM", form, run_record.slnun, "CUMS", cums,
                                 "Cumulative solution (cum-retained endogenous components only)", true, errmes);
@@ -914,7 +911,7 @@ void end_of_simulation(state& s, const run_context& rc, std::string& errmes) {
     }
     keep_solution_files(true, false);
     // An automatic homogeneity simulation checks its results now that the file holds them.
-    if (mzbas1::mzbas1_vars.autohomosimtodo != ' ') {
+    if (rc.steps.autohomosimtodo != ' ') {
       check_homogeneity(errmes);
       if (!errmes.empty() && errmes[0] == 'W') errmes.assign(70, ' ');
     }
