@@ -29,7 +29,6 @@ using termination::routine;
 
 m_str::str trimmed(std::string_view s) { return m_str::str(fixed_field::rtrim(s)); }
 
-bool v3_always() { return qdbas1_variables.writehav3char == 'a'; }
 
 // The subheader `name` of the header, or null.
 header_info* subheader_of(header_index* h, const m_str::str& name) { return h->hinfo_dict.get(name.view()); }
@@ -76,10 +75,10 @@ m_str::str new_string_subheader(header_index* h, std::string_view role, const st
 }
 
 void set_name_subheader(header_index* hindex, std::string_view text, std::size_t v1_limit, std::string_view role,
-                        std::string_view rname, m_str::str& subhead) {
+                        std::string_view rname, char v3choice, m_str::str& subhead) {
   subhead = m_str::str();
   if (hindex == nullptr) termination::stop(routine{rname}, "hindex not associated", error_class::program);
-  m_str::str stored = v3_always() ? trimmed(text) : m_str::str(text.substr(0, std::min(text.size(), v1_limit)));
+  m_str::str stored = v3choice == 'a' ? trimmed(text) : m_str::str(text.substr(0, std::min(text.size(), v1_limit)));
   if (static_cast<std::size_t>(stored.length()) > v1_limit) hindex->headerversion = 3;
   subhead = new_string_subheader(hindex, role, {stored}, {1});
 }
@@ -175,8 +174,10 @@ header_index* existing_header(int32_t unitnr, std::string_view header) {
 
 }  // namespace
 
+char run_v3_choice() { return qdbas1_variables.writehav3char; }
+
 void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type,
-                         std::optional<std::string_view> role, const data_args& data) {
+                         std::optional<std::string_view> role, const data_args& data, char v3choice) {
   header_index* h = &har_files::get_header_index(unitnr, header, true);
   if (h->pos > 0) {
     // The header is on the file already: this is a second write of the same name (in any
@@ -192,7 +193,7 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
     const m_str::str again = trimmed(header);
     if (again.length() <= 4) h->header_name = again;
   }
-  if (v3_always() || data_type == 'l' || data_type == 'q') h->headerversion = 3;
+  if (v3choice == 'a' || data_type == 'l' || data_type == 'q') h->headerversion = 3;
   if (!h->hinfo_dict.haskey("HNAM")) {
     const m_str::str name = trimmed(header);
     if (name.length() > 4) h->headerversion = 3;
@@ -214,7 +215,7 @@ void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type
   const std::string r = role ? std::string(role->substr(0, 10)) : std::string("DATA");
   ia.role = r;
   char stored = data_type;
-  if (data_type == 'd' && !v3_always()) stored = 'r';
+  if (data_type == 'd' && v3choice != 'a') stored = 'r';
   // Character data held as string values are character data on file.
   if (data_type == 's') stored = 'c';
   if (stored == 'd') h->headerversion = 3;
@@ -244,24 +245,26 @@ void register_header_data_obj(int32_t unitnr, std::string_view header, std::opti
   header_info_types::set_header_data(hi, false, a);
 }
 
-void set_header_lname_via_hindex(header_index* hindex, std::string_view lname, m_str::str& subhead) {
-  set_name_subheader(hindex, lname, 70, "LongName", "set_header_lname_via_hindex", subhead);
+void set_header_lname_via_hindex(header_index* hindex, std::string_view lname, m_str::str& subhead, char v3choice) {
+  set_name_subheader(hindex, lname, 70, "LongName", "set_header_lname_via_hindex", v3choice, subhead);
 }
 
-void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, m_str::str& subhead) {
-  set_name_subheader(hindex, sname, 12, "SymName", "set_header_sname_via_hindex", subhead);
+void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, m_str::str& subhead, char v3choice) {
+  set_name_subheader(hindex, sname, 12, "SymName", "set_header_sname_via_hindex", v3choice, subhead);
 }
 
-void set_header_lname_via_hname(int32_t unitnr, std::string_view header, std::string_view lname, m_str::str& subhead) {
+void set_header_lname_via_hname(int32_t unitnr, std::string_view header, std::string_view lname, m_str::str& subhead,
+                                char v3choice) {
   subhead = m_str::str();
   header_index* h = existing_header(unitnr, header);
-  set_header_lname_via_hindex(h, lname, subhead);
+  set_header_lname_via_hindex(h, lname, subhead, v3choice);
 }
 
-void set_header_sname_via_hname(int32_t unitnr, std::string_view header, std::string_view sname, m_str::str& subhead) {
+void set_header_sname_via_hname(int32_t unitnr, std::string_view header, std::string_view sname, m_str::str& subhead,
+                                char v3choice) {
   subhead = m_str::str();
   header_index* h = existing_header(unitnr, header);
-  set_header_sname_via_hindex(h, sname, subhead);
+  set_header_sname_via_hindex(h, sname, subhead, v3choice);
 }
 
 void set_header_setel_info_via_hindex(header_index* hindex, std::span<const std::string> setnames,

@@ -17,25 +17,31 @@
 
 namespace create_header_methods {
 
+// The choice of version 3 headers a write follows: 'y' where needed, 'n' never, 'a' always
+// (64-bit reals kept, names not cut to the version 1 lengths). A writer gives its own or
+// takes the run's (the writehav3 option).
+char run_v3_choice();
+
 // Describes header `header` of the open unit for writing: creates its entry when absent,
 // gives it "HNAM" (when missing) and "DATA" with the caller's array (not owned), whose
 // element type in memory is data_type (c, s, i, r, d, l, q). `role` is the role of
 // "DATA" ("DATA" when absent). `data` carries exactly one array and its walk or sizes.
 void set_header_data_obj(int32_t unitnr, std::string_view header, char data_type,
-                         std::optional<std::string_view> role, const data_container_types::data_args& data);
+                         std::optional<std::string_view> role, const data_container_types::data_args& data,
+                         char v3choice = run_v3_choice());
 // Attaches the caller's array as the memory target of an existing subheader ("DATA"
 // when absent) for a following read.
 void register_header_data_obj(int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader,
                               const data_container_types::data_args& data);
 
 void set_header_lname_via_hindex(header_index_types::header_index* hindex, std::string_view lname,
-                                 m_str::str& subhead);
+                                 m_str::str& subhead, char v3choice = run_v3_choice());
 void set_header_lname_via_hname(int32_t unitnr, std::string_view header, std::string_view lname,
-                                m_str::str& subhead);
+                                m_str::str& subhead, char v3choice = run_v3_choice());
 void set_header_sname_via_hindex(header_index_types::header_index* hindex, std::string_view sname,
-                                 m_str::str& subhead);
+                                 m_str::str& subhead, char v3choice = run_v3_choice());
 void set_header_sname_via_hname(int32_t unitnr, std::string_view header, std::string_view sname,
-                                m_str::str& subhead);
+                                m_str::str& subhead, char v3choice = run_v3_choice());
 
 // The set and element labelling of a coefficient of setnames.size() arguments. Per
 // argument: its set name, status ('k' known elements, 'u' known size, 'e' one element),

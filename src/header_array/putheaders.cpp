@@ -100,7 +100,8 @@ void befriend(int32_t unitnr, std::string_view header, const m_str::str& subhead
 void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
   char out_type = in_type;
   if (a.writeassingle && in_type == 'd') out_type = 'r';
-  if (in_type == 'd' && qdbas1_variables.writehav3char == 'n') out_type = 'r';
+  const char v3choice = a.v3choice.value_or(create_header_methods::run_v3_choice());
+  if (in_type == 'd' && v3choice == 'n') out_type = 'r';
 
   const bool chars = in_type == 'c';
   const int32_t nd = std::max(a.numdims, 0);
@@ -140,14 +141,14 @@ void write_mode(const putv3haess_args& a, char in_type, std::string& errmes) {
     default: d.cdat = writable(a.from_values<char>()); break;
   }
   d.index = index;
-  create_header_methods::set_header_data_obj(a.unitnr, a.header, out_type, "DATA", d);
+  create_header_methods::set_header_data_obj(a.unitnr, a.header, out_type, "DATA", d, v3choice);
 
   m_str::str subhead;
-  create_header_methods::set_header_lname_via_hname(a.unitnr, a.header, a.lname, subhead);
+  create_header_methods::set_header_lname_via_hname(a.unitnr, a.header, a.lname, subhead, v3choice);
   befriend(a.unitnr, a.header, subhead);
   if (a.writse && a.hsei != nullptr) {
     const qdbas1_procedures::tphasetandeltinfo& h = *a.hsei;
-    create_header_methods::set_header_sname_via_hname(a.unitnr, a.header, h.csname, subhead);
+    create_header_methods::set_header_sname_via_hname(a.unitnr, a.header, h.csname, subhead, v3choice);
     befriend(a.unitnr, a.header, subhead);
     const size_t c = static_cast<size_t>(std::clamp(h.coeffdim, 0, max_dims));
     const std::vector<std::string> setnames(h.setnames.begin(), h.setnames.begin() + static_cast<std::ptrdiff_t>(c));

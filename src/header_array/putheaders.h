@@ -74,6 +74,9 @@ struct putv3haess_args {
   const qdbas1_procedures::tphasetandeltinfo* hsei = nullptr;
   std::string_view lname;
   bool report = false;
+  // The write's choice of version 3 headers (create_header_methods::run_v3_choice); the
+  // run's when not given.
+  std::optional<char> v3choice;
 };
 
 void putv3haess(const putv3haess_args& a, std::string& errmes);

@@ -77,6 +77,7 @@ pass_system pass_system_of_run(const pass_run& run) {
   s.mmi = mzpf1.mmi;
   s.mmr = mzpf1.mmr;
   s.file_form = qdbas1_variables.programenvfilewritetype;
+  s.command_file = &qdcm::state;
   s.debg = run.debg;
   s.saved_order = &ma48mod::ma48mod_vars;
   s.search = &m_ma50flo;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "linear_solve/driver_records.h"
 #include "linear_solve/lu_seconds.h"
@@ -111,6 +112,9 @@ struct pass_system {
   float uma28 = 0.0f;
   int32_t mmi = 0, mmr = 0;
   std::string file_form;
+  // The Command file's statements, which the stop on shocks too large for the right-hand
+  // sides names (qdcm).
+  const qdcm::qdcm_t* command_file = nullptr;
 
   // The debug options, element 0 unused (mzdebg debg). The test of the refinement methods
   // (option 228) has run: options 77, 229 and 231 are off from then on (put_back).

@@ -63,9 +63,10 @@ void split(const rhs_pass& pass, const pass_run& run, int32_t nstep, int32_t kms
 // Stops, as the user's error, when one of the step's right-hand-side columns (column(1 ..
 // columns)) holds a value too large to hold (infinite or not a number): the shocks are
 // then too large. Names the component with the largest of the step's tshock shocks and the
-// shock statements that name its variable.
-void check_right_hand_sides(const pass_run& run, int32_t totrow, int32_t columns, int32_t tshock,
-                            const std::function<std::span<float>(int32_t)>& column, std::string& errmes) {
+// shock statements of the Command file that name its variable.
+void check_right_hand_sides(const pass_run& run, const qdcm::qdcm_t& command_file, int32_t totrow, int32_t columns,
+                            int32_t tshock, const std::function<std::span<float>(int32_t)>& column,
+                            std::string& errmes) {
   for (int32_t j = 1; j <= columns; ++j) {
     const std::span<const float> rhs = column(j).first(static_cast<size_t>(totrow));
     if (std::all_of(rhs.begin(), rhs.end(), [](float v) { return std::isfinite(v); })) continue;
@@ -90,8 +91,8 @@ void check_right_hand_sides(const pass_run& run, int32_t totrow, int32_t columns
     qd_to_out('t', 0, "  the shocks are too large. The largest shock of the step is ",
               fortran_format::write_real(largest, "G0", 4), ",");
     qd_to_out('t', 0, "  given to component ", std::to_string(component), " of variable \"", name, "\".");
-    for (int32_t k = 1; k <= qdcm::state.ncm; ++k) {
-      const std::string text = qdcm::state.statement(k);
+    for (int32_t k = 1; k <= command_file.ncm; ++k) {
+      const std::string text = command_file.statement(k);
       std::istringstream words(fixed_field::lower(text));
       std::string first, item;
       words >> first >> item;
@@ -209,7 +210,7 @@ void mzsim1(const rhs_pass& pass, const pass_system& sys, std::string& errmes) {
       for (int32_t j = 1; j <= run.nsubto + 1; ++j)
         mzstrh(shock, eq, sys.totrow, sys.totcol, shenv, run.mmncol, j, target(m, j), errmes);
     }
-    check_right_hand_sides(run, sys.totrow, std::max(1, run.nsubto + 1), tshock,
+    check_right_hand_sides(run, *sys.command_file, sys.totrow, std::max(1, run.nsubto + 1), tshock,
                            [&](int32_t j) { return target(m, j); }, errmes);
   };
 

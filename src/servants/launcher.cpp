@@ -175,7 +175,7 @@ std::vector<float> first_step_solution(int32_t k, const first_step_handover& h, 
       stops::stop(stops::routine{rname}, errmes, "E-Multi-step solutions too short", error_class::program);
     const std::span<const float> column =
         k == 1 ? cumcol.subspan(static_cast<size_t>(j) * mmnrow, rows)
-               : kvinc5_memory::mstsol_rows(k, j, stops::routine{rname}, errmes);
+               : kvinc5_memory::mstsol_rows(k, j, h.totrow, stops::routine{rname}, errmes);
     cols.insert(cols.end(), column.begin(), column.end());
   }
   if (h.usemstsolwk) kvinc5_memory::mzwdmstsol(h.tbcol, false, errmes);

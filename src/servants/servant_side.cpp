@@ -9,7 +9,6 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
-#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
@@ -221,15 +220,9 @@ void mzwslo(const calculation_block& block, const std::array<float, 3>& residual
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
                  std::string& errmes) {
   // The exchange files carry their 64-bit reals whatever the run chose for the version 3
-  // headers of its own files; the choice is put back however the write ends.
-  struct v3_choice {
-    char kept = qdbas1_variables.writehav3char;
-    v3_choice() { qdbas1_variables.writehav3char = 'a'; }
-    v3_choice(const v3_choice&) = delete;
-    v3_choice& operator=(const v3_choice&) = delete;
-    ~v3_choice() { qdbas1_variables.writehav3char = kept; }
-  } const always_v3;
+  // headers of its own files.
   putheaders::putv3haess_args w;
+  w.v3choice = 'a';
   w.unitnr = unit;
   w.header = header;
   w.numdims = 1;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "command_file/kvinc1.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
@@ -415,8 +414,8 @@ void mzarsimwk(int32_t totcol, std::string& errmes) {
     if (n != totcol) stop_count(errmes, "E-NHERE,TOTCOL problem");
 }
 
-std::span<float> mstsol_rows(int32_t k, int32_t j, stops::routine who, std::string& errmes) {
-  const auto rows = static_cast<size_t>(std::max(kvinc1.totrow, 0));
+std::span<float> mstsol_rows(int32_t k, int32_t j, int32_t totrow, stops::routine who, std::string& errmes) {
+  const auto rows = static_cast<size_t>(std::max(totrow, 0));
   const auto stride = static_cast<size_t>(std::max(kvinc5.mbncol, 0));
   const std::span<float> all(kvinc5.mstsol.data());
   const size_t from = ((static_cast<size_t>(k) - 1) * (static_cast<size_t>(kvinc5.mmsbt) + 1) + static_cast<size_t>(j)) *

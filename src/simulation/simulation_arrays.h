@@ -71,7 +71,7 @@ void readpartmstsol(int32_t thissubto, int32_t thismstsl, std::span<float> worka
 // The first totrow rows of the column (subtotal j from 0, calculation k) of mstsol in
 // memory, whose columns are mbncol apart between steps; a column beyond the array stops
 // ("E-Multi-step solutions too short") as routine who.
-std::span<float> mstsol_rows(int32_t k, int32_t j, stops::routine who, std::string& errmes);
+std::span<float> mstsol_rows(int32_t k, int32_t j, int32_t totrow, stops::routine who, std::string& errmes);
 // With usesol1wk, writes fulsol and cpmsol (ntowrite values each) and, for "gragg" and
 // "midpt", the columns of lstsol, which is then held at one element; always frees fulsol
 // and cpmsol.

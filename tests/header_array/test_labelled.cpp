@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/qdrcon.h"
+#include "header_array/create_header_methods.h"
 #include "har_fixture.h"
 #include "header_array/har_files.h"
 #include "header_array/labelled_v3.h"
@@ -179,6 +180,13 @@ TEST_F(Labelled, StringsAndDoubles) {
   d.hmtowritearray = putheaders::dims_of({3});
   d.from = std::span<const double>(dv);
   putv3haenossnc(d, errmes);
+  // A write's own choice of version 3 headers holds for it alone, not for the run.
+  const char run_choice = create_header_methods::run_v3_choice();
+  putheaders::putv3haess_args own = d;
+  own.header = "DBLA";
+  own.v3choice = 'a';
+  putv3haenossnc(own, errmes);
+  EXPECT_EQ(create_header_methods::run_v3_choice(), run_choice);
   reopen();
 
   std::vector<char> chars(10 * 12, '#');
@@ -190,6 +198,8 @@ TEST_F(Labelled, StringsAndDoubles) {
   std::vector<double> back(3, 0.0);
   getv3dvc(in, "DBLS", dims, back, 1, st, hm, false, lname, errmes);
   EXPECT_EQ(back[1], static_cast<double>(0.2f));  // stored as single reals unless version 3 is always asked for
+  getv3dvc(in, "DBLA", dims, back, 1, st, hm, false, lname, errmes);
+  EXPECT_EQ(back[1], 0.2);
 }
 
 TEST_F(Labelled, ArgumentFaultsStop) {
