@@ -172,9 +172,11 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
   }
   set_echo_of_openings(false);
   // A servant's closure and shocks are its master's: the copy of the master's shock work
-  // file in its folder, which its steps read.
-  const std::string swk = cx.root + suffix_of("swk", errmes);
-  open_work(run_record.swkun, "SWK file", swk, swk, "unformatted", "E-Unable to open SWK file", run_record.swkfil, flags.swkop, errmes);
+  // file in its folder, which its steps only read (a stop neither deletes it nor calls it
+  // half-written).
+  open_as(run_record.swkun, "SWK file", cx.root + suffix_of("swk", errmes), mslave::isslave ? "old" : "new",
+          "unformatted", "E-Unable to open SWK file", termination::error_class::user, run_record.swkfil, flags.swkop,
+          errmes);
   open_work(run_record.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), mslave::thisslavepwkfile, "unformatted",
             "E-Unable to open PWK file", run_record.pwkfil, flags.pwkop, errmes);
   set_echo_of_openings(true);

@@ -1010,6 +1010,11 @@ TEST_F(HandStartedServant, StopsNamingADamagedShockWorkFile) {
     EXPECT_NE(r.out.find("servant-output.swk\" is damaged: " + std::string(c.said) + "."), std::string::npos)
         << c.said << "\n" << r.out;
     EXPECT_NE(r.out.find("(E-Shock work file damaged)"), std::string::npos) << c.said << "\n" << r.out;
+    // The file is its master's, which the servant only reads: the stop neither says it was
+    // being written nor deletes it, on the terminal or in the LOG file.
+    for (const std::string& text : {r.out, kopa_test::read_file(w / "servant-log.ms0")})
+      EXPECT_EQ(text.find("servant-output.swk'\n     was being written"), std::string::npos) << c.said << "\n" << text;
+    EXPECT_TRUE(fs::exists(w / "servant-output.swk")) << c.said;
     ASSERT_TRUE(fs::exists(w / "master-stop")) << c.said;
     EXPECT_NE(kopa_test::read_file(w / "master-stop").find("E-Shock work file damaged"), std::string::npos);
     EXPECT_FALSE(fs::exists(w / "servant-output")) << c.said;
