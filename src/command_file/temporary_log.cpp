@@ -74,6 +74,7 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
   // A servant's temporary log is in its folder: the field holds a folder's name too.
   std::string tried(512, ' ');
   bool openok = false;
+  std::string why;  // what the system said of the last name tried
   // Another name helps when a name is taken; not when the folder refuses every new file.
   for (int32_t k = 1; k <= max_open_tries && !openok; ++k) {
     std::string name(512, ' ');
@@ -82,6 +83,9 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
     opseq(un, rtrim(name), "nwk", "formatted", 0, acrecl, openok, errmes);
     tried = name;
     if (!openok) {
+      // The trial write's failure, or the failed open's (a name refused for being in use
+      // in this run has no reason from the system).
+      why = !oseq.reason.empty() ? oseq.reason : oseq.openiostatset ? unit_io::last_failure() : std::string();
       // The name was reserved for this run as an empty file: it goes with the failure.
       std::error_code ec;
       const std::filesystem::path reserved(rtrim(name));
@@ -91,8 +95,7 @@ void qdtlog(std::string_view prognv, std::string& errmes) {
     if (!openok && oseq.lasting) break;
   }
   if (!openok) {
-    if (oseq.lasting)
-      qd_output::qd_to_out('t', 0, "\\\\n %% No temporary log file can be created here: ", unit_io::last_failure());
+    if (!why.empty()) qd_output::qd_to_out('t', 0, "\\\\n %% No temporary log file can be created here: ", why);
     errmes = "E-Unable to open temporary log file";
     termination::stop(termination::routine{"QDTLOG"}, errmes, termination::error_class::user);
   }

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gmock/gmock.h>
+#include <numeric>
 #include <vector>
 
 #include "cmf_fixture.h"
@@ -178,6 +179,34 @@ TEST_F(TempLog, ReadOnlyFolderStopsTheSearchAtOnce) {
   put(path("qdxx1.log"), "taken\n");
   capture([&] { qdtlog("KOPA", errmes); });
   EXPECT_TRUE(std::filesystem::exists(path("qdxx2.log")));
+}
+
+// A full disk (no room for the new file's bytes, or none for a new file at all) may free
+// up: every name is tried, with its pauses, and then the stop says what the system said.
+TEST_F(TempLog, AFullDiskStopsSayingWhy) {
+  struct restore {
+    ~restore() { unit_io::faults.reset(); }
+  } restore_faults;
+  const struct {
+    const char* name;
+    int unit_io::fault_injection::*fault;
+  } cases[] = {{"no room for bytes", &unit_io::fault_injection::flush_errno},
+               {"no room for a file", &unit_io::fault_injection::create_errno}};
+  for (const auto& c : cases) {
+    pauses.clear();
+    qdjobs::sleeper = &record_pause;
+    unit_io::faults.*c.fault = ENOSPC;
+    const auto s = run_to_stop([&] { qdtlog("KOPA", errmes); });
+    unit_io::faults.reset();
+    EXPECT_EQ(s.exit_code, 1) << c.name << "\n" << s.out;
+    EXPECT_THAT(s.out, testing::ContainsRegex("\n  %% No temporary log file can be created here: " + path("qdx[x0-9]{2}") +
+                                              "\\.log: " + std::strerror(ENOSPC) + "\n"))
+        << c.name << "\n" << s.out;
+    EXPECT_THAT(s.out, HasSubstr("(E-Unable to open temporary log file)")) << c.name << "\n" << s.out;
+    EXPECT_GE(std::accumulate(pauses.begin(), pauses.end(), 0), 12000) << c.name;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) ADD_FAILURE() << c.name << ": " << e.path();
+    reset_state();
+  }
 }
 
 }  // namespace
