@@ -136,6 +136,25 @@ void say_damaged_total(int32_t unit, int32_t t, int32_t arrst) {
 // How the room for the array is checked on its first record.
 enum class room_check { parameter, code_240 };
 
+// A check of the reader on a fault of the walk: the assertion that prints both values
+// (and the check's code) when the record shows the fault.
+struct record_check {
+  unsigned fault;
+  void (*assertion)(int32_t, int32_t, std::string_view, std::string&);
+  int32_t a, b;
+  std::string_view code;
+};
+
+// The first of the checks whose fault the record shows, asserted; false when none.
+bool fails_a_check(std::span<const record_check> checks, unsigned faults, std::string& errmes) {
+  for (const record_check& c : checks) {
+    if ((faults & c.fault) == 0) continue;
+    c.assertion(c.a, c.b, c.code, errmes);
+    return true;
+  }
+  return false;
+}
+
 // Reads one record sequence into arr(arrst ..).
 template <typename T>
 void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::span<T> arr, int32_t arrst,
@@ -149,37 +168,35 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
   const int64_t last = std::min<int64_t>(dimarr, static_cast<int64_t>(arr.size()));
   const int32_t width = item_width(std::span<const T>(arr.data(), arr.size()));
   const size_t flen = fill ? fill->size() : 0;
-  // Sums of the records' counts, in 64 bits: a damaged file's counts may add up beyond
-  // the 32-bit range.
-  int64_t nread = 0;
+  using walk_fault = record_sequence_walk::fault;
+  record_sequence_walk walk(fill ? *fill : std::string_view(), width);
+  unsigned faults = 0;
   int64_t next = arrst;
-  int32_t prevk = 0;
-  bool first = true;
   std::vector<std::byte> rec;
   while (true) {
     int ios = unit_io::read_record(unit, rec);
-    if (ios == unit_io::iostat_ok && rec.size() < flen + 12) ios = unit_io::iostat_short_record;
+    if (ios == unit_io::iostat_ok) faults = walk.take(rec);
+    if (ios == unit_io::iostat_ok && (faults & walk_fault::head_missing) != 0) ios = unit_io::iostat_short_record;
     if (ios != unit_io::iostat_ok) stream_read_failed(rname, unit, ios, errmes);
     if (fill) tfilpb->assign(reinterpret_cast<const char*>(rec.data()), flen);
-    const int32_t k = har_stream::get_i32(rec, flen);
-    const int32_t t = har_stream::get_i32(rec, flen + 4);
-    const int32_t n = har_stream::get_i32(rec, flen + 8);
+    const int32_t t = walk.t;
+    const int32_t n = walk.n;
     const int64_t store = std::clamp<int64_t>(std::min<int64_t>(n, last - next + 1), 0, n < 0 ? 0 : n);
-    if (flen + 12 + static_cast<size_t>(store) * static_cast<size_t>(width) > rec.size()) {
+    if (walk.head() + static_cast<size_t>(store) * static_cast<size_t>(width) > rec.size()) {
       termination::stop(termination::routine{rname}, errmes, termination::error_class::read, unit_io::iostat_short_record, unit);
     }
     for (int64_t j = 0; j < store; ++j) {
-      get_item(rec.data() + flen + 12 + static_cast<size_t>(j) * static_cast<size_t>(width), width,
+      get_item(rec.data() + walk.head() + static_cast<size_t>(j) * static_cast<size_t>(width), width,
                arr[static_cast<size_t>(next - 1 + j)]);
     }
-    if (!check_le(0, n, "E 1 210", errmes) || !check_le(n, t, "E 1 220", errmes)) return;
-    if (fill) {
-      if (*tfilpb != *fill) {
-        tsteqc(*tfilpb, *fill, "E 2 225", errmes);
-        return;
-      }
+    const record_check counts[] = {{walk_fault::count_negative, tstlei, 0, n, "E 1 210"},
+                                   {walk_fault::count_above_total, tstlei, n, t, "E 1 220"}};
+    if (fails_a_check(counts, faults, errmes)) return;
+    if ((faults & walk_fault::fill_differs) != 0) {
+      tsteqc(*tfilpb, *fill, "E 2 225", errmes);
+      return;
     }
-    if (first) {
+    if (walk.first()) {
       total = t;
       const int64_t top = static_cast<int64_t>(arrst) + t - 1;
       // No array reaches the largest 32-bit index, so a sum of counts clamped to it never
@@ -197,20 +214,51 @@ void read_sequence(std::string_view rname, int32_t unit, int32_t dimarr, std::sp
       } else if (!check_le(static_cast<int32_t>(top), dimarr, "E 3 240", errmes)) {
         return;
       }
-    } else if (!check_eq(k, prevk - 1, "E 2 230", errmes)) {
-      return;
     }
-    if (!check_eq(t, total, "E 4 250", errmes)) return;
-    first = false;
-    nread += n;
+    const record_check sequence[] = {{walk_fault::not_following, tsteqi, walk.k, walk.prevk - 1, "E 2 230"},
+                                     {walk_fault::total_differs, tsteqi, t, total, "E 4 250"}};
+    if (fails_a_check(sequence, faults, errmes)) return;
     next += n;
-    prevk = k;
-    if (k <= 1) break;
+    if (!walk.within()) break;
   }
   // The total is below the largest 32-bit value: a larger sum shows as unequal.
-  check_eq(static_cast<int32_t>(std::min<int64_t>(nread, std::numeric_limits<int32_t>::max())), total, "E 4 260",
-           errmes);
+  const record_check sum[] = {
+      {walk_fault::sum_differs, tsteqi,
+       static_cast<int32_t>(std::min<int64_t>(walk.nread, std::numeric_limits<int32_t>::max())), total, "E 4 260"}};
+  fails_a_check(sum, faults, errmes);
 }
+
+}  // namespace
+
+unsigned record_sequence_walk::take(std::span<const std::byte> rec) {
+  first_ = !within_;
+  if (!first_) prevk = k;
+  if (rec.size() < head()) return head_missing;
+  const size_t flen = fill_.size();
+  unsigned faults = 0;
+  if (flen > 0 && std::memcmp(rec.data(), fill_.data(), flen) != 0) faults |= fill_differs;
+  k = har_stream::get_i32(rec, flen);
+  t = har_stream::get_i32(rec, flen + 4);
+  n = har_stream::get_i32(rec, flen + 8);
+  if (first_) {
+    if (k < 1 || t < 0) faults |= bad_start;
+    total = t;
+    nread = 0;
+  } else {
+    if (k != prevk - 1) faults |= not_following;
+    if (t != total) faults |= total_differs;
+  }
+  if (n < 0) faults |= count_negative;
+  if (n > t) faults |= count_above_total;
+  if (static_cast<int64_t>(rec.size()) != static_cast<int64_t>(head()) + static_cast<int64_t>(n) * width_)
+    faults |= size_differs;
+  nread += n;
+  within_ = k > 1;
+  if (!within_ && nread != total) faults |= sum_differs;
+  return faults;
+}
+
+namespace {
 
 // --- stream units: records read as fields at the unit's position -------------------
 

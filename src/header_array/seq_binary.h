@@ -10,6 +10,7 @@
 // numbered from 1 as in dimarr and arrst.
 // Every routine here stops on failure.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,6 +41,42 @@ void rd1i1b(int32_t unit, int32_t dimarr, std::span<int32_t> arr, int32_t arrst,
 // the first lentor characters of its element.
 void xmrcbd(int32_t unit, int32_t dimarr, std::string_view dimnam, std::span<std::string> arr, int32_t arrst,
             int32_t lentor, int32_t& total, std::string_view filpb, std::string& tfilpb, std::string& errmes);
+
+// One record sequence walked record by record: what each record shows wrong. Its readers
+// here stop on the first fault in the order of their own checks; a walk over a whole file
+// reports the first in its order as the file's damage.
+class record_sequence_walk {
+ public:
+  // The faults a record can show (a set of them).
+  enum fault : unsigned {
+    head_missing = 1u << 0,       // shorter than the fill text and the three counts (nothing else is read)
+    fill_differs = 1u << 1,       // its fill text is not the sequence's
+    count_negative = 1u << 2,     // its count of items is below 0
+    count_above_total = 1u << 3,  // its count passes its total
+    bad_start = 1u << 4,          // a first record with less than 1 record to come or a negative total
+    not_following = 1u << 5,      // its records to come are not one fewer than the record's before
+    total_differs = 1u << 6,      // its total is not the first record's
+    size_differs = 1u << 7,       // its length is not that of the items it counts
+    sum_differs = 1u << 8,        // the last record: the counts do not add up to the total
+  };
+  // Records beginning with the fill text `fill` (empty on work files), items of `width` bytes.
+  record_sequence_walk(std::string_view fill, int32_t width) : fill_(fill), width_(width) {}
+  // Takes the next record: a sequence begins with the first record after one ended.
+  unsigned take(std::span<const std::byte> rec);
+  bool first() const { return first_; }     // the record taken began its sequence
+  bool within() const { return within_; }   // a sequence has begun and not ended
+  size_t head() const { return fill_.size() + 12; }  // the bytes before the items
+  // The record taken: its records to come, total and count.
+  int32_t k = 0, t = 0, n = 0;
+  int32_t prevk = 0;  // the records to come of the record before
+  int32_t total = 0;  // the sequence's, from its first record
+  int64_t nread = 0;  // the counts so far, in 64 bits (a damaged file's may pass the 32-bit range)
+
+ private:
+  std::string_view fill_;
+  int32_t width_;
+  bool first_ = false, within_ = false;
+};
 
 // Skips nskip arrays from the unit's position (sequential or stream unit).
 void skarb(int32_t unit, int32_t nskip, std::string_view filpb, std::string& tfilpb, std::string& errmes);

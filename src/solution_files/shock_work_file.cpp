@@ -3,7 +3,7 @@
 #include "solution_files/shock_work_file.h"
 
 #include <algorithm>
-#include <cstring>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -79,9 +79,9 @@ struct damage {
 std::optional<damage> damage_of(int32_t unit, std::string& errmes) {
   qdrew(unit, errmes);
   std::string label;
-  bool within = false;  // a record sequence has begun and not ended
-  int32_t prevk = 0, total = 0, sequence = 0;  // sequence: of the current item, from 1
-  int64_t nread = 0, shocked = 0, shocks = 0;
+  record_sequence_walk walk(blanks4, 4);
+  int32_t sequence = 0;  // of the current item, from 1
+  int64_t shocked = 0, shocks = 0;
   bool has_shck = false, has_shoc = false;
   std::vector<std::byte> rec;
   const auto in_item = [&](const std::string& what) { return damage{what, label}; };
@@ -90,47 +90,53 @@ std::optional<damage> damage_of(int32_t unit, std::string& errmes) {
     if (ios == unit_io::iostat_end) break;
     const std::string at = "item \"" + std::string(fixed_field::rtrim(label)) + "\"";
     if (ios != unit_io::iostat_ok) return in_item("a record of " + at + " cannot be read");
-    if (!within && rec.size() == 4) {
+    if (!walk.within() && rec.size() == 4) {
       label.assign(reinterpret_cast<const char*>(rec.data()), 4);
       sequence = 0;
       continue;
     }
     if (label.empty()) return in_item("it does not begin with an item's label");
-    if (rec.size() < 16 || std::memcmp(rec.data(), blanks4.data(), 4) != 0)
-      return in_item("a record of " + at + " is not one of a record sequence");
-    const int32_t k = har_stream::get_i32(rec, 4), t = har_stream::get_i32(rec, 8), n = har_stream::get_i32(rec, 12);
-    if (!within) {
-      if (k < 1 || t < 0)
-        return in_item("a record sequence of " + at + " begins with " + std::to_string(k) +
-                       " records to come and the total " + std::to_string(t));
-      within = true;
-      total = t;
-      nread = 0;
-      ++sequence;
-    } else if (k != prevk - 1 || t != total) {
-      return in_item("the records of a sequence of " + at + " do not follow one another");
-    }
-    if (n < 0 || n > t)
-      return in_item("a record of " + at + " counts " + std::to_string(n) + " values of a total of " + std::to_string(t));
-    if (rec.size() != 16 + 4 * static_cast<size_t>(n))
-      return in_item("a record of " + at + " does not hold the " + std::to_string(n) + " values it counts");
+    using fault = record_sequence_walk::fault;
+    const unsigned faults = walk.take(rec);
+    // What is said of a record, in the order of the checks.
+    const struct {
+      unsigned faults;
+      std::function<std::string()> what;
+    } said[] = {
+        {fault::head_missing | fault::fill_differs, [&] { return "a record of " + at + " is not one of a record sequence"; }},
+        {fault::bad_start,
+         [&] {
+           return "a record sequence of " + at + " begins with " + std::to_string(walk.k) +
+                  " records to come and the total " + std::to_string(walk.t);
+         }},
+        {fault::not_following | fault::total_differs,
+         [&] { return "the records of a sequence of " + at + " do not follow one another"; }},
+        {fault::count_negative | fault::count_above_total,
+         [&] {
+           return "a record of " + at + " counts " + std::to_string(walk.n) + " values of a total of " +
+                  std::to_string(walk.t);
+         }},
+        {fault::size_differs,
+         [&] { return "a record of " + at + " does not hold the " + std::to_string(walk.n) + " values it counts"; }},
+        {fault::sum_differs,
+         [&] {
+           return "a record sequence of " + at + " holds " + std::to_string(walk.nread) + " values, not its total " +
+                  std::to_string(walk.total);
+         }},
+    };
+    for (const auto& s : said)
+      if ((faults & s.faults) != 0) return in_item(s.what());
+    if (walk.first()) ++sequence;
     if (label == "SHCK" && sequence == 1) {
       has_shck = true;
-      for (int32_t j = 0; j < n; ++j) shocked += har_stream::get_i32(rec, 16 + 4 * static_cast<size_t>(j));
+      for (int32_t j = 0; j < walk.n; ++j) shocked += har_stream::get_i32(rec, walk.head() + 4 * static_cast<size_t>(j));
     }
-    nread += n;
-    prevk = k;
-    if (k > 1) continue;
-    within = false;
-    if (nread != total)
-      return in_item("a record sequence of " + at + " holds " + std::to_string(nread) + " values, not its total " +
-                     std::to_string(total));
-    if (label == "SHOC" && sequence == 1) {
+    if (!walk.within() && label == "SHOC" && sequence == 1) {
       has_shoc = true;
-      shocks = total;
+      shocks = walk.total;
     }
   }
-  if (within)
+  if (walk.within())
     return in_item("its last record sequence (of item \"" + std::string(fixed_field::rtrim(label)) + "\") is cut short");
   if (has_shck && has_shoc && shocked != shocks)
     return damage{"its item \"SHOC\" holds " + std::to_string(shocks) + " shocks for the " + std::to_string(shocked) +

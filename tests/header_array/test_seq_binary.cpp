@@ -153,6 +153,10 @@ TEST_F(SeqBinary, DamagedTotalsAreRefusedNamingTheFile) {
       {"total passing the index range from element 2", 2, {{1, 2147483646, 0}}, "E-Damaged record sequence", 1},
       {"total beyond the array", 1, {{1, 9, 0}}, "MMR", 4},
       {"records adding up to more than the total", 1, {{2, 3, 2}, {1, 3, 2}}, "260", 4},
+      {"a count below 0", 1, {{1, 3, -1}}, "E--TYPE: 1  POSITION: 210", 4},
+      {"a count above the total", 1, {{1, 1, 2}}, "E--TYPE: 1  POSITION: 220", 4},
+      {"records that do not count down", 1, {{3, 3, 1}, {1, 3, 2}}, "E--TYPE: 2  POSITION: 230", 4},
+      {"records with different totals", 1, {{2, 3, 1}, {1, 2, 2}}, "E--TYPE: 4  POSITION: 250", 4},
   };
   for (const damaged& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +164,7 @@ TEST_F(SeqBinary, DamagedTotalsAreRefusedNamingTheFile) {
     for (const record& r : c.recs) {
       std::string p = fill;
       for (const int32_t v : {r.k, r.t, r.n}) p.append(reinterpret_cast<const char*>(&v), 4);
-      p.append(static_cast<size_t>(r.n) * 4, '\0');
+      p.append(static_cast<size_t>(std::max(r.n, 0)) * 4, '\0');
       ASSERT_EQ(unit_io::write_record(u, std::as_bytes(std::span<const char>(p.data(), p.size()))), 0);
     }
     unit_io::rewind(u);

@@ -997,7 +997,10 @@ TEST_F(HandStartedServant, StopsNamingADamagedShockWorkFile) {
         damage_case{"UVAL", 12, 5, "a record of item \"UVAL\" counts 5 values of a total of 1"},
         damage_case{"OREX", 4, 5, "the records of a sequence of item \"OREX\" do not follow one another"},
         damage_case{"SHCK", 12, 13, "a record of item \"SHCK\" does not hold the 13 values it counts"},
-        damage_case{"SHCK", 16, 1, "its item \"SHOC\" holds 3 shocks for the 4 shocked components of item \"SHCK\""}}) {
+        damage_case{"SHCK", 16, 1, "its item \"SHOC\" holds 3 shocks for the 4 shocked components of item \"SHCK\""},
+        damage_case{"UVAL", 0, 1, "a record of item \"UVAL\" is not one of a record sequence"},
+        damage_case{"UVAL", 4, 0, "a record sequence of item \"UVAL\" begins with 0 records to come and the total 1"},
+        damage_case{"UVAL", 8, 2, "a record sequence of item \"UVAL\" holds 1 values, not its total 2"}}) {
     for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
                                    "master-stop"})
       fs::remove(w / name);
