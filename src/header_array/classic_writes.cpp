@@ -90,7 +90,7 @@ void put_matrix(std::string_view rname, int32_t unitnr, std::string_view header,
 }  // namespace
 
 void putcv(int32_t unitnr, std::string_view header, std::span<const std::string> arr, int32_t dimarr, int32_t arrst,
-           int32_t nput, int32_t chl, std::string_view lname, std::string& errmes) {
+           int32_t nput, int32_t chl, std::string_view lname, std::string& errmes, bool report) {
   static constexpr std::string_view rname = "PUTCV";
   const int32_t len = arr.empty() ? 0 : static_cast<int32_t>(arr[0].size());
   if (nput > 0 && (chl < 1 || chl > len)) {
@@ -117,7 +117,7 @@ void putcv(int32_t unitnr, std::string_view header, std::span<const std::string>
   a.cdat = std::span<char>(buf);
   a.index = x;
   describe_and_write(unitnr, header, 'c', a, lname);
-  if (!classic_writes::putcv_write_log_report || !header_array_echo_on(errmes)) return;
+  if (!report || !classic_writes::putcv_write_log_report || !header_array_echo_on(errmes)) return;
   qd_output::qd_to_out_1('t', 0, std::to_string(nput) + " character strings, each of length " + std::to_string(chl) +
                                      " written. Header \"" + fixed_field::rtrim_copy(header) + "\".");
 }

@@ -18,9 +18,10 @@ extern bool putcv_write_log_report;
 }  // namespace classic_writes
 
 // nput strings of length chl from arr(arrst) on. Every element of `arr` has the caller's
-// declared string length L (that of arr[0]); dimarr is the number of elements.
+// declared string length L (that of arr[0]); dimarr is the number of elements. Without
+// `report` the write prints no echo line, whatever the write report says.
 void putcv(int32_t unitnr, std::string_view header, std::span<const std::string> arr, int32_t dimarr, int32_t arrst,
-           int32_t nput, int32_t chl, std::string_view lname, std::string& errmes);
+           int32_t nput, int32_t chl, std::string_view lname, std::string& errmes, bool report = true);
 // The text cut into pieces of maxlen characters (at most 10), written through putcv.
 void putcsha(std::string_view thisstring, int32_t thisunit, std::string_view header, std::string_view longname,
              int32_t maxlen, std::string& errmes);

@@ -157,7 +157,6 @@ void open_run_files(std::string& errmes) {
   rq.prognv = this_model().prognv;
   rq.dsppw = mzdspi.dsppw;
   rq.axtun = mz_auxiliary_units.axtun;
-  rq.thisslavekmstsl = command_line_settings.thisslavekmstsl;
   rq.command_line.automaticaccuracy = command_line_settings.automaticaccuracysetcommandline;
   rq.command_line.figuresset = command_line_settings.autaccfiguressetcommandline;
   rq.command_line.figures = command_line_settings.autaccfigurescommandline;
@@ -174,6 +173,7 @@ void open_run_files(std::string& errmes) {
                  command_line_settings.multistepcalcssetcommandline, command_line_settings.multistepcalcscommandline,
                  command_line_settings.numsubintsetcommandline,      command_line_settings.numsubintcommandline};
   rq.udcset = command_line_settings.udcsetcommandline;
+  rq.run = run_file_set::settings_of_run();
   run_file_set::response res;
   run_file_set::mzondf(rq, res, errmes);
   model_counts.pgdoeq = res.pgdoeq;

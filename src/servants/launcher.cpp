@@ -270,7 +270,7 @@ void write_slc_file(int32_t k, std::string_view prognv, const first_step_handove
   const std::string name = mslave::slaveslcinfofile[at(k)];
   int32_t unit = open_new_in_folder(name, "header", "SLC file", "E-Unable to open servant SLC file", errmes);
   wrcref(unit, prognv, "header", errmes);
-  opening_headers::mzwhs(unit, "slc", prognv, {}, "", errmes);
+  opening_headers::mzwhs(unit, "slc", prognv, {}, "", h.run.command_file, errmes);
   put_first_step_values(unit, h.run.usedoublec, errmes);
   if (h.cpdoac) put_run_closure(unit, h.exogenous, h.shocked, errmes);
   clnwhf(unit, "keep", errmes);

@@ -10,7 +10,6 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
-#include "core/qdbas1.h"
 #include "core/qdrcon.h"
 #include "core/stops.h"
 #include "core/termination.h"
@@ -47,7 +46,7 @@ std::string method_phrase(std::string_view method, std::string& errmes) {
 }  // namespace
 
 std::vector<std::string> history_lines(std::string_view ftype, std::string_view prognv, std::span<const int32_t> mstsl,
-                                       std::string_view method, std::string& errmes) {
+                                       std::string_view method, std::string_view command_file, std::string& errmes) {
   std::string tmdate(40, ' ');
   qdtdc(tmdate, errmes);
   const std::string_view t = rtrim(ftype);
@@ -88,8 +87,8 @@ std::vector<std::string> history_lines(std::string_view ftype, std::string_view 
   bool iscmdf = false;
   qdcmdf(iscmdf, errmes);
   if (iscmdf) {
-    std::string name(rtrim(qdbas1_cmdline.cmdfil));
-    if (name.empty()) name = qdbas1_cmdline.cmdfil.substr(0, 1);
+    std::string name(rtrim(command_file));
+    if (name.empty()) name = command_file.substr(0, 1);
     if (name.size() <= 41) {
       add("Command file was \"" + name + "\"");
     } else {
@@ -101,9 +100,9 @@ std::vector<std::string> history_lines(std::string_view ftype, std::string_view 
 }
 
 void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::span<const int32_t> mstsl,
-           std::string_view method, std::string& errmes) {
+           std::string_view method, std::string_view command_file, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZWHS");
-  std::vector<std::string> lines = history_lines(ftype, prognv, mstsl, method, errmes);
+  std::vector<std::string> lines = history_lines(ftype, prognv, mstsl, method, command_file, errmes);
   const auto nhist = static_cast<int32_t>(lines.size());
   if (rtrim(ftype) != "text") {
     lines.resize(mmhist, std::string(line_width, ' '));
@@ -115,8 +114,8 @@ void mzwhs(int32_t lunit, std::string_view ftype, std::string_view prognv, std::
   qd_output::qd_to_out_1('f', lunit, " ");
 }
 
-void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string& errmes, bool simulation,
-                            std::span<const int32_t> others) {
+void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::string_view command_file,
+                            std::string& errmes, bool simulation, std::span<const int32_t> others) {
   const header_echo_off quiet;
   std::vector<int32_t> all{target};
   all.insert(all.end(), others.begin(), others.end());
@@ -143,7 +142,7 @@ void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::str
   std::string local(70, ' ');
   qdefo(echo_openings, local);
   qdsefo(false, local);
-  opflpn(xun, rtrim(qdbas1_cmdline.cmdfil), "old", "formatted", opened, local);
+  opflpn(xun, rtrim(command_file), "old", "formatted", opened, local);
   qdsefo(echo_openings, local);
   if (opened) {
     bool headfd = false;
@@ -152,41 +151,35 @@ void copy_compilation_texts(int32_t target, int32_t axtun, bool iscmdf, std::str
     clseq(xun, "keep", errmes);
   }
   qdunit("end", xun, errmes);
-  const std::vector<std::string> cmfn{fixed_field::fit(qdbas1_cmdline.cmdfil, 256)};
+  const std::vector<std::string> cmfn{fixed_field::fit(command_file, 256)};
   for (int32_t unit : all) putcv(unit, "CMFN", cmfn, 1, 1, 1, 256, "Name of the Command file", errmes);
 }
 
 void write_identity_headers(int32_t unit, std::string_view writetype, std::string_view kind,
-                            std::string_view prname, bool quiet_version, std::string& errmes) {
+                            std::string_view prname, std::string& errmes) {
   std::string wt(writetype);
   qdflwt("wr", unit, wt, errmes);
   int32_t blanks = 4;
   qdflnb("wr", unit, blanks, errmes);
   const std::string k(kind);
   const std::vector<std::string> name{fixed_field::fit(prname, 6)};
-  classic_writes::putcv_write_log_report = false;
-  putcv(unit, "XXPG", name, 1, 1, 1, 6, "Program which created this " + k + " file", errmes);
-  classic_writes::putcv_write_log_report = true;
+  putcv(unit, "XXPG", name, 1, 1, 1, 6, "Program which created this " + k + " file", errmes, false);
   qdwpri(unit, errmes);
   const std::vector<int32_t> version{1};
-  if (quiet_version) classic_writes::putcv_write_log_report = false;
   putiv(unit, "XXVN", version, 1, 1, 1, 1, k + " file Version number", errmes);
-  classic_writes::putcv_write_log_report = true;
 }
 
-void write_program_headers(int32_t unit, std::string& errmes) {
+void write_program_headers(int32_t unit, const program_run& program, std::string& errmes) {
   const header_echo_off quiet;
-  const auto known = [](bool is_known, const std::string& text) {
-    return is_known ? fixed_field::fit(text, 2048) : std::string("<not known>");
+  const auto known = [](std::optional<std::string_view> text) {
+    return text ? fixed_field::fit(*text, 2048) : std::string("<not known>");
   };
-  putcsha(known(qdbas1_variables.programfullpathnameknown, qdbas1_variables.programfullpathname), unit, "PGNM",
-          "Full path name of program which wrote this file", 128, errmes);
-  putcsha(known(qdbas1_variables.currentdirectoryknown, qdbas1_variables.currentdirectory), unit, "WDIR",
-          "Working directory when this file was written", 128, errmes);
+  putcsha(known(program.program_path), unit, "PGNM", "Full path name of program which wrote this file", 128, errmes);
+  putcsha(known(program.working_folder), unit, "WDIR", "Working directory when this file was written", 128, errmes);
   // The header holds 10 pieces of 128 characters; the rest of a longer command line is left
   // off, and the terminal says so, rather than the header writer refusing the whole file.
   constexpr size_t room = 10 * 128;
-  std::string line(rtrim(qdbas1_cmdline.qdcommandline));
+  std::string line(rtrim(program.command_line));
   if (line.size() > room) {
     qd_output::qd_to_out('t', 0, " %% The command line has ", std::to_string(line.size()),
                          " characters: header CMDL keeps its first ", std::to_string(room), ".");

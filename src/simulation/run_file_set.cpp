@@ -424,7 +424,7 @@ void open_rdt_file(bool iscmdf, bool cmrtok, std::string_view cmroot, std::strin
   run_record.rdtop = true;
 }
 
-void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
+void open_assertion_failure_file(const simulation_work_files::servant_files& servant, std::string& errmes) {
   auto& run_record = run_files::record;
   auto& mzbas1_vars = mzbas1::mzbas1_vars;
   qduni2("new", mzbas1_vars.assertfailunit, "ASFLUN", errmes);
@@ -432,11 +432,11 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
   if (root.size() >= 4 && root.substr(root.size() - 4) == ".rdt") root.resize(root.size() - 4);
   if (root.empty()) root = run_record.rdtfil.substr(0, 1);
   std::string tail = "-assert-arith-fail";
-  if (mslave::isslave) {
+  if (servant.isslave) {
     // (Under debug option 145 a servant does calculation 1.)
-    if (thisslavekmstsl < 1 || thisslavekmstsl > 3)
+    if (servant.kmstsl < 1 || servant.kmstsl > 3)
       stops::stop_as_given(rname, errmes, "E-Unexpected ThisSlaveKMSTSL value", termination::error_class::program);
-    tail += "-ms" + std::to_string(thisslavekmstsl);
+    tail += "-ms" + std::to_string(servant.kmstsl);
   }
   tail += ".har";
   root.resize(std::min(root.size(), 508 - tail.size()));
@@ -451,13 +451,13 @@ void open_assertion_failure_file(int32_t thisslavekmstsl, std::string& errmes) {
 
 // The DumpCUV file of debug option 248 (not in a servant): named from the Solution file's
 // root in a simulation, else from the Command file's name without ".cmf".
-void open_dumpcuv_file(bool iscmdf, std::string_view sln_root, std::string& errmes) {
+void open_dumpcuv_file(const run_settings& run, bool iscmdf, std::string_view sln_root, std::string& errmes) {
   auto& run_record = run_files::record;
-  run_record.dumpcuvallsteps = mzdebg::debg[mzdebg::dump_cuv] != 0;
-  if (!run_record.dumpcuvallsteps || !iscmdf || mslave::isslave) return;
+  run_record.dumpcuvallsteps = run.debg[mzdebg::dump_cuv] != 0;
+  if (!run_record.dumpcuvallsteps || !iscmdf || run.servant.isslave) return;
   std::string root(sln_root);
   if (root.empty()) {
-    root = std::string(rtrim(qdbas1_cmdline.cmdfil));
+    root = std::string(rtrim(run.program.command_file));
     if (root.size() >= 4) {
       bool cmf = false;
       iccheq(root.substr(root.size() - 4), ".cmf", cmf, errmes);
@@ -594,18 +594,18 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
     }
     return;
   }
-  if (!mslave::isslave) {
+  if (!rq.run.servant.isslave) {
     if (std::optional<std::string> value = word_value("equations file =", 4, errmes)) {
       main_settings.svef = true;
       const std::string root = named_file(*value, ".eq4", errmes);
       open_new_header_file(run_record.eqsun, "Equations file", root, ".eq4", "E-Could not open Equations file",
-                           run_record.eqsfil, errmes, rtrim(qdbas1_variables.programeqfilewritetype));
+                           run_record.eqsfil, errmes, rtrim(rq.run.eqfilewritetype));
       flags.eqsop = true;
       qdiefn(0, run_record.eqsun, "New Equations file is", errmes);
       qdfnrp("equations file", run_record.eqsun, errmes);
     }
   }
-  if (!main_settings.svef && !rq.pgdsim && !main_settings.usenwt && !newtrptlog.rnwterrinit) res.pgdoeq = false;
+  if (!main_settings.svef && !rq.pgdsim && !main_settings.usenwt && !rq.run.rnwterrinit) res.pgdoeq = false;
   read_model_identity(errmes);
   if (!main_settings.svef) return;
   std::string root(rtrim(run_record.eqsfil));
@@ -613,14 +613,14 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
   if (root.empty()) stops::stop_as_given(rname, errmes, "E-EWK length error", termination::error_class::program);
   run_record.ewkfil = fixed_field::fit(root + ".ewk", 512);
   // The opening headers of the new Equations file.
-  const std::string writetype(rtrim(qdbas1_variables.programeqfilewritetype));
+  const std::string writetype(rtrim(rq.run.eqfilewritetype));
   if (writetype == "4b") {
     wrcref(run_record.eqsun, rq.prognv, "unformatted", errmes);
   } else {
     wrcref(run_record.eqsun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(run_record.eqsun, "eq4", rq.prognv, {}, "", errmes);
+    opening_headers::mzwhs(run_record.eqsun, "eq4", rq.prognv, {}, "", rq.run.program.command_file, errmes);
   }
-  opening_headers::write_identity_headers(run_record.eqsun, writetype, "Equations", rq.prname, false, errmes);
+  opening_headers::write_identity_headers(run_record.eqsun, writetype, "Equations", rq.prname, errmes);
 }
 
 // The Solution file's name names the run's other files too (the SLC, RDT and work files,
@@ -628,7 +628,8 @@ void equations_file(const request& rq, response& res, std::string& errmes) {
 // "." or ".." (a folder), would make hidden files in that folder, and one whose longest
 // derived name is longer than a file name can be would fail later at an opening that
 // cannot say why. Each is refused before any file is made.
-void refuse_solution_name(std::string_view name, std::string& errmes) {
+void refuse_solution_name(std::string_view name, const simulation_work_files::servant_files& servant,
+                          std::string& errmes) {
   const size_t slash = name.rfind('/');
   const std::string_view last_part = name.substr(slash == std::string_view::npos ? 0 : slash + 1);
   if (!name.empty() && (last_part.empty() || last_part == "." || last_part == "..")) {
@@ -641,7 +642,7 @@ void refuse_solution_name(std::string_view name, std::string& errmes) {
                          termination::error_class::user);
   }
   std::string tail = "-assert-arith-fail";
-  if (mslave::isslave) tail += "-ms" + std::to_string(mslave::thisslavekmstsl);
+  if (servant.isslave) tail += "-ms" + std::to_string(servant.kmstsl);
   tail += ".har";
   const size_t last = name.size() - (slash == std::string_view::npos ? 0 : slash + 1) + tail.size();
   constexpr size_t most_in_name = 255;  // characters in one part of a file name
@@ -657,18 +658,20 @@ void refuse_solution_name(std::string_view name, std::string& errmes) {
 }
 
 // The Solution file ("solution file =", else the Command file's root) with its opening
-// headers; returns its root (the name without ".sl4") and the time of its creation.
-std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroot, std::string& tmdate,
-                          std::string& errmes) {
+// headers (the method as settled); returns its root (the name without ".sl4") and the time
+// of its creation.
+std::string solution_file(const request& rq, const solution_method::outcome& method, bool cmrtok,
+                          std::string_view cmroot, std::string& tmdate, std::string& errmes) {
   auto& run_record = run_files::record;
+  const simulation_work_files::servant_files& servant = rq.run.servant;
   // A servant's Solution file and the work files named from it lie in its work folder.
   const std::string name =
-      mslave::isslave
-          ? std::string(rtrim(mslave::thisslaveoutputfile))
+      servant.isslave
+          ? std::string(rtrim(servant.solution))
           : given_or_root_name({"Solution", "solution file =", ".sl4", "", "name as Command file"}, cmrtok, cmroot,
                                errmes);
-  refuse_solution_name(name, errmes);
-  const std::string writetype(rtrim(qdbas1_variables.programslfilewritetype));
+  refuse_solution_name(name, servant, errmes);
+  const std::string writetype(rtrim(rq.run.slfilewritetype));
   open_new_header_file(run_record.slnun, "Solution file", name, ".sl4", "E-Unable to open Solution file",
                        run_record.slnfil, errmes, writetype);
   qdiefn(0, run_record.slnun, "Solution file is", errmes);
@@ -680,15 +683,14 @@ std::string solution_file(const request& rq, bool cmrtok, std::string_view cmroo
     wrcref(run_record.slnun, rq.prognv, "unformatted", errmes);
   } else {
     wrcref(run_record.slnun, rq.prognv, "header", errmes);
-    opening_headers::mzwhs(run_record.slnun, "sl4", rq.prognv,
-                           std::span<const int32_t>(kvinc5.mstsl.data(), static_cast<size_t>(kvinc5.nmstsl)),
-                           kvinc1.method, errmes);
+    opening_headers::mzwhs(run_record.slnun, "sl4", rq.prognv, method.mstsl, method.method,
+                           rq.run.program.command_file, errmes);
   }
   tmdate.assign(40, ' ');
   qdtdc(tmdate, errmes);
   wrtmdt(run_record.slnun, "unformatted", tmdate, "XXTD", "when SL4 and SLC files created", errmes);
-  opening_headers::write_identity_headers(run_record.slnun, writetype, "Solution", rq.prname, true, errmes);
-  opening_headers::write_program_headers(run_record.slnun, errmes);
+  opening_headers::write_identity_headers(run_record.slnun, writetype, "Solution", rq.prname, errmes);
+  opening_headers::write_program_headers(run_record.slnun, rq.run.program, errmes);
   return root;
 }
 
@@ -702,9 +704,9 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
   auto& run_record = run_files::record;
   run_record.wrslc = true;
   run_record.wrudc = run_record.wravc = false;
-  if (mslave::isslave) {
+  if (rq.run.servant.isslave) {
     qduni2("new", run_record.slcun, "SLCUN ", errmes);
-    const std::string given(rtrim(mslave::thisslaveslcinfofile));
+    const std::string given(rtrim(rq.run.servant.slc));
     bool opened = false;
     opflpn(run_record.slcun, given, "old", "header", opened, errmes);
     if (!opened)
@@ -744,7 +746,7 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
   open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil, errmes);
   run_record.slcop = true;
   wrcref(run_record.slcun, rq.prognv, "header", errmes);
-  opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
+  opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", rq.run.program.command_file, errmes);
   // UDC and AVC.
   if (run_record.wrudc) {
     qduni2("new", run_record.udcun, "UDCUN ", errmes);
@@ -799,9 +801,9 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
   solution_method::set_defaults();
   res = response{};
   res.pgdoeq = rq.pgdoeq;
+  solution_method::outcome method;
   if (rq.pgdsim) {
     if (iscmdf) read_simulation_accuracy(rq.command_line, errmes);
-    solution_method::outcome method;
     method.usenwt = main_settings.usenwt;
     solution_method::read_solution_method(rq.solution, iscmdf, mzrcw1.autacc, method, errmes);
     res.extrap = method.extrap;
@@ -825,11 +827,20 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
                                     .root = {},
                                     .cmrtok = cmrtok,
                                     .cmroot = std::string(rtrim(cmroot)),
-                                    .prognv = rq.prognv};
+                                    .prognv = rq.prognv,
+                                    .method = method.method,
+                                    .mstsl = method.mstsl,
+                                    .autacc = mzrcw1.autacc,
+                                    .debg = rq.run.debg,
+                                    .servant = rq.run.servant,
+                                    .nsubto = rq.run.nsubto,
+                                    .usedoublec = rq.run.usedoublec,
+                                    .rnwterrend = rq.run.rnwterrend,
+                                    .cpskac = rq.run.cpskac};
   run_record.wrslc = run_record.wrudc = run_record.wravc = false;
   if (rq.pgdsim) {
     std::string tmdate;
-    cx.root = solution_file(rq, cmrtok, cmroot, tmdate, errmes);
+    cx.root = solution_file(rq, method, cmrtok, cmroot, tmdate, errmes);
     simulation_value_files(rq, iscmdf, cx.root, tmdate, errmes);
     const std::vector<int32_t> others = [&] {
       std::vector<int32_t> units{run_record.slcun};
@@ -838,23 +849,53 @@ void mzondf(const request& rq, response& res, std::string& errmes) {
       return units;
     }();
     // A servant's files are its own work: the texts of the compilation go on its master's.
-    if (!mslave::isslave) opening_headers::copy_compilation_texts(run_record.slnun, rq.axtun, iscmdf, errmes, true, others);
+    if (!rq.run.servant.isslave)
+      opening_headers::copy_compilation_texts(run_record.slnun, rq.axtun, iscmdf, rq.run.program.command_file, errmes,
+                                              true, others);
     simulation_work_files::open_accuracy_and_shock_files(cx, errmes);
   } else {
     if (iscmdf) open_cvl_file(false, false, errmes);
     if (run_record.wrcvl) {
       wrcref(run_record.slcun, rq.prognv, "header", errmes);
-      opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", errmes);
-      opening_headers::copy_compilation_texts(run_record.slcun, rq.axtun, iscmdf, errmes);
+      opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", rq.run.program.command_file, errmes);
+      opening_headers::copy_compilation_texts(run_record.slcun, rq.axtun, iscmdf, rq.run.program.command_file, errmes);
     }
   }
   // A servant does no displays: its master's Display file has them.
-  if (rq.pgdods && !mzrun1.usoebc && !mslave::isslave) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
+  if (rq.pgdods && !mzrun1.usoebc && !rq.run.servant.isslave) open_display_file(rq, iscmdf, cmrtok, cmroot, errmes);
   open_rdt_file(iscmdf, cmrtok, cmroot, cx.root, errmes);
-  open_assertion_failure_file(rq.thisslavekmstsl, errmes);
+  open_assertion_failure_file(rq.run.servant, errmes);
   simulation_work_files::open_step_work_files(cx, errmes);
   simulation_work_files::after_work_files(cx, errmes);
-  open_dumpcuv_file(iscmdf, cx.root, errmes);
+  open_dumpcuv_file(rq.run, iscmdf, cx.root, errmes);
+}
+
+run_settings settings_of_run() {
+  const auto known = [](bool is_known, const std::string& text) {
+    return is_known ? std::optional<std::string_view>(text) : std::nullopt;
+  };
+  return {.debg = mzdebg::debg,
+          .servant = {.isslave = mslave::isslave,
+                      .kmstsl = mslave::thisslavekmstsl,
+                      .solution = mslave::thisslaveoutputfile,
+                      .slc = mslave::thisslaveslcinfofile,
+                      .pwk = mslave::thisslavepwkfile,
+                      .iwk = mslave::thisslaveiwkfile,
+                      .pns = mslave::thisslavepnsfile,
+                      .ens = mslave::thisslaveensfile,
+                      .sbt = mslave::thisslavesbtfile},
+          .program = {.command_file = qdbas1_cmdline.cmdfil,
+                      .program_path = known(qdbas1_variables.programfullpathnameknown,
+                                            qdbas1_variables.programfullpathname),
+                      .working_folder = known(qdbas1_variables.currentdirectoryknown, qdbas1_variables.currentdirectory),
+                      .command_line = qdbas1_cmdline.qdcommandline},
+          .eqfilewritetype = qdbas1_variables.programeqfilewritetype,
+          .slfilewritetype = qdbas1_variables.programslfilewritetype,
+          .rnwterrinit = newtrptlog.rnwterrinit,
+          .rnwterrend = newtrptlog.rnwterrend,
+          .usedoublec = mzbas1::mzbas1_vars.usedoublec,
+          .cpskac = cplog7.cpskac,
+          .nsubto = kvinc5.nsubto};
 }
 
 }  // namespace run_file_set

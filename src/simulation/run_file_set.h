@@ -9,9 +9,12 @@
 // or start from an earlier run's Equations file. Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "simulation/opening_headers.h"
+#include "simulation/simulation_work_files.h"
 #include "simulation/solution_method.h"
 
 namespace run_file_set {
@@ -27,6 +30,22 @@ struct accuracy_command_line {
   std::string criterion = std::string(10, ' ');
 };
 
+// What the run's start settled before the run file set: the debug options (element 0
+// unused), a servant's files, the program's run (the opening headers name it), the forms
+// of new Equations and Solution files ("ha" or "4b"), Newton errors reported from the start
+// and at the end, real coefficients held in double precision, "complementarity do_acc_run
+// = no" and the subtotal statements. Views of the run's records (settings_of_run).
+struct run_settings {
+  std::span<const bool> debg{};
+  simulation_work_files::servant_files servant{};
+  opening_headers::program_run program{};
+  std::string_view eqfilewritetype{}, slfilewritetype{};
+  bool rnwterrinit = false, rnwterrend = false;
+  bool usedoublec = false, cpskac = false;
+  int32_t nsubto = 0;
+};
+run_settings settings_of_run();
+
 // What the main program passes.
 struct request {
   bool pgdoeq = false;   // the model has equations
@@ -38,10 +57,10 @@ struct request {
   std::string_view prname;  // program name (its first 6 characters name the writer of a Solution file)
   int32_t dsppw = 132;      // Display-file page width
   int32_t axtun = 0;        // Auxiliary Table file
-  int32_t thisslavekmstsl = 0;  // in a servant run, its calculation (2 or 3)
   accuracy_command_line command_line;
   solution_method::command_line solution;  // method, steps and subintervals of the command line
   bool udcset = false;                     // "-udc": write a UDC file
+  run_settings run;
 };
 
 // What the run file set decides for the main program.

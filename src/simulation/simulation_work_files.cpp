@@ -5,8 +5,6 @@
 #include <filesystem>
 
 #include "coefficients/range_checks.h"
-#include "command_file/kvinc1.h"
-#include "command_file/mzbas1.h"
 #include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
@@ -28,7 +26,6 @@
 #include "files/units.h"
 #include "header_array/creation_info.h"
 #include "model_tables/model_counts.h"
-#include "model_tables/mslave.h"
 #include "simulation/run_files.h"
 
 namespace simulation_work_files {
@@ -73,9 +70,8 @@ void open_new(int32_t unit, std::string_view what, const std::string& name, std:
 
 // A work file of the run: in a servant the existing file its master gave it under the name
 // `given` (opened for reading and writing), otherwise a new one named `own`.
-void open_work(int32_t unit, std::string_view what, const std::string& own, const std::string& given,
+void open_work(bool servant, int32_t unit, std::string_view what, const std::string& own, std::string_view given,
                std::string_view kind, std::string_view failure, std::string& field, bool& op, std::string& errmes) {
-  const bool servant = mslave::isslave;
   open_as(unit, what, servant ? std::string(rtrim(given)) : own, servant ? "wro" : "new", kind, failure,
           termination::error_class::user, field, op, errmes);
 }
@@ -113,19 +109,20 @@ void open_shared(const shared_work_file& f, const std::string& root, std::string
 }
 
 // The heading of the Extrapolation Accuracy file: which results it shows.
-void write_accuracy_heading(int32_t unit, bool extrap) {
+void write_accuracy_heading(int32_t unit, const context& cx) {
+  const bool extrap = cx.extrap;
   const auto line = [&](const std::string& text) { qd_output::qd_to_out_1('f', unit, " " + text); };
   qd_output::qd_to_out_1('f', unit, "");
   if (extrap) {
     line(" Results shown in the extrapolation part of this file are");
     std::string steps;
-    for (int32_t k = 0; k < kvinc5.nmstsl; ++k)
-      steps += (k ? ", " : "") + std::to_string(kvinc5.mstsl[static_cast<size_t>(k)]) + "-step";
+    for (size_t k = 0; k < cx.mstsl.size(); ++k)
+      steps += (k ? ", " : "") + std::to_string(cx.mstsl[k]) + "-step";
     line(steps + "  and extrapolated results.");
-    if (mzdebg::debg[mzdebg::extrapolation_files_always])
+    if (cx.debg[mzdebg::extrapolation_files_always])
       line(" (Partial results from each step are also shown here.)");
   } else {
-    line(" (Partial results from each of the " + std::to_string(kvinc5.mstsl[0]) + " steps are shown here.)");
+    line(" (Partial results from each of the " + std::to_string(cx.mstsl[0]) + " steps are shown here.)");
   }
 }
 
@@ -151,7 +148,7 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
   auto& flags = run_record.flags;
   run_record.ewkfil = fixed_field::fit(cx.root + suffix_of("ewk", errmes), 512);
   run_record.uwfil = fixed_field::fit(cx.root + suffix_of("uwk", errmes), 512);
-  if ((cx.extrap || mzdebg::debg[mzdebg::extrapolation_files_always]) && accuracy_file_wanted(cx.iscmdf, errmes)) {
+  if ((cx.extrap || cx.debg[mzdebg::extrapolation_files_always]) && accuracy_file_wanted(cx.iscmdf, errmes)) {
     const std::string name = cx.root + suffix_of("xac", errmes);
     run_record.slxfil = fixed_field::fit(name, 512);
     run_files::refuse_own_file_name("MZONDF", "Extrapolation Accuracy file", name, errmes);
@@ -164,7 +161,7 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
       out(" (Not creating an Extrapolation Accuracy file)");
     } else {
       flags.slxop = true;
-      write_accuracy_heading(run_record.slxun, cx.extrap);
+      write_accuracy_heading(run_record.slxun, cx);
       qd_output::qd_to_out('f', run_record.slxun, "This Extrapolation Accuracy file is ", name);
       wrcref(run_record.slxun, cx.prognv, "print", errmes);
       qdiefn(0, run_record.slxun, "Extrapolation Accuracy file is", errmes);
@@ -174,18 +171,18 @@ void open_accuracy_and_shock_files(const context& cx, std::string& errmes) {
   // A servant's closure and shocks are its master's: the copy of the master's shock work
   // file in its folder, which its steps only read (a stop neither deletes it nor calls it
   // half-written).
-  open_as(run_record.swkun, "SWK file", cx.root + suffix_of("swk", errmes), mslave::isslave ? "old" : "new",
+  open_as(run_record.swkun, "SWK file", cx.root + suffix_of("swk", errmes), cx.servant.isslave ? "old" : "new",
           "unformatted", "E-Unable to open SWK file", termination::error_class::user, run_record.swkfil, flags.swkop,
           errmes);
-  open_work(run_record.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), mslave::thisslavepwkfile, "unformatted",
-            "E-Unable to open PWK file", run_record.pwkfil, flags.pwkop, errmes);
+  open_work(cx.servant.isslave, run_record.pwkun, "PWK file", cx.root + suffix_of("pwk", errmes), cx.servant.pwk,
+            "unformatted", "E-Unable to open PWK file", run_record.pwkfil, flags.pwkop, errmes);
   set_echo_of_openings(true);
 }
 
 void open_step_work_files(const context& cx, std::string& errmes) {
   auto& run_record = run_files::record;
   auto& flags = run_record.flags;
-  const std::string_view method = rtrim(kvinc1.method);
+  const std::string_view method = rtrim(cx.method);
   if (cx.pgdsim && (method == "gragg" || method == "midpt")) {
     const std::string name = cx.root + suffix_of("dwk", errmes);
     run_record.dwkfil = fixed_field::fit(name, 512);
@@ -193,15 +190,14 @@ void open_step_work_files(const context& cx, std::string& errmes) {
     int32_t mmrdr = 0;
     qdbnf1("mmrdr", mmrdr, errmes);
     bool opened = false;
-    opdpfn(run_record.dwkun, name, "new", "unformatted", 0, 0, mzbas1::mzbas1_vars.usedoublec ? 2 * mmrdr : mmrdr,
-           opened, errmes);
+    opdpfn(run_record.dwkun, name, "new", "unformatted", 0, 0, cx.usedoublec ? 2 * mmrdr : mmrdr, opened, errmes);
     if (!opened) stops::stop_as_given(rname, errmes, "E-Unable to open DWK file", termination::error_class::user);
     flags.dwkop = true;
   }
-  if (cx.pgdsim && (mzrun1.nsint > 1 || mzrcw1.autacc || newtrptlog.rnwterrend))
-    open_work(run_record.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), mslave::thisslaveiwkfile, "header",
-              "E-Unable to open IWK file", run_record.iwkfil, flags.iwkop, errmes);
-  if (cx.pgdoeq && (model_counts.ndewk || (mzrcw1.autacc && !mzdebg::debg[mzdebg::older_scaling]))) {
+  if (cx.pgdsim && (mzrun1.nsint > 1 || cx.autacc || cx.rnwterrend))
+    open_work(cx.servant.isslave, run_record.iwkun, "IWK file", cx.root + suffix_of("iwk", errmes), cx.servant.iwk,
+              "header", "E-Unable to open IWK file", run_record.iwkfil, flags.iwkop, errmes);
+  if (cx.pgdoeq && (model_counts.ndewk || (cx.autacc && !cx.debg[mzdebg::older_scaling]))) {
     std::string name(rtrim(run_record.ewkfil));
     open_new(run_record.ewkun, "EWK file", name, "unformatted", "E-EWK file not opened",
              termination::error_class::program, run_record.ewkfil, flags.ewkop, errmes);
@@ -220,8 +216,8 @@ void open_step_work_files(const context& cx, std::string& errmes) {
 void after_work_files(const context& cx, std::string& errmes) {
   auto& run_record = run_files::record;
   auto& flags = run_record.flags;
-  const bool autacc = mzrcw1.autacc;
-  const std::string_view method = rtrim(kvinc1.method);
+  const bool autacc = cx.autacc;
+  const std::string_view method = rtrim(cx.method);
   set_echo_of_openings(true);
   flags.kpeqs = mzrun1.usoebc;
   if (!cx.extrap && method != "path") mzrun1.nsint = 1;
@@ -229,16 +225,16 @@ void after_work_files(const context& cx, std::string& errmes) {
     out("\\\\n %% Writing SVI file is not allowed when using existing Equations/BCV files.");
     stops::stop_as_given(rname, errmes, "E-WRSVI,USOEBC incompatible", termination::error_class::user);
   }
-  if (kvinc5.nsubto > 0) {
+  if (cx.nsubto > 0) {
     if (autacc || mzrun1.nsint > 1)
-      open_work(run_record.pnsun, "PNS work file", cx.root + ".pn0", mslave::thisslavepnsfile, "unformatted",
-                "E-Unable to open PNS work file", run_record.pnsfil, flags.pnsop, errmes);
-    open_work(run_record.ensun, "ENS work file", cx.root + ".en0", mslave::thisslaveensfile, "unformatted",
+      open_work(cx.servant.isslave, run_record.pnsun, "PNS work file", cx.root + ".pn0", cx.servant.pns,
+                "unformatted", "E-Unable to open PNS work file", run_record.pnsfil, flags.pnsop, errmes);
+    open_work(cx.servant.isslave, run_record.ensun, "ENS work file", cx.root + ".en0", cx.servant.ens, "unformatted",
               "E-Unable to open ENS work file", run_record.ensfil, flags.ensop, errmes);
     // The subtotal statements, written once the closure is read and read back at every
     // step; a servant reads its master's.
-    if (mslave::isslave)
-      open_as(run_record.sbtun, "SBT work file", std::string(rtrim(mslave::thisslavesbtfile)), "old", "unformatted",
+    if (cx.servant.isslave)
+      open_as(run_record.sbtun, "SBT work file", std::string(rtrim(cx.servant.sbt)), "old", "unformatted",
               "E-Unable to open SBT file", termination::error_class::user, run_record.sbtfil, flags.sbtop, errmes);
     else
       open_new(run_record.sbtun, "SBT work file", cx.root + ".sbt", "unformatted", "E-Unable to open SBT file",
@@ -262,7 +258,7 @@ void after_work_files(const context& cx, std::string& errmes) {
     clseq(aalun, "keep", errmes);
     qdunit("end", aalun, errmes);
   }
-  if (cplog7.cpskac && cx.pgdsim && (kvinc5.nmstsl != 1 || mzrun1.nsint != 1 || autacc || method != "euler")) {
+  if (cx.cpskac && cx.pgdsim && (cx.mstsl.size() != 1 || mzrun1.nsint != 1 || autacc || method != "euler")) {
     out("\\\\n \"complementarity do_acc_run = no ;\" is only allowed\\\\n  if are doing single multi-step Euler solve "
         "over one\\\\n  subinterval without automatic accuracy. Since this\\\\n  not the case here, will not "
         "continue.");

@@ -7,10 +7,21 @@
 // run without a simulation opens none of them and only settles the flags.
 // Every routine here stops on failure.
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace simulation_work_files {
+
+// A servant's files, named by its master: its Solution file (in its work folder), the SLC
+// file it opens as an existing file and the copies of its master's work files it opens for
+// reading and writing; with its calculation (2 or 3; 1 under debug option 145).
+struct servant_files {
+  bool isslave = false;  // this run is a servant
+  int32_t kmstsl = 0;
+  std::string_view solution{}, slc{}, pwk{}, iwk{}, pns{}, ens{}, sbt{};
+};
 
 // What the run file set has settled before the work files.
 struct context {
@@ -24,6 +35,18 @@ struct context {
   bool cmrtok = false;      // the Command file's root is known
   std::string cmroot;       // and is this
   std::string_view prognv;  // program name and version
+  // The solution method, the step counts of the multi-step calculations and automatic
+  // accuracy, as the run file set settled them (simulation).
+  std::string_view method{};
+  std::span<const int32_t> mstsl{};
+  bool autacc = false;
+  // Settled before the run file set: the debug options (element 0 unused), a servant's
+  // files, the subtotal statements, real coefficients held in double precision, Newton
+  // errors reported at the end, "complementarity do_acc_run = no".
+  std::span<const bool> debg{};
+  servant_files servant{};
+  int32_t nsubto = 0;
+  bool usedoublec = false, rnwterrend = false, cpskac = false;
 };
 
 // Before the Display file, in a simulation: the names of the EWK and UWK files, the

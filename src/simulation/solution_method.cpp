@@ -65,6 +65,12 @@ struct statement_at {
 
 std::vector<int32_t>& counts() { return kvinc5.mstsl; }
 
+// The method and the step counts as settled, into the outcome.
+void settled(outcome& res) {
+  res.method = kvinc1.method;
+  res.mstsl = std::span<const int32_t>(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
+}
+
 // The value word of a statement (the word itself), when it is there.
 bool statement_word(std::string_view keyword, int32_t wrdno, std::string& word, std::string& errmes) {
   bool found = false;
@@ -547,6 +553,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
       stops::stop_as_given(rname, errmes, "E-Johansen and auto accuracy inconsistent", termination::error_class::user);
     }
     check_and_echo(statement_at{}, method, false, res.extrap, errmes);
+    settled(res);
     return;
   }
   kvinc1.method = fixed_field::fit(method, 6);
@@ -578,6 +585,7 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   subintervals(cl, iscmdf, autacc, method, errmes);
   final_checks(res.extrap, method, errmes);
   log_room_fits(method, res.usenwt, errmes);
+  settled(res);
 }
 
 void mzcaa(bool usenwt, bool lowmem, bool scshm, bool ndewk, bool ucshm, bool doud, char sup, char ssl,

@@ -7,7 +7,9 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace solution_method {
 
@@ -32,6 +34,10 @@ struct command_line {
 struct outcome {
   bool extrap = false;  // the results are extrapolated (more than one calculation)
   bool usenwt = false;  // Newton's method is used (in: asked for by the run options)
+  // The method (6 characters) and the step counts of the calculations as settled: views of
+  // the run state.
+  std::string_view method{};
+  std::span<const int32_t> mstsl{};
 };
 
 // The defaults of every run, also of one without a simulation: one calculation, no

@@ -52,7 +52,7 @@ class EquationsFileTest : public SageSystemTest {
     wrcref(unit, "kopa test", ha ? "header" : "unformatted", errmes);
     // The identity headers are header-array headers; a "4b" file has its form header alone.
     if (ha) {
-      opening_headers::write_identity_headers(unit, form, "Equations", "sage", true, errmes);
+      opening_headers::write_identity_headers(unit, form, "Equations", "sage", errmes);
     } else {
       std::string wt = form;
       qdflwt("wr", unit, wt, errmes);

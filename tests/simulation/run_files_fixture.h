@@ -51,6 +51,7 @@ class RunFilesTest : public SetModelTest {
       rq.pgdods = true;
       rq.prognv = "kopa test";
       rq.axtun = mz_auxiliary_units.axtun;
+      rq.run = run_file_set::settings_of_run();
       run_file_set::response res;
       run_file_set::mzondf(rq, res, errmes);
     });

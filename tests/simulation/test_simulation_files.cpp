@@ -17,6 +17,7 @@
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
+#include "core/mzdebg.h"
 #include "core/termination.h"
 #include "files/closing.h"
 #include "model_program/run_sequence.h"
@@ -43,6 +44,7 @@ class SimulationFiles : public kopa_test::RunFilesTest {
       rq.prognv = "sim test";
       rq.prname = "simtst";
       rq.axtun = mz_auxiliary_units.axtun;
+      rq.run = run_file_set::settings_of_run();
       run_file_set::mzondf(rq, res, errmes);
     });
   }
@@ -218,7 +220,7 @@ TEST_F(SimulationFiles, SharingMemoryAndSavingAnEquationsFileAreRefused) {
 struct after_files_case {
   const char* name;
   bool pgdsim;
-  std::function<void()> settings;
+  std::function<void(simulation_work_files::context&)> settings;
   const char* says;   // a line the run prints
   const char* stop;   // the stop, or nullptr when the run goes on
 };
@@ -232,10 +234,12 @@ TEST_P(AfterWorkFiles, SettingsThatCannotGoTogetherAreRefused) {
   simulation_work_files::context cx;
   cx.pgdsim = c.pgdsim;
   cx.root = (dir / "run").string();
-  kvinc1.method = "euler ";
-  kvinc5.nmstsl = 1;
+  cx.method = "euler ";
+  const std::vector<int32_t> steps{2, 4};
+  cx.mstsl = std::span(steps).first(1);
+  cx.debg = mzdebg::debg;
   mzrun1.nsint = 1;
-  c.settings();
+  c.settings(cx);
   const auto r = kopa_test::run_captured([&] { simulation_work_files::after_work_files(cx, errmes); });
   EXPECT_EQ(r.stopped, c.stop != nullptr) << r.out;
   if (c.says) {
@@ -255,30 +259,30 @@ TEST_P(AfterWorkFiles, SettingsThatCannotGoTogetherAreRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, AfterWorkFiles,
     testing::Values(
-        after_files_case{"DataJobDropsMemorySharing", false, [] { mzmemwf.nzshm = mzmemwf.csshm = true; },
+        after_files_case{"DataJobDropsMemorySharing", false, [](auto&) { mzmemwf.nzshm = mzmemwf.csshm = true; },
                          "[Memory sharing not relevant since not doing simulation or saving Equations file.]",
                          nullptr},
-        after_files_case{"SkippedAccurateRunWithOneEulerCalculation", true, [] { cplog7.cpskac = true; }, nullptr,
+        after_files_case{"SkippedAccurateRunWithOneEulerCalculation", true, [](auto& cx) { cx.cpskac = true; }, nullptr,
                          nullptr},
         after_files_case{"SkippedAccurateRunWhileExtrapolating", true,
-                         [] {
-                           cplog7.cpskac = true;
-                           kvinc5.nmstsl = 2;
+                         [](auto& cx) {
+                           cx.cpskac = true;
+                           cx.mstsl = std::span(cx.mstsl.data(), 2);
                          },
                          "\"complementarity do_acc_run = no ;\" is only allowed",
                          "E-Problem setting up not to do accurate run"},
         after_files_case{"SkippedAccurateRunWithGragg", true,
-                         [] {
-                           cplog7.cpskac = true;
-                           kvinc1.method = "gragg ";
+                         [](auto& cx) {
+                           cx.cpskac = true;
+                           cx.method = "gragg ";
                          },
                          nullptr, "E-Problem setting up not to do accurate run"},
         after_files_case{"SviFileFromExistingFiles", true,
-                         [] { mzrun1.usoebc = mzrun1.wrsvi = true; },
+                         [](auto&) { mzrun1.usoebc = mzrun1.wrsvi = true; },
                          "Writing SVI file is not allowed when using existing Equations/BCV files.",
                          "E-WRSVI,USOEBC incompatible"},
         after_files_case{"SharingWithExistingFiles", true,
-                         [] {
+                         [](auto&) {
                            mzrun1.usoebc = true;
                            mzmemwf.csshm = true;
                          },

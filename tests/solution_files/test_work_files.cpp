@@ -225,9 +225,10 @@ TEST_F(WorkFiles, AccuracySummaryFromCounts) {
 // with a note; the file stays whole and readable.
 TEST_F(WorkFiles, LongCommandLineIsCutAtItsField) {
   const std::string line = "kopa -cmf run.cmf " + std::string(1500, 'x');
-  qdbas1_cmdline.qdcommandline = fixed_field::fit(line, 2048);
+  const std::string field = fixed_field::fit(line, 2048);
   const int32_t w = create("long.sl4");
-  const auto out = kopa_test::run_captured([&] { opening_headers::write_program_headers(w, e); });
+  const auto out = kopa_test::run_captured(
+      [&] { opening_headers::write_program_headers(w, {.command_line = field}, e); });
   ASSERT_FALSE(out.stopped) << out.text;
   EXPECT_THAT(out.out, HasSubstr("keeps its first 1280"));
   close(w);
