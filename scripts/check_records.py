@@ -26,12 +26,10 @@ docs/DESIGN.md's "## Run context" section holds the allowances, each a list that
 - "Set-up:" `file` (`record` ...): the file may name these records (their makers);
 - "Own records:" `files` (`records` ...): an area's own records, which the files may name;
   `*` in either stands for any text (`src/servants/*.cpp` (`mslave::*`));
-- "Not yet converted:" `file` (`record` ...): reads let through for now, counted at the end.
-An allowance that the code no longer needs (a function or read that is gone) fails the check;
-one of "Not yet converted:" is printed to be taken off (a conversion lands without it).
+An allowance that the code no longer needs (a function or read that is gone) fails the check.
 
 Prints one line per read, `file:line: names <record>, ...`, and exits 1 on any; with
---summary it prints the reads per file and record instead (those not yet converted too).
+--summary it prints the reads per file and record instead.
 Before the check the script checks itself on planted cases (self_check below).
 """
 import re
@@ -106,13 +104,12 @@ def definition_spans(code, name):
 
 
 class Allowances:
-    """The lists of the Run context section: exempt records, bridges, set-up, not yet converted."""
+    """The lists of the Run context section: exempt records, bridges, set-up, own records."""
 
-    def __init__(self, exempt=(), bridges=None, setup=None, pending=None, own=None):
+    def __init__(self, exempt=(), bridges=None, setup=None, own=None):
         self.exempt = set(exempt)
         self.bridges = bridges or {}   # file: [function, ...]
         self.setup = setup or {}       # file: [record, ...]
-        self.pending = pending or {}   # file: [record, ...]
         self.own = own or {}           # file pattern: [record pattern, ...]
 
     def owns(self, rel, record):
@@ -143,7 +140,7 @@ def member_declaration(code, pos, end, bodies):
 
 def reads(files, records, allow):
     """(file, line, record, kind) for every read of a checked record in the files ((path, code)
-    pairs); kind is "read", "pending" (not yet converted), "allowed" (set-up) or "own"."""
+    pairs); kind is "read", "allowed" (set-up) or "own"."""
     by_name = {}
     for r in records:
         if display(r) not in allow.exempt:
@@ -186,7 +183,7 @@ def reads(files, records, allow):
         for n, record in hits:
             if record not in defined:
                 kind = ("allowed" if record in allow.setup.get(rel, []) else "own" if allow.owns(rel, record) else
-                        "pending" if record in allow.pending.get(rel, []) else "read")
+                        "read")
                 found.add((rel, n, record, kind))
     return sorted(found)
 
@@ -215,10 +212,9 @@ def stale(codes, found, allow):
     """The allowances that name what the files no longer hold (codes: path -> code)."""
     out = [f"Bridge: {rel} has no function {f}" for rel, functions in allow.bridges.items()
            for f in functions if not definition_spans(codes.get(rel, ""), f)]
-    for label, lists, kind in (("Set-up", allow.setup, "allowed"), ("Not yet converted", allow.pending, "pending")):
-        for rel, recs in lists.items():
-            named = {r for f, _, r, k in found if f == rel and k == kind}
-            out += [f"{label}: {rel} no longer names {r}" for r in recs if r not in named]
+    for rel, recs in allow.setup.items():
+        named = {r for f, _, r, k in found if f == rel and k == "allowed"}
+        out += [f"Set-up: {rel} no longer names {r}" for r in recs if r not in named]
     for files, recs in allow.own.items():
         named = {r for f, _, r, k in found if k == "own" and fnmatchcase(f, files)}
         out += [f"Own records: {files} no longer names {r}" for r in recs if not any(fnmatchcase(n, r) for n in named)]
@@ -325,8 +321,8 @@ def self_check():
     if stale_lists:
         sys.exit(f"check_records: self-check: allowances in use were taken as stale: {stale_lists}")
     gone = Allowances(bridges={bridge: ["put_back"]}, setup={setup: ["planted_ns::s"]},
-                      pending={bridge: ["made_up_record"]}, own={"src/servants/planted_owner*.cpp": ["made_up_*"]})
-    if len(check(texts, [bridge, setup, "src/servants/planted_owner.cpp"], records, gone)[1]) != 4:
+                      own={"src/servants/planted_owner*.cpp": ["made_up_*"]})
+    if len(check(texts, [bridge, setup, "src/servants/planted_owner.cpp"], records, gone)[1]) != 3:
         sys.exit("check_records: self-check: an allowance for a function or a read that is gone was not reported")
 
 
@@ -340,7 +336,7 @@ def check_every_record(records, exempt):
         sys.exit("check_records: self-check: a qualified read of one of the tree's records was not found")
 
 
-LABELS = ("Not the run's records", "Bridge", "Set-up", "Own records", "Step files", "Not yet converted")
+LABELS = ("Not the run's records", "Bridge", "Set-up", "Own records", "Step files")
 
 
 def line_of_section(section, label):
@@ -370,8 +366,8 @@ def allowances(section, records):
             exempt.add(name)
             lists.add(name)
     allow = Allowances(exempt, listed_files(section, "Bridge"), listed_files(section, "Set-up"),
-                       listed_files(section, "Not yet converted"), listed_files(section, "Own records"))
-    lists |= {r for named in (allow.setup, allow.pending, allow.own) for rs in named.values() for r in rs}
+                       listed_files(section, "Own records"))
+    lists |= {r for named in (allow.setup, allow.own) for rs in named.values() for r in rs}
     unknown = {r for r in lists if not any(fnmatchcase(n, r) for n in names)}
     if unknown:
         sys.exit("check_records: docs/DESIGN.md lists names that are not records: " + ", ".join(sorted(unknown)))
@@ -385,7 +381,7 @@ def main():
     records = records_of(texts)
     allow = allowances(section, records)
     steps = re.findall(r"`([^`]+)`", line_of_section(section, "Step files"))
-    listed = set(steps) | set(allow.bridges) | set(allow.setup) | set(allow.pending)
+    listed = set(steps) | set(allow.bridges) | set(allow.setup)
     missing = sorted(listed - set(texts)) + [f for f in allow.own if not any(fnmatchcase(t, f) for t in texts)]
     if missing:
         sys.exit("check_records: docs/DESIGN.md lists files that do not exist: " + ", ".join(missing))
@@ -393,24 +389,16 @@ def main():
     check_every_record(records, allow.exempt)
     found, stale_lists = check(texts, checked, records, allow)
     errors = [f for f in found if f[3] == "read"]
-    pending = [f for f in found if f[3] == "pending"]
     if "--summary" in sys.argv[1:]:
-        for rel in sorted({f for f, *_ in errors + pending}):
-            counts = Counter(r for f, _, r, _ in errors + pending if f == rel)
-            print(f"{rel}: {sum(counts.values())} reads ({sum(f == rel for f, *_ in pending)} not yet converted): "
-                  + ", ".join(f"{r} {c}" for r, c in sorted(counts.items())))
+        for rel in sorted({f for f, *_ in errors}):
+            counts = Counter(r for f, _, r, _ in errors if f == rel)
+            print(f"{rel}: {sum(counts.values())} reads: " + ", ".join(f"{r} {c}" for r, c in sorted(counts.items())))
     else:
         for rel, n, record, _ in errors:
             print(f"{rel}:{n}: names {record}, a record of the run; take it from the run context "
                   "(or list the function as a bridge)")
     for s in stale_lists:
         print(f"check_records: docs/DESIGN.md, {s}: take it off the list")
-    # A read converted while others are still listed is a notice, so that the conversion lands
-    # without editing the list; the lists of what stays (Bridge, Set-up) fail when stale.
-    stale_lists = [s for s in stale_lists if not s.startswith("Not yet converted")]
-    if pending:
-        print(f"check_records: {len(pending)} reads in {len({f for f, *_ in pending})} files not yet converted "
-              "(docs/DESIGN.md, \"Not yet converted:\")")
     sys.exit(1 if errors or stale_lists else 0)
 
 
