@@ -2,6 +2,7 @@
 // checks), character classes, case-blind comparison, quotes and control characters.
 #include "core/qd_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -438,6 +439,17 @@ void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalue
     std::string rest = work.substr(comma + 1);
     assign(work, rest);
   }
+}
+
+int64_t qdpli_bounded(std::string_view inputstring, int64_t maxitems, size_t maxlength, int32_t& numvalues,
+                      std::span<int32_t> values, bool& doneok, std::string& errmes) {
+  const std::string_view text = fixed_field::rtrim(inputstring);
+  const int64_t items = std::count(text.begin(), text.end(), ',') + 1;
+  numvalues = 0;
+  doneok = false;
+  if (items <= maxitems && text.size() <= maxlength)
+    qdpli(text, static_cast<int32_t>(values.size()), numvalues, values, doneok, errmes);
+  return items;
 }
 
 // ---------------------------------------------------------------------------------

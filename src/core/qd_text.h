@@ -36,6 +36,12 @@ void qdchtdbl(std::string_view ch, bool& isok, double& value, std::string& errme
 // of values (and never more than values.size() entries are written).
 void qdpli(std::string_view inputstring, int32_t maxnumvalues, int32_t& numvalues,
            std::span<int32_t> values, bool& doneok, std::string& errmes);
+// qdpli, with the room of values, on a list of at most `maxitems` items (counted by its
+// commas) and `maxlength` characters; a longer list is refused (doneok false, no values)
+// without being parsed, so that the parser is never asked beyond its room. Returns the
+// number of items the list has.
+int64_t qdpli_bounded(std::string_view inputstring, int64_t maxitems, size_t maxlength, int32_t& numvalues,
+                      std::span<int32_t> values, bool& doneok, std::string& errmes);
 
 // Characters, case and quotes.
 void qdisdg(char ch, bool& answer, std::string& errmes);

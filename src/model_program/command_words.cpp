@@ -147,8 +147,7 @@ void take_word(const word_fields& w, std::string& errmes) {
     bool ok = false;
     std::string e;
     // Two counts: a longer list is refused here, never handed to the list parser beyond its room.
-    const std::string_view text = fixed_field::rtrim(value);
-    if (std::count(text.begin(), text.end(), ',') == 1 && text.size() <= 40) qdpli(text, 20, num, vals, ok, e);
+    qdpli_bounded(value, 2, 40, num, vals, ok, e);
     if (!ok || num != 2)
       stops::stop(stops::routine{rname}, errmes, "E-Expect two integers after \"-csiflud=\"",
                   termination::error_class::user);

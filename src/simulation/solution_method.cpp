@@ -243,12 +243,11 @@ void command_line_steps(const command_line& cl, statement_at& steps_at, std::str
     const std::string text(rtrim(cl.steps));
     steps_at = statement_at{0, 1, text};
     // At most 3 counts of at most 10 digits each: the list parser is never asked for more.
-    const auto items = std::count(text.begin(), text.end(), ',') + 1;
     std::array<int32_t, 20> values{};
     int32_t num = 0;
     bool ok = false;
     std::string e(70, ' ');
-    if (items <= dmstsl && text.size() <= 40) qdpli(text, 20, num, values, ok, e);
+    const int64_t items = qdpli_bounded(text, dmstsl, 40, num, values, ok, e);
     if (!ok || num > dmstsl) {
       steps_at.report(errmes);
       out(items > dmstsl ? " %% At most " + std::to_string(dmstsl) + " separate solutions are allowed."

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/qd_callinfo.h"
@@ -292,6 +294,36 @@ TEST_F(QdText, CommaListLimitsStop) {
   const std::string long_text(129, '1');
   expect_stop([&] { stdout_of([&] { qdpli(long_text, 5, n, values, done, errmes); }); });
   EXPECT_EQ(errmes, "E-TempString is not long enough");
+}
+
+// A bounded list is parsed only within its bounds; beyond them it is refused without a
+// stop, however long, and its items are counted for the caller's message.
+TEST_F(QdText, BoundedCommaListRefusesLongListsWithoutStopping) {
+  struct bc {
+    std::string text;
+    bool doneok;
+    std::vector<int32_t> values;
+    int64_t items;
+  };
+  const bc cases[] = {
+      {"3,5", true, {3, 5}, 2},
+      {"4  ", true, {4}, 1},
+      {"1,2,3", false, {}, 3},
+      {std::string(20, '1') + "," + std::string(20, '2'), false, {}, 2},
+      {"1," + std::string(130, '0'), false, {}, 2},
+      {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21", false, {}, 21},
+  };
+  for (const auto& c : cases) {
+    std::array<int32_t, 20> values{};
+    int32_t n = -7;
+    bool done = !c.doneok;
+    std::string errmes;
+    const int64_t items = qdpli_bounded(c.text, 2, 40, n, values, done, errmes);
+    const std::vector<int32_t> got(values.begin(), values.begin() + std::clamp(n, 0, 20));
+    EXPECT_EQ(std::tuple(items, done, n, got, errmes),
+              std::tuple(c.items, c.doneok, static_cast<int32_t>(c.values.size()), c.values, std::string()))
+        << c.text;
+  }
 }
 
 TEST_F(QdText, CharacterClassesAndCase) {
