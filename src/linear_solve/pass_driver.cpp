@@ -497,8 +497,13 @@ void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry
   carry.use48 = true;
   carry.lu_seconds = {};
 
+  // The system's rows and columns: the run's, until an Equations file read again gives the
+  // system its own, which the tries after keep.
+  int32_t totrow = of_run.totrow, totcol = of_run.totcol;
   for (;;) {
     pass_system sys = pass_system_of_run(of_run);
+    sys.totrow = totrow;
+    sys.totcol = totcol;
     const std::string_view shock_header = sys.run.shock_label;
     auto& files = *sys.records.files;
     sys.records.new_sizes->nwalnz = false;
@@ -540,7 +545,11 @@ void mzsim_opt(const pass_request& rq, const pass_run& of_run, pass_carry& carry
       qd_to_out('t', 0, " (There are now ", i2s(sys.lhsnz), " nonzeros in those parts of");
       qd_to_out('t', 0, "     the equations calculated for this step.)\\\\n");
     } else if (run.ksint == 1 && (run.usoebc || (run.kmstsl == 1 && rq.rustp1 && !rq.rhonew))) {
-      if (read_equations_file(sys, errmes)) put_back_sizes(sys);
+      if (read_equations_file(sys, errmes)) {
+        put_back_sizes(sys);
+        totrow = sys.totrow;
+        totcol = sys.totcol;
+      }
     }
     pass_message(rq, run);
     if (rq.rhonew && firstcalcinsint && rq.rustp1) reload_stored_entries(rq.strhnz, sys, errmes);

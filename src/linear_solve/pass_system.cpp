@@ -47,8 +47,8 @@ void record_factorisation(const sparse_lu::ma48_info& info, const sparse_lu::lhs
 
 pass_system pass_system_of_run(const pass_run& run) {
   pass_system s;
-  s.totrow = kvinc1.totrow;
-  s.totcol = kvinc1.totcol;
+  s.totrow = run.totrow;
+  s.totcol = run.totcol;
   s.workspace = sparse_lu::lhs_workspace(
       mzmnz::mzmnz_vars, {.increasemmnzratema48 = qdbas1_variables.increasemmnzratema48,
                           .compressma48a = qdbas1_variables.compressma48a,

@@ -30,6 +30,9 @@ namespace linear_solve {
 // view the records' arrays, which no step of a pass reallocates.
 struct pass_run {
   int32_t kstep = 0, nstep = 0, ksint = 0, nsint = 1, kmstsl = 0;
+  // The condensed system's rows (equations) and columns as the run holds them at the pass's
+  // start.
+  int32_t totrow = 0, totcol = 0;
   bool usoebc = false;  // the simulation starts from existing Equations and BCV files
   // The condensed variables: per variable its components, endogenous and shocked
   // components, name and type; whether the program can simulate.
@@ -151,9 +154,8 @@ struct pass_system {
   lu_seconds_t lu_seconds;
 };
 
-// The system of a pass that reads `run`: the run, its debug options and the state change
-// of its previous step from it; from the LU's own records the sizes (kvinc1 totrow,
-// totcol, which an Equations file read again may have changed), the workspace (mzmnz) with
+// The system of a pass that reads `run`: the run, its sizes, its debug options and the
+// state change of its previous step from it; from the LU's own records the workspace (mzmnz) with
 // its growth settings (qdbas1_variables and the debug options),
 // keep, scaling and work vectors (kvinc5), settings (mzpf1), the pivot-reuse records and
 // the records the driver raises; lhsnz from mzmnz eqnz, the start positions 1, controls

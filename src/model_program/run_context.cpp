@@ -124,6 +124,8 @@ linear_solve::pass_run run_context::pass_run() const {
   r.ksint = position.ksint;
   r.nsint = position.nsint;
   r.kmstsl = position.kmstsl;
+  r.totrow = system.totrow;
+  r.totcol = system.totcol;
   r.usoebc = method.usoebc;
   r.numcvc = system.numcvc;
   r.pgdsim = method.pgdsim;
