@@ -1,8 +1,8 @@
 // The linear system of one pass as the driver hands it to its callees: the left-hand-side
 // workspace with its capacities, the factors' keep array, the scaling, the work vectors of
 // the solves, the controls and status of the sparse routines and the flags of the run.
-// The driver takes it from the shared records at its entry (pass_system_of_run); the
-// routines below the driver read and write only through it. Its views of the workspace's
+// The driver makes it at its entry from the run its caller hands it and the LU's own
+// records (pass_system_of_run); the routines below the driver read and write only through it. Its views of the workspace's
 // arrays are those the workspace last handed out: a growth (the factorisation, an
 // enlargement) hands back fresh ones, which replace them.
 #pragma once
@@ -23,6 +23,22 @@
 #include "sparse_lu/factor_storage.h"
 
 namespace linear_solve {
+
+// The LU's settings and arrays as the run holds them for the whole simulation: iterative
+// refinement, residual warnings, CPU reports, the pivot threshold, the most integers and
+// reals in one record of the pivot work file (mzpf1), the form of the run's files
+// (qdbas1_variables programenvfilewritetype); the factors' keep array (kvinc5 ikeep1), the
+// scaling and the work vectors of the solves (kvinc5, as pass_system below describes them).
+struct lu_run {
+  bool itref = true, wrnens = true, rcpu = true;
+  float uma28 = 0.0f;
+  int32_t mmi = 0, mmr = 0;
+  std::string file_form;
+  std::span<int32_t> keep;
+  std::span<float> rscal, cscal, rhs, itrefr, itrefy, itrfar, itrefaccwarnvalues, simrw;
+  std::span<double> itrfdr;
+  std::span<int32_t> iww;
+};
 
 // What one pass reads of the run, handed to the driver by its caller from the run context:
 // the position in the run, the condensed variables and the simulation's work arrays, the
@@ -68,6 +84,8 @@ struct pass_run {
   bool state_changed = false;  // a state changed in the previous step (cpstatechprevstep)
   // The debug options, element 0 unused.
   std::span<const bool> debg;
+  // The LU's settings and arrays.
+  lu_run lu;
 };
 
 struct pass_system {
@@ -154,12 +172,12 @@ struct pass_system {
   lu_seconds_t lu_seconds;
 };
 
-// The system of a pass that reads `run`: the run, its sizes, its debug options and the
-// state change of its previous step from it; from the LU's own records the workspace (mzmnz) with
-// its growth settings (qdbas1_variables and the debug options),
-// keep, scaling and work vectors (kvinc5), settings (mzpf1), the pivot-reuse records and
-// the records the driver raises; lhsnz from mzmnz eqnz, the start positions 1, controls
-// from ma48i, use48 true.
+// The system of a pass that reads `run`: the run, its sizes, its debug options, the state
+// change of its previous step and the LU's settings and arrays from it; from the LU's own
+// records, which the driver changes and puts back, the workspace (mzmnz) with its growth
+// settings (qdbas1_variables and the debug options), the refinement's figures (ma28h), the
+// pivot-reuse records and the records the driver raises; lhsnz from mzmnz eqnz, the start
+// positions 1, controls from ma48i, use48 true.
 pass_system pass_system_of_run(const pass_run& run);
 
 // At the driver's entry: the processor seconds of the pass's dense multiplies start from 0

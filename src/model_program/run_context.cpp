@@ -164,6 +164,9 @@ linear_solve::pass_run run_context::pass_run() const {
   r.split = split_settings();
   r.shock_label = step_shocks::shock_label(r.split);
   r.debg = this->debg;
+  r.lu = steps.lu;
+  r.lu.uma28 = lu.uma28;
+  r.lu.rcpu = statements.rcpu;
   return r;
 }
 
@@ -669,6 +672,22 @@ void take_steps_settings(run_context& rc) {
   steps.stmnz = mzstmnz.stmnz;
   steps.stmnz1 = mzstmnz.stmnz1;
   steps.stmnz2 = mzstmnz.stmnz2;
+  steps.lu = {.itref = mzpf1.itref,
+              .wrnens = mzpf1.wrnens,
+              .mmi = mzpf1.mmi,
+              .mmr = mzpf1.mmr,
+              .file_form = qdbas1_variables.programenvfilewritetype,
+              .keep = kvinc5.ikeep1.data(),
+              .rscal = kvinc5.rscal.data(),
+              .cscal = kvinc5.cscal.data(),
+              .rhs = kvinc5.rhs.data(),
+              .itrefr = kvinc5.itrefr.data(),
+              .itrefy = kvinc5.itrefy.data(),
+              .itrfar = kvinc5.itrfar.data(),
+              .itrefaccwarnvalues = kvinc5.itrefaccwarnvalues.data(),
+              .simrw = kvinc5.simrw.data(),
+              .itrfdr = kvinc5.itrfdr.data(),
+              .iww = kvinc5.iww.data()};
 }
 
 }  // namespace

@@ -270,13 +270,17 @@ struct run_context {
   // after the closure; the test of an automatic homogeneity simulation (autohomosimtodo,
   // ' ' none); the form the Solution file is written in (programslfilewritetype); the
   // left-hand-side workspace the steps load their equations into (mzmnz: its arrays move
-  // when it is allocated again) and the least sizes it starts with (mzstmnz, -1 not given).
+  // when it is allocated again) and the least sizes it starts with (mzstmnz, -1 not given);
+  // the LU's settings and arrays for the pass driver.
   struct steps_t {
     bool analyse_closure = false;
     char autohomosimtodo = ' ';
     std::string slfile_form;
     mzmnz::mzmnz_t* workspace = nullptr;
     int32_t stmnz = -1, stmnz1 = -1, stmnz2 = -1;
+    // The LU's settings and arrays the pass driver takes (its pivot threshold and CPU
+    // reports are lu.uma28 and statements.rcpu).
+    linear_solve::lu_run lu;
   } steps;
 };
 
