@@ -2,9 +2,9 @@
 // workspace with its capacities, the factors' keep array, the scaling, the work vectors of
 // the solves, the controls and status of the sparse routines and the flags of the run.
 // The driver makes it at its entry from the run its caller hands it and the LU's own
-// records (pass_system_of_run); the routines below the driver read and write only through it. Its views of the workspace's
-// arrays are those the workspace last handed out: a growth (the factorisation, an
-// enlargement) hands back fresh ones, which replace them.
+// records (pass_system_of_run); the routines below the driver read and write only through
+// it. Its views of the workspace's arrays are those the workspace last handed out: a growth
+// (the factorisation, an enlargement) hands back fresh ones, which replace them.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -58,7 +58,6 @@ void take_calculations(run_context& rc) {
   system.mstsl = model_tables::first(system.mstsl_held, kvinc5.nmstsl);
 }
 
-
 // The calculations as the complementarity runs change them (mzcppr): references to the
 // run's records of the method, the calculations and their steps, the writes and displays.
 // The calculations as the complementarity runs change them (mzcppr): references to the
@@ -367,8 +366,6 @@ accuracy_grading::face_minimums face_minimums_of_run() {
           mzbas1::mzbas1_vars.minoallvfaceintcommandline, mzbas1::mzbas1_vars.minoalldfaceintcommandline};
 }
 
-
-
 void put_back(run_context& rc, const complementarity_run& run) {
   cplog1.cpdoap = run.cpdoap;
   cplog1.cpdoac = run.cpdoac;
@@ -431,7 +428,6 @@ void put_back_closure(run_context& rc, const closure_statements::closure_and_sho
   kvinc5.tshock = cs.tshock;
   take_closure_counts(rc);
 }
-
 
 void put_back_run_closure(run_context& rc, const std::string& exogenous, const std::string& shocked,
                           std::string& errmes) {

@@ -329,7 +329,8 @@ void end_of_run_reports(std::string& errmes) {
     // The largest of the totals reported during the run, which the next line points to.
     out(" [The most memory reported for all arrays in this run was approximately " +
         model_tables::report_figure(model_tables::most_memory_reported(), errmes) + " megabytes.]");
-    out(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most memory\".]\\\\n");
+    out(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most "
+        "memory\".]\\\\n");
   }
   // The convergence problems of the subintervals.
   if (mzrcw1.autacc || mzrun1.nsint > 1) {
@@ -349,7 +350,8 @@ void end_of_run_reports(std::string& errmes) {
 void mz_end_of_run(std::string& errmes) {
   qdcpu(run_loop_state.cpu_run_end, errmes);
   if (mzpf1.rcpu)
-    out(" [Total CPU is " + fortran_format::f12_2(run_loop_state.cpu_run_end - option_phase_results.start_cpu) + " seconds.]");
+    out(" [Total CPU is " + fortran_format::f12_2(run_loop_state.cpu_run_end - option_phase_results.start_cpu) +
+        " seconds.]");
   run_services.mzcdfe(kvinc1.isextp, errmes);
   // A servant's advice, memory total and summaries are its master's to give.
   if (!mslave::isslave) end_of_run_reports(errmes);
@@ -372,12 +374,14 @@ void mz_end_of_run(std::string& errmes) {
   mzcmf(errmes);
   if (errmes.empty() || errmes[0] != 'E') {
     servant_loops::remove_servant_folders(mzdebg::debg[mzdebg::keep_work_files], errmes);
-    if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
+    if (!errmes.empty() && errmes[0] == 'E')
+      stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
   }
   if (kvinc1.pgdsim && mzpf1.wrnens) {
     const int32_t nwens = ylwens.nwens;
     ylrens(nwens, mzrcw1.autacc, mzrcw1.autacc ? run_loop_state.nwensalloksubint : 0, errmes);
-    if (!errmes.empty() && errmes[0] == 'E') stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
+    if (!errmes.empty() && errmes[0] == 'E')
+      stops::stop_as_given(stops::routine{rname}, errmes, errmes, stops::error_class::user);
   }
   // A failed check of the shocked components: the first failure, after the files are complete.
   if (shsolcheck.shsolcheckfatalerror) {

@@ -743,7 +743,8 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
       stops::stop_as_given(rname, errmes, "E-Old/new SLC name clash", termination::error_class::user);
     }
   }
-  open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil, errmes);
+  open_new_header_file(run_record.slcun, "SLC file", root, ".slc", "E-Unable to open new SLC file", run_record.slcfil,
+                       errmes);
   run_record.slcop = true;
   wrcref(run_record.slcun, rq.prognv, "header", errmes);
   opening_headers::mzwhs(run_record.slcun, "slc", rq.prognv, {}, "", rq.run.program.command_file, errmes);
@@ -874,28 +875,29 @@ run_settings settings_of_run() {
   const auto known = [](bool is_known, const std::string& text) {
     return is_known ? std::optional<std::string_view>(text) : std::nullopt;
   };
-  return {.debg = mzdebg::debg,
-          .servant = {.isslave = mslave::isslave,
-                      .kmstsl = mslave::thisslavekmstsl,
-                      .solution = mslave::thisslaveoutputfile,
-                      .slc = mslave::thisslaveslcinfofile,
-                      .pwk = mslave::thisslavepwkfile,
-                      .iwk = mslave::thisslaveiwkfile,
-                      .pns = mslave::thisslavepnsfile,
-                      .ens = mslave::thisslaveensfile,
-                      .sbt = mslave::thisslavesbtfile},
-          .program = {.command_file = qdbas1_cmdline.cmdfil,
-                      .program_path = known(qdbas1_variables.programfullpathnameknown,
-                                            qdbas1_variables.programfullpathname),
-                      .working_folder = known(qdbas1_variables.currentdirectoryknown, qdbas1_variables.currentdirectory),
-                      .command_line = qdbas1_cmdline.qdcommandline},
-          .eqfilewritetype = qdbas1_variables.programeqfilewritetype,
-          .slfilewritetype = qdbas1_variables.programslfilewritetype,
-          .rnwterrinit = newtrptlog.rnwterrinit,
-          .rnwterrend = newtrptlog.rnwterrend,
-          .usedoublec = mzbas1::mzbas1_vars.usedoublec,
-          .cpskac = cplog7.cpskac,
-          .nsubto = kvinc5.nsubto};
+  return {
+      .debg = mzdebg::debg,
+      .servant = {.isslave = mslave::isslave,
+                  .kmstsl = mslave::thisslavekmstsl,
+                  .solution = mslave::thisslaveoutputfile,
+                  .slc = mslave::thisslaveslcinfofile,
+                  .pwk = mslave::thisslavepwkfile,
+                  .iwk = mslave::thisslaveiwkfile,
+                  .pns = mslave::thisslavepnsfile,
+                  .ens = mslave::thisslaveensfile,
+                  .sbt = mslave::thisslavesbtfile},
+      .program = {.command_file = qdbas1_cmdline.cmdfil,
+                  .program_path =
+                      known(qdbas1_variables.programfullpathnameknown, qdbas1_variables.programfullpathname),
+                  .working_folder = known(qdbas1_variables.currentdirectoryknown, qdbas1_variables.currentdirectory),
+                  .command_line = qdbas1_cmdline.qdcommandline},
+      .eqfilewritetype = qdbas1_variables.programeqfilewritetype,
+      .slfilewritetype = qdbas1_variables.programslfilewritetype,
+      .rnwterrinit = newtrptlog.rnwterrinit,
+      .rnwterrend = newtrptlog.rnwterrend,
+      .usedoublec = mzbas1::mzbas1_vars.usedoublec,
+      .cpskac = cplog7.cpskac,
+      .nsubto = kvinc5.nsubto};
 }
 
 }  // namespace run_file_set

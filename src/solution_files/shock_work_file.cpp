@@ -103,7 +103,8 @@ std::optional<damage> damage_of(int32_t unit, std::string& errmes) {
       unsigned faults;
       std::function<std::string()> what;
     } said[] = {
-        {fault::head_missing | fault::fill_differs, [&] { return "a record of " + at + " is not one of a record sequence"; }},
+        {fault::head_missing | fault::fill_differs,
+         [&] { return "a record of " + at + " is not one of a record sequence"; }},
         {fault::bad_start,
          [&] {
            return "a record sequence of " + at + " begins with " + std::to_string(walk.k) +
@@ -129,7 +130,8 @@ std::optional<damage> damage_of(int32_t unit, std::string& errmes) {
     if (walk.first()) ++sequence;
     if (label == "SHCK" && sequence == 1) {
       has_shck = true;
-      for (int32_t j = 0; j < walk.n; ++j) shocked += har_stream::get_i32(rec, walk.head() + 4 * static_cast<size_t>(j));
+      for (int32_t j = 0; j < walk.n; ++j)
+        shocked += har_stream::get_i32(rec, walk.head() + 4 * static_cast<size_t>(j));
     }
     if (!walk.within() && label == "SHOC" && sequence == 1) {
       has_shoc = true;
@@ -137,7 +139,8 @@ std::optional<damage> damage_of(int32_t unit, std::string& errmes) {
     }
   }
   if (walk.within())
-    return in_item("its last record sequence (of item \"" + std::string(fixed_field::rtrim(label)) + "\") is cut short");
+    return in_item("its last record sequence (of item \"" + std::string(fixed_field::rtrim(label)) +
+                   "\") is cut short");
   if (has_shck && has_shoc && shocked != shocks)
     return damage{"its item \"SHOC\" holds " + std::to_string(shocks) + " shocks for the " + std::to_string(shocked) +
                       " shocked components of item \"SHCK\"",

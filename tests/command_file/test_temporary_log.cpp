@@ -50,8 +50,9 @@ TEST_F(TempLog, OpensFirstFreeNameAsLogFileWithBanner) {
   unit_io::flush(log_unit());
   const std::string text = get(path("qdxx2.log"));
   EXPECT_EQ(text.rfind("\n This QUORLAN log file was created at ", 0), 0u) << text;
-  EXPECT_THAT(text, HasSubstr(" by the program\n  KOPA  program  41000\n which accesses some of the routines in the QUORLAN "
-                              "software release\n  <QUORLAN Release"))
+  EXPECT_THAT(text,
+              HasSubstr(" by the program\n  KOPA  program  41000\n which accesses some of the routines in the QUORLAN "
+                        "software release\n  <QUORLAN Release"))
       << text;
   EXPECT_THAT(text, HasSubstr("\n hello\n"));
   EXPECT_EQ(get(path("qdxx1.log")), "someone else's\n");
@@ -199,9 +200,10 @@ TEST_F(TempLog, AFullDiskStopsSayingWhy) {
     const auto s = run_to_stop([&] { qdtlog("KOPA", errmes); });
     unit_io::faults.reset();
     EXPECT_EQ(s.exit_code, 1) << c.name << "\n" << s.out;
-    EXPECT_THAT(s.out, testing::ContainsRegex("\n  %% No temporary log file can be created here: " + path("qdx[x0-9]{2}") +
-                                              "\\.log: " + std::strerror(ENOSPC) + "\n"))
-        << c.name << "\n" << s.out;
+    EXPECT_THAT(s.out, testing::ContainsRegex("\n  %% No temporary log file can be created here: " +
+                                              path("qdx[x0-9]{2}") + "\\.log: " + std::strerror(ENOSPC) + "\n"))
+        << c.name << "\n"
+        << s.out;
     EXPECT_THAT(s.out, HasSubstr("(E-Unable to open temporary log file)")) << c.name << "\n" << s.out;
     EXPECT_GE(std::accumulate(pauses.begin(), pauses.end(), 0), 12000) << c.name;
     for (const auto& e : std::filesystem::directory_iterator(dir)) ADD_FAILURE() << c.name << ": " << e.path();
