@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace model_sequence {
 
@@ -51,6 +52,10 @@ struct simulation_routines {
   // column, from the base: 100 ln(L/L0), or the change) are given. Null: no Newton errors.
   void (*newton_base)(std::string& errmes) = nullptr;
   void (*newton_errors)(std::span<const double> position, std::span<float> errors, std::string& errmes) = nullptr;
+  // The base point as a list of 64-bit reals in the model's own layout, and back: what a
+  // master hands its servants, so that they measure the Newton errors from its base.
+  std::vector<double> (*newton_base_values)(std::string& errmes) = nullptr;
+  void (*take_newton_base_values)(std::span<const double> values, std::string& errmes) = nullptr;
   // The model's update routines in the order of its UPDATE statements.
   std::span<const update_routine> updates;
   // The backsolved variables of a step: from the step's changes of the condensed system's

@@ -5,19 +5,16 @@
 
 #include <string>
 
-#include "coefficients/range_checks.h"
 #include "command_file/kvinc1.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
 #include "core/mzdebg.h"
-#include "core/qd_arrays.h"
 #include "core/qd_output.h"
 #include "core/stops.h"
 #include "model_tables/model_counts.h"
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
-#include "model_tables/wnmzcom1.h"
 #include "servants/launcher.h"
 #include "servants/servant_side.h"
 #include "simulation/run_files.h"
@@ -62,25 +59,6 @@ void servant_choices(std::string& errmes) {
       stops::stop(stops::routine{rname}, errmes, "E-When a master, complement subtots must be done on approx run",
                   error_class::user);
     }
-  }
-  // The Newton errors of a pass are measured from the first step of the simulation: a
-  // servant of a later subinterval starts from its subinterval's first step and would
-  // report them from there, rounded otherwise than the run alone.
-  // (The set-up learns of the Newton variable later.)
-  const auto has_newton_variable = [&] {
-    const auto& tables = wnmzcom1::tables;
-    bool found = false;
-    int32_t at_variable = 0;
-    if (model_counts.pgdoeq && tables.numvc > 0)
-      gicfd("$del_Newton", static_cast<int32_t>(tables.vcnam.data().size()), tables.vcnam.data(), 1, tables.numvc,
-            found, at_variable, errmes);
-    return found;
-  };
-  if (newtrptlog.rnwterrall && (mzrun1.nsint > 1 || mzrcw1.autacc) && has_newton_variable()) {
-    out("\\\\n %% INFORMATION. Ignoring servants statement in Command file since Newton errors are reported at "
-        "every pass\\\\n   of a simulation of several subintervals. [Will not be a master.]");
-    mslave_roles.ismaster = false;
-    return;
   }
   master_plan_servants({kvinc5.nmstsl, mslave_roles.numberslaves,
                         mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0,

@@ -20,6 +20,7 @@
 #include "servants/first_step_values.h"
 #include "servants/launcher.h"
 #include "servants/master_side.h"
+#include "servants/newton_start.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 
@@ -58,6 +59,24 @@ bool master_handed_first_step(const run_context::servant_t& part, std::string& e
   return part.shared && job_has_first_step(errmes);
 }
 
+// A run that measures Newton errors hands its servants their base point and the
+// simulation's state at the start of the subinterval: the errors of a servant's passes are
+// then measured from the start of the simulation, as the run alone measures them, in
+// every subinterval.
+newton_start newton_start_for_servants(const simulation_steps::state& s, const run_context& rc,
+                                       std::string& errmes) {
+  if (!simulation_steps::measures_newton_errors(rc)) return {};
+  return simulation_steps::newton_start_of(s, errmes);
+}
+
+// A servant measures the Newton errors from what its master handed it (a job file
+// written by hand may not hold it: then a servant of subinterval 1 measures them from its
+// first step's data, which are the simulation's start).
+void take_newton_start_from_master(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
+  if (!simulation_steps::measures_newton_errors(rc)) return;
+  if (const auto start = job_newton_start(errmes)) simulation_steps::take_newton_start(s, *start, errmes);
+}
+
 // A master starts its servants after its first step (of its accurate complementarity run,
 // with complementarities), which solves the first steps of all calculations: each servant
 // takes that step's data, its solution of the servant's calculation and the pivots instead
@@ -88,6 +107,7 @@ first_step_handover handover_of(const simulation_steps::state& s, const run_cont
   h.usemstsolwk = rc.system.usemstsolwk;
   h.debg123 = rc.debg[mzdebg::print_mstsol];
   h.run = master_run_for_servants_of_run();
+  h.newton = newton_start_for_servants(s, rc, errmes);
   return h;
 }
 
@@ -152,6 +172,14 @@ void end_of_servant_preliminary_pass(const run_context& rc, std::string& errmes)
           " of a simulation that " + why + ".");
       stops::stop(stops::routine{rname}, errmes, "E-Servant of a later subinterval not available", error_class::user);
     }
+  }
+  // A servant of a later subinterval measures the Newton errors from the start of the
+  // simulation only with what its master handed it.
+  if (part.ksint > 1 && simulation_steps::measures_newton_errors(rc) && !job_newton_start(errmes)) {
+    out("\\\\n %% A servant cannot do only subinterval " + std::to_string(part.ksint) +
+        " of a simulation that measures Newton errors\\\\n   without their base point, which its job file does not "
+        "hold.");
+    stops::stop(stops::routine{rname}, errmes, "E-Servant job lacks the Newton base point", error_class::user);
   }
   // A servant of a model with complementarities does a calculation of its master's
   // accurate run, whose closure only the master's first step of that run gives.
@@ -220,6 +248,7 @@ void take_first_step_from_master(simulation_steps::state& s, run_context& rc, st
   put_back_first_step_lu(job.piv2lh2valid, job.pivots.order);
   s.carry.use48 = job.use48;
   simulation_steps::take_solved_first_step(s, rc, job.pivots.pivs, job.pivots.attempt_reuse, errmes);
+  take_newton_start_from_master(s, rc, errmes);
   out(" [Servant takes the first step of its calculation from its master.]");
 }
 

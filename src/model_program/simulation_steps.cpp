@@ -104,11 +104,18 @@ position from_simulation_start(const state& s) {
   return at;
 }
 
-// The base point of the Newton errors (a model with the Newton variable, under Newton's
-// method or Newton error reports): the data of the first step of the simulation.
+// The base point of the Newton errors (a run that measures them): the data of the first
+// step of the simulation.
 void take_newton_base(const run_context& rc, std::string& errmes) {
-  if (rc.newton.delnewtl && (rc.method.usenwt || newton_reports::any_reports(rc.newton)))
-    routines(errmes).newton_base(errmes);
+  if (measures_newton_errors(rc)) routines(errmes).newton_base(errmes);
+}
+
+// The model's routines that hand its Newton base point over.
+const model_sequence::simulation_routines& base_point_routines(std::string& errmes) {
+  const auto& m = routines(errmes);
+  if (m.newton_base_values == nullptr || m.take_newton_base_values == nullptr)
+    stops::stop(rn, errmes, "E-Model cannot hand over its Newton base point", error_class::program);
+  return m;
 }
 
 // Newton errors of the pass (a model with the Newton variable): computed with Newton's
@@ -644,6 +651,21 @@ void start_from_first_step_pivots(state& s, bool keep) {
 
 void updated_values_current(state& s) {
   if (s.started) s.current = s.updated;
+}
+
+bool measures_newton_errors(const run_context& rc) {
+  return rc.newton.delnewtl && (rc.method.usenwt || newton_reports::any_reports(rc.newton));
+}
+
+newton_start newton_start_of(const state& s, std::string& errmes) {
+  return {base_point_routines(errmes).newton_base_values(errmes), s.simulation};
+}
+
+void take_newton_start(state& s, const newton_start& start, std::string& errmes) {
+  if (start.simulation.size() != s.simulation.size())
+    stops::stop(rn, errmes, "E-Simulation state on the job file does not fit", error_class::user);
+  base_point_routines(errmes).take_newton_base_values(start.base, errmes);
+  s.simulation = start.simulation;
 }
 
 void take_solved_first_step(state& s, const run_context& rc, const std::vector<pivot_save>& pivots, bool reuse,

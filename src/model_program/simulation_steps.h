@@ -17,6 +17,7 @@
 #include "command_file/sim_settings.h"
 #include "linear_solve/pass_driver.h"
 #include "model_program/run_context.h"
+#include "servants/newton_start.h"
 
 namespace simulation_steps {
 
@@ -121,6 +122,16 @@ void prepare_step_shocks(run_context& rc, const step_shocks::step_request& reque
 // calculation; no step taken.
 void take_solved_first_step(state& s, const run_context& rc, const std::vector<pivot_save>& pivots, bool reuse,
                             std::string& errmes);
+
+// Whether the run measures Newton errors (a model with the Newton variable, under Newton's
+// method or with Newton error reports): then it keeps their base point from the first
+// step of the simulation.
+bool measures_newton_errors(const run_context& rc);
+// Where the Newton errors are measured from, as a master hands it to its servants: the
+// model's base point (its own list of values) and the simulation's state so far (the
+// subintervals carried on); and a servant's taking of them in place of its own.
+newton_start newton_start_of(const state& s, std::string& errmes);
+void take_newton_start(state& s, const newton_start& start, std::string& errmes);
 
 // The step just solved dropped: the calculation's state (and the subtotals') back at the
 // start of the step, and the model's data updated back there, so that the next pass does

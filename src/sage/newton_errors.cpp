@@ -2,6 +2,7 @@
 // start of the simulation, and the residuals of the levels equations.
 #include "sage/newton_errors.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,21 @@ struct base_point {
   std::vector<double> ln_level;                  // per column
   std::vector<double> alpha, beta, gamma, theta, cshr;
   void reset() { *this = base_point{}; }
+  // The lists sized for the counts and the number of columns, zero.
+  void size_parts(int64_t ncolumns) {
+    const auto n = static_cast<size_t>(ncom), f = static_cast<size_t>(nfac), u = static_cast<size_t>(nfin);
+    ln_level.assign(static_cast<size_t>(ncolumns), 0.0);
+    alpha.assign(f * n, 0.0);
+    beta.assign(n * n, 0.0);
+    gamma.assign(n * u, 0.0);
+    theta.assign(u, 0.0);
+    cshr.assign(n, 0.0);
+  }
+  // The lists in their order on the list of values.
+  std::array<std::vector<double>*, 6> parts() { return {&ln_level, &alpha, &beta, &gamma, &theta, &cshr}; }
+  std::array<const std::vector<double>*, 6> parts() const {
+    return {&ln_level, &alpha, &beta, &gamma, &theta, &cshr};
+  }
 };
 base_point base;
 const state_registry::registrar reg{state_registry::rank::sage, "sage_newton", [] { base.reset(); }};
@@ -62,12 +78,7 @@ void calibrate(std::string& errmes) {
   base.ncom = d.ncom;
   base.nfac = d.nfac;
   base.nfin = d.nfin;
-  base.ln_level.assign(static_cast<size_t>(sage_linear::column_count(d)), 0.0);
-  base.alpha.assign(static_cast<size_t>(f * n), 0.0);
-  base.beta.assign(static_cast<size_t>(n * n), 0.0);
-  base.gamma.assign(static_cast<size_t>(n * u), 0.0);
-  base.theta.assign(static_cast<size_t>(u), 0.0);
-  base.cshr.assign(static_cast<size_t>(n), 0.0);
+  base.size_parts(sage_linear::column_count(d));
   auto vint = [&](int64_t i, int64_t j) { return static_cast<double>(d.vint[ix(i, j, n)]); };
   auto vfac = [&](int64_t k, int64_t j) { return static_cast<double>(d.vfac[ix(k, j, f)]); };
   auto vfin = [&](int64_t c, int64_t k) { return static_cast<double>(d.vfin[ix(c, k, n)]); };
@@ -128,6 +139,33 @@ void calibrate(std::string& errmes) {
   lv[col.at(etot)] = ln(factor_sum + tax_sum);
   lv[col.at(walras)] = 0.0;
   base.set = true;
+}
+
+std::vector<double> base_values(std::string& errmes) {
+  if (!base.set) stops::stop(rn, errmes, "E-Newton errors without a base point", stops::error_class::program);
+  std::vector<double> out{static_cast<double>(base.ncom), static_cast<double>(base.nfac),
+                          static_cast<double>(base.nfin)};
+  for (const auto* part : base.parts()) out.insert(out.end(), part->begin(), part->end());
+  return out;
+}
+
+void take_base_values(std::span<const double> values, std::string& errmes) {
+  const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);
+  base_point taken;
+  taken.ncom = d.ncom;
+  taken.nfac = d.nfac;
+  taken.nfin = d.nfin;
+  taken.size_parts(sage_linear::column_count(d));
+  size_t size = 3;
+  for (const auto* part : taken.parts()) size += part->size();
+  const bool fits = values.size() == size && values[0] == static_cast<double>(d.ncom) &&
+                    values[1] == static_cast<double>(d.nfac) && values[2] == static_cast<double>(d.nfin);
+  if (!fits) stops::stop(rn, errmes, "E-Newton base point does not fit this model", stops::error_class::user);
+  size_t next = 3;
+  for (auto* part : taken.parts())
+    for (double& v : *part) v = values[next++];
+  taken.set = true;
+  base = std::move(taken);
 }
 
 void errors(std::span<const double> position, std::span<float> out, std::string& errmes) {

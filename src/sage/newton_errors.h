@@ -13,11 +13,19 @@
 #pragma once
 #include <span>
 #include <string>
+#include <vector>
 
 namespace sage_newton {
 
 // Takes the current data as the base point (the data at the start of the simulation).
 void calibrate(std::string& errmes);
+// The base point as one list of 64-bit reals, and back (what a master hands its servants,
+// so that they measure the errors from its base): the counts of commodities, factors and
+// final users, then the logs of the base levels, ALPHA, BETA, GAMMA, THETA and CSHR.
+// Without a base point: stop (class program); a list that does not hold a base point of
+// the model's current sizes: stop ("E-Newton base point does not fit this model").
+std::vector<double> base_values(std::string& errmes);
+void take_base_values(std::span<const double> values, std::string& errmes);
 // The Newton errors of all rows into errors (one per row) at the given positions (one
 // per column of the 14 variables). Without a base point, or with sizes that differ from the
 // base point's: stop (class program).

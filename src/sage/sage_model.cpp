@@ -25,6 +25,8 @@ const generated_model_t& sage_model() {
                      .linearised_equations = sage_simulation::linearised_equations,
                      .newton_base = sage_simulation::newton_base,
                      .newton_errors = sage_simulation::newton_errors,
+                     .newton_base_values = sage_simulation::newton_base_values,
+                     .take_newton_base_values = sage_simulation::take_newton_base_values,
                      .updates = sage_simulation::updates,
                      .backsolve = sage_simulation::backsolve},
   };

@@ -43,6 +43,12 @@ void newton_errors(std::span<const double> position, std::span<float> errors, st
   sage_newton::errors(position.first(columns), errors.first(static_cast<size_t>(sage_linear::row_count(d))), errmes);
 }
 
+std::vector<double> newton_base_values(std::string& errmes) { return sage_newton::base_values(errmes); }
+
+void take_newton_base_values(std::span<const double> values, std::string& errmes) {
+  sage_newton::take_base_values(values, errmes);
+}
+
 void backsolve(std::span<const double> step, std::span<double> backsolved, std::string& errmes) {
   const stops::routine rn{"SAGE_BACKSOLVE"};
   const sage_linear::equation_data d = sage_linear::current_equation_data(errmes);

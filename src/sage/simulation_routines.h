@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model_program/generated_model.h"
 #include "sage/update_routines.h"
@@ -25,6 +26,9 @@ void linearised_equations(std::span<int32_t> row, std::span<int32_t> column, std
 // given, is left out).
 void newton_base(std::string& errmes);
 void newton_errors(std::span<const double> position, std::span<float> errors, std::string& errmes);
+// The base point as a list of values, and back (sage_newton's layout).
+std::vector<double> newton_base_values(std::string& errmes);
+void take_newton_base_values(std::span<const double> values, std::string& errmes);
 
 // The backsolved variable gdp from its equation E_gdp at the current data:
 // SUM PURCH gdp = SUM_c,u PURCH(c,u) (p_PP(c) + d(c,u)), PURCH = POWTAX VFIN. `step` holds

@@ -34,6 +34,7 @@
 #include "simulation/run_files.h"
 #include "servants/first_step_values.h"
 #include "servants/master_side.h"
+#include "servants/newton_start.h"
 #include "servants/servant_files.h"
 #include "servants/servant_side.h"
 #include "simulation/simulation_arrays.h"
@@ -391,6 +392,7 @@ void write_job_file(int32_t k, const first_step_handover& h, std::string& errmes
         "First-step solution of the calculation (total, then each subtotal)", errmes);
   putim(unit, "P2L2", flag(h.piv2lh2valid), 1, 1, 1, 1, "Pivots of a previous left-hand side valid", errmes);
   put_first_step_pivots(unit, h.pivots, errmes);
+  if (!h.newton.base.empty()) put_newton_start(unit, h.newton, errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   std::string reason;

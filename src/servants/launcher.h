@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "servants/first_step_exchange.h"
+#include "servants/newton_start.h"
 #include "simulation/run_files.h"
 
 // The servants' processes (entry k - 1 for calculation k): 0 when none was started.
@@ -88,11 +89,15 @@ struct first_step_handover {
   int32_t totrow = 0, mmnrow = 0, nsubto = 0, tbcol = 0;
   bool usemstsolwk = false, debg123 = false;
   master_run_for_servants run;
+  // A model that reports Newton errors: their base point and the simulation's state at the
+  // start of the subinterval ("NWTB", "NWSS"; none when base is empty).
+  newton_start newton;
 };
 // After the master's first step of a subinterval: writes the work folder of every servant
 // of the plan and starts it. Each job file holds the subinterval ("KSNT", "SIDN") and the
 // first step's headers ("CPDA", "LNZ1", "NZBG", "US48", "MSTS" the first-step solution of
-// its calculation, "P2L2", "PIVS"), each SLC file (after the opening headers, with prognv
+// its calculation, "P2L2", "PIVS"; "NWTB" and "NWSS" of a model that reports Newton
+// errors), each SLC file (after the opening headers, with prognv
 // the program's identity) the first step's coefficient values and, in the accurate
 // complementarity run, its closure.
 void launch_servants(std::string_view prognv, const first_step_handover& first_step, std::string& errmes);

@@ -27,8 +27,13 @@
 #include "../e2e/run_kopa.h"
 #include "../sage/sage_run_fixture.h"
 #include "../support/har_bytes.h"
+#include "../support/har_units.h"
 #include "../support/scoped_env.h"
 #include "../support/slurm_cluster.h"
+#include "header_array/classic_reads.h"
+#include "header_array/classic_writes.h"
+#include "header_array/labelled_v3.h"
+#include "servants/servant_side.h"
 
 namespace {
 
@@ -176,9 +181,20 @@ std::string two_calculations(std::string cmf) {
   return cmf;
 }
 
-// The Newton example over two subintervals.
+// The Newton example over two subintervals: the servants of the second measure the
+// Newton errors from the start of the simulation, as the run alone does.
 std::string gragg_reporting_newton_errors_over_subintervals(std::string cmf) {
   return gragg_reporting_newton_errors(std::move(cmf)) + "\nsubintervals = 2 ;\n";
+}
+
+// The Newton example in Euler calculations of 2, 4 and 6 steps under automatic accuracy,
+// strict enough that the first two subintervals are redone (six in all): the servants of
+// a redone subinterval start from the state of the simulation before it.
+std::string euler_reporting_newton_errors_under_automatic_accuracy(std::string cmf) {
+  cmf = gragg_reporting_newton_errors(std::move(cmf));
+  const std::string gragg = "method = gragg ;";
+  if (const size_t at = cmf.find(gragg); at != std::string::npos) cmf.replace(at, gragg.size(), "method = euler ;");
+  return cmf + "\nautomatic accuracy = yes ;\naccuracy figures = 5 ;\naccuracy criterion = both ;\n";
 }
 
 class SharedSimulations : public sage_test::sage_run, public testing::WithParamInterface<shared_case> {
@@ -275,23 +291,23 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
     EXPECT_EQ(count(log, approximate), count(log_alone, approximate));
   }
 
-  // Every Newton error report of the master's LOG (its own and its servants') is the run
-  // alone's of the same pass.
+  // The Newton error reports of the master's LOG (its own and, appended after its own of
+  // the subinterval, its servants') are the run alone's, pass by pass in the same order: a
+  // servant's calculations follow the master's, as in the run alone.
   {
     const auto reports = [](const std::string& log) {
       static const std::regex report(R"(Newton errors (.*):\n((?:.*\n)*?.*(?:reported;|has a Newton error above).*\n))");
-      std::map<std::string, std::string> out;
+      std::vector<std::pair<std::string, std::string>> out;
       for (auto it = std::sregex_iterator(log.begin(), log.end(), report); it != std::sregex_iterator(); ++it)
-        out[(*it)[1]] = (*it)[2];
+        out.emplace_back((*it)[1], (*it)[2]);
       return out;
     };
     const auto of_alone = reports(kopa_test::read_file(alone / "sim.log"));
     const auto of_master = reports(kopa_test::read_file(share / "sim.log"));
-    EXPECT_EQ(of_master.size(), of_alone.size());
-    for (const auto& [when, lines] : of_master) {
-      const auto it = of_alone.find(when);
-      ASSERT_NE(it, of_alone.end()) << when;
-      EXPECT_EQ(lines, it->second) << when;
+    ASSERT_EQ(of_master.size(), of_alone.size());
+    for (size_t i = 0; i < of_alone.size(); ++i) {
+      EXPECT_EQ(of_master[i].first, of_alone[i].first) << "report " << i;
+      EXPECT_EQ(of_master[i].second, of_alone[i].second) << of_alone[i].first;
     }
   }
   // The same files, each the same but for dates, times and the folder's name.
@@ -365,6 +381,75 @@ TEST_F(SharedSimulations, ServantsAsJobsOfAClusterGiveTheResultsOfTheRunAlone) {
       {"FloorSubintervalsTwoServants", "sage_cp", "floorsub.cmf", "-serv2", "", nullptr, true});
 }
 
+// A servant of a later subinterval of a simulation that reports the Newton errors measures
+// them from the base point and the simulation's state its master hands it: the servant of
+// subinterval 2 that a master left (debug option 124 keeps its folder), started again by
+// hand with its job file changed (without the digests file, as a servant started by hand
+// has none), stops when they are missing or do not fit this simulation, tells its master
+// why in its master-stop file and leaves no output.
+TEST_F(SharedSimulations, AServantOfALaterSubintervalNeedsItsMastersNewtonStart) {
+  const shared_case c{"Kept", "sagenwt", "newton.cmf", "-serv1", "debug options = 124 ;\n", nullptr, false, nullptr,
+                      gragg_reporting_newton_errors_over_subintervals};
+  const fs::path share = folder("share", c);
+  const e2e::run_result m = run_in(share, c, {"-cmf", "sim.cmf", c.servants});
+  ASSERT_EQ(m.exit_code, 0) << m.out;
+  const fs::path w = share / "sim-ms3", job = w / "servant-job.ms0", kept = share / "job.ms0";
+  ASSERT_TRUE(fs::exists(job));
+  fs::copy_file(job, kept);
+  const struct {
+    const char* name;
+    const char* header;  // changed: dropped with the state after it, or one value short
+    bool dropped;
+    const char* stop;
+  } cases[] = {
+      {"without them", "NWTB", true, "E-Servant job lacks the Newton base point"},
+      {"a base point one value short", "NWTB", false, "E-Newton base point does not fit this model"},
+      {"a state one value short", "NWSS", false, "E-Simulation state on the job file does not fit"},
+  };
+  for (const auto& jc : cases) {
+    SCOPED_TRACE(jc.name);
+    for (const char* name : {"servant-digests.ms0", "servant-output", "servant-finished.ms0", "servant-running.ms0",
+                             "servant-log.ms0", "master-stop"})
+      fs::remove(w / name);
+    {
+      constexpr int32_t in = 96, out = 97;
+      kopa_test::open_har(in, kept);
+      kopa_test::open_har(out, job, true);
+      std::string e(70, ' '), lname;
+      for (const std::string h : {"PSP1", "MCMF", "KSNT", "SIDN", "CPDA", "LNZ1", "NZBG", "US48", "MSTS", "P2L2",
+                                  "PIVS", "NWTB", "NWSS"}) {
+        if (jc.dropped && (h == jc.header || h == "NWSS")) continue;
+        if (h != jc.header) {
+          qdtrhd(h, in, out, e);
+          continue;
+        }
+        int32_t n = 0;
+        hahmd1(in, h, n, e);
+        std::vector<double> values(static_cast<size_t>(n), 0.0);
+        getv3dvc(in, h, labelled_v3::dims_of({n}), values, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({n}),
+                 false, lname, e);
+        values.pop_back();
+        put_doubles(out, h, values, "One value short", e);
+      }
+      kopa_test::close_har(in);
+      kopa_test::close_har(out);
+      ASSERT_NE(e[0], 'E') << e;
+    }
+    const e2e::run_result r = run_in(share, c, {"-servant3=sim-ms3"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string("(") + jc.stop + ")"), std::string::npos) << r.out;
+    if (jc.dropped) {
+      EXPECT_NE(r.out.find(" %% A servant cannot do only subinterval 2 of a simulation that measures Newton errors\n"
+                           "    without their base point, which its job file does not hold."),
+                std::string::npos)
+          << r.out;
+    }
+    EXPECT_FALSE(fs::exists(w / "servant-output"));
+    ASSERT_TRUE(fs::exists(w / "master-stop"));
+    EXPECT_NE(kopa_test::read_file(w / "master-stop").find(jc.stop), std::string::npos);
+  }
+}
+
 // Under automatic accuracy a servant that stops with a coefficient out of range
 // ("outrange" on its master-stop file, written here once the servant has started its LOG)
 // breaks its master's subinterval off: the master tells the other servant to stop, waits
@@ -430,8 +515,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "only doing 1 multi-step calculation"},
         shared_case{"GraggReportingNewtonErrors", "sagenwt", "newton.cmf", "-serv2", "", nullptr, false, nullptr,
                     gragg_reporting_newton_errors},
-        shared_case{"ReportingNewtonErrorsOverSubintervalsRunsAlone", "sagenwt", "newton.cmf", "-serv2", "", nullptr,
-                    false, "Newton errors are reported at every pass", gragg_reporting_newton_errors_over_subintervals},
+        shared_case{"ReportingNewtonErrorsOverSubintervalsOneServant", "sagenwt", "newton.cmf", "-serv1", "", nullptr,
+                    false, nullptr, gragg_reporting_newton_errors_over_subintervals},
+        shared_case{"ReportingNewtonErrorsOverSubintervalsTwoServants", "sagenwt", "newton.cmf", "-serv2", "", nullptr,
+                    false, nullptr, gragg_reporting_newton_errors_over_subintervals},
+        shared_case{"ReportingNewtonErrorsUnderAutomaticAccuracyOneServant", "sagenwt", "newton.cmf", "-serv1", "",
+                    nullptr, false, nullptr, euler_reporting_newton_errors_under_automatic_accuracy},
+        shared_case{"ReportingNewtonErrorsUnderAutomaticAccuracyTwoServants", "sagenwt", "newton.cmf", "-serv2", "",
+                    nullptr, false, nullptr, euler_reporting_newton_errors_under_automatic_accuracy},
         // Debug option 145: the servants take earlier calculations, the first too.
         shared_case{"FirstCalculationsToTwoServants", "sage", "subintervals.cmf", "-serv2",
                     "debug options = 145 ;\n", nullptr},
