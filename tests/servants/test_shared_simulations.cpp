@@ -440,7 +440,8 @@ TEST_F(SharedSimulations, AServantOfALaterSubintervalNeedsItsMastersNewtonStart)
     EXPECT_NE(r.out.find(std::string("(") + jc.stop + ")"), std::string::npos) << r.out;
     if (jc.dropped) {
       EXPECT_NE(r.out.find(" %% A servant cannot do only subinterval 2 of a simulation that measures Newton errors\n"
-                           "    without their base point, which its job file does not hold."),
+                           "    without its master's first step and their base point, which its job file does not "
+                           "hold."),
                 std::string::npos)
           << r.out;
     }
