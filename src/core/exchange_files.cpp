@@ -45,22 +45,30 @@ bool publish_line(const std::string& path, std::string_view line, std::string& r
   return publish_lines(path, std::span<const std::string>(&l, 1), reason);
 }
 
+void digest::add(std::span<const std::byte> bytes) {
+  for (const std::byte b : bytes) {
+    h_ ^= static_cast<uint64_t>(b);
+    h_ *= 1099511628211ull;
+  }
+}
+
+std::string digest::text() const {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h_));
+  return text;
+}
+
 std::string file_digest(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  uint64_t h = 14695981039346656037ull;
+  digest d;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    for (std::streamsize i = 0; i < in.gcount(); ++i) {
-      h ^= static_cast<unsigned char>(buffer[i]);
-      h *= 1099511628211ull;
-    }
+    d.add(std::as_bytes(std::span<const char>(buffer, static_cast<size_t>(in.gcount()))));
     if (!in) break;
   }
   if (in.bad()) return {};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-  return text;
+  return d.text();
 }
 
 }  // namespace exchange_files

@@ -418,6 +418,31 @@ std::string servant_state_fault(const simulation_steps::state& s, int32_t k, con
   return {};
 }
 
+// A master whose displays are done at every pass (displays at all steps, or the accurate
+// complementarity run, which does them at each of its passes) lacks those of the passes its
+// servants did: one line in the Display file and in the LOG says which.
+void say_displays_left_to_servants(const run_context& rc) {
+  const auto& part = rc.servant;
+  if (!rc.statements.pgdods || !rc.files || !rc.files->flags.dspop ||
+      !(rc.method.dsalls || rc.complementarity.cpdoac))
+    return;
+  std::vector<std::string> calculations;
+  for (int32_t k = 1; k <= std::min(rc.system.nmstsl, 3); ++k)
+    if (part.by_servant[at(k)] && static_cast<size_t>(k) <= rc.system.mstsl.size())
+      calculations.push_back(std::to_string(rc.system.mstsl[at(k)]) + "-step");
+  if (calculations.empty()) return;
+  std::string which = calculations[0];
+  for (size_t i = 1; i < calculations.size(); ++i)
+    which += (i + 1 == calculations.size() ? " and " : ", ") + calculations[i];
+  const std::string of_subinterval =
+      rc.position.nsint > 1 ? " of subinterval " + std::to_string(rc.position.ksint) : std::string();
+  const std::string line = " [The displays of the passes of the " + which + " calculation" +
+                           (calculations.size() > 1 ? "s" : "") + of_subinterval +
+                           " are not in the Display file: servants did those passes.]";
+  qd_output::qd_to_out('f', rc.files->dspun, line);
+  out(line);
+}
+
 }  // namespace
 
 void before_extrapolation(simulation_steps::state& s, const run_context& rc, std::string& errmes) {
@@ -429,6 +454,7 @@ void before_extrapolation(simulation_steps::state& s, const run_context& rc, std
     give_up_subinterval(rq, errmes);
     return;
   }
+  say_displays_left_to_servants(rc);
   for (int32_t k = 1; k <= std::min(rc.system.nmstsl, 3); ++k) {
     if (!part.by_servant[at(k)]) continue;
     // The servant's state of its calculation, total and subtotals, as it reached it.

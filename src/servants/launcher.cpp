@@ -1,7 +1,9 @@
 // The servants' work folders written and their processes started and watched.
 #include "servants/launcher.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <sstream>
 
@@ -298,20 +300,42 @@ std::vector<std::string> servant_launch_words() {
   return words;
 }
 
+namespace {
+
+constexpr const char* wait_variable = "KOPA_SERVANT_WAIT";
+constexpr int32_t default_wait = 86400;
+
+// The wait bound KOPA_SERVANT_WAIT gives: nullopt when it is not a positive whole number
+// of seconds (digits only) that fits.
+std::optional<int32_t> wait_seconds(std::string_view v) {
+  int32_t n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || v[0] == '-' || v[0] == '+' || ec != std::errc() || end != v.data() + v.size() || n <= 0)
+    return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
 int32_t servant_wait_limit() {
-  const char* v = std::getenv("KOPA_SERVANT_WAIT");
-  if (v) {
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && n > 0 && n <= 100000000) return static_cast<int32_t>(n);
-  }
-  return 86400;
+  const char* v = std::getenv(wait_variable);
+  return v ? wait_seconds(v).value_or(default_wait) : default_wait;
+}
+
+void check_servant_wait_limit(std::string& errmes) {
+  const char* v = std::getenv(wait_variable);
+  if (!v || wait_seconds(v)) return;
+  say_why("The environment variable " + std::string(wait_variable) + " is \"" + v +
+          "\":\\\\n   the longest wait for a servant must be a positive whole number of seconds "
+          "(at most 2147483647).");
+  stops::stop(stops::routine{rname}, errmes, "E-Bad value of " + std::string(wait_variable), error_class::user);
 }
 
 int32_t servant_start_polls() { return servant_launch_words().empty() ? 10 : 300; }
 
 void master_plan_servants(const servant_plan_request& rq, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZMASTERPLAN");
+  check_servant_wait_limit(errmes);
   const int32_t nmstsl = rq.nmstsl;
   auto& dokmstslbyslave = mslave::dokmstslbyslave;
   dokmstslbyslave = {};

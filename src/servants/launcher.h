@@ -29,9 +29,12 @@ extern servant_processes_t servant_processes;
 
 // The words put before a servant's own: KOPA_SERVANT_LAUNCH split at blanks.
 std::vector<std::string> servant_launch_words();
-// The longest wait for one servant, in seconds: KOPA_SERVANT_WAIT when it is a positive
-// whole number, else 86400 (one day).
+// The longest wait for one servant, in seconds: KOPA_SERVANT_WAIT, a positive whole number
+// (checked when the run becomes a master), else 86400 (one day).
 int32_t servant_wait_limit();
+// Stops, naming the variable and its value, when KOPA_SERVANT_WAIT is set to anything but a
+// positive whole number of seconds.
+void check_servant_wait_limit(std::string& errmes);
 // How many one-second polls the master waits for a servant's Running file before it gives
 // the servant up: 10 for a servant started directly; 300 (five minutes) for one started
 // through a launch command, whose scheduler may queue the job first. A launch command
@@ -42,7 +45,7 @@ int32_t servant_start_polls();
 // here), for a simulation of nmstsl multi-step calculations with the servants the options
 // ask for (numberslaves: 1 the last calculation, 2 calculations 2 and 3), a servant of an
 // earlier calculation under debug option 145, and the folders named from the Solution
-// file's name. Called once, when the run becomes a master.
+// file's name. Called once, when the run becomes a master; a bad wait bound stops it.
 struct servant_plan_request {
   int32_t nmstsl = 0, numberslaves = 0;
   bool earlier_calculation = false;

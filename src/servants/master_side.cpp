@@ -3,6 +3,8 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -55,13 +57,21 @@ bool exists(const std::string& name, std::string& errmes) {
 
 using model_tables::at;
 
+// Where the user learns why servant k failed: its LOG file when it made one, else the end
+// of its standard-error file (a servant that failed before its LOG file was made).
+void say_where_servant_says_why(int32_t k, std::string& errmes) {
+  if (exists(mslave::slavelogfile[at(k)], errmes))
+    out("   [Its LOG file is " + mslave::slavelogfile[at(k)] + ".]");
+  else
+    say_servant_left_no_log(k);
+}
+
 // A servant process that has ended without its Finished file: the master stops at once.
 void stop_for_dead_servant(int32_t k, std::string& errmes) {
   out("\\\\n %% Sorry, it seems that the servant running multi-step calculation " + std::to_string(k) +
       "\\\\n   has terminated abnormally (its process ended with " + servant_processes.how[at(k)] +
-      ").\\\\n   [A run-time error in the servant or the servant being killed may be the cause;\\\\n    "
-      "its LOG file is " +
-      mslave::slavelogfile[at(k)] + ".]");
+      ").\\\\n   [A run-time error in the servant or the servant being killed may be the cause.]");
+  say_where_servant_says_why(k, errmes);
   // The other servants are told to stop; this one is done with.
   mslave::doingkmstslbyslave[at(k)] = false;
   for (int32_t k2 = 1; k2 <= 3; ++k2) {
@@ -99,14 +109,19 @@ void mzcssf(int32_t k, std::string&) {
 }
 
 void say_servant_left_no_log(int32_t k) {
-  out(" %% The servant doing multi-step calculation " + std::to_string(k) + " left no LOG file " +
-      mslave::slavelogfile[at(k)] + ".");
+  out(" %% The servant doing multi-step calculation " + std::to_string(k) + " left no LOG file in its folder " +
+      mslave::slaveworkdir[at(k)] + ".");
   const std::string& name = mslave::slavestandarderrorfile[at(k)];
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    out("   [It left no standard-error file either.]");
+    return;
+  }
   std::ifstream in(name);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   if (lines.empty()) {
-    out("   [Its standard-error file " + name + " is empty or missing.]");
+    out("   [Its standard-error file " + name + " is empty.]");
     return;
   }
   // Its last lines: where a run that failed says why.
@@ -225,8 +240,8 @@ void mzmwsf(const master_wait_settings& w, master_stop_request& rq, std::string&
       mslave_methods::isslavejobrunning(k, running, errmes);
       if (!running && ++missing_running > start_polls) {
         out("\\\\n %% Sorry, it seems that the servant to run KMSTSL=" + std::to_string(k) +
-            " did not\\\\n    actually run.  [Its process may not have started; see the servant's LOG file " +
-            mslave::slavelogfile[at(k)] + " if there is one.]");
+            " did not\\\\n    actually run.  [Its process may not have started.]");
+        say_where_servant_says_why(k, errmes);
         stops::stop(stops::routine{"MZMWSF"}, errmes, "E-Servant job did not actually run", error_class::user);
       }
       const auto waited =
@@ -309,14 +324,29 @@ std::vector<double> mzrslo(int32_t k, int32_t ksint, const calculation_block& bl
          block.nsubto + 1, lname, errmes);
   std::vector<float> rr(3, 0.0f);
   getrmc(unit, "MXRR", rr, 3, 1, 3, 1, lname, errmes);
-  for (size_t c = 0; c < residual_ratios.size(); ++c)
-    if (rr[c] > residual_ratios[c]) residual_ratios[c] = rr[c];
   int32_t n = 0;
   if (har_files::file_has_header(unit, "MSTD")) hahmd1(unit, "MSTD", n, errmes);
   std::vector<double> pos(static_cast<size_t>(std::max(n, 0)), 0.0);
   if (n > 0)
     getv3dvc(unit, "MSTD", labelled_v3::dims_of({n}), pos, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({n}),
              false, lname, errmes);
+  // A residual ratio is a magnitude; the digest of the values tells any value changed since
+  // the servant wrote them, which would otherwise become the run's results unnoticed.
+  std::string why;
+  for (const float r : rr)
+    if (why.empty() && !(std::isfinite(r) && r >= 0.0f))
+      why = "its header \"MXRR\" holds a residual ratio that is not a finite number of zero or more";
+  std::vector<std::string> digest(1, std::string(16, ' '));
+  if (why.empty() && !har_files::file_has_header(unit, "DGST")) why = "it has no header \"DGST\"";
+  if (why.empty()) getcvc(unit, "DGST", digest, 1, 1, 1, 16, lname, errmes);
+  if (why.empty() && digest[0] != servant_output_digest(block, rr, pos))
+    why = "its values are not those the servant wrote (their digest, header \"DGST\", differs)";
+  if (!why.empty()) {
+    say_servant_output_damaged(k, why);
+    stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
+  }
+  for (size_t c = 0; c < residual_ratios.size(); ++c)
+    if (rr[c] > residual_ratios[c]) residual_ratios[c] = rr[c];
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   // The servant's updated-coefficient file, when it wrote one, under the master's name.

@@ -35,7 +35,7 @@ void mzmwsf(const master_wait_settings& w, master_stop_request& rq, std::string&
 // Tells servant k to stop (its servant-stop file); a file that cannot be written is skipped.
 void mzcssf(int32_t thiskmstsl, std::string& errmes);
 // Says that servant k left no LOG file, with the last lines of its standard-error file
-// (its terminal output: why it failed).
+// (its terminal output: why it failed), naming only the files that are there.
 void say_servant_left_no_log(int32_t thiskmstsl);
 // Appends servant k's LOG file to the master's (ismaster: this run is the master, the only
 // one that may); one that left none is said so.
@@ -43,7 +43,8 @@ void mzaslf(int32_t thiskmstsl, bool ismaster, std::string& errmes);
 // Takes over servant k's results (output file): its solution columns into the block of its
 // calculation, the largest residual ratios of the simulation raised to its own where they
 // are larger; and copies its updated-coefficient file. Each header must have the size this
-// simulation gives it. Returns the servant's state of its calculation ("MSTD", the total's
+// simulation gives it, the ratios must be finite and not negative and the values those the
+// servant wrote (their digest "DGST"). Returns the servant's state of its calculation ("MSTD", the total's
 // then each subtotal's; empty when the file has none).
 std::vector<double> mzrslo(int32_t thiskmstsl, int32_t ksint, const calculation_block& block,
                            std::array<float, 3>& residual_ratios, std::string& errmes);

@@ -4,6 +4,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <sstream>
 #include <vector>
 
 #include "command_file/mzbas1.h"
@@ -149,6 +151,28 @@ void servant_own_names(std::string_view folder, std::string& errmes) {
   for (const work_file_names& w : work_files()) *w.servant = in(*w.shortname);
 }
 
+namespace {
+
+// The digest of the digests file's lines (each with its line end): its last line, under
+// its own name, so that the servant can tell a whole digests file from a damaged one.
+std::string digest_of_lines(std::span<const std::string> lines) {
+  exchange_files::digest d;
+  for (const std::string& l : lines) {
+    d.add(std::as_bytes(std::span<const char>(l.data(), l.size())));
+    d.add(std::as_bytes(std::span<const char, 1>("\n", 1)));
+  }
+  return d.text();
+}
+
+// Stops the servant at a file of its folder that is not as its master wrote it (`how`).
+void stop_for_damaged_file(const std::string& path, std::string_view how, std::string_view code,
+                           std::string& errmes) {
+  qd_output::qd_to_out_1('t', 0, "\\\\n %% The file " + path + "\\\\n   " + std::string(how));
+  stops::stop(stops::routine{"MZSLDG"}, errmes, code, stops::error_class::user);
+}
+
+}  // namespace
+
 void write_servant_digests(int32_t k, std::string& errmes) {
   const auto i = static_cast<size_t>(k - 1);
   const std::filesystem::path dir(rtrim(mslave::slaveworkdir[i]));
@@ -166,6 +190,7 @@ void write_servant_digests(int32_t k, std::string& errmes) {
     const std::string digest = exchange_files::file_digest((dir / n).string());
     if (!digest.empty()) lines.push_back(n + " " + digest);
   }
+  lines.push_back(std::string(mslave::digests_short) + " " + digest_of_lines(lines));
   std::string reason;
   if (!exchange_files::publish_lines((dir / mslave::digests_short).string(), lines, reason)) {
     qd_output::qd_to_out_1('t', 0, " %% Cannot write the servant's digests file: " + reason);
@@ -176,15 +201,30 @@ void write_servant_digests(int32_t k, std::string& errmes) {
 
 void check_servant_digests(std::string& errmes) {
   const std::filesystem::path dir(rtrim(mslave::thisslaveworkdir));
-  std::ifstream in(dir / mslave::digests_short);
-  for (std::string name, digest; in >> name >> digest;) {
+  const std::string listing = (dir / mslave::digests_short).string();
+  std::error_code ec;
+  if (!std::filesystem::exists(listing, ec)) return;  // a servant started by hand has none
+  // Its master wrote it whole: its last line is the digest of the lines before, under its
+  // own name. An empty or damaged one would let damaged files through unchecked.
+  std::ifstream in(listing, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  constexpr std::string_view damaged = "is not the one the master wrote: it has been damaged since.";
+  if (lines.empty())
+    stop_for_damaged_file(listing, "is empty: it does not give the digests of the files the master wrote.",
+                          "E-Servant digests file damaged", errmes);
+  const std::string own = lines.back();
+  lines.pop_back();
+  if (own != std::string(mslave::digests_short) + " " + digest_of_lines(lines))
+    stop_for_damaged_file(listing, damaged, "E-Servant digests file damaged", errmes);
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string name, digest;
+    fields >> name >> digest;
     const std::string path = (dir / name).string();
-    std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;  // its reader says that it is missing
     if (exchange_files::file_digest(path) == digest) continue;
-    qd_output::qd_to_out_1('t', 0, "\\n %% The file " + path +
-                                       "\\n   is not the one the master wrote: it has been damaged since.");
-    stops::stop(stops::routine{"MZSLDG"}, errmes, "E-Servant work file damaged: " + name, stops::error_class::user);
+    stop_for_damaged_file(path, damaged, "E-Servant work file damaged: " + name, errmes);
   }
 }
 

@@ -208,6 +208,8 @@ void mzwslo(const calculation_block& block, const std::array<float, 3>& residual
   putrm(unit, "MXRR", residual_ratios, 3, 1, 3, 1, "MaxResidRatxWholeSim results (x=1,2,3) from servant", errmes);
   if (!positions.empty())
     put_doubles(unit, "MSTD", positions, "Calculation state from servant (total, then each subtotal)", errmes);
+  const std::vector<std::string> digest{servant_output_digest(block, residual_ratios, positions)};
+  putcv(unit, "DGST", digest, 1, 1, 1, 16, "Digest of the values of MSTS, MXRR and MSTD", errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   std::string reason;
@@ -215,6 +217,17 @@ void mzwslo(const calculation_block& block, const std::array<float, 3>& residual
     qd_output::qd_to_out_1('t', 0, " %% Cannot move the servant output file into place: " + reason);
     stops::stop(stops::routine{"MZWSLO"}, errmes, "E-Unable to write Slave Output file", error_class::user);
   }
+}
+
+std::string servant_output_digest(const calculation_block& block, std::span<const float> residual_ratios,
+                                  std::span<const double> positions) {
+  exchange_files::digest d;
+  const auto rows = static_cast<size_t>(std::max(block.tbcol, 0)), dim1 = static_cast<size_t>(std::max(block.dim1, 0));
+  for (size_t j = 0; j <= static_cast<size_t>(std::max(block.nsubto, 0)); ++j)
+    if (j * dim1 + rows <= block.values.size()) d.add(std::as_bytes(block.values.subspan(j * dim1, rows)));
+  d.add(std::as_bytes(residual_ratios));
+  d.add(std::as_bytes(positions));
+  return d.text();
 }
 
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,

@@ -65,10 +65,16 @@ bool job_has_first_step(std::string& errmes);
 // read statement take the master's values (the servant's preliminary pass runs no statements).
 void mzrssl(std::string& errmes);
 // Writes the output file: the calculation's solution columns ("MSTS", from its block), the
-// largest residual ratios of the simulation ("MXRR") and the calculation's state
-// (`positions`, "MSTD": the total's, then each subtotal's; none when empty).
+// largest residual ratios of the simulation ("MXRR"), the calculation's state (`positions`,
+// "MSTD": the total's, then each subtotal's; none when empty) and the digest of their
+// values ("DGST").
 void mzwslo(const calculation_block& block, const std::array<float, 3>& residual_ratios,
             std::span<const double> positions, std::string& errmes);
+// The digest of the values of the output file's headers ("DGST"): the calculation's
+// solution columns in its block, the residual ratios and the calculation's state, so that
+// the master can tell a value damaged since the servant wrote it.
+std::string servant_output_digest(const calculation_block& block, std::span<const float> residual_ratios,
+                                  std::span<const double> positions);
 // Writes the values as one header of 64-bit reals (an exchange file's "SIDN", "MSTD").
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
                  std::string& errmes);

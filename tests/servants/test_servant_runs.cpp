@@ -491,6 +491,25 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
   }
 }
 
+// The longest wait for a servant (KOPA_SERVANT_WAIT) must be a positive whole number of
+// seconds: any other value stops the master at its set-up, naming the variable and the
+// value, before any servant folder is made.
+TEST_F(ServantRuns, ABadWaitBoundIsRefusedAtSetUp) {
+  write_command_file("master", "servants = 2 ;\n");
+  for (const std::string value : {"15s", "0", "abc", "", "-5", "+5", " 5", "2147483648", "99999999999999999999"}) {
+    SCOPED_TRACE("KOPA_SERVANT_WAIT=\"" + value + "\"");
+    const scoped_env env("KOPA_SERVANT_WAIT", value);
+    const e2e::run_result r = run({"-cmf", "master.cmf"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    for (const std::string& said :
+         {" %% The environment variable KOPA_SERVANT_WAIT is \"" + value + "\":\n"
+          "    the longest wait for a servant must be a positive whole number of seconds (at most 2147483647).",
+          std::string("(E-Bad value of KOPA_SERVANT_WAIT)")})
+      EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+    for (const std::string k : {"2", "3"}) EXPECT_FALSE(fs::exists(dir / ("master-ms" + k)));
+  }
+}
+
 
 // A master whose servant fails stops with exit 1, keeps its LOG file and leaves none of
 // its output files:
@@ -500,12 +519,44 @@ TEST_F(ServantRuns, ServantFoldersThatAreNotTheServantsAreRefused) {
 // - a servant that stops with an error (its master's set file taken away before it
 //   starts) tells its master in its master-stop file, and its LOG file is appended to the
 //   master's.
+// A servant that left no LOG file is not sent to one: the master names no LOG file.
 TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
   struct failing_case {
     const char* script;
     std::string launch;
     std::vector<std::string> said;  // in the master's output
     const char* servant_log;        // in the servant's LOG, appended to the master's (or nullptr)
+  };
+  // A launch command that fails as a scheduler or the loader fails, before the servant
+  // runs: its message on standard error and its exit status.
+  const auto refused = [](const std::string& message, int status) {
+    const std::string code = std::to_string(status);
+    return failing_case{
+        "refused.py",
+        "import sys\n"
+        "sys.stderr.write('" + message + "\\n')\n"
+        "sys.exit(" + code + ")\n",
+        {"has terminated abnormally (its process ended with exit status " + code + ").",
+         " %% The servant doing multi-step calculation 3 left no LOG file in its folder master-ms3.",
+         "    [The end of its standard-error file master-ms3/servant-stderror.ms0 follows.]", "    | " + message,
+         "(E-Servant job has terminated abnormally)"},
+        nullptr};
+  };
+  // A launch command that damages the servant's digests file (Python's `change` of its
+  // bytes d) before it starts the servant.
+  const auto damaged_digests = [](const std::string& change) {
+    return failing_case{"digests.py",
+                        "import os, sys\n"
+                        "folder = sys.argv[-1].split('=', 1)[1]\n"
+                        "name = os.path.join(folder, 'servant-digests.ms0')\n"
+                        "d = bytearray(open(name, 'rb').read())\n" +
+                            change +
+                            "\n"
+                            "open(name, 'wb').write(d)\n"
+                            "os.execv(sys.argv[1], sys.argv[1:])\n",
+                        {"    [Its message: E-Servant digests file damaged]", "    |   %% The file master-ms3/servant-digests.ms0",
+                         "(E-Stopping because a servant has stopped with fatal error)"},
+                        nullptr};
   };
   // A launch command that changes the lowest byte of the first value of header `header` of
   // the servant's file `file` before it starts the servant.
@@ -525,8 +576,8 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
         "d[recs[k + 2] + 32] ^= 1\n"
         "open(name, 'wb').write(d)\n"
         "os.execv(sys.argv[1], sys.argv[1:])\n",
-        {"    [Its message: E-Servant work file damaged: " + file + "]",
-         "is not the one the master wrote: it has been damaged since.",
+        {"    [Its message: E-Servant work file damaged: " + file + "]", "    |   %% The file master-ms3/" + file,
+         "    |     is not the one the master wrote: it has been damaged since.",
          "(E-Stopping because a servant has stopped with fatal error)"},
         nullptr};
   };
@@ -536,9 +587,8 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
        "folder = sys.argv[-1].split('=', 1)[1]\n"
        "for name, text in (('servant-running.ms0', 'Running'), ('servant-finished.ms0', 'Finished')):\n"
        "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n",
-       {"left no LOG file master-ms3/servant-log.ms0.",
-        "   [Its standard-error file master-ms3/servant-stderror.ms0 is empty or missing.]",
-        "(E-Servant job left no LOG file)"},
+       {"left no LOG file in its folder master-ms3.",
+        "   [Its standard-error file master-ms3/servant-stderror.ms0 is empty.]", "(E-Servant job left no LOG file)"},
        nullptr},
       // A servant that fails before its LOG file is made (its Command file taken away):
       // the master says which servant failed and why, from its standard-error file.
@@ -548,7 +598,7 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
        "os.remove(os.path.join(folder, 'servant-cmf.cmf'))\n"
        "os.execv(sys.argv[1], sys.argv[1:])\n",
        {"    [Its message: E-Unable to open Command file]",
-        " %% The servant doing multi-step calculation 3 left no LOG file master-ms3/servant-log.ms0.",
+        " %% The servant doing multi-step calculation 3 left no LOG file in its folder master-ms3.",
         "    [The end of its standard-error file master-ms3/servant-stderror.ms0 follows.]",
         "    |  (E-Unable to open Command file)", "(E-Stopping because a servant has stopped with fatal error)"},
        nullptr},
@@ -566,6 +616,12 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
       damaged("servant-output.swk", "SHOC"),
       damaged("servant-slc.ms0", "SVRV"),
       damaged("servant-job.ms0", "MSTS"),
+      // The digests file itself: one digit of a digest changed, a line taken away, empty.
+      damaged_digests("d[d.index(b' ') + 1] ^= 1"),
+      damaged_digests("d = d[d.index(b'\\n') + 1:]"),
+      damaged_digests("d = bytearray()"),
+      refused("srun: error: Unable to allocate resources: launch refused", 3),
+      refused("sage: error while loading shared libraries: libgomp.so.1: cannot open shared object file", 127),
   };
   for (const failing_case& c : cases) {
     fs::remove(dir / "master.log");
@@ -573,7 +629,12 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
     const e2e::run_result master = master_launching_through(c.script, c.launch);
     EXPECT_EQ(master.exit_code, 1) << c.script << "\n" << master.out;
     for (const std::string& s : c.said) EXPECT_NE(master.out.find(s), std::string::npos) << s << "\n" << master.out;
+    // Its lines as lines, not with the marks of a line end.
+    EXPECT_EQ(master.out.find("\\n"), std::string::npos) << c.script << "\n" << master.out;
     ASSERT_TRUE(fs::exists(dir / "master.log")) << c.script;
+    if (!c.servant_log) {
+      EXPECT_EQ(master.out.find("servant-log.ms0"), std::string::npos) << c.script << master.out;
+    }
     if (c.servant_log) {
       const std::string log = kopa_test::read_file(dir / "master.log");
       const size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3");
@@ -590,11 +651,11 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
   }
 }
 
-// A servant output damaged after its servant wrote it (the launch command changes one byte
-// once its servant has ended; under debug option 143 the master waits for that end): the
-// master checks what it reads, its solution in double precision ("MSTD") against the
-// results beside it ("MSTS") and every header's size against this simulation's, and stops
-// naming the file, without results.
+// A servant output damaged after its servant wrote it (the launch command changes one byte,
+// or sets a residual ratio, once its servant has ended; under debug option 143 the master
+// waits for that end): the master checks what it reads, every header's size against this
+// simulation's, the residual ratios, and the values against the digest the servant wrote
+// beside them, and stops naming the file, without results.
 TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
   // The launch script: FLIP names the header, the byte and what is done to it.
   const std::string script =
@@ -623,20 +684,35 @@ TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
       "elif header == 'MSTD':\n"
       "    end = [j for j in range(k, len(recs)) if d[recs[j][0]:recs[j][0] + 8] == b'    END '][0]\n"
       "    at = largest(recs[end - 1][0], recs[end - 1][1], 8, 'd')\n"
+      "elif header == 'DGST':\n"
+      "    at = recs[k + 2][0] + recs[k + 2][1] - 1\n"
       "else:\n"
       "    at = largest(recs[k + 2][0], recs[k + 2][1], 4, 'f')\n"
-      "d[at] ^= 1\n"
+      "if what in ('nan', 'inf', '-inf', '-1'):\n"
+      "    struct.pack_into('<f', d, at - 3, float(what))\n"
+      "else:\n"
+      "    d[at] ^= 1\n"
       "open(name, 'wb').write(d)\n"
       "sys.exit(code)\n";
   struct damage_case {
     const char* flip;
-    const char* why;
+    std::string why;
   };
+  const std::string changed = "its values are not those the servant wrote (their digest, header \"DGST\", differs)";
+  const std::string bad_ratio = "its header \"MXRR\" holds a residual ratio that is not a finite number of zero or more";
   const damage_case cases[] = {
-      {"MSTD value", "its header \"MSTD\" does not give the results of its header \"MSTS\""},
-      {"MSTS value", "its header \"MSTD\" does not give the results of its header \"MSTS\""},
+      {"MSTD value", changed},
+      {"MSTS value", changed},
       {"MSTS rows", "its header \"MSTS\" is not of the size of this simulation"},
       {"MXRR name", "it has no header \"MXRR\""},
+      // A residual ratio with its exponent changed: a ratio as good as any.
+      {"MXRR value", changed},
+      {"MXRR nan", bad_ratio},
+      {"MXRR inf", bad_ratio},
+      {"MXRR -inf", bad_ratio},
+      {"MXRR -1", bad_ratio},
+      {"DGST value", changed},
+      {"DGST name", "it has no header \"DGST\""},
   };
   for (const damage_case& c : cases) {
     SCOPED_TRACE(c.flip);

@@ -331,8 +331,34 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
     const std::string x = masked(kopa_test::read_file(alone / name), alone.string());
     const std::string y = masked(kopa_test::read_file(share / name), share.string());
     if (name == "sim.dis" && c.displays_at_all_steps) {
-      EXPECT_LT(y.size(), x.size());
-      EXPECT_EQ(y, x.substr(0, y.size())) << name;
+      // The displays of the servants' passes are not there, and one line says so, the same
+      // in the LOG file: the calculations by their steps (the examples' 2, 4 and 6).
+      static const std::regex notice(
+          R"re( \[The displays of the passes of the (\d+-step and \d+-step calculations|\d+-step calculation))re"
+          R"re(( of subinterval \d+)? are not in the Display file: servants did those passes\.\])re");
+      const std::string servants = c.servants == std::string("-serv2") ? "4-step and 6-step calculations"
+                                                                       : "6-step calculation";
+      std::istringstream lines(y);
+      std::string rest, said;
+      int notices = 0;
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(" [The displays of the passes")) {
+          rest += line + "\n";
+          continue;
+        }
+        EXPECT_TRUE(std::regex_match(line, notice)) << line;
+        if (++notices == 1) said = line;
+      }
+      EXPECT_GE(notices, 1) << y;
+      EXPECT_NE(said.find(servants), std::string::npos) << said;
+      const std::string log = kopa_test::read_file(share / "sim.log");
+      int in_log = 0;
+      for (size_t at = log.find(" [The displays of the passes"); at != std::string::npos;
+           at = log.find(" [The displays of the passes", at + 1))
+        ++in_log;
+      EXPECT_EQ(in_log, notices);
+      EXPECT_LT(rest.size(), x.size());
+      EXPECT_EQ(rest, x.substr(0, rest.size())) << name;
       continue;
     }
     if (!is_header_array(name)) {
