@@ -3,8 +3,8 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "command_file/cmf_state.h"

@@ -44,8 +44,8 @@ void mzaslf(int32_t thiskmstsl, bool ismaster, std::string& errmes);
 // calculation, the largest residual ratios of the simulation raised to its own where they
 // are larger; and copies its updated-coefficient file. Each header must have the size this
 // simulation gives it, the ratios must be finite and not negative and the values those the
-// servant wrote (their digest "DGST"). Returns the servant's state of its calculation ("MSTD", the total's
-// then each subtotal's; empty when the file has none).
+// servant wrote (their digest "DGST"). Returns the servant's state of its calculation
+// ("MSTD", the total's then each subtotal's; empty when the file has none).
 std::vector<double> mzrslo(int32_t thiskmstsl, int32_t ksint, const calculation_block& block,
                            std::array<float, 3>& residual_ratios, std::string& errmes);
 // Says that servant k's output file is damaged, naming it and what is wrong (`why`); the

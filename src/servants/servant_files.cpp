@@ -156,11 +156,10 @@ namespace {
 // The digest of the digests file's lines (each with its line end): its last line, under
 // its own name, so that the servant can tell a whole digests file from a damaged one.
 std::string digest_of_lines(std::span<const std::string> lines) {
+  constexpr std::string_view line_end = "\n";
   exchange_files::digest d;
-  for (const std::string& l : lines) {
-    d.add(std::as_bytes(std::span<const char>(l.data(), l.size())));
-    d.add(std::as_bytes(std::span<const char, 1>("\n", 1)));
-  }
+  for (const std::string& l : lines)
+    for (const std::string_view piece : {std::string_view(l), line_end}) d.add(std::as_bytes(std::span(piece)));
   return d.text();
 }
 

@@ -554,7 +554,8 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
                             "\n"
                             "open(name, 'wb').write(d)\n"
                             "os.execv(sys.argv[1], sys.argv[1:])\n",
-                        {"    [Its message: E-Servant digests file damaged]", "    |   %% The file master-ms3/servant-digests.ms0",
+                        {"    [Its message: E-Servant digests file damaged]",
+                         "    |   %% The file master-ms3/servant-digests.ms0",
                          "(E-Stopping because a servant has stopped with fatal error)"},
                         nullptr};
   };
@@ -699,7 +700,8 @@ TEST_F(ServantRuns, ADamagedServantOutputStopsTheMasterNamingIt) {
     std::string why;
   };
   const std::string changed = "its values are not those the servant wrote (their digest, header \"DGST\", differs)";
-  const std::string bad_ratio = "its header \"MXRR\" holds a residual ratio that is not a finite number of zero or more";
+  const std::string bad_ratio =
+      "its header \"MXRR\" holds a residual ratio that is not a finite number of zero or more";
   const damage_case cases[] = {
       {"MSTD value", changed},
       {"MSTS value", changed},
