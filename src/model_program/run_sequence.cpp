@@ -140,9 +140,7 @@ void choose_statements(run_context& rc, std::string& errmes) {
   // extra pass for updated values.
   p.alluc1 = rc.pass.fstpas && (files.slcop || files.wrcvl || counts.isfnlv);
   p.alluc2 = files.wrudc && at.udcpas;
-  // Debug option 14 (every READ and FORMULA) belongs to the passes after the preliminary
-  // pass, which builds sets and subsets only from what they need.
-  p.doalli = rc.debg[mzdebg::do_all_reads_formulas] && !prelim;
+  p.doalli = rc.debg[mzdebg::do_all_reads_formulas];
   p.print_doig = rc.debg[mzdebg::print_doig];
   p.prelim = prelim;
   p.dopre = counts.dopre;

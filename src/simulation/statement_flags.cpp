@@ -34,12 +34,14 @@ class decision {
     psp2_ = p.postsimpass2;
     psp3_ = p.postsimpass3;
     fstpas_ = p.kstep == 1 && p.kmstsl == 1 && (p.ksint == 1 || p.data_from_files);
-    // Debug option 14 asks for every READ and FORMULA; the preliminary pass builds sets
-    // and subsets from what they need only, so the option starts with the first step.
-    doalli_ = p.doalli && !prelim_;
+    doalli_ = p.doalli;
   }
 
   void run() {
+    // Debug option 14 asks for every READ and FORMULA; the preliminary pass builds sets
+    // and subsets from what they need only, and cannot run under it.
+    if (prelim_ && doalli_)
+      stops::stop(mzrftd_name, errmes_, "E-PRELIM/DOALLI problem", termination::error_class::program);
     start_values();
     needed_from_start();
     bool again = true;

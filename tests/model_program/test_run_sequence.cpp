@@ -255,24 +255,25 @@ TEST_F(RunSequence, ADataJobRunsThePreliminaryPassThenPassOneAndEndsWithoutError
 
 // The per-pass statement flags of the formulas for X and Y and of the display of X,
 // worked out from the statement-flag rules: pass 0 builds sets only, so none runs there;
-// pass 1 runs the display and the formula it needs; debug option 14 runs every formula
-// from pass 1 on, and does not stop the preliminary pass.
+// pass 1 runs the display and the formula it needs. Debug option 14 (every READ and
+// FORMULA) cannot run on a preliminary pass: the run stops there as an internal error,
+// before its statements.
 TEST_F(RunSequence, StatementFlagsOfEachPass) {
-  struct flag_case {
-    int debug14;
-    std::string pass0, pass1;  // formula X, formula Y, display
-  };
-  for (const auto& c : {flag_case{0, "nnn", "yny"}, flag_case{1, "nnn", "yyy"}}) {
-    SCOPED_TRACE(c.debug14);
-    TearDown();
-    SetUp();
-    const auto r = run(sets_and_display(), "log file = run.log ;\n",
-                       [&] { mzdebg::debg[mzdebg::do_all_reads_formulas] = c.debug14; });
-    EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
-    ASSERT_EQ(passes.size(), 2u) << r.text << r.out;
-    EXPECT_EQ(passes[0].doig, c.pass0);
-    EXPECT_EQ(passes[1].doig, c.pass1);
-  }
+  const auto r = run(sets_and_display(), "log file = run.log ;\n");
+  EXPECT_EQ(r.exit_code, 0) << r.text << r.out;
+  ASSERT_EQ(passes.size(), 2u) << r.text << r.out;
+  EXPECT_EQ(passes[0].doig, "nnn");
+  EXPECT_EQ(passes[1].doig, "yny");
+
+  TearDown();
+  SetUp();
+  const auto stopped = run(sets_and_display(), "log file = run.log ;\n",
+                           [] { mzdebg::debg[mzdebg::do_all_reads_formulas] = 1; });
+  ASSERT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.exit_code, 4) << stopped.text << stopped.out;
+  EXPECT_THAT(stopped.text, testing::StartsWith("E-PRELIM/DOALLI problem"));
+  EXPECT_GE(kopa_test::line_index(stopped, " (ERROR RETURN FROM ROUTINE:MZRFTD)"), 0) << stopped.out;
+  EXPECT_TRUE(passes.empty());
 }
 
 // The end of the run reports the processor time of the analyses' compressions only above

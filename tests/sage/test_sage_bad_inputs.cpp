@@ -176,6 +176,30 @@ TEST_F(SageBadInputs, AFullDiskIsReportedAsAFailedWriteAndKeepsOnlyCompleteOutpu
   }
 }
 
+// Debug option 14 (every READ and every FORMULA), from the Command file or the command
+// line, cannot run on the preliminary pass: the run stops there as an internal error,
+// before any statement of the pass, and leaves no results.
+TEST_F(SageBadInputs, DebugOption14StopsAtThePreliminaryPass) {
+  const struct {
+    const char* statement;
+    std::vector<std::string> words;
+  } cases[] = {{"debug options = 14 ;", {}}, {"", {"-deb=14"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    std::ofstream(dir / "sim.cmf", std::ios::binary) << command_file(c.statement);
+    std::vector<std::string> args{"-cmf", "sim.cmf"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const e2e::run_result r = run(args);
+    EXPECT_EQ(r.exit_code, 4) << r.out;
+    const size_t pass0 = r.out.find("--->  Beginning the preliminary pass");
+    ASSERT_NE(pass0, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (ERROR RETURN FROM ROUTINE:MZRFTD)\n (E-PRELIM/DOALLI problem)\n", pass0),
+              std::string::npos) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("Beginning pass number 1")));
+    EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
+  }
+}
+
 // A damaged count of a character header that the run copies into the updated data (or
 // reads as a set's elements): the file is refused naming it and the header; the results
 // go, the updated data stay, said possibly incomplete when the copy had begun.

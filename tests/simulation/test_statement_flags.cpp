@@ -86,8 +86,6 @@ TEST_F(StatementFlags, KopasPassesAsWorkedOutByHand) {
   const std::string first_only = "y" + std::string(39, 'n');
   const std::vector<pass_case> cases = {
       {"pass 0", 0, true, false, false, {26, 36}, first_only},
-      // Debug option 14 applies from the first step: the preliminary pass is unchanged.
-      {"pass 0, debug option 14", 0, true, false, true, {26, 36}, first_only},
       {"pass 1", 1, false, false, false, pass1, std::string(40, 'y')},
       {"pass 1 with a CVL file", 1, false, true, false, pass1, std::string(40, 'y')},
       {"pass 1, debug option 14", 1, false, false, true, pass1, std::string(40, 'y')},
@@ -106,6 +104,14 @@ TEST_F(StatementFlags, KopasPassesAsWorkedOutByHand) {
     EXPECT_EQ(needed(), c.cscalc);
   }
   EXPECT_EQ(pass1.size(), 13u + 77u + 7u + 11u + 46u);  // reads, formulas, assertions, displays, writes
+
+  // Debug option 14 cannot run on the preliminary pass: an internal error.
+  pass_settings p = data_job(0);
+  p.doalli = true;
+  const auto r = decide(p, true);
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  EXPECT_NE(r.out.find(" (ERROR RETURN FROM ROUTINE:MZRFTD)\n (E-PRELIM/DOALLI problem)"), std::string::npos) << r.out;
 }
 
 TEST_F(StatementFlags, KopaWithoutDisplaysOrAssertions) {
