@@ -326,8 +326,9 @@ void write_subinterval_start(int32_t ksint, std::string& errmes) {
   for (int32_t f = 1; f <= tables.numfl; ++f) {
     if (!writes_version(f, v)) continue;
     write_version(f, v, errmes);
-    // Disposable until it is read: a stop deletes it, a clean end leaves it.
-    tables.afs(v, f).assign(1, 'd');
+    // It stays after use, and a stop leaves it: a later subinterval (or its servant)
+    // starts from it.
+    tables.afs(v, f).assign(1, 'k');
   }
 }
 

@@ -340,13 +340,13 @@ TEST_F(ServantRuns, AServantKilledInTheSecondSubintervalStopsTheMaster) {
   ASSERT_TRUE(fs::exists(dir / "master.log"));
   // Left: the LOG file, the files the stop rules keep (the Display file, the summary data
   // file its first step wrote, the updated data file as the start of the run made it,
-  // empty), the servant's folder its LOG file is in (named by the message); the Solution
-  // and SLC files and the data of the second subinterval's start are gone.
+  // empty, the data of the second subinterval's start), the servant's folder its LOG file
+  // is in (named by the message); the Solution and SLC files are gone.
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
   const std::set<std::string> kept{"master.cmf", "master.log", "master.dis", "master_summary.har", "master.upd",
-                                   "master-ms3", "data", "temp", "launch.py", "launched-once", "stdout.txt",
-                                   "stderr.txt"};
+                                   "master.ud8", "master-ms3", "data", "temp", "launch.py", "launched-once",
+                                   "stdout.txt", "stderr.txt"};
   EXPECT_EQ(fs::file_size(dir / "master.upd"), 0u);
   for (const std::string& name : left)
     EXPECT_TRUE(kept.contains(name) || name.starts_with("qdx")) << "left: " << name;
@@ -1370,8 +1370,8 @@ TEST_F(HandStartedServant, DoesOnlyTheSubintervalItsJobNames) {
 
 // The data a run of several subintervals carries from one to the next (versions 8 and 9 of
 // the updated data file, what a servant of a later subinterval starts from) stay after a
-// clean end, as they stay after use; a stop deletes those not yet used. No other
-// intermediate version is left.
+// clean end, as they stay after use, and after a stop. No other intermediate version is
+// left.
 TEST_F(ServantRuns, DataCarriedBetweenSubintervalsStayAfterACleanEnd) {
   write_command_file("alone", "subintervals = 3 ;\n");
   const e2e::run_result alone = run({"-cmf", "alone.cmf"});
@@ -1389,15 +1389,18 @@ TEST_F(ServantRuns, DataCarriedBetweenSubintervalsStayAfterACleanEnd) {
   EXPECT_NE(reals(dir / "alone.ud9", "VINT", 3, 3), reals(dir / "data" / "basedata.har", "VINT", 3, 3));
 
   // A run that stops in its second subinterval (debug option 135 pauses before every
-  // step's solve; the input ends after the 15 steps of the first) leaves no data carried
-  // over; its updated data file stays as the start of the run made it, empty.
+  // step's solve; the input ends after the 15 steps of the first) keeps the data carried
+  // over to it, those at the start of the run's second subinterval; its updated data file
+  // stays as the start of the run made it, empty.
   write_command_file("stopped", "subintervals = 3 ;\ndebug options = 135 ;\n");
   std::ofstream(dir / "answers.txt") << std::string(15, '\n');
   fs::create_directories(dir / "temp");
   const e2e::run_result stopped = e2e::run_program(SAGE_BINARY, dir, {"-cmf", "stopped.cmf"}, dir / "answers.txt");
   EXPECT_NE(stopped.exit_code, 0) << stopped.out;
   EXPECT_NE(stopped.out.find("Beginning subinterval number 2."), std::string::npos) << stopped.out;
-  EXPECT_FALSE(fs::exists(dir / "stopped.ud8")) << stopped.out;
+  ASSERT_TRUE(fs::exists(dir / "stopped.ud8")) << stopped.out;
+  EXPECT_EQ(reals(dir / "stopped.ud8", "VINT", 3, 3), reals(dir / "alone.ud8", "VINT", 3, 3));
+  EXPECT_EQ(stopped.out.find("stopped.ud8"), std::string::npos) << stopped.out;
   EXPECT_EQ(fs::file_size(dir / "stopped.upd"), 0u);
 }
 
