@@ -257,7 +257,14 @@ void mzcdfe(bool isextp, std::string& errmes) {
       for (int v : {2, 5, 6, 7, 8, 9}) {
         const char s = tables.afs(v, i)[0];
         if (s == 'r' || s == 'w') {
-          if (const int32_t unit = unit_io::unit_of(name_of(i, v)); unit != 0) close(unit, "delete");
+          const int32_t unit = unit_io::unit_of(name_of(i, v));
+          if (unit == 0) continue;
+          const std::string full = unit_io::name_of(unit);
+          close(unit, "delete");
+          // The updated file, half written, is the user's: said gone.
+          std::error_code ec;
+          if (v == 2 && s == 'w' && !std::filesystem::exists(full, ec) && !ec)
+            out(" (Incomplete file '" + full + "' deleted.)");
         } else if (s == 'd') {
           sweep(i, v, true);
         }

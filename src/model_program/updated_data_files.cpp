@@ -313,8 +313,15 @@ void write_version(int32_t f, int v, std::string& errmes) {
 
 void write_updated_data(std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZUDWR");
-  for (int32_t f = 1; f <= wnmzcom1::tables.numfl; ++f)
-    if (writes_version(f, 2)) write_version(f, 2, errmes);
+  auto& tables = wnmzcom1::tables;
+  for (int32_t f = 1; f <= tables.numfl; ++f) {
+    if (!writes_version(f, 2)) continue;
+    // Being written: a stop settles it by the file table's rules (in the extrapolation
+    // calculation it deletes it); once written it stays.
+    tables.afs(2, f).assign(1, 'w');
+    write_version(f, 2, errmes);
+    tables.afs(2, f).assign(1, 'k');
+  }
 }
 
 void write_subinterval_start(int32_t ksint, std::string& errmes) {

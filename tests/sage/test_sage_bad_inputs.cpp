@@ -49,10 +49,10 @@ class SageBadInputs : public sage_test::sage_run {
   }
 
   // A Command file of the example's closure and shock, with the given statements.
-  static std::string command_file(const std::string& statements) {
+  static std::string command_file(const std::string& statements, const std::string& steps = "2") {
     return "log file = yes ;\nauxiliary files = sage ;\nfile BASEDATA = data/basedata.har ;\n"
            "updated file BASEDATA = sim.upd ;\nfile SUMMARY = sim_summary.har ;\n"
-           "verbal description = a bad-input test ;\nmethod = euler ;\nsteps = 2 ;\n" +
+           "verbal description = a bad-input test ;\nmethod = euler ;\nsteps = " + steps + " ;\n" +
            statements + "\nexogenous xbar a t cpi ;\nrest endogenous ;\nshock xbar(\"fac1\") = 10 ;\n";
   }
   e2e::run_result run_with(const std::string& cmf_text, const std::string& name = "sim.cmf") {
@@ -202,7 +202,8 @@ TEST_F(SageBadInputs, DebugOption14StopsAtThePreliminaryPass) {
 
 // A damaged count of a character header that the run copies into the updated data (or
 // reads as a set's elements): the file is refused naming it and the header; the results
-// go, the updated data stay, said possibly incomplete when the copy had begun.
+// go. The updated data stay, said possibly incomplete when the copy had begun, except
+// after an extrapolation, whose copy half done is deleted and said so.
 TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
   const std::vector<char> sound = [&] {
     std::ifstream in(dir / "data" / "basedata.har", std::ios::binary);
@@ -221,22 +222,29 @@ TEST_F(SageBadInputs, DamagedCharacterHeaderIsNotCopied) {
     int32_t field;  // 0 records to come, 1 total, 2 count
     int32_t value;
     bool copied;  // found while copying it into the updated data
-  } cases[] = {{"FIN ", 1, 148, true}, {"LAB ", 0, 2, false}, {"COM ", 1, 2, true}};
+    const char* steps;
+  } cases[] = {{"FIN ", 1, 148, true, "2"}, {"LAB ", 0, 2, false, "2"}, {"COM ", 1, 2, true, "2"},
+               {"FIN ", 1, 148, true, "2 4"}, {"LAB ", 0, 2, false, "2 4"}};
+  const std::string updated = (dir / "sim.upd").string();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.header);
+    SCOPED_TRACE(std::string(c.header) + " steps " + c.steps);
     std::vector<char> damaged = sound;
     std::memcpy(damaged.data() + field_at(c.header, c.field), &c.value, 4);
     std::ofstream(dir / "data" / "basedata.har", std::ios::binary).write(damaged.data(),
                                                                         static_cast<std::streamsize>(damaged.size()));
-    const e2e::run_result r = run_with(command_file(""));
+    fs::remove(dir / "sim.upd");
+    const e2e::run_result r = run_with(command_file("", c.steps));
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_THAT(r.out, HasSubstr("reading file \"" + fs::weakly_canonical(dir / "data" / "basedata.har").string() + "\""));
     EXPECT_THAT(r.out, HasSubstr("at header \"" + std::string(c.header, 3) + "\""));
-    EXPECT_TRUE(fs::exists(dir / "sim.upd"));
+    const bool extrapolated = std::string(c.steps) != "2";
+    const bool deleted = c.copied && extrapolated;
+    EXPECT_EQ(fs::exists(dir / "sim.upd"), !deleted);
     EXPECT_EQ(r.out.find("sim.upd'\n     was being written when the run stopped; it may be incomplete.") !=
                   std::string::npos,
-              c.copied)
+              c.copied && !extrapolated)
         << r.out;
+    EXPECT_EQ(r.out.find(" (Incomplete file '" + updated + "' deleted.)") != std::string::npos, deleted) << r.out;
     EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
   }
 }
