@@ -156,9 +156,9 @@ int exit_code_for(std::string_view status) {
 // Error stop steps.
 
 // Returns true when an active context marks the error as ignored. A servant's context
-// ("IsSlave") sets tell_master: its master-stop file gets the message once the class
-// handler has made it final.
-bool print_extra_error_information(const std::string& message, bool& tell_master) {
+// ("IsSlave") tells its master the message as the stop received it, before a class
+// handler may rewrite it.
+bool print_extra_error_information(const std::string& message) {
   if (g_contexts.empty() || g_contexts_running) return false;
   struct running_scope {
     running_scope() { g_contexts_running = true; }
@@ -170,7 +170,10 @@ bool print_extra_error_information(const std::string& message, bool& tell_master
   for (auto it = contexts.rbegin(); it != contexts.rend(); ++it) {
     const std::string name(rtrim(fit(*it, 30)));
     if (name == "IsSlave") {
-      tell_master = core_services.mzcmsf != nullptr;
+      if (core_services.mzcmsf) {
+        std::string told = message;
+        core_services.mzcmsf("fatal", told);
+      }
     } else if (name == "wncnmc") {
       const int32_t infun = core_services.infun ? core_services.infun() : 0;
       // The lines need an open Information file; without one they are skipped.
@@ -685,12 +688,7 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
   std::string message = e_message(errmes);
 
   // 3. Active contexts; an ignored error returns to the caller.
-  bool tell_master = false;
-  std::string told = message;
-  if (print_extra_error_information(message, tell_master)) {
-    if (tell_master) core_services.mzcmsf("fatal", told);
-    return;
-  }
+  if (print_extra_error_information(message)) return;
 
   // 4. Handler of the error class.
   switch (cls) {
@@ -731,12 +729,6 @@ void error_stop(std::string_view caller, std::string_view errmes, error_class cl
     default:
       break;
   }
-  // A servant tells its master the whole message, the handler's own text included.
-  if (tell_master) {
-    told = message;
-    core_services.mzcmsf("fatal", told);
-  }
-
   // 5. The standard files are closed by the normal stop, not here.
   unregister_standard_files(message);
   // 6. Settle the registered files.

@@ -378,14 +378,18 @@ TEST_F(Contexts, ServantTellsItsMasterOnceEvenWhenThatFails) {
   EXPECT_EQ(read_lines(dir_ / "master-stop.ms0"), std::vector<std::string>{"E-Step failed"});
   EXPECT_EQ(read_lines(dir_ / "finished.ms0"), std::vector<std::string>{"Finished"});
 
-  // A read error: the master is told the message its handler made, not the bare "E-".
+  // A read error: the master is told the message as the stop received it, before the
+  // class handler rewrites it ("E-Read error" on the servant's own output).
   SetUp();
   mslave::isslave = true;
   mslave::thisslave_masterstopfile = (dir_ / "master-stop.ms0").string();
   mslave::thisslavefinishedfile = (dir_ / "finished.ms0").string();
   termination_types::activate_error_handling("IsSlave");
-  r = run_captured([] { termination::error_stop("PSFILS", "E-", termination::error_class::read, 17, 62); });
-  EXPECT_EQ(read_lines(dir_ / "master-stop.ms0"), std::vector<std::string>{"E-Read error"});
+  r = run_captured([] {
+    termination::error_stop("PSFILS", "E-Pivots not read", termination::error_class::read, 17, 62);
+  });
+  EXPECT_EQ(read_lines(dir_ / "master-stop.ms0"), std::vector<std::string>{"E-Pivots not read"});
+  EXPECT_GE(line_index(r, " (E-Read error)"), 0) << r.out;
 
   // The master-stop file cannot be written: the servant ends without it, its stop is not
   // started again, and the Finished file still tells the master that it has ended.

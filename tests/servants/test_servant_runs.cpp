@@ -1019,6 +1019,37 @@ TEST_F(HandStartedServant, TakesItsClosureFromItsMastersShockWorkFile) {
   }
 }
 
+// A servant's stop that its class handler rewrites (a refused variable list of its Command
+// file, in a run that cannot ask again: "Unexpected input in non-recovery mode"): its
+// master-stop file tells the master the stop as it came, before the handler rewrote it;
+// the servant's own output ends with the handler's text.
+TEST_F(HandStartedServant, TellsItsMasterTheStopBeforeItsHandlerRewritesIt) {
+  const struct {
+    const char* statement;
+    const char* told;
+  } cases[] = {{"cumulatively-retained endogenous xbar(\"nosuch\") ;", "E-Bad variable arguments"},
+               {"cumulatively-retained endogenous xbar(\"fac1\",\"fac2\") ;", "E-Bad variable arguments"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0",
+                                   "master-stop", "servant-cmf.cmf", "servant-xs.axs", "servant-xt.axt"})
+      fs::remove(w / name);
+    prepare("", 1, 1);
+    fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0",
+                  fs::copy_options::overwrite_existing);
+    std::string cmf = kopa_test::read_file(w / "servant-cmf.cmf");
+    cmf += std::string(c.statement) + "\n";
+    std::ofstream(w / "servant-cmf.cmf") << cmf;
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find(" (E-Unexpected input in non-recovery mode)\n"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::exists(w / "master-stop"));
+    const auto stop = kopa_test::read_lines(w / "master-stop");
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_EQ(fixed_field::rtrim(stop[0]), c.told);
+  }
+}
+
 // A servant started by hand (it has no digests file) whose set file is damaged since its
 // master wrote it (one value of a header changed): its sizes and element addresses are
 // checked before they reach the element names, and it stops before its first pass as the
