@@ -64,10 +64,11 @@ std::string print_statement(std::span<const std::string> records, int32_t first,
   try {
     wncndm2("mzkv", 0, records, first, last, "TER", 0, names, errmes);
   } catch (const token_records::expression_failure& f) {
-    // The report goes on, and says what is missing from it.
+    // The report goes on, and says what is missing from it: a counted warning, in the
+    // form the run's end tells the user to search for.
     termination::qdwrn("in", 1);
     qd_output::qd_to_out_1('t', 0,
-                           " [Unable to print this expression: " + f.routine + " stopped with \"" +
+                           "\\\\n %%W [Unable to print this expression: " + f.routine + " stopped with \"" +
                                std::string(fixed_field::rtrim(f.message)) + "\"]");
   }
   return errmes;

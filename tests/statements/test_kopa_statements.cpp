@@ -335,12 +335,13 @@ TEST_F(KopaReport, EachDivisionAndPowerCodeSearchesItsOwnKindOfOperation) {
         "    End of arithmetic error report"},
        "E-Negative raised to non-integer power",
        [] { wnmzcom1::tables.numcs = 20; }},  // fewer coefficients than the statement names
-      // A statement that cannot be printed: the report says so and is finished.
+      // A statement that cannot be printed: the report says so in a warning the run's end
+      // points to ("%%W"), and is finished.
       {14, 20,
        {"    Expression for value being raised to power is:",
-        " [Unable to print this expression: WNCNDM2 stopped with \"E-Index number out of range\"]",
+        " %%W [Unable to print this expression: WNCNDM2 stopped with \"E-Index number out of range\"]",
         "    Expression being evaluated is:",
-        " [Unable to print this expression: WNCNDM2 stopped with \"E-Index number out of range\"]",
+        " %%W [Unable to print this expression: WNCNDM2 stopped with \"E-Index number out of range\"]",
         "    This occurred doing formula for coefficient \"X\",", "    End of arithmetic error report"},
        "E-Negative raised to non-integer power",
        [] { kvinc5.numin = 0; }},  // the model's index names are not known
