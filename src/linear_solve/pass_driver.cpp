@@ -227,7 +227,7 @@ void raise_least_sizes(ylnz2_t& least, int32_t n) {
 // The memory report after the workspace grew.
 void report_memory(const pass_request& rq, const pass_carry& carry, const pass_system& sys) {
   const pass_run& run = sys.run;
-  const mznzbg_t& largest = *sys.records.largest;
+  mznzbg_t& largest = *sys.records.largest;
   model_tables::mztmem_counts c;
   c.autacc = rq.autacc;
   c.nsint = run.nsint;
@@ -236,14 +236,11 @@ void report_memory(const pass_request& rq, const pass_carry& carry, const pass_s
   c.mmnz = sys.views.mmnz;
   c.mmnz1 = sys.views.mmnz1;
   c.mmnz2 = sys.views.mmnz2;
-  c.mmnzbig = largest.mmnzbig;
-  c.mmnz1big = largest.mmnz1big;
-  c.mmnz2big = largest.mmnz2big;
+  model_tables::take_largest_sizes(c, largest);
   c.use48 = carry.use48;
-  c.lhsnzbig = largest.lhsnzbig;
-  c.luworkbig = largest.luworkbig;
   std::string status;
   model_tables::mztmem(c, status);
+  model_tables::put_largest_sizes(c, largest);
 }
 
 // Step 19: a workspace of at least lunzf entries for the next attempt.

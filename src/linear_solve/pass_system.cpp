@@ -10,6 +10,7 @@
 #include "coefficients/range_checks.h"
 #include "core/mzdebg.h"
 #include "core/qdbas1.h"
+#include "model_tables/mznzbg.h"
 #include "sparse_lu/factorisation.h"
 #include "sparse_lu/mzmnz.h"
 
@@ -43,6 +44,11 @@ void record_factorisation(const sparse_lu::ma48_info& info, const sparse_lu::lhs
   qdbas1_variables.totalcpuforcompressionsma48a += info.compression_seconds;
   tsgemmcpu.totalsgemmcpu += info.multiply_seconds;
   static_cast<sparse_lu::block_entry_counts&>(mzma48b1) = info.counts;
+  // The largest workspace the run's factorisations have used.
+  const sparse_lu::workspace_views used = workspace.views();
+  mznzbg.mmnzbig = std::max(mznzbg.mmnzbig, used.mmnz);
+  mznzbg.mmnz1big = std::max(mznzbg.mmnz1big, used.mmnz1);
+  mznzbg.mmnz2big = std::max(mznzbg.mmnz2big, used.mmnz2);
 }
 
 pass_system pass_system_of_run(const pass_run& run) {

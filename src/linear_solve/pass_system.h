@@ -195,9 +195,10 @@ void put_back(const pass_system& sys);
 
 // A factorisation's figures (info) into the run's records: its blocks' LU entry counts
 // (mzma48b1), the processor seconds of its dense multiplies (tsgemmcpu), of its workspace
-// growths and of its analysis's compressions (qdbas1_variables); and the growth settings
-// as its growths of the workspace left them (the growth rate and the compression switch,
-// qdbas1_variables), kept for the rest of the run.
+// growths and of its analysis's compressions (qdbas1_variables); the growth settings as
+// its growths of the workspace left them (the growth rate and the compression switch,
+// qdbas1_variables), kept for the rest of the run; and the largest workspace sizes used
+// (mznzbg mmnzbig, mmnz1big, mmnz2big raised to the workspace's).
 void record_factorisation(const sparse_lu::ma48_info& info, const sparse_lu::lhs_workspace& workspace);
 
 }  // namespace linear_solve

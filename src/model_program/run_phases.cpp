@@ -229,13 +229,9 @@ void mz_end_of_preliminary_pass(std::string& errmes) {
   mt.mmnz2 = mzmnz_vars.mmnz2;
   mt.mmnzbig = mt.mmnz1big = mt.mmnz2big = 1;
   mt.lhsnzbig = 1;
-  if (mzrun1.usoebc) {
-    mt.mmnzbig = mznzbg.mmnzbig;
-    mt.mmnz1big = mznzbg.mmnz1big;
-    mt.mmnz2big = mznzbg.mmnz2big;
-    mt.lhsnzbig = mznzbg.lhsnzbig;
-  }
+  if (mzrun1.usoebc) model_tables::take_largest_sizes(mt, mznzbg);
   model_tables::mztmem(mt, errmes);
+  if (mzrun1.usoebc) model_tables::put_largest_sizes(mt, mznzbg);
   if (mzrun1.usoebc && mzdebg::debg[mzdebg::memory_notices]) {
     float rmbyte = 0.0f;
     qdhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", rmbyte, errmes);
@@ -320,12 +316,9 @@ void end_of_run_reports(std::string& errmes) {
     mt.mmnz = mzmnz_vars.mmnz;
     mt.mmnz1 = mzmnz_vars.mmnz1;
     mt.mmnz2 = mzmnz_vars.mmnz2;
-    mt.mmnzbig = mznzbg.mmnzbig;
-    mt.mmnz1big = mznzbg.mmnz1big;
-    mt.mmnz2big = mznzbg.mmnz2big;
-    mt.lhsnzbig = mznzbg.lhsnzbig;
-    mt.luworkbig = mznzbg.luworkbig;
+    model_tables::take_largest_sizes(mt, mznzbg);
     model_tables::mztmem(mt, errmes);
+    model_tables::put_largest_sizes(mt, mznzbg);
     // The largest of the totals reported during the run, which the next line points to.
     out(" [The most memory reported for all arrays in this run was approximately " +
         model_tables::report_figure(model_tables::most_memory_reported(), errmes) + " megabytes.]");

@@ -296,10 +296,27 @@ void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes
   qd_to_out('t', 0, "  [Some of the associated arrays may not have been allocated memory at this\\\\n   point.]");
 }
 
-void mztmem(const mztmem_counts& c, std::string& errmes) {
+void take_largest_sizes(mztmem_counts& c, const mznzbg_t& largest) {
+  c.mmnzbig = largest.mmnzbig;
+  c.mmnz1big = largest.mmnz1big;
+  c.mmnz2big = largest.mmnz2big;
+  c.lhsnzbig = largest.lhsnzbig;
+  c.luworkbig = largest.luworkbig;
+}
+
+void put_largest_sizes(const mztmem_counts& c, mznzbg_t& largest) {
+  largest.mmnzbig = c.mmnzbig;
+  largest.mmnz1big = c.mmnz1big;
+  largest.mmnz2big = c.mmnz2big;
+}
+
+void mztmem(mztmem_counts& c, std::string& errmes) {
   static constexpr std::string_view rname = "MZTMEM";
   qd_callinfo::trace_scope trace(rname);
   qd_arith::runtime_fp_scope fp_scope;
+  c.mmnzbig = std::max(c.mmnzbig, c.mmnz);
+  c.mmnz1big = std::max(c.mmnz1big, c.mmnz1);
+  c.mmnz2big = std::max(c.mmnz2big, c.mmnz2);
   std::string pending;
   const bool error_pending = !errmes.empty() && errmes[0] == 'E';
   if (error_pending) {

@@ -64,9 +64,14 @@ struct mztmem_counts {
 void mzmem1(std::string_view caller, const mzmem1_counts& c, std::string& errmes);
 void mzmem2(std::string_view caller, const mzmem2_counts& c, std::string& errmes);
 // May run while the caller reports a failure: an errmes beginning 'E' on entry is handed
-// back unchanged, and the detail lines are printed.
+// back unchanged, and the detail lines are printed. The largest sizes in c are raised to
+// the current ones first (the caller keeps them in mznzbg).
 // Returns its status in errmes.
-void mztmem(const mztmem_counts& c, std::string& errmes);
+void mztmem(mztmem_counts& c, std::string& errmes);
+
+// The largest sizes of the run (mznzbg) into the counts, and back once mztmem raised them.
+void take_largest_sizes(mztmem_counts& c, const mznzbg_t& largest);
+void put_largest_sizes(const mztmem_counts& c, mznzbg_t& largest);
 
 // A non-negative count as short text: "9999", "12 thousand", "25 million", left-aligned
 // in outputstring (which keeps its length; an empty one receives the text whole).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "../support/run_state.h"
 #include "../support/stops.h"
@@ -200,14 +201,19 @@ TEST_F(MemoryReports, TotalNamesTheLuCapacitiesOfASimulation) {
   c.mmnz2 = 3000;
   r = kopa_test::run_captured([&] { mztmem(c, errmes); });
   EXPECT_TRUE(has(r, "MMNZ=1000, MMNZ1=2000 and MMNZ2=3000.]")) << r.out;
-  // With the nonzeros shared the largest capacities count, and the line says "estimate".
+  // The report raises the largest sizes to the current ones.
+  EXPECT_EQ(std::vector<int32_t>({c.mmnzbig, c.mmnz1big, c.mmnz2big}), std::vector<int32_t>({1000, 2000, 3000}));
+  // With the nonzeros shared (their arrays not allocated now) the largest capacities
+  // count, and the line says "estimate".
   mzmemwf.nzshm = true;
+  c.mmnz = c.mmnz1 = c.mmnz2 = 1;
   c.mmnzbig = 7;
   c.mmnz1big = 8;
   c.mmnz2big = 9;
   r = kopa_test::run_captured([&] { mztmem(c, errmes); });
   EXPECT_TRUE(has(r, " Total memory estimate for all arrays is approximately "));
   EXPECT_TRUE(has(r, "MMNZ=7, MMNZ1=8 and MMNZ2=9.]"));
+  EXPECT_EQ(std::vector<int32_t>({c.mmnzbig, c.mmnz1big, c.mmnz2big}), std::vector<int32_t>({7, 8, 9}));
 }
 
 // The LU routines' own work arrays and kept pivot sequences count in the total, beside MMNZ

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../e2e/run_kopa.h"
@@ -116,6 +117,47 @@ TEST_F(SageMemoryReport, FiguresAreTheSameForOneThreadAndSeveral) {
   const std::vector<std::string> lines = memory_lines(one.out);
   EXPECT_GT(lines.size(), 20u);
   EXPECT_EQ(lines, memory_lines(several.out));
+}
+
+// The run-report file names the largest LU workspace the run's factorisations used, the
+// one the end's memory report gives as current (the workspace only grows in a run), and
+// never less than the least sizes that would have done: with the example's start, and
+// with a larger start that the run keeps.
+class SageRunReportLuSizes : public sage_test::sage_run {};
+
+TEST_F(SageRunReportLuSizes, LargestSizesUsedAreReported) {
+  write_data();
+  const struct {
+    const char* start;
+    double at_least;
+  } cases[] = {{"", 2.0}, {"start with mmnz = 5000 ;\n", 5000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    fs::create_directories(dir / "data");
+    fs::copy_file(dir / "basedata.har", dir / "data" / "basedata.har", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "sim.cmf") << e2e::slurp(sage_test::models_sage / "gragg.cmf") << c.start;
+    e2e::put(dir / "answers.txt", "rpt\nreport.txt\ncmf\nsim.cmf\n\n");
+    fs::create_directories(dir / "temp");
+    const kopa_test::scoped_env temp("TEMP", (dir / "temp").string());
+    const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {}, dir / "answers.txt");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string report = e2e::slurp(dir / "report.txt");
+    const auto value = [&](const std::string& name) { return number_after(report, "\n" + name + " = "); };
+    // The current sizes of the end's report.
+    const size_t end = r.out.rfind(" [This includes memory relating to current values:");
+    ASSERT_NE(end, std::string::npos) << r.out;
+    for (const auto& [use, current, least] : {std::tuple{"MMNZUSE", "MMNZ=", "MINNZ"},
+                                              std::tuple{"MMNZ1USE", "MMNZ1=", "MINNZ1"},
+                                              std::tuple{"MMNZ2USE", "MMNZ2=", "MINNZ2"}}) {
+      SCOPED_TRACE(use);
+      if (std::string(use) != "MMNZ2USE") {
+        EXPECT_GE(value(use), c.at_least) << report;
+      }
+      EXPECT_GT(value(use), 1.0) << report;
+      EXPECT_EQ(value(use), number_after(r.out, current, end)) << report << r.out.substr(end);
+      EXPECT_GE(value(use), value(least)) << report;
+    }
+  }
 }
 
 }  // namespace
