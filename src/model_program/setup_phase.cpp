@@ -265,6 +265,17 @@ void servant_choices() {
   mslave_roles.ismaster = false;
 }
 
+// A simulation cannot share memory: its step arrays, which the sharing leaves at one
+// element each, are never made whole again. The statement is refused here, once the
+// servants statement has been settled, so that the user learns both at once.
+void refuse_shared_memory(std::string& errmes) {
+  if (!kvinc1.pgdsim || !(mzmemwf.nzshm || mzmemwf.csshm)) return;
+  out("\\\\n %% A simulation cannot share memory in this program.\\\\n   Remove the statement "
+      "\"share_memory = yes ;\" from your Command file.");
+  stops::stop(stops::routine{rname}, errmes, "E-share_memory not possible in a simulation",
+              termination::error_class::user);
+}
+
 }  // namespace
 
 void mz_setup_phase(std::string& errmes) {
@@ -296,6 +307,7 @@ void mz_setup_phase(std::string& errmes) {
   mzrun1.dspun = run_files::record.dspun;  // displays go to the Display file
   postsim_choices(errmes);
   servant_choices();
+  refuse_shared_memory(errmes);
   servant_loops::servant_choices(errmes);
   // Step 15: a UDC file plans post-simulation pass 1, which writes it (and completes the
   // SLC file) at the final data.

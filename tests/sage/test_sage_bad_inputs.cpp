@@ -200,6 +200,38 @@ TEST_F(SageBadInputs, DebugOption14StopsAtThePreliminaryPass) {
   }
 }
 
+// A simulation that asks to share memory (only the MA48 route reads the statement) is
+// refused at set-up as the user's error naming the statement, before its first pass; a
+// servants statement is ignored first, as under any sharing of memory.
+TEST_F(SageBadInputs, SharedMemoryIsRefusedInASimulation) {
+  const std::string ignored =
+      "  %% INFORMATION. Ignoring servants statement in Command file since are sharing memory. [Will not be a master.]\n";
+  const struct {
+    const char* statements;
+    const char* steps;
+    bool servants;
+  } cases[] = {{"QuorlanLU = no ;\nshare_memory = yes ;", "2", false},
+               {"QuorlanLU = no ;\nshare_memory = yes ;", "2 4 6", false},
+               {"QuorlanLU = no ;\nshare_memory = yes ;\nshare_memory = no_coeff ;\nservants = 2 ;", "2 4 6", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.statements) + " steps " + c.steps);
+    const e2e::run_result r = run_with(command_file(c.statements, c.steps));
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    const size_t refused = r.out.find("\n  %% A simulation cannot share memory in this program.\n    Remove the statement "
+                                      "\"share_memory = yes ;\" from your Command file.\n");
+    ASSERT_NE(refused, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (E-share_memory not possible in a simulation)\n", refused), std::string::npos) << r.out;
+    const size_t servants = r.out.find(ignored);
+    EXPECT_EQ(servants != std::string::npos, c.servants) << r.out;
+    if (c.servants) {
+      EXPECT_LT(servants, refused);
+    }
+    EXPECT_THAT(r.out, Not(HasSubstr("Beginning the preliminary pass")));
+    EXPECT_THAT(r.out, Not(HasSubstr("internal program error")));
+    EXPECT_FALSE(fs::exists(dir / "sim.sl4"));
+  }
+}
+
 // A damaged count of a character header that the run copies into the updated data (or
 // reads as a set's elements): the file is refused naming it and the header; the results
 // go. The updated data stay, said possibly incomplete when the copy had begun, except
