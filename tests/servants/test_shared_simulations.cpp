@@ -141,6 +141,35 @@ std::vector<std::pair<int, std::string>> servant_writes(const std::string& maste
   return out;
 }
 
+// The subinterval headings of each servant's LOG file appended to its master's, with the
+// subinterval the master headed last before it ("" when the run heads none).
+struct servant_headings {
+  int servant;
+  std::string masters;
+  std::vector<std::string> own;
+};
+std::vector<servant_headings> headings_of_servants(const std::string& master_log) {
+  static const std::regex heading(R"(\+\+\+>  Beginning subinterval number (\d+)\.)");
+  const std::string begin = "&&& SERVANT LOG && Begin servant log file for multi-step calculation number ";
+  const std::string end = "&&& SERVANT LOG && End of servant log file";
+  std::vector<servant_headings> out;
+  std::string masters;
+  bool in_servant = false;
+  std::istringstream in(master_log);
+  for (std::string line; std::getline(in, line);) {
+    if (const size_t at = line.find(begin); at != std::string::npos) {
+      out.push_back({std::stoi(line.substr(at + begin.size())), masters, {}});
+      in_servant = true;
+    } else if (line.find(end) != std::string::npos) {
+      in_servant = false;
+    } else if (std::smatch m; std::regex_search(line, m, heading)) {
+      if (in_servant) out.back().own.push_back(m[1]);
+      else masters = m[1];
+    }
+  }
+  return out;
+}
+
 struct shared_case {
   const char* name;
   const char* program;   // sage, sage_cp, sagenwt or sage_txt
@@ -308,6 +337,17 @@ void SharedSimulations::expect_results_of_the_run_alone(const shared_case& c) {
     for (size_t i = 0; i < of_alone.size(); ++i) {
       EXPECT_EQ(of_master[i].first, of_alone[i].first) << "report " << i;
       EXPECT_EQ(of_master[i].second, of_alone[i].second) << of_alone[i].first;
+    }
+  }
+  // Each servant heads the subinterval it does, the one its master heads before it, and no
+  // other: a servant of a later subinterval passes over the heads before its own silently.
+  {
+    const std::vector<servant_headings> servants = headings_of_servants(kopa_test::read_file(share / "sim.log"));
+    EXPECT_EQ(servants.empty(), c.alone_because != nullptr);
+    for (const servant_headings& s : servants) {
+      const std::vector<std::string> expected =
+          s.masters.empty() ? std::vector<std::string>{} : std::vector<std::string>{s.masters};
+      EXPECT_EQ(s.own, expected) << "servant " << s.servant << " after the master's subinterval " << s.masters;
     }
   }
   // The same files, each the same but for dates, times and the folder's name.
