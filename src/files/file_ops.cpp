@@ -2,7 +2,9 @@
 // copying a file and making a folder, all without a command interpreter.
 #include "files/file_ops.h"
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "core/fixed_field.h"
@@ -26,6 +28,16 @@ namespace {
 const state_registry::registrar reg{state_registry::rank::files, "delete_pause",
                                     [] { pause = &qdjobs::qdsleep; }};
 }  // namespace
+
+std::vector<std::string> last_lines(const std::string& file, size_t count) {
+  std::ifstream in(file);
+  std::deque<std::string> kept;
+  for (std::string line; std::getline(in, line);) {
+    kept.push_back(std::move(line));
+    if (kept.size() > count) kept.pop_front();
+  }
+  return {kept.begin(), kept.end()};
+}
 }  // namespace file_ops
 
 namespace {

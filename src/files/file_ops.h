@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Deletes one file, up to six tries (alternately by the file system and by opening and
 // closing it with deletion), a pause of one second after each try and one more before
@@ -36,5 +37,9 @@ namespace file_ops {
 
 // The pause between deletion tries (qdjobs::qdsleep); tests replace it.
 extern void (*pause)(int32_t waitmilliseconds);
+
+// The last `count` lines of a text file (fewer when it has fewer; none when it cannot be
+// read): where the output of a program that failed says why.
+std::vector<std::string> last_lines(const std::string& file, size_t count);
 
 }  // namespace file_ops

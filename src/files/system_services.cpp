@@ -345,9 +345,9 @@ void end_child(int32_t pid, int32_t grace_ms, std::string& how) {
 
 }  // namespace qdjobs
 
-void qdsyst(std::span<const std::string> args, std::string& errmes) {
+void qdsyst(std::span<const std::string> args, std::string& errmes, std::string_view output_file) {
   int32_t pid = 0;
-  qdjobs::spawn_child(args, false, "", pid, errmes);
+  qdjobs::spawn_child(args, false, output_file, pid, errmes);
   if (pid == 0) return;
   const std::string& program = args[0];
   int status = 0;

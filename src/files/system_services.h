@@ -80,11 +80,12 @@ void qdeopsys(std::string& errmes);
 
 // Runs the program args[0] (a full name, never looked up on the search path) with the
 // arguments args[1..] as a child process, without a command interpreter, and waits for
-// it; the terminal's output is written out first. A program that cannot be started, that
-// ends with an exit status other than 0 or that a signal ends leaves an "E-" text naming
-// it in errmes.
+// it; the terminal's output is written out first. With an output file the child's standard
+// output and error go to it (created or replaced), else they are this program's. A program
+// that cannot be started, that ends with an exit status other than 0 or that a signal ends
+// leaves an "E-" text naming it in errmes.
 // Returns its status in errmes.
-void qdsyst(std::span<const std::string> args, std::string& errmes);
+void qdsyst(std::span<const std::string> args, std::string& errmes, std::string_view output_file = "");
 
 namespace qdjobs {
 

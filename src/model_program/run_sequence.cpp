@@ -536,7 +536,7 @@ void one_pass(run_context& rc, std::string& errmes) {
   }
   if (rc.system.nsubto > 0 && method.usoebc)
     stops::stop(stops::routine{rname}, errmes, "E-Subtotals and reusing old Eq file not compatible",
-                termination::error_class::program);
+                termination::error_class::user);
   if (rc.system.nsubto > 0 && method.usenwt)
     stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
                 termination::error_class::program);

@@ -117,18 +117,14 @@ void say_servant_left_no_log(int32_t k) {
     out("   [It left no standard-error file either.]");
     return;
   }
-  std::ifstream in(name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // Its last lines: where a run that failed says why.
+  const std::vector<std::string> lines = file_ops::last_lines(name, 15);
   if (lines.empty()) {
     out("   [Its standard-error file " + name + " is empty.]");
     return;
   }
-  // Its last lines: where a run that failed says why.
-  constexpr size_t shown = 15;
   out("   [The end of its standard-error file " + name + " follows.]");
-  for (size_t i = lines.size() > shown ? lines.size() - shown : 0; i < lines.size(); ++i)
-    qd_output::qd_to_out('t', 0, "   | ", lines[i]);
+  for (const std::string& line : lines) qd_output::qd_to_out('t', 0, "   | ", line);
 }
 
 void mzaslf(int32_t k, bool ismaster, std::string& errmes) {

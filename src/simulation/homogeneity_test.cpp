@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "command_file/sim_settings.h"
@@ -23,6 +25,7 @@
 #include "files/file_ops.h"
 #include "files/suffixes.h"
 #include "files/system_services.h"
+#include "files/temp_names.h"
 #include "files/units.h"
 #include "header_array/classic_writes.h"
 #include "model_tables/wnmzcom1.h"
@@ -226,17 +229,38 @@ struct job {
   std::string_view stop_text;
 };
 
+// A program that fails (an exit status other than 0, a signal, no output file) is outside
+// this program: the user's error, shown with its status and the end of what it printed.
 void run_job(const job& j, std::string& errmes) {
   qddflifex(j.output, true, errmes);
+  // What the program prints goes to a temporary file, passed on to the terminal after it.
+  std::string printed(name_field, ' ');
+  qdlahtmn(".out", printed, errmes);
+  printed = fixed_field::rtrim_copy(printed);
   std::string status;
-  qdsyst(j.args, status);
+  qdsyst(j.args, status, printed);
   bool made = false;
   qdflexst(j.output, made, errmes);
-  if (!fixed_field::starts_with_e(status) && made) return;
+  const bool worked = !fixed_field::starts_with_e(status) && made;
+  constexpr size_t shown_on_failure = 15;
+  const std::vector<std::string> lines =
+      file_ops::last_lines(printed, worked ? std::numeric_limits<size_t>::max() : shown_on_failure);
+  std::error_code ec;
+  std::filesystem::remove(printed, ec);
+  if (worked) {
+    for (const std::string& line : lines) qd_to_out('t', 0, line);
+    return;
+  }
   if (fixed_field::starts_with_e(status)) qd_to_out('t', 0, "\\\\n %% ", std::string_view(status).substr(2), ".");
+  if (lines.empty()) {
+    qd_to_out('t', 0, "   [It printed nothing.]");
+  } else {
+    qd_to_out('t', 0, "   [The end of what it printed follows.]");
+    for (const std::string& line : lines) qd_to_out('t', 0, "   | ", line);
+  }
   qd_to_out('t', 0, j.label, " expected output file name is ", in_quotes(j.output));
   qd_to_out('t', 0, j.sorry);
-  stops::stop(rn, errmes, j.stop_text, stops::error_class::program);
+  stops::stop(rn, errmes, j.stop_text, stops::error_class::user);
 }
 
 // Steps 8 to 10: the three programs, when all are present, and their comparison in the LOG.

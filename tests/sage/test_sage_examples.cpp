@@ -27,6 +27,7 @@
 #include "../support/har_units.h"
 #include "../support/python_tool.h"
 #include "../support/sage_levels.h"
+#include "../support/scoped_env.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_files.h"
 #include "sage_run_fixture.h"
@@ -494,6 +495,35 @@ INSTANTIATE_TEST_SUITE_P(
                                      "method = gragg ;\nsteps = 2 4 6 ;"}),
     [](const testing::TestParamInfo<homogeneity_case>& i) { return std::string(i.param.label); });
 
+// A homogeneity program that fails is not a fault of this program: the run stops as the
+// user's error (exit code 1), naming the program and its exit status and showing the end
+// of what it printed; the file that caught its output is gone.
+TEST_F(SageSimulation, AFailingHomogeneityProgramStopsTheRunAsTheUsersError) {
+  const fs::path programs = dir / "programs";
+  fs::create_directories(programs);
+  for (const char* name : {"fendru2b", "kirvet", "keltav"}) {
+    std::ofstream script(programs / name);
+    script << "#!/bin/sh\nfor k in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do echo \"" << name
+           << " line $k\"; done\necho \"" << name << " gives up\" >&2\nexit 3\n";
+    script.close();
+    fs::permissions(programs / name, fs::perms::owner_all);
+  }
+  fs::copy_file(sage_test::models_sage / "homogeneity.cmf", dir / "homogeneity.cmf");
+  const kopa_test::scoped_env qddir("QDDIR", programs.string());
+  const outcome o = run_command_file("homogeneity");
+  const std::string& out = o.run.out;
+  EXPECT_EQ(o.run.exit_code, 1) << out << o.run.err;
+  size_t p = e2e::position_of(out, " %% Program " + (programs / "fendru2b").string() + " ended with exit status 3.");
+  p = e2e::position_of(out, "    [The end of what it printed follows.]\n    | fendru2b line 7\n", p);
+  p = e2e::position_of(out, "    | fendru2b line 20\n    | fendru2b gives up\n", p);
+  p = e2e::position_of(out, "Sorry, FENDRU2B job has not worked", p);
+  e2e::position_of(out, "E-Expected Solution file not produced by FENDRU2B", p);
+  EXPECT_EQ(out.find("fendru2b line 6\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("internal program error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("kirvet line"), std::string::npos) << out;
+  for (const auto& e : fs::directory_iterator(dir / "temp")) EXPECT_NE(e.path().extension(), ".out") << e.path();
+}
+
 // Two subtotals that share out the shocks (the factor alone; technology and tax) are a
 // linear decomposition of the results: per component they add up to the total within
 // single precision, with Johansen's method, with a multi-step method extrapolated and
@@ -758,7 +788,8 @@ TEST_F(SageEarlierRun, SecondRunFromTheFilesOfTheFirstGivesTheSameResults) {
   EXPECT_EQ(reals(dir / "second.slc", "0001", 3, 3), reals(dir / "first.slc", "0001", 3, 3));
 }
 
-// Files that do not fit the model or the statement are refused before the simulation.
+// Files that do not fit the model or the statement, or a statement that cannot go with
+// them, are refused as the user's error before the simulation.
 TEST_F(SageEarlierRun, FilesThatCannotBeUsedAreRefused) {
   const outcome first = simulate("first", "method = johansen ;\nequations file = first ;");
   ASSERT_EQ(first.run.exit_code, 0) << first.run.out << first.run.err;
@@ -780,11 +811,15 @@ TEST_F(SageEarlierRun, FilesThatCannotBeUsedAreRefused) {
   for (const refusal& c : {refusal{"sizes", "big/big", "use slc file first ;\n", "E-Eq file not compatible with Auxiliary files"},
                            refusal{"bcv", "first", "use bcv file first ;\n", "E-Use BCV file no longer supported"},
                            refusal{"missing", "nothere", "", "%% UNABLE TO OPEN FILE 'nothere.eq4'.\n   It seems that the file does not exist."},
-                           refusal{"noslc", "first", "use slc file nothere ;\n", "%% UNABLE TO OPEN FILE 'nothere.slc'."}}) {
+                           refusal{"noslc", "first", "use slc file nothere ;\n", "%% UNABLE TO OPEN FILE 'nothere.slc'."},
+                           refusal{"subtotals", "first", "use slc file first ;\nsubtotal a = technology ;\n",
+                                   "E-Subtotals and reusing old Eq file not compatible"}}) {
     SCOPED_TRACE(c.name);
     const e2e::run_result r = run_from(c.name, c.from, c.more);
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    // The user's error: no word of a fault of the program.
+    EXPECT_EQ(r.out.find("internal program error"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / (std::string(c.name) + ".sl4")));
   }
 }

@@ -292,13 +292,14 @@ TEST_F(Homogeneity, MissingProgramSkipsTheComparison) {
   EXPECT_TRUE(unit_io::is_open(slnun));
 }
 
-// A program that fails is reported and stops the run, whatever files it left.
+// A program that fails is reported and stops the run as the user's error, whatever files
+// it left.
 TEST_F(Homogeneity, FailingProgramStops) {
   install_from(folder_with({"fendru2b", "kirvet", "keltav"}, "/bin/false"));
   make_solution();
   const outcome r = check('r');
   ASSERT_TRUE(r.stopped);
-  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(fixed_field::rtrim(r.text), "E-Expected Solution file not produced by FENDRU2B");
   EXPECT_THAT(r.out, HasSubstr("fendru2b ended with exit status 1."));
   EXPECT_THAT(r.out, HasSubstr("Sorry, FENDRU2B job has not worked"));
