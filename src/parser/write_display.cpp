@@ -458,8 +458,9 @@ class write_display_parser : statement_reports {
     out_.xwrfln = f;
     out_.xwrhd = out_.wrtype == 'S' ? std::string(all_sets_header) : loc_.header;
     const bool header_array = to_header_array();
-    if (wnsdec_state.qdok && header_array) {
-      for (int32_t i = 1; i <= t_.numwr; ++i) {
+    if (header_array) {
+      // The first conflict is the statement's error: the look stops there.
+      for (int32_t i = 1; i <= t_.numwr && wnsdec_state.qdok; ++i) {
         if (t_.wrfln(i) != f) continue;
         if (out_.wrtype == 'S')
           semantic_here(" Cannot WRITE(ALLSETS) to this file since is\\\\n  an earlier write to this same file.");

@@ -240,6 +240,35 @@ TEST(KopaExtraStatements, EveryErrorIsReportedAgainstItsStatement) {
   EXPECT_FALSE(fs::exists(d.path / "example" / "extra.har"));
 }
 
+// A WRITE (ALLSETS) to a file that earlier writes go to is one error, said once however
+// many writes there are before it (the model writes several headers to SUMMARY); so is a
+// write to a file that an earlier WRITE (ALLSETS) has taken.
+TEST(KopaExtraStatements, AllSetsConflictIsSaidOnce) {
+  struct test_case {
+    const char* statements;
+    const char* said;
+  };
+  const std::vector<test_case> cases{
+      {"xwrite (allsets) to file SUMMARY ;\n", "  Cannot WRITE(ALLSETS) to this file since is\n   an earlier write"},
+      {"xfile (new) XSETS \"xsets.har\" ;\nxwrite (allsets) to file XSETS ;\n"
+       "xwrite DISTANCE to file XSETS header \"DIST\" ;\n",
+       "  Cannot write again to this file since is an.\n   an earlier WRITE(ALLSETS)"},
+  };
+  for (const test_case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    const e2e::scratch_dir d("extra_allsets");
+    e2e::add_to_example(d.path, c.statements);
+    const auto r = e2e::run_example(d.path);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    const size_t first = e2e::position_of(r.out, c.said);
+    EXPECT_EQ(r.out.find(c.said, first + 1), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("%% Semantic error in Command file statement number",
+                         r.out.find("%% Semantic error in Command file statement number") + 1),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 // Refusals the SET parser makes: a set defined by a condition, each hint of an
 // intertemporal element list, and a postsim set named by a SET statement, which only
 // WRITE and DISPLAY statements may make postsim ones.
