@@ -96,9 +96,8 @@ TEST_F(SageData, ProgramWritesTheExampleFromItsCommandLine) {
   const auto other = (dir / "other.har").string();
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{"--commodities", "3"}, {"--commodities", "x3", other}, {"--sectors", "2", other},
-        {"--users", "2", other, other, other}, {"--commodities"}})
+        {"--users", "2", other, other, other}, {"--commodities"}, {"--commodities", "0", other}})
     EXPECT_EQ(kopa_test::run_program(program, wrong), 2) << wrong.size() << " words";
-  EXPECT_EQ(kopa_test::run_program(program, {"--commodities", "0", other}), 1);
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 

@@ -4,7 +4,7 @@
 // commodities and industries, R regions, a multiple of 4).
 #include <filesystem>
 #include <functional>
-#include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,26 +13,21 @@
 #include "auxwriter/kopa_scaled_data.h"
 #include "auxwriter/tool_main.h"
 
-namespace {
-
-int usage() {
-  std::cerr << "usage: kopadata <data description .json> <output folder> [--copies K --regions R --seed S]\n";
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   long long copies = 1, regions = 4, seed = 1;
   bool scaled = false;
-  const std::map<std::string, std::function<void(long long)>> options{
-      {"--copies", [&](long long v) { copies = v, scaled = true; }},
-      {"--regions", [&](long long v) { regions = v, scaled = true; }},
-      {"--seed", [&](long long v) { seed = v, scaled = true; }}};
-  std::vector<std::string> places;
-  if (!auxwriter::read_command_line(argc, argv, options, places) || places.size() != 2) return usage();
+  const auto take = [&](long long& field) { return [&field, &scaled](long long v) { field = v, scaled = true; }; };
   // Sizes beyond these would not fit the element names or the memory of any machine.
-  if (scaled && (copies < 1 || copies > 99 || regions < 4 || regions > 396 || seed < 0)) return usage();
+  const std::map<std::string, auxwriter::number_option> options{
+      {"--copies", {1, 99, 1, take(copies), false}},
+      {"--regions", {4, 396, 4, take(regions), false}},
+      {"--seed", {0, std::numeric_limits<long long>::max(), 1, take(seed), false}}};
+  std::vector<std::string> places;
+  if (const auto code = auxwriter::read_command_line(
+          argc, argv, "kopadata",
+          "usage: kopadata <data description .json> <output folder> [--copies K --regions R --seed S]", options, 2, 2,
+          places))
+    return *code;
   const auxwriter::kopa_size size{static_cast<int32_t>(copies), static_cast<int32_t>(regions),
                                   static_cast<uint64_t>(seed)};
   return auxwriter::run_tool("kopadata", "the data files", places[0], [&] {

@@ -4,33 +4,29 @@
 // text data file (the program sage_txt, whose sets and mapping come from <out.har>).
 #include <filesystem>
 #include <functional>
-#include <iostream>
+#include <limits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "auxwriter/sage_data.h"
 #include "auxwriter/text_data_file.h"
 #include "auxwriter/tool_main.h"
 
-namespace {
-
-int usage() {
-  std::cerr << "usage: sagedata --commodities N --factors F --users U --seed S <out.har> [<out.txt>]\n";
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   auxwriter::sage_size s;
-  const std::map<std::string, std::function<void(long long)>> options{
-      {"--commodities", [&](long long v) { s.commodities = static_cast<int32_t>(v); }},
-      {"--factors", [&](long long v) { s.factors = static_cast<int32_t>(v); }},
-      {"--users", [&](long long v) { s.users = static_cast<int32_t>(v); }},
-      {"--seed", [&](long long v) { s.seed = static_cast<uint64_t>(v); }}};
+  const auto take = [](auto& field) { return [&field](long long v) { field = static_cast<std::decay_t<decltype(field)>>(v); }; };
+  const std::map<std::string, auxwriter::number_option> options{
+      {"--commodities", {1, auxwriter::sage_max_commodities, 1, take(s.commodities), true}},
+      {"--factors", {1, auxwriter::sage_max_factors, 1, take(s.factors), true}},
+      {"--users", {1, auxwriter::sage_max_users, 1, take(s.users), true}},
+      {"--seed", {0, std::numeric_limits<long long>::max(), 1, take(s.seed), true}}};
   std::vector<std::string> places;
-  if (!auxwriter::read_command_line(argc, argv, options, places) || places.empty() || places.size() > 2) return usage();
+  if (const auto code = auxwriter::read_command_line(
+          argc, argv, "sagedata", "usage: sagedata --commodities N --factors F --users U --seed S <out.har> [<out.txt>]",
+          options, 1, 2, places))
+    return *code;
   const std::filesystem::path out = places[0];
   return auxwriter::run_tool("sagedata", "the data file", "", [&] {
     const std::filesystem::path folder = out.has_parent_path() ? out.parent_path() : ".";
