@@ -539,7 +539,7 @@ void one_pass(run_context& rc, std::string& errmes) {
                 termination::error_class::user);
   if (rc.system.nsubto > 0 && method.usenwt)
     stops::stop(stops::routine{rname}, errmes, "E-Subtotals and Newton's method not compatible",
-                termination::error_class::program);
+                termination::error_class::user);
   qdsefo(rc.pass.echo1, errmes);
 
   // Before the passes without statements the subtotals' solutions at the end of the

@@ -363,6 +363,18 @@ TEST_F(SageSimulation, NewtonRunsWithoutTheirVariableAreRefused) {
   EXPECT_NE(unshocked.run.out.find("E-Newton variable not shocked"), std::string::npos) << unshocked.run.out;
 }
 
+// Subtotals cannot go with Newton's method: the Command file's fault, the user's error.
+TEST_F(SageSimulation, NewtonRunsWithSubtotalsAreRefusedAsTheUsersError) {
+  std::ifstream in(sage_test::models_sage / "newton.cmf");
+  std::string cmf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(dir / "subtotals.cmf") << cmf << "subtotal a = technology ;\n";
+  newton = true;
+  const outcome o = run_command_file("subtotals");
+  EXPECT_EQ(o.run.exit_code, 1) << o.run.out;
+  EXPECT_NE(o.run.out.find("E-Subtotals and Newton's method not compatible"), std::string::npos) << o.run.out;
+  EXPECT_EQ(o.run.out.find("internal program error"), std::string::npos) << o.run.out;
+}
+
 TEST_F(SageSimulation, ExtrapolationAccuracyFileHoldsEveryCalculation) {
   const outcome o = simulate("xac", "method = gragg ;\nsteps = 2 4 6 ;\nextrapolation accuracy file = yes ;");
   ASSERT_EQ(o.run.exit_code, 0) << o.run.out << o.run.err;
