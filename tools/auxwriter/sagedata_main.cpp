@@ -16,7 +16,9 @@
 
 int main(int argc, char** argv) {
   auxwriter::sage_size s;
-  const auto take = [](auto& field) { return [&field](long long v) { field = static_cast<std::decay_t<decltype(field)>>(v); }; };
+  const auto take = [](auto& field) {
+    return [&field](long long v) { field = static_cast<std::decay_t<decltype(field)>>(v); };
+  };
   const std::map<std::string, auxwriter::number_option> options{
       {"--commodities", {1, auxwriter::sage_max_commodities, 1, take(s.commodities), true}},
       {"--factors", {1, auxwriter::sage_max_factors, 1, take(s.factors), true}},
@@ -24,7 +26,8 @@ int main(int argc, char** argv) {
       {"--seed", {0, std::numeric_limits<long long>::max(), 1, take(s.seed), true}}};
   std::vector<std::string> places;
   if (const auto code = auxwriter::read_command_line(
-          argc, argv, "sagedata", "usage: sagedata --commodities N --factors F --users U --seed S <out.har> [<out.txt>]",
+          argc, argv, "sagedata",
+          "usage: sagedata --commodities N --factors F --users U --seed S <out.har> [<out.txt>]",
           options, 1, 2, places))
     return *code;
   const std::filesystem::path out = places[0];

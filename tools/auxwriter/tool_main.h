@@ -89,7 +89,8 @@ inline std::optional<int> read_command_line(int argc, char** argv, const std::st
   }
   for (const auto& [name, o] : options)
     if (o.required && !given.contains(name)) return refuse(name + " is missing");
-  if (places.size() < fewest || places.size() > most_places) return refuse("wrong number of file names (" + std::to_string(places.size()) + ")");
+  if (places.size() < fewest || places.size() > most_places)
+    return refuse("wrong number of file names (" + std::to_string(places.size()) + ")");
   return std::nullopt;
 }
 
