@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -247,11 +249,17 @@ void command_line_steps(const command_line& cl, statement_at& steps_at, std::str
     int32_t num = 0;
     bool ok = false;
     std::string e(70, ' ');
-    const int64_t items = qdpli_bounded(text, dmstsl, 40, num, values, ok, e);
+    constexpr size_t field = 40;  // the characters of the counts the list parser reads
+    const int64_t items = qdpli_bounded(text, dmstsl, field, num, values, ok, e);
     if (!ok || num > dmstsl) {
       steps_at.report(errmes);
-      out(items > dmstsl ? " %% At most " + std::to_string(dmstsl) + " separate solutions are allowed."
-                         : std::string(" %% Number of steps must be integer and at least 1."));
+      if (items > dmstsl)
+        out(" %% At most " + std::to_string(dmstsl) + " separate solutions are allowed.");
+      else if (text.size() > field)
+        out(" %% The counts after \"-steps=\" may have at most " + std::to_string(field) + " characters; these have " +
+            std::to_string(text.size()) + ".");
+      else
+        out(" %% Number of steps must be integer and at least 1.");
       stops::stop_as_given(rname, errmes, "E-Expect up to 3 integers after \"-steps=\" on command line",
                            termination::error_class::user);
     }
@@ -369,131 +377,230 @@ void subintervals(const command_line& cl, bool iscmdf, bool autacc, std::string_
   }
 }
 
-// Says that a count asks for more work than the run can hold: the statement named, the
-// reason, and the largest value the run can take; the caller stops.
-void say_too_large(std::string_view statement, int64_t value, std::string_view why, int64_t largest) {
-  out("\\\\n %% The value " + std::to_string(value) + " of the Command-file statement \"" + std::string(statement) +
-      " ... ;\" is too large:");
-  out("  " + std::string(why));
-  out("  The largest value this run can take there is " + std::to_string(std::max<int64_t>(largest, 0)) + ".");
-}
-
 // The pass counters of the run loops are 32-bit: every pass of a calculation (its steps,
 // the extra pass of Gragg's method, the Newton corrections after each step and after the
 // last one) must be counted in one.
 constexpr int64_t most_passes = std::numeric_limits<int32_t>::max();
 
-// The passes of a calculation of n steps: n (1 + c) + e, with c the Newton corrections after
-// each step and e the extra pass of Gragg's method and the corrections after the last step.
-struct pass_terms {
-  int64_t n, c, e;
-  bool usenwt;
-  bool gragg;
-  int64_t passes() const { return n * (1 + c) + e; }
-};
-
-pass_terms terms_of(int32_t n, bool gragg, bool usenwt) {
-  return {n, usenwt ? newti.nwtcad : 0, (gragg ? 1 : 0) + (usenwt ? newti.nwtext : 0), usenwt, gragg};
-}
-
-// A statement whose value makes a calculation's passes too many, its value, and the
-// largest value at which they number at most `budget`, the other statements as given.
-struct culprit {
-  std::string_view statement;
-  std::string_view stop_text;
-  int64_t value, largest;
-};
-
-// Of the statements that make up the passes, the one of the largest value whose own
-// largest value is one the statement accepts (at least one step, corrections that do not
-// add up to fewer than none): lowering it to that value makes the passes fit.
-std::optional<culprit> culprit_of(const pass_terms& t, int64_t budget) {
-  const int64_t ext = t.usenwt ? newti.nwtext : 0, gragg = t.gragg ? 1 : 0;
-  const auto floor_div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  struct candidate {
-    culprit c;
-    int64_t least;
-  };
-  std::vector<candidate> cands{{{"steps =", "E-Too many steps", t.n, floor_div(budget - t.e, 1 + t.c)}, 1}};
-  if (t.usenwt) {
-    cands.push_back({{"newton steps-per-euler =", "E-Too many Newton steps-per-euler", t.c,
-                      floor_div(budget - t.e - t.n, t.n)},
-                     std::max<int64_t>(0, -ext)});
-    cands.push_back({{"newton extra-steps-at-end =", "E-Too many Newton extra-steps-at-end", ext,
-                      budget - t.n * (1 + t.c) - gragg},
-                     -t.c});
-  }
-  std::stable_sort(cands.begin(), cands.end(),
-                   [](const candidate& a, const candidate& b) { return a.c.value > b.c.value; });
-  for (const candidate& k : cands)
-    if (k.c.largest >= k.least) return k.c;
-  return std::nullopt;
-}
-
-void pass_counts_fit(std::string_view method, bool usenwt, std::string& errmes) {
-  const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
-  for (const int32_t n : c) {
-    const pass_terms t = terms_of(n, method == "gragg", usenwt);
-    if (t.passes() <= most_passes) continue;
-    // One step of a calculation is always counted: some statement is named.
-    const culprit k = *culprit_of(t, most_passes);
-    say_too_large(k.statement, k.value, "a calculation would have more passes than the run can count (2147483647).",
-                  k.largest);
-    stops::stop_as_given(rname, errmes, k.stop_text, termination::error_class::user);
-  }
-}
-
 // What the passes write to the LOG file: a simulation whose passes cannot all be written
 // there (over every calculation and subinterval) cannot end, and is refused before it
-// starts, with the number of subintervals, steps or corrections that would fit.
-// A pass writes its heading and the report of its formulas, LU decomposition and solution
-// (1.3 to 1.6 KB in the examples; the first pass of a later calculation its heading
-// alone); each is counted at the most.
+// starts. A pass writes its heading and the report of its formulas, LU decomposition and
+// solution (1.3 to 1.6 KB in the examples; the first pass of a later calculation its
+// heading alone); each is counted at the most.
 constexpr double log_bytes_a_pass = 1600;
 // What the run writes there besides its passes once the statements are read: the rest of
 // its set-up and its end (about 14 KB in the examples).
 constexpr double log_bytes_besides = 16384;
 
-void log_room_fits(std::string_view method, bool usenwt, std::string& errmes) {
+// The counts that make up a simulation's passes: the steps of its calculations, the Newton
+// corrections after each step (c) and after the last one (ext), the extra pass of Gragg's
+// method and the subintervals. A calculation of n steps has n (1 + c) + gragg + ext passes.
+struct pass_counts {
+  std::vector<int64_t> steps;
+  int64_t c = 0, ext = 0, gragg = 0, nsint = 1;
+  int64_t of(int64_t n) const { return n * (1 + c) + gragg + ext; }
+  // The steps are increasing: the last calculation has the most passes.
+  int64_t most() const { return of(steps.back()); }
+  double all() const {
+    double sum = 0;
+    for (const int64_t n : steps) sum += static_cast<double>(of(n));
+    return sum * static_cast<double>(nsint);
+  }
+};
+
+// The limits the passes must keep: one calculation's passes, and all of them when the run
+// has a LOG file (the passes the free room of its disk holds).
+struct pass_limits {
+  std::optional<double> log_passes;
+  std::string log_name;
+  uintmax_t log_free = 0;
+  bool counter_fits(const pass_counts& p) const { return p.most() <= most_passes; }
+  bool log_fits(const pass_counts& p) const { return !log_passes || p.all() <= *log_passes; }
+  bool fit(const pass_counts& p) const { return counter_fits(p) && log_fits(p); }
+};
+
+// A statement of the counts: its value and the least value it accepts, and how a value of
+// it changes the counts. The counts of a "steps" statement of several calculations are
+// taken together, their sum the value (the first calculations as small as their order lets,
+// the rest of the sum on the last).
+struct count_statement {
+  std::string_view statement, stop_text;
+  int64_t value, least;
+  std::function<void(pass_counts&, int64_t)> set;
+  bool several = false;  // the counts of several calculations, their sum the value
+};
+
+// The largest value below the statement's own at which the passes keep their limits, the
+// other statements as given; none when even its least value does not (the passes grow with
+// every count, so the values that fit are those up to some largest).
+std::optional<int64_t> largest_that_fits(const count_statement& s, pass_counts p, const pass_limits& lim) {
+  int64_t lo = s.least, hi = s.value - 1;
+  if (hi < lo) return std::nullopt;
+  const auto fits = [&](int64_t v) {
+    s.set(p, v);
+    return lim.fit(p);
+  };
+  if (!fits(lo)) return std::nullopt;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+// m increasing counts whose sum is `sum`, each at least 1 (of one parity when `parity`):
+// the first ones as small as their order allows, the rest of the sum on the last. A sum
+// of counts fits the limits when these counts do, as the last calculation is the largest
+// one the sum allows.
+void spread(std::vector<int64_t>& steps, int64_t sum, bool parity) {
+  const int64_t m = static_cast<int64_t>(steps.size()), gap = parity ? 2 : 1;
+  int64_t used = 0;
+  for (int64_t k = 0; k + 1 < m; ++k) used += steps[static_cast<size_t>(k)] = 1 + gap * k;
+  steps.back() = sum - used;
+}
+
+// Whether m counts, increasing and at least 1 (with `parity` all odd or all even), can add
+// up to `sum`.
+bool sum_of_counts(int64_t m, int64_t sum, bool parity) {
+  if (!parity) return sum >= m * (m + 1) / 2;
+  return ((sum - m) % 2 == 0 && sum >= m * m) || (sum % 2 == 0 && sum >= m * (m + 1));
+}
+
+std::string counts_text(std::span<const int64_t> steps) {
+  std::string s;
+  for (const int64_t n : steps) s += (s.empty() ? "" : " ") + std::to_string(n);
+  return s;
+}
+
+std::string quoted(std::string_view statement) { return "\"" + std::string(statement) + " ... ;\""; }
+
+// The lines that say which limits the counts break.
+void say_limits_broken(const pass_counts& p, const pass_limits& lim) {
+  if (!lim.counter_fits(p))
+    out("  a calculation would have more passes than the run can count (" + std::to_string(most_passes) + ").");
+  if (!lim.log_fits(p))
+    out("  what its passes write to the LOG file \"" + lim.log_name + "\" would not fit in the " +
+        std::to_string(lim.log_free) + " bytes free on its disk.");
+}
+
+// The statements of the counts the run has: the steps always, the Newton corrections with
+// Newton's method, the subintervals when there are several. The Command file gives no
+// count below 0 (no step count or subinterval count below 1).
+std::vector<count_statement> count_statements(const pass_counts& p, bool usenwt, bool parity) {
+  std::vector<count_statement> s;
+  const int64_t m = static_cast<int64_t>(p.steps.size());
+  if (m == 1) {
+    s.push_back({"steps =", "E-Too many steps", p.steps[0], 1, [](pass_counts& q, int64_t v) { q.steps[0] = v; }});
+  } else {
+    int64_t sum = 0;
+    for (const int64_t n : p.steps) sum += n;
+    s.push_back({"steps =", "E-Too many steps", sum, parity ? m * m : m * (m + 1) / 2,
+                 [parity](pass_counts& q, int64_t v) { spread(q.steps, v, parity); }, true});
+  }
+  if (usenwt) {
+    s.push_back({"newton steps-per-euler =", "E-Too many Newton steps-per-euler", p.c, 0,
+                 [](pass_counts& q, int64_t v) { q.c = v; }});
+    s.push_back({"newton extra-steps-at-end =", "E-Too many Newton extra-steps-at-end", p.ext, 0,
+                 [](pass_counts& q, int64_t v) { q.ext = v; }});
+  }
+  if (p.nsint > 1)
+    s.push_back(
+        {"subintervals =", "E-Too many subintervals", p.nsint, 1, [](pass_counts& q, int64_t v) { q.nsint = v; }});
+  return s;
+}
+
+// The limits of this run: the pass counter, and the room of the LOG file's disk.
+pass_limits limits_of_run() {
+  pass_limits lim;
   char logch = 'n';
   int32_t logun = 0;
   std::string e(70, ' ');
   qdlog(logch, logun, e);
-  if (logch == 'n' || logun <= 0) return;
+  if (logch == 'n' || logun <= 0) return lim;
   std::error_code ec;
   const std::filesystem::path log(unit_io::name_of(logun));
   const std::filesystem::space_info room = std::filesystem::space(log.parent_path().empty() ? "." : log.parent_path(), ec);
-  if (ec) return;
-  const bool gragg = method == "gragg";
-  const auto bytes = [&](int32_t n) {
-    return static_cast<double>(terms_of(n, gragg, usenwt).passes()) * log_bytes_a_pass;
-  };
-  const std::span<const int32_t> c(counts().data(), static_cast<size_t>(kvinc5.nmstsl));
-  double per_subinterval = 0;
-  for (const int32_t n : c) per_subinterval += bytes(n);
-  const double available = static_cast<double>(room.available) - log_bytes_besides;
-  const int32_t nsint = mzrun1.nsint;
-  if (per_subinterval * nsint <= available) return;
-  constexpr std::string_view why = "what its passes write to the LOG file would not fit on the disk of the LOG file.";
-  if (per_subinterval <= available) {
-    say_too_large("subintervals =", nsint, why, static_cast<int64_t>(available / per_subinterval));
-    stops::stop_as_given(rname, errmes, "E-Too many subintervals", termination::error_class::user);
+  if (ec) return lim;
+  lim.log_name = log.string();
+  lim.log_free = room.available;
+  lim.log_passes = std::floor((static_cast<double>(room.available) - log_bytes_besides) / log_bytes_a_pass);
+  return lim;
+}
+
+// A simulation whose passes break a limit is refused before it starts: naming the statement
+// that, lowered alone, makes them keep every limit, with the largest value it can take
+// (of those that can, the one of the largest value); where no one statement can, the
+// statements that together are too large; where not even the least counts fit the LOG
+// file's disk, the disk.
+void passes_fit(std::string_view method, bool usenwt, std::string& errmes) {
+  pass_counts p;
+  for (const int32_t n : std::span<const int32_t>(counts().data(), static_cast<size_t>(kvinc5.nmstsl)))
+    p.steps.push_back(n);
+  if (usenwt) {
+    p.c = newti.nwtcad;
+    p.ext = newti.nwtext;
   }
-  // Not even one subinterval fits: the passes the last calculation may have beside those
-  // of the others, and the statement that brings it to them.
-  const int32_t last = c.back();
-  const double room_for_last = available - (per_subinterval - bytes(last));
-  const int64_t budget = room_for_last <= 0 ? 0 : static_cast<int64_t>(room_for_last / log_bytes_a_pass);
-  const std::optional<culprit> k = culprit_of(terms_of(last, gragg, usenwt), budget);
-  if (!k) {
-    out("\\\\n %% The disk of the LOG file has too little room for this simulation:");
-    out("  what one step writes there would not fit in the " + std::to_string(room.available) +
-        " bytes free on it.");
+  p.gragg = method == "gragg" ? 1 : 0;
+  p.nsint = std::max<int32_t>(mzrun1.nsint, 1);
+  const pass_limits lim = limits_of_run();
+  if (lim.fit(p)) return;
+  const bool parity = p.steps.size() > 1 && (method == "gragg" || method == "midpt");
+
+  std::vector<count_statement> statements = count_statements(p, usenwt, parity);
+  // The least passes of this method: its least steps (the first statement), one
+  // subinterval, no Newton corrections.
+  pass_counts least = p;
+  least.c = least.ext = 0;
+  least.nsint = 1;
+  statements.front().set(least, statements.front().least);
+  if (!lim.fit(least)) {
+    // The limits of the LOG file's disk, broken with every count at its least: the disk is
+    // too small for any simulation of this method.
+    out("\\\\n %% The disk of the LOG file \"" + lim.log_name + "\" has too little room for this simulation: " +
+        std::to_string(lim.log_free) + " bytes free on it.");
+    out("  The run writes about " + std::to_string(static_cast<int64_t>(log_bytes_besides)) +
+        " bytes there besides its passes, and about " + std::to_string(static_cast<int64_t>(log_bytes_a_pass)) +
+        " bytes a pass.");
     stops::stop_as_given(rname, errmes, "E-Too little room on the disk of the LOG file",
                          termination::error_class::user);
   }
-  say_too_large(k->statement, k->value, why, k->largest);
-  stops::stop_as_given(rname, errmes, k->stop_text, termination::error_class::user);
+
+  std::stable_sort(statements.begin(), statements.end(),
+                   [](const count_statement& a, const count_statement& b) { return a.value > b.value; });
+  for (const count_statement& s : statements) {
+    std::optional<int64_t> largest = largest_that_fits(s, p, lim);
+    if (largest && s.several) {
+      const int64_t m = static_cast<int64_t>(p.steps.size());
+      while (*largest >= s.least && !sum_of_counts(m, *largest, parity)) --*largest;
+      if (*largest < s.least) largest.reset();
+    }
+    if (!largest) continue;
+    if (s.several)
+      out("\\\\n %% The counts " + counts_text(p.steps) + " of the Command-file statement " + quoted(s.statement) +
+          " are too large together:");
+    else
+      out("\\\\n %% The value " + std::to_string(s.value) + " of the Command-file statement " + quoted(s.statement) +
+          " is too large:");
+    say_limits_broken(p, lim);
+    out(s.several ? "  The largest sum of its counts this run can take there is " + std::to_string(*largest) + "."
+                  : "  The largest value this run can take there is " + std::to_string(*largest) + ".");
+    stops::stop_as_given(rname, errmes, s.stop_text, termination::error_class::user);
+  }
+
+  // No one statement lowered alone makes the passes fit: all of those that add to them.
+  std::string names;
+  for (const count_statement& s : statements) {
+    if (s.value <= s.least) continue;
+    names += (names.empty() ? "" : ", ") + quoted(s.statement);
+  }
+  if (names.empty()) names = quoted("steps =");
+  out("\\\\n %% The Command-file statements " + names + " together ask for too many passes:");
+  say_limits_broken(p, lim);
+  out("  No one of them lowered alone makes the passes fit: lower them together.");
+  stops::stop_as_given(rname, errmes, "E-Too many passes", termination::error_class::user);
 }
 
 // The checks made of every simulation but Johansen's: a bad count is bad input, asked
@@ -580,10 +687,9 @@ void read_solution_method(const command_line& cl, bool iscmdf, bool autacc, outc
   }
   res.usenwt = res.usenwt || newtl.nwmeth;
   check_and_echo(steps_at, method, res.usenwt, res.extrap, errmes);
-  pass_counts_fit(method, res.usenwt, errmes);
   subintervals(cl, iscmdf, autacc, method, errmes);
   final_checks(res.extrap, method, errmes);
-  log_room_fits(method, res.usenwt, errmes);
+  passes_fit(method, res.usenwt, errmes);
   settled(res);
 }
 
