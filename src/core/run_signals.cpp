@@ -17,6 +17,9 @@ volatile std::sig_atomic_t recorded = 0;
 
 extern "C" void record_signal(int sig) { recorded = sig; }
 
+// The steps under way that must be done whole (`held`).
+int holds = 0;
+
 // A new run has no signal pending.
 const state_registry::registrar reg{state_registry::rank::core, "run_signals", [] { recorded = 0; }};
 
@@ -36,10 +39,24 @@ void record(int sig) { recorded = sig; }
 
 void act_if_pending() {
   const int sig = recorded;
-  if (sig == 0 || termination::stop_in_progress()) return;
+  if (sig == 0 || holds > 0 || termination::stop_in_progress()) return;
   recorded = 0;
   termination::signal_stop(sig);
 }
+
+void keep_pending_across(const std::function<void()>& reset) {
+  int sig = 0;
+  {
+    const blocked_for_new_threads blocked;  // a signal arriving now is delivered after the reset
+    sig = recorded;
+    reset();
+  }
+  if (sig != 0 && recorded == 0) recorded = sig;
+}
+
+held::held() { ++holds; }
+
+held::~held() { --holds; }
 
 blocked_for_new_threads::blocked_for_new_threads() {
   sigset_t run_signals;

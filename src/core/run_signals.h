@@ -5,6 +5,7 @@
 // code 128 + the signal's number (termination::signal_stop).
 #pragma once
 #include <csignal>
+#include <functional>
 
 namespace run_signals {
 
@@ -15,8 +16,24 @@ void install();
 int pending();
 // Records a signal as the handler does (for tests).
 void record(int sig);
-// Ends the run when a signal is recorded and no stop is in progress; otherwise nothing.
+// Ends the run when a signal is recorded, no stop is in progress and none is held;
+// otherwise nothing.
 void act_if_pending();
+// Runs `reset` (the reset of every shared record, which forgets a recorded signal) keeping
+// a signal recorded before it or arriving during it: the run's signals wait blocked
+// meanwhile, and one recorded is recorded again after it.
+void keep_pending_across(const std::function<void()>& reset);
+
+// While one lives, a recorded signal waits: act_if_pending does nothing, so that a step
+// that must be done whole (a work file created and registered for deletion) is; the first
+// check after it acts.
+class held {
+ public:
+  held();
+  ~held();
+  held(const held&) = delete;
+  held& operator=(const held&) = delete;
+};
 
 // While one lives, the calling thread has SIGINT, SIGTERM and SIGHUP blocked, so that the
 // threads it makes meanwhile never take them: they stay with the run's thread and its

@@ -11,6 +11,7 @@
 #include "core/fixed_field.h"
 #include "core/qd_callinfo.h"
 #include "core/run_inputs.h"
+#include "core/run_signals.h"
 #include "simulation/run_files.h"
 #include "core/state_registry.h"
 #include "core/termination.h"
@@ -77,7 +78,9 @@ void mz_program_start(std::string& errmes) {
 
 void model_fresh_run(const generated_model_t& model) {
   set_this_model(model);
-  state_registry::reset_all();  // every shared record as a new run has it, hooks empty
+  // Every shared record as a new run has it, hooks empty; a signal already recorded (the
+  // handlers are installed first) stays, to be acted on.
+  run_signals::keep_pending_across(state_registry::reset_all);
   manref_register_hooks();
   files_register_hooks();
   header_array_register_hooks();

@@ -17,6 +17,7 @@
 #include "core/qd_output.h"
 #include "core/qdbas1.h"
 #include "core/qdrcon.h"
+#include "core/run_signals.h"
 #include "core/state_registry.h"
 #include "core/stops.h"
 #include "core/termination.h"
@@ -68,11 +69,17 @@ int32_t new_output(std::string& errmes) {
   int32_t unit = 0;
   qdunit("new", unit, errmes);
   std::string tmpnam;
-  qdlahtmn("t", tmpnam, errmes);
-  const std::string name = rtrim_copy(tmpnam);
-  int32_t acrecl = 0;
   bool ok = false;
-  opseq(unit, name, "new", "unformatted", 0, acrecl, ok, errmes);
+  std::string name;
+  {
+    // From the name's reservation until the open registers the file a signal waits: a stop
+    // then leaves no work file.
+    const run_signals::held signals_wait;
+    qdlahtmn("t", tmpnam, errmes);
+    name = rtrim_copy(tmpnam);
+    int32_t acrecl = 0;
+    opseq(unit, name, "new", "unformatted", 0, acrecl, ok, errmes);
+  }
   if (!ok) {
     remove_quietly(name);  // the name's reservation
     termination::stop(termination::routine{split_name}, "E-Unable to open essential file " + std::string(name),

@@ -15,6 +15,7 @@
 #include "core/qd_checks.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_signals.h"
 #include "core/stops.h"
 #include "core/termination.h"
 #include "core/unit_io.h"
@@ -71,27 +72,33 @@ void mzrfe(int32_t axtun, int32_t& el2un, std::string& errmes) {
       std::clamp(tables.numst, 0, static_cast<int32_t>(std::min(tables.stadd.size(), tables.stszub.size())));
 
   qduni2("new", el2un, std::string_view("EL2UN"), errmes);
-  std::string reserved;
-  qdlahtmn(".el2", reserved, errmes);
-  const std::string name(fixed_field::rtrim(reserved));
-  std::string e(70, ' ');
-  qdsefo(false, e);
-  // The reserved empty file is opened as it stands: nothing of another run is replaced.
-  unit_io::open_options o;
-  o.status = "old";
-  o.action = "readwrite";
-  o.form = "unformatted";
-  o.access = "direct";
-  o.recl = el2_record_length;
-  std::string iomsg;
-  const int ios = unit_io::open(el2un, name, o, iomsg);
-  qdsefo(true, e);
-  if (ios != unit_io::iostat_ok) {
-    std::error_code ec;
-    std::filesystem::remove(name, ec);
-    stops::stop(stops::routine{rname}, errmes, "E-EL2UN not open", error_class::user);
+  // From the name's reservation until the file is registered for deletion a signal waits:
+  // a stop then leaves no work file.
+  std::string name;
+  {
+    const run_signals::held signals_wait;
+    std::string reserved;
+    qdlahtmn(".el2", reserved, errmes);
+    name = fixed_field::rtrim(reserved);
+    std::string e(70, ' ');
+    qdsefo(false, e);
+    // The reserved empty file is opened as it stands: nothing of another run is replaced.
+    unit_io::open_options o;
+    o.status = "old";
+    o.action = "readwrite";
+    o.form = "unformatted";
+    o.access = "direct";
+    o.recl = el2_record_length;
+    std::string iomsg;
+    const int ios = unit_io::open(el2un, name, o, iomsg);
+    qdsefo(true, e);
+    if (ios != unit_io::iostat_ok) {
+      std::error_code ec;
+      std::filesystem::remove(name, ec);
+      stops::stop(stops::routine{rname}, errmes, "E-EL2UN not open", error_class::user);
+    }
+    termination_types::add_file_handle(el2un, "Element work file", "delete", name);
   }
-  termination_types::add_file_handle(el2un, "Element work file", "delete", name);
 
   const auto elad = table_file_reads::read_ints(axtun, "ELAD", numst, errmes);
   for (int32_t i = 1; i <= numst; ++i) tables.stadd(i) = elad[static_cast<size_t>(i - 1)];

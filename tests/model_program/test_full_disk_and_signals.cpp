@@ -185,4 +185,26 @@ TEST_F(WholeRun, ASignalKeepsTheDisplayFileAndSaysItMayBeIncomplete) {
   EXPECT_THAT(kopa_test::read_file(dir / "run.dis"), HasSubstr("This Display file is"));
 }
 
+// A signal that arrives as the program starts, before the fresh state of its run is set:
+// it is not forgotten with the rest of that state. The run stops with the signal's exit
+// code before it writes any output.
+class WholeRunSignalAtStart : public WholeRun, public testing::WithParamInterface<int> {};
+
+TEST_P(WholeRunSignalAtStart, IsActedOnAndNoOutputIsMade) {
+  const int sig = GetParam();
+  set_command_line({"-cmf", "run.cmf"});
+  const kopa_test::outcome r = kopa_test::expect_captured_stop([&] {
+    run_signals::record(sig);
+    model_fresh_run(kopa_model());
+    model_run();
+  });
+  EXPECT_EQ(r.exit_code, 128 + sig) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("(Run stopped by signal " + std::to_string(sig) + ".)"));
+  for (const auto& out : kopa_test::kopa_outputs) EXPECT_FALSE(fs::exists(dir / out)) << out;
+  EXPECT_EQ(run_signals::pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, WholeRunSignalAtStart, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& i) { return "Signal" + std::to_string(i.param); });
+
 }  // namespace

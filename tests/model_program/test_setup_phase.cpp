@@ -5,7 +5,9 @@
 // model's logical data files would be opened, leaving no work file behind. TEMP points into the test's folder, which is the current folder.
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -18,6 +20,7 @@
 #include "command_file/cmf_reader.h"
 #include "command_file/kvinc1.h"
 #include "command_file/qdcm.h"
+#include "core/run_signals.h"
 #include "files/build_identity.h"
 #include "header_array/header_array_hooks.h"
 #include "model_routines/postsim_flags.h"
@@ -59,8 +62,9 @@ class SetupPhase : public MainProgramTest {
     kopa_test::remove_test_dir(dir);
   }
 
-  // kopa's tables filled, a Command file of these lines stored, then the set-up.
-  kopa_test::outcome run(const std::string& command_file) {
+  // kopa's tables filled, a Command file of these lines stored, then the set-up (`before`
+  // runs right before it).
+  kopa_test::outcome run(const std::string& command_file, const std::function<void()>& before = [] {}) {
     kopa_test::write_file(dir / "run.cmf", command_file);
     qdbas1_cmdline.cmdfil = fixed_field::fit("run.cmf", 512);
     main_settings.iscmdf = true;
@@ -73,6 +77,7 @@ class SetupPhase : public MainProgramTest {
       qdcm::qdalcm('d', qdcm::state.ncm, qdcm::state.cmst[1], errmes);
       mzrcmf(false, errmes);
       open_and_fill_tables(fs::path(KOPA_BINARY).parent_path() / "kopa");
+      before();
       mz_setup_phase(errmes);
     });
   }
@@ -163,5 +168,23 @@ TEST_F(SetupPhase, ExtraStatementsInKopaAreCheckedAndLeaveNoWorkFile) {
   EXPECT_EQ(files_in(dir), (std::set<std::string>{"run.cmf", "run.dis", "temp"}));
   EXPECT_TRUE(fs::is_empty(dir / "temp"));
 }
+
+// A signal that arrives as the set-up begins: the element work file, whose name is
+// reserved in TEMP first, is registered before the signal is acted on, so that the stop
+// deletes it. The run ends with the signal's exit code and leaves no work file.
+class SetupPhaseSignal : public SetupPhase, public testing::WithParamInterface<int> {};
+
+TEST_P(SetupPhaseSignal, AsTheElementWorkFileIsMadeLeavesNoWorkFile) {
+  const int sig = GetParam();
+  const auto r = run("log file = run.log ;\nsteps = 1 ;\n", [sig] { run_signals::record(sig); });
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.exit_code, 128 + sig) << r.out;
+  EXPECT_NE(r.out.find("(Run stopped by signal " + std::to_string(sig) + ".)"), std::string::npos) << r.out;
+  EXPECT_EQ(files_in(dir / "temp"), std::set<std::string>{});
+  for (const std::string& f : files_in(dir)) EXPECT_EQ(f.find(".el2"), std::string::npos) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, SetupPhaseSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& i) { return "Signal" + std::to_string(i.param); });
 
 }  // namespace
