@@ -101,6 +101,12 @@ void mzrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     // A Command file saved by an editor as UTF-8 may begin with the byte-order mark.
     if (r == 1 && std::string_view(rec).starts_with("\xEF\xBB\xBF")) rec.erase(0, 3);
     std::string line = fit_text(rec, line_len);
+    // A line is read up to its 512th character; statement text beyond it is lost, which
+    // the errors that follow would not tell.
+    if (len_trim(rec) > line_len && kept_length(rec, errmes) > line_len)
+      qd_output::qd_to_out('t', 0, "\\\\n %%WARNING. Line ", std::to_string(r), " of the Command file ", quoted(name),
+                           " has ", std::to_string(len_trim(rec)), " characters: only its first ",
+                           std::to_string(line_len), " are read.");
     if (kept_length(line, errmes) > max_kept) {
       too_long_message(line);
       qdmanref::manreftt("qdd3.2.7", "[See Section 2.7 of QDD-3.]", errmes);

@@ -57,9 +57,10 @@ on_file header_sizes(int32_t unit, std::string_view header, std::string& lname) 
 }
 
 // The header's data do not fit the caller's array: reading would write outside it or
-// put elements in wrong places.
-void does_not_fit(std::string_view rname, std::string_view header) {
+// put elements in wrong places. The file is named (and `why`, when given, says more).
+void does_not_fit(std::string_view rname, int32_t unit, std::string_view header, const std::string& why = "") {
   qd_output::qd_to_out('t', 0, "\\\\n The data of header '", fixed_field::rtrim_copy(header), "' do not fit the array given for them.");
+  qd_output::qd_to_out('t', 0, "  (The file is '", unit_io::name_of(unit), "'", why, ".)");
   termination::stop(termination::routine{rname}, "E-Header data do not fit the array", termination::error_class::user);
 }
 
@@ -92,7 +93,10 @@ on_file read_strings(std::string_view rname, int32_t unit, std::string_view head
   const int64_t n = f.count;
   if (dimarr < 0 || static_cast<std::size_t>(dimarr) > array.size() || f.clen > len ||
       (n > 0 && (arrst < 1 || arrst - 1 + n > dimarr))) {
-    does_not_fit(rname, header);
+    does_not_fit(rname, unit, header,
+                 f.clen > len ? "; its strings have " + std::to_string(f.clen) + " characters, at most " +
+                                    std::to_string(len) + " are expected"
+                              : std::string());
     return f;
   }
   std::vector<char> buf(static_cast<std::size_t>(len) * static_cast<std::size_t>(dimarr), ' ');
@@ -129,7 +133,7 @@ on_file read_matrix(std::string_view rname, int32_t unit, std::string_view heade
   const int64_t size = static_cast<int64_t>(rdim) * cdim;
   if (!two || rdim < 0 || cdim < 0 || size > static_cast<int64_t>(array.size()) ||
       (f.count > 0 && (rowst < 1 || colst < 1 || rowst - 1 + r > rdim || colst - 1 + c > cdim))) {
-    does_not_fit(rname, header);
+    does_not_fit(rname, unit, header);
     return f;
   }
   const std::vector<int32_t> dims{rdim, cdim}, off{rowst, colst}, todo{r, c};
@@ -238,7 +242,7 @@ void read_vector(std::string_view rname, std::string_view kind, int32_t unit, st
   const int64_t n = static_cast<int64_t>(r) * c;
   if (!two || dimarr < 0 || static_cast<std::size_t>(dimarr) > array.size() ||
       (n > 0 && (arrst < 1 || arrst - 1 + n > dimarr))) {
-    does_not_fit(rname, header);
+    does_not_fit(rname, unit, header);
     return;
   }
   const std::vector<int32_t> dims{std::max(r, 1), std::max(c, 1)}, off{1, 1}, todo{r, c};

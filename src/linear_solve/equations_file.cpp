@@ -43,10 +43,12 @@ void say_refused(int32_t unit) {
 
 // The values of array `header` go into arr from position `start`; `room` positions of arr
 // may be used, named `name` when too few. Returns the count, checked before the read
-// against `expected` (when not negative, with the check code `code`) and the room.
+// against `expected` (when not negative: what the file says elsewhere, `expected_as`
+// telling where) and the room.
 template <class T>
 int32_t read_array(int32_t unit, std::string_view form, std::string_view header, std::span<T> arr, int32_t start,
-                   int32_t room, std::string_view name, int32_t expected, std::string_view code, std::string& errmes) {
+                   int32_t room, std::string_view name, int32_t expected, std::string_view expected_as,
+                   std::string& errmes) {
   const int32_t n = record_groups::count_of(unit, form, header, false, errmes);
   if (n < 0) {
     qd_output::qd_to_out('t', 0, "\\\\n %% Header \"", header, "\" is not on the file.");
@@ -54,11 +56,11 @@ int32_t read_array(int32_t unit, std::string_view form, std::string_view header,
     stops::stop(rdeq4_name, errmes, "E-Header " + std::string(header) + " not on Equations file", error_class::user);
   }
   if (expected >= 0 && n != expected) {
-    qd_output::qd_to_out('t', 0, "\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are ",
-                         std::to_string(n), " and ", std::to_string(expected), ".\\\\n");
+    qd_output::qd_to_out('t', 0, "\\\\n %% Header \"", header, "\" holds ", std::to_string(n), " values, ", expected_as,
+                         " ", std::to_string(expected), ".");
     say_refused(unit);
-    dcdev(code, errmes);
-    stops::stop(rdeq4_name, errmes, errmes, error_class::user);
+    stops::stop(rdeq4_name, errmes, "E-Header " + std::string(header) + " of Equations file has the wrong size",
+                error_class::user);
   }
   if (int64_t{start} - 1 + n > room) {
     parameter_problem(start - 1 + n, room, name);
@@ -183,8 +185,10 @@ rdeq4_result rdeq4(int32_t eqsuni, const rdeq4_capacities& cap, int32_t entst, i
     say_refused(eqsuni);
     stops::stop(rdeq4_name, errmes, "E-Header NONZ holds a value that is not a number", error_class::user);
   }
-  read_array(eqsuni, form, "RPOS", irn, entst, llirn, cap.llirn.name, r.totnz, "E 2 120", errmes);
-  read_array(eqsuni, form, "CPTR", colptr, ptrst, mmtcol, cap.mmtcol.name, r.totnum, "E 4 130", errmes);
+  read_array(eqsuni, form, "RPOS", irn, entst, llirn, cap.llirn.name, r.totnz,
+             "one for each value of header \"NONZ\", which holds", errmes);
+  read_array(eqsuni, form, "CPTR", colptr, ptrst, mmtcol, cap.mmtcol.name, r.totnum,
+             "one for each variable, of which the file has", errmes);
   const int32_t last = ptrst + r.totnum;  // the closing pointer's position
   colptr[at(last)] = r.totnz + 1;
 

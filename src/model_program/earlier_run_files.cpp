@@ -79,10 +79,13 @@ void size_from_equations_file(int32_t xmnrow, int32_t xmncol, std::string& errme
       equations_file_sizes::rdneq(run_files::record.eqsun, false, "  ", errmes);
   if (e.nvar != kvinc1.numcvc || e.nequat != xmnrow || e.numcol != xmncol) {
     out("\\\\n Is count mismatch between some features of the\\\\n  Equations file being used and the Auxiliary files.");
+    // The model's sizes are those the sets of the SLC file of the same earlier run give it.
     out(" (The Equations file is \"" + std::string(fixed_field::rtrim(unit_io::name_of(run_files::record.eqsun))) +
         "\": " + std::to_string(e.nvar) + " variables, " + std::to_string(e.nequat) + " equations and " +
-        std::to_string(e.numcol) + " columns; the model has " + std::to_string(kvinc1.numcvc) + ", " +
-        std::to_string(xmnrow) + " and " + std::to_string(xmncol) + ".)");
+        std::to_string(e.numcol) + " columns; the sets of the SLC file \"" +
+        std::string(fixed_field::rtrim(run_files::record.bcvfil)) + "\" give the model " +
+        std::to_string(kvinc1.numcvc) + ", " + std::to_string(xmnrow) + " and " + std::to_string(xmncol) + ".)");
+    out("  The two files are not of the same earlier run, or of the same model and data.");
     stops::stop(rn, errmes, "E-Eq file not compatible with Auxiliary files", error_class::user);
   }
   int32_t demand = e.eqnz;

@@ -36,10 +36,11 @@ constexpr std::string_view rname = "MZRMPE";
 std::string trimmed(std::string_view s) { return std::string(fixed_field::rtrim(s)); }
 
 // The count messages and stop of a header or text file whose values are not nread.
-void say_count_mismatch(std::string_view mapping, int32_t nread, std::string_view header, int64_t found) {
+void say_count_mismatch(std::string_view mapping, int32_t nread, int32_t unit, std::string_view header, int64_t found) {
   qd_output::qd_to_out('t', 0, "\\\\n %% Error reading elements for set mapping '", mapping, "'.");
   qd_output::qd_to_out('t', 0, "\\\\n  Expected ", std::to_string(nread), " strings at header '",
                        fixed_field::rtrim(header), "' but found ", std::to_string(found), ".");
+  qd_output::qd_to_out('t', 0, "  (The file is '", unit_io::name_of(unit), "'.)");
 }
 
 // The values from a character header: the first chl characters of each, blank-padded.
@@ -61,7 +62,7 @@ std::vector<std::string> header_values(int32_t unit, std::string_view header, st
     stops::stop(stops::routine{rname}, errmes, std::string("E-Unexpected data type: ") + found, error_class::program);
   }
   if (total != nread) {
-    say_count_mismatch(mapping, nread, header, total);
+    say_count_mismatch(mapping, nread, unit, header, total);
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of strings", error_class::user);
   }
   std::vector<std::string> cwa(static_cast<size_t>(std::max(nread, 1)), std::string(12, ' '));
@@ -69,7 +70,7 @@ std::vector<std::string> header_values(int32_t unit, std::string_view header, st
   std::string lname(70, ' ');
   getcvn(unit, header, cwa, static_cast<int32_t>(cwa.size()), 1, nsread, chl, lname, errmes);
   if (nsread != nread) {
-    say_count_mismatch(mapping, nread, header, nsread);
+    say_count_mismatch(mapping, nread, unit, header, nsread);
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of strings", error_class::user);
   }
   cwa.resize(static_cast<size_t>(nread));
@@ -88,7 +89,7 @@ std::vector<std::string> text_values(int32_t unit, std::string_view mapping, int
   if (eof) termination::stop(termination::routine{rname}, errmes, error_class::end_of_file, -1, unit);
   if (!ok) termination::stop(termination::routine{rname}, errmes, error_class::read, -1, unit);
   if (first_size != nread) {
-    say_count_mismatch(mapping, nread, "", first_size);
+    say_count_mismatch(mapping, nread, unit, "", first_size);
     stops::stop(stops::routine{rname}, errmes, "E-Unexpected number of strings", error_class::user);
   }
   if (length > 12) {

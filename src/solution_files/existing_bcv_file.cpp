@@ -171,6 +171,18 @@ int32_t mzrtb1(int32_t bcvun, int32_t numstf, std::vector<int32_t>& tempszub, bo
     const auto sttp = get_strings("MZRTB1", bcvun, "STTP", 1, numstf, "MMNST", "E-NCRead problem", errmes);
     if (static_cast<int32_t>(stnam.size()) != numstf || static_cast<int32_t>(sttp.size()) != numstf)
       stops::stop(stops::routine{"MZRTB1"}, errmes, "E-N1/NUMSTF problem", stops::error_class::user);
+    // The model's own sets come first, under the model's names: a file that names one
+    // otherwise is not of this model (the tables and the labels of its outputs know the
+    // model's names).
+    for (int32_t s = 1; s <= std::min(numstf, tables.numst); ++s) {
+      const std::string ours = fixed_field::rtrim_copy(tables.stnam(s));
+      const std::string theirs = fixed_field::rtrim_copy(stnam[static_cast<size_t>(s - 1)]);
+      if (ours.empty() || fixed_field::lower(ours) == fixed_field::lower(theirs)) continue;
+      say_cannot_use(bcvun, "its header \"STNM\" names set " + std::to_string(s) + " \"" + theirs +
+                                "\", where the model has \"" + ours + "\"");
+      stops::stop(stops::routine{"MZRTB1"}, errmes, "E-Set names on SLC file differ from the model's",
+                  stops::error_class::user);
+    }
     for (int32_t s = 1; s <= numstf; ++s) {
       const auto k = static_cast<size_t>(s - 1);
       tables.ssz(s) = ssz[k];

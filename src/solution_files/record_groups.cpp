@@ -6,6 +6,7 @@
 
 #include "core/fixed_field.h"
 #include "core/qd_checks.h"
+#include "core/qd_output.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
 #include "files/constants.h"
@@ -141,7 +142,13 @@ std::vector<std::string> get_strings(std::string_view routine, int32_t unit, std
   int32_t nread = 0, chl = 0;
   std::string lname(70, ' ');
   getcvn(unit, header, v, static_cast<int32_t>(v.size()), 1, nread, chl, lname, errmes);
-  if (nread > 0 && chl != len) stops::stop(stops::routine{routine}, errmes, problem, stops::error_class::program);
+  // A file whose strings have another length is damaged (or of another kind): the user's.
+  if (nread > 0 && chl != len) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% Header \"", fixed_field::rtrim(header), "\" of file \"",
+                         unit_io::name_of(unit), "\" holds strings of ", std::to_string(chl), " characters, expected ",
+                         std::to_string(len), " (the file is damaged).");
+    stops::stop(stops::routine{routine}, errmes, problem, stops::error_class::user);
+  }
   v.resize(static_cast<size_t>(std::max(nread, 0)));
   return v;
 }
@@ -150,11 +157,13 @@ std::vector<int32_t> get_ints(int32_t unit, std::string_view header, int32_t n, 
   // A damaged file whose header holds another number of values is refused before the read.
   int32_t onfile = 0;
   hahmd1(unit, header, onfile, errmes);
-  if (onfile != n)
-    stops::stop(stops::routine{"GETIMC"}, errmes,
-                "E-Header " + std::string(fixed_field::rtrim(header)) + " of " + unit_io::name_of(unit) + " has " +
-                    std::to_string(onfile) + " values, expected " + std::to_string(n),
+  if (onfile != n) {
+    const std::string name(fixed_field::rtrim(header));
+    qd_output::qd_to_out('t', 0, "\\\\n %% Header \"", name, "\" of file \"", unit_io::name_of(unit), "\" has ",
+                         std::to_string(onfile), " values, expected ", std::to_string(n), " (the file is damaged).");
+    stops::stop(stops::routine{"GETIMC"}, errmes, "E-Header " + name + " has the wrong number of values",
                 stops::error_class::user);
+  }
   std::vector<int32_t> v(static_cast<size_t>(std::max(n, 1)), 0);
   std::string lname(70, ' ');
   getimc(unit, header, v, std::max(n, 1), 1, n, 1, lname, errmes);

@@ -373,6 +373,11 @@ TEST_F(SageBadInputs, StopsNameTheFileOrStatementAtFault) {
     return t;
   };
   std::ofstream(dir / "empty.har").flush();
+  // The data with a mapping header of one string more than the set it maps from.
+  std::string msec = e2e::slurp(dir / "data" / "basedata.har");
+  const size_t main_record = har_bytes::records_of(msec, "MSEC").at(1) + 4;
+  ASSERT_TRUE(har_bytes::patch_record(msec, "MSEC", 1, 84, har_bytes::i32(har_bytes::get_i32(msec, main_record + 84) + 1)));
+  std::ofstream(dir / "msec.har", std::ios::binary) << msec;
   const struct {
     const char* name;
     std::string cmf;
@@ -388,6 +393,14 @@ TEST_F(SageBadInputs, StopsNameTheFileOrStatementAtFault) {
         "  given to component 1 of variable \"xbar\".",
         "  (The statement \"shock xbar(\"fac1\") = 1e38 ;\" of the Command file shocks it.)",
         "E-Shocks too large for the right-hand sides"}},
+      {"mapping header of one string more", with("data/basedata.har", "msec.har"),
+       {"  Expected 3 strings at header 'MSEC' but found 4.", "  (The file is '" + (dir / "msec.har").string() + "'.)",
+        "E-Unexpected number of strings"}},
+      // A line read up to its 512th character: the statement text beyond is lost, said at
+      // the line with its number before the errors that follow.
+      {"line of more than 512 characters", with("rest endogenous ;", std::string(520, ' ') + "rest endogenous ;"),
+       {" %%WARNING. Line 11 of the Command file \"sim.cmf\" has 537 characters: only its first 512 are read.",
+        "E-Closure incomplete"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -415,8 +428,28 @@ TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
   std::string four = command_file("equations file = eqs4 ;");
   four.replace(four.find("data/basedata.har"), 17, "data4/basedata.har");
   ASSERT_EQ(run_with(four, "four.cmf").exit_code, 0);
-  const std::string eqs4 = e2e::slurp(dir / "eqs4.eq4");
+  const std::string eqs4 = e2e::slurp(dir / "eqs4.eq4"), slc4 = e2e::slurp(dir / "four.slc");
   using damage = std::function<void(std::string&)>;
+  // The first size of a header's main record (its second record, the sizes from byte 84 of
+  // its payload), as the file has it and changed by `by`: the header then says it holds
+  // that many values.
+  const auto size_of = [](const std::string& f, std::string_view header, size_t k = 0) {
+    return har_bytes::get_i32(f, har_bytes::records_of(f, header).at(1) + 4 + 84 + 4 * k);
+  };
+  const auto resized = [&](std::string_view header, int32_t by, size_t k = 0) {
+    return damage([=](std::string& f) {
+      ASSERT_TRUE(har_bytes::patch_record(f, header, 1, 84 + 4 * k, har_bytes::i32(size_of(f, header, k) + by)))
+          << header;
+    });
+  };
+  const int32_t sets = size_of(slc, "ELAD"), variables = size_of(eqs, "VNCP"), entries = size_of(eqs, "RPOS");
+  // What the reader of a header of a given number of values says of one that holds another.
+  const auto counts_said = [](std::string_view header, const char* file, int32_t n, int32_t expected) {
+    return std::vector<std::string>{" %% Header \"" + std::string(header) + "\" of file \"",
+                                    std::string(file) + "\" has " + std::to_string(n) + " values, expected " +
+                                        std::to_string(expected) + " (the file is damaged).",
+                                    "E-Header " + std::string(header) + " has the wrong number of values"};
+  };
   // The first value of an integer or real header (its data record is the header's third).
   const auto first_value = [](std::string_view header, const std::string& bytes) {
     return damage([=](std::string& f) { ASSERT_TRUE(har_bytes::patch_record(f, header, 2, 32, bytes)) << header; });
@@ -470,10 +503,40 @@ TEST_F(SageBadInputs, DamagedFilesOfAnEarlierRunAreNamed) {
       {"Equations with NaN", "eqs.eq4", first_value("NONZ", har_bytes::f32(std::numeric_limits<float>::quiet_NaN())),
        {" %% Value 1 of header \"NONZ\" is not a number.", "E-Header NONZ holds a value that is not a number"}},
       {"Equations file of other sizes", "eqs.eq4", [&](std::string& f) { f = eqs4; },
-       {"eqs.eq4\": 14 variables, 50 equations and 61 columns; the model has 14, 36 and 45.)",
-        "E-Eq file not compatible with Auxiliary files"}},
+       {"eqs.eq4\": 14 variables, 50 equations and 61 columns; the sets of the SLC file \"",
+        "first.slc\" give the model 14, 36 and 45.)", "E-Eq file not compatible with Auxiliary files"}},
       {"Solution file as Equations file", "eqs.eq4", [&](std::string& f) { f = sl4; },
        {"it is a Solution file (it holds the results of a simulation).", "E-Solution file given as Equations file"}},
+      // A header of one value more or fewer than the file's other headers give it: the
+      // whole message, file, header and counts, before the stop.
+      {"ELAD one value more", "first.slc", resized("ELAD", 1), counts_said("ELAD", "first.slc", sets + 1, sets)},
+      {"ELAD one value fewer", "first.slc", resized("ELAD", -1), counts_said("ELAD", "first.slc", sets - 1, sets)},
+      {"VNCP one value more", "eqs.eq4", resized("VNCP", 1),
+       counts_said("VNCP", "eqs.eq4", variables + 1, variables)},
+      {"RPOS one value more", "eqs.eq4", resized("RPOS", 1),
+       {" %% Header \"RPOS\" holds " + std::to_string(entries + 1) +
+            " values, one for each value of header \"NONZ\", which holds " + std::to_string(entries) + ".",
+        "E-Header RPOS of Equations file has the wrong size"}},
+      {"RPOS one value fewer", "eqs.eq4", resized("RPOS", -1),
+       {" %% Header \"RPOS\" holds " + std::to_string(entries - 1) +
+            " values, one for each value of header \"NONZ\", which holds " + std::to_string(entries) + ".",
+        "E-Header RPOS of Equations file has the wrong size"}},
+      {"VARS strings of 16 characters", "eqs.eq4", resized("VARS", 1, 1),
+       {" The data of header 'VARS' do not fit the array given for them.",
+        "eqs.eq4'; its strings have 16 characters, at most 15 are expected.)", "E-Header data do not fit the array"}},
+      // The SLC file of the model on other data: the sizes its sets give the model are not
+      // those of the Equations file, and both files are named.
+      {"SLC file of other sizes", "first.slc", [&](std::string& f) { f = slc4; },
+       {"eqs.eq4\": 14 variables, 36 equations and 45 columns; the sets of the SLC file \"",
+        "first.slc\" give the model 14, 50 and 61.)",
+        "  The two files are not of the same earlier run, or of the same model and data.",
+        "E-Eq file not compatible with Auxiliary files"}},
+      // A set of the model renamed on the SLC file: its name would become the label of the
+      // updated data.
+      {"SLC with a set renamed", "first.slc",
+       [](std::string& f) { ASSERT_TRUE(har_bytes::patch_record(f, "STNM", 2, 16, "CXM")); },
+       {"its header \"STNM\" names set 1 \"CXM\", where the model has \"COM\".",
+        "E-Set names on SLC file differ from the model's"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
