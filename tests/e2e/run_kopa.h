@@ -59,9 +59,26 @@ inline run_result run_sage(const std::filesystem::path& dir, const std::vector<s
 }
 #endif
 
-// A fresh empty folder under the system's temporary folder.
-inline std::filesystem::path fresh_dir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("kopa_e2e_" + name + "_" + std::to_string(getpid()));
+// The line of a read error that names the file and the header, as the program prints it:
+// broken before " at header" onto a line of its own when the file's name takes the line
+// past the output's soft-break distance of 110 characters (a long temporary folder). With
+// no header, the text up to the header's opening quote.
+inline std::string read_error_at(const std::filesystem::path& file, const std::string& header = "") {
+  const std::string head = " %%Error-Encountered error while reading file \"" + file.string() + "\"";
+  return head + (head.size() + 1 > 110 ? "\n " : "") + " at header \"" + (header.empty() ? "" : header + "\"");
+}
+
+// The line of an opened file (the message, then the file's name in quotes), as the program
+// prints it: the name on a line of its own when the two take more than 71 characters.
+inline std::string opened_line(const std::string& message, const std::filesystem::path& file) {
+  const std::string name = file.string();
+  return " (" + message + (message.size() + name.size() <= 71 ? " '" : "\n   '") + name + "'.)";
+}
+
+// A fresh empty folder under the system's temporary folder (or under `root`).
+inline std::filesystem::path fresh_dir(const std::string& name,
+                                       const std::filesystem::path& root = std::filesystem::temp_directory_path()) {
+  auto d = root / ("kopa_e2e_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;
@@ -70,7 +87,9 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
 // A fresh folder, removed again also when the test fails.
 struct scratch_dir {
   std::filesystem::path path;
-  explicit scratch_dir(const std::string& name) : path(fresh_dir(name)) {}
+  explicit scratch_dir(const std::string& name,
+                       const std::filesystem::path& root = std::filesystem::temp_directory_path())
+      : path(fresh_dir(name, root)) {}
   ~scratch_dir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);

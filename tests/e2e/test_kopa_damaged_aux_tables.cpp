@@ -96,8 +96,7 @@ TEST(KopaDamagedAuxTables, EachWrongReferenceStopsAtLoadingNamingFileAndHeader) 
     e2e::put(d.path / "kopa.axt", axt);
     const e2e::run_result r = e2e::run_example(d.path, program);
     EXPECT_EQ(r.exit_code, 1) << r.out;
-    EXPECT_THAT(r.out, HasSubstr("%%Error-Encountered error while reading file")) << r.out;
-    EXPECT_THAT(r.out, HasSubstr("kopa.axt\" at header \"" + std::string(c.header) + "\"")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(e2e::read_error_at(d.path / "kopa.axt", c.header))) << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.message)) << r.out;
     EXPECT_THAT(r.out, Not(HasSubstr("internal program error"))) << r.out;
     // Refused while the tables are loaded: by their reader, or, for the compiler's own

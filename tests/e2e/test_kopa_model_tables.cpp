@@ -74,17 +74,22 @@ TEST(KopaBinary, ExampleRunsToTheEndWithItsOutputsAndNoWorkFile) {
   p = position_of("kopa.cvl'.)\n", p);
   p = position_of("\n (Display file is", p);
   p = position_of("kopa.dis'.)\n", p);
-  // Every logical file opened in model order: the inputs to read, the outputs created.
-  for (const std::string input : {"BASEDATA", "REGDATA", "PARAMS"}) {
-    p = position_of("\n  (Data file with logical name '" + input + "')\n (Opened, as header, existing file\n", p);
-    p = position_of("/models/kopa/data/", p);
-  }
-  for (const std::string output : {"summary", "checks", "regio", "regsupp"}) {
-    std::string logical = output;
-    for (char& ch : logical) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    p = position_of("\n  (Data file with logical name '" + logical + "')\n (Opened new header file '", p);
-    p = position_of("/example/" + output + ".har'.)\n", p);
-  }
+  // Every logical file opened in model order: the inputs to read, the outputs created
+  // (their names as printed, on the line of the message or below it).
+  const auto logical_of = [](std::string file) {
+    for (char& ch : file) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return file;
+  };
+  for (const std::string input : {"basedata", "regdata", "params"})
+    p = position_of("\n  (Data file with logical name '" + logical_of(input) + "')\n" +
+                        e2e::opened_line("Opened, as header, existing file",
+                                         dir / "models" / "kopa" / "data" / (input + ".har")) +
+                        "\n",
+                    p);
+  for (const std::string output : {"summary", "checks", "regio", "regsupp"})
+    p = position_of("\n  (Data file with logical name '" + logical_of(output) + "')\n" +
+                        e2e::opened_line("Opened new header file", dir / "example" / (output + ".har")) + "\n",
+                    p);
   // The passes: sets and subsets, then the reads, formulas, assertions, writes, displays
   // and transfers; the run ends normally.
   p = position_of("\n  --->  Beginning the preliminary pass (aimed at sets and subsets).\n", p);

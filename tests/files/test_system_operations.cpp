@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "files/constants.h"
 #include "files/system_services.h"
 
+#include "../support/scoped_env.h"
 #include "files_fixture.h"
 
 using testing::HasSubstr;
@@ -161,7 +164,18 @@ TEST_F(SystemServices, BannerAndToolChainTexts) {
   // the runtime's own (an end-to-end test sets it through the environment).
   out = capture([&] { qd_echo_omp_info(errmes); });
   EXPECT_EQ(out, "  BLAS library: OpenBlas\n  OPENMP number of threads: " + std::to_string(omp_get_max_threads()) + "\n");
-  EXPECT_EQ(default_thread_count(), qdjobs::getnumlogicalproc());
+  // The run's default thread count: the environment's first entry when it asks for one,
+  // else the processor count, whatever the environment this test runs in.
+  const int32_t processors = qdjobs::getnumlogicalproc();
+  const struct {
+    std::optional<std::string> value;  // none: unset
+    int32_t threads;
+  } counts[] = {{std::nullopt, processors}, {"3", 3}, {"2,1", 2}, {"0", processors}, {"x", processors},
+                {"", processors}};
+  for (const auto& c : counts) {
+    const kopa_test::scoped_env env("OMP_NUM_THREADS", c.value);
+    EXPECT_EQ(default_thread_count(), c.threads) << c.value.value_or("unset");
+  }
   std::string ver(30, '?');
   qdccver(ver, errmes);
   EXPECT_EQ(ver.rfind(" version ", 0), 0u);

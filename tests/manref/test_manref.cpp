@@ -138,6 +138,9 @@ class Manref : public kopa_test::run_state_in_dir {
   void install(const std::string& text) { install(&text); }
 
   std::string manual_name() const { return (dir_ / "qdmanual.htm").string(); }
+  // The notice line of the local file's name as printed: cut at the notice lines' width
+  // of 80 characters (a long temporary folder makes the name longer).
+  std::string manual_name_line() const { return " " + ("    " + manual_name()).substr(0, 80); }
 
   static void print_reference(const std::string& id) {
     std::string errmes;
@@ -483,7 +486,7 @@ TEST_F(Manref, LocalManualOfAnotherDate) {
   EXPECT_THAT(reference("qdd2.3.1"),
               ElementsAre("   [See Section 10.1 of the QUORLAN Manual, \"SET\".][TopicID:qdd2.3.1]",
                           b + "  The reference given above is for the version of QDMANUAL.HTM dated",
-                          b + "  27 September 2018. The local file", b + "    " + manual_name(),
+                          b + "  27 September 2018. The local file", manual_name_line(),
                           b + "  is dated 05 March 2019 and may be significantly different at the",
                           b + "  given reference. Download the appropriate version at:", b + archive));
   // Not in the local table.
@@ -491,7 +494,7 @@ TEST_F(Manref, LocalManualOfAnotherDate) {
               ElementsAre("   [See Chapter 35 of the QUORLAN Manual, \"Summary of command file statements\".]",
                           "   [TopicID:qdd3.18]",
                           b + "  The reference given above is for the version of QDMANUAL.HTM dated",
-                          b + "  27 September 2018. The local file", b + "    " + manual_name(),
+                          b + "  27 September 2018. The local file", manual_name_line(),
                           b + "  is dated 05 March 2019 and does not contain the reference given above.",
                           b + "  Download the appropriate version at:", b + archive));
 }

@@ -47,6 +47,9 @@ struct damage_case {
   std::function<void(const fs::path& root)> change_files;  // after
   std::string message;
   int exit_code;
+  // The message is the read error that names the table file and a header (as printed,
+  // whatever the length of the folder's name).
+  bool read_error = false;
 };
 
 // The writer library writes through the project's own file layer: it needs the run state.
@@ -93,7 +96,7 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
          const fs::path axt = root.string() + ".axt";
          fs::resize_file(axt, fs::file_size(axt) / 2);
        },
-       "kopa.axt\" at header", 1},
+       "", 1, true},
       {"statement and table files swapped", nullptr,
        [](const fs::path& root) {
          const fs::path axs = root.string() + ".axs", axt = root.string() + ".axt", tmp = root.string() + ".tmp";
@@ -101,7 +104,7 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
          fs::rename(axt, axs);
          fs::rename(tmp, axt);
        },
-       "kopa.axt\" at header", 1},
+       "", 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +117,8 @@ TEST_F(KopaDamagedAuxiliaryFiles, StopWithTheMessageOfTheFault) {
     e2e::put(dir / "run.cmf", "steps = 1 ;\n");
     const auto r = e2e::run_program(program, dir, {"-cmf", "run.cmf"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(c.message)) << "missing: " << c.message << "\n" << r.out;
+    const std::string message = c.read_error ? e2e::read_error_at(dir / "kopa.axt") : c.message;
+    EXPECT_THAT(r.out, HasSubstr(message)) << "missing: " << message << "\n" << r.out;
     EXPECT_THAT(r.out, Not(HasSubstr("Logical data files not available"))) << r.out;
     if (c.exit_code == 1) {
       EXPECT_THAT(r.out, Not(HasSubstr("Please tell the suppliers"))) << r.out;

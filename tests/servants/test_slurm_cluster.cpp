@@ -195,7 +195,7 @@ TEST(SlurmCluster, CancelsLeftJobsWhenItStops) {
 // munged refuses to work in a folder that others may write into: the cluster is not
 // ready, says which daemon stopped and why, and leaves no daemon and no folder behind.
 TEST(SlurmCluster, SaysWhyWhenADaemonCannotStart) {
-  const e2e::scratch_dir scratch("slurm_unsafe");
+  const e2e::scratch_dir scratch("slurm_unsafe", kopa_test::short_temp_folder());
   const fs::path& unsafe = scratch.path;
   fs::permissions(unsafe, fs::perms::all);
   const char* old = std::getenv("TMPDIR");

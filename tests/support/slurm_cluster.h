@@ -44,6 +44,14 @@
 
 namespace kopa_test {
 
+// The folder a cluster's folder goes in: the system's temporary folder, or /tmp when that
+// name is too long for the addresses of the sockets under it (a socket's path has at most
+// 107 characters).
+inline std::filesystem::path short_temp_folder() {
+  const std::filesystem::path t = std::filesystem::temp_directory_path();
+  return t.string().size() <= 40 ? t : std::filesystem::path("/tmp");
+}
+
 class slurm_cluster {
  public:
   slurm_cluster() {
@@ -337,7 +345,7 @@ class slurm_cluster {
     // A short folder name: the munge socket's path must fit a socket address.
     static int clusters = 0;
     try {
-      folder_ = e2e::fresh_dir("slurm" + std::to_string(++clusters));
+      folder_ = e2e::fresh_dir("slurm" + std::to_string(++clusters), short_temp_folder());
     } catch (const std::filesystem::filesystem_error& e) {
       fail(e.what());
       return;
