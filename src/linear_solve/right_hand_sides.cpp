@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -62,48 +63,56 @@ void split(const rhs_pass& pass, const pass_run& run, int32_t nstep, int32_t kms
 
 // Stops, as the user's error, when one of the step's right-hand-side columns (column(1 ..
 // columns)) holds a value too large to hold (infinite or not a number): the shocks are
-// then too large. Names the component with the largest of the step's tshock shocks and the
-// shock statements of the Command file that name its variable.
+// then too large, and the largest of the step's tshock shocks is named.
 void check_right_hand_sides(const pass_run& run, const qdcm::qdcm_t& command_file, int32_t totrow, int32_t columns,
                             int32_t tshock, const std::function<std::span<float>(int32_t)>& column,
                             std::string& errmes) {
   for (int32_t j = 1; j <= columns; ++j) {
     const std::span<const float> rhs = column(j).first(static_cast<size_t>(totrow));
     if (std::all_of(rhs.begin(), rhs.end(), [](float v) { return std::isfinite(v); })) continue;
-    // The largest shock: variable after variable, its shocked components in order (all of
-    // them, or those of its part of the shocked list).
-    std::string name;
-    int32_t component = 0;
-    float largest = 0.0f;
-    int32_t n = 0, listed = 0;
-    for (size_t k = 0; k < run.shcomp.size() && k < run.cvcncp.size(); ++k) {
-      const int32_t count = run.shcomp[k], all = run.cvcncp[k];
-      for (int32_t i = 1; i <= count && n < tshock; ++i, ++n) {
-        const int32_t c = count == all ? i : run.shlst[static_cast<size_t>(listed + i - 1)];
-        if (std::abs(run.shock[static_cast<size_t>(n)]) <= std::abs(largest) && !name.empty()) continue;
-        largest = run.shock[static_cast<size_t>(n)];
-        name = std::string(fixed_field::rtrim(run.cvcnam[k]));
-        component = c;
-      }
-      if (count != all) listed += count;
-    }
     qd_to_out('t', 0, "\\\\n %% The right-hand sides of the equations of this step are too large to hold:");
-    qd_to_out('t', 0, "  the shocks are too large. The largest shock of the step is ",
-              fortran_format::write_real(largest, "G0", 4), ",");
-    qd_to_out('t', 0, "  given to component ", std::to_string(component), " of variable \"", name, "\".");
-    for (int32_t k = 1; k <= command_file.ncm; ++k) {
-      const std::string text = command_file.statement(k);
-      std::istringstream words(fixed_field::lower(text));
-      std::string first, item;
-      words >> first >> item;
-      if (first == "shock" && item.substr(0, item.find('(')) == fixed_field::lower(name))
-        qd_to_out('t', 0, "  (The statement \"", fixed_field::trim(text), "\" of the Command file shocks it.)");
-    }
+    say_largest_shock({run.cvcnam, run.shcomp, run.cvcncp, run.shlst,
+                       std::span<const float>(run.shock).first(static_cast<size_t>(std::max(tshock, 0)))},
+                      " of the step", command_file);
     stops::stop(stops::routine{"MZSIM1"}, errmes, "E-Shocks too large for the right-hand sides", error_class::user);
   }
 }
 
 }  // namespace
+
+void say_largest_shock(const shocked_components& s, std::optional<std::string_view> of_what, const qdcm::qdcm_t& command_file) {
+  std::string name;
+  int32_t component = 0;
+  float largest = 0.0f;
+  int32_t n = 0, listed = 0;
+  const int32_t total = static_cast<int32_t>(s.shock.size());
+  for (size_t k = 0; k < s.shcomp.size() && k < s.cvcncp.size() && k < s.names.size(); ++k) {
+    const int32_t count = s.shcomp[k], all = s.cvcncp[k];
+    for (int32_t i = 1; i <= count && n < total; ++i, ++n) {
+      const size_t at_list = static_cast<size_t>(listed + i - 1);
+      const int32_t c = count == all ? i : (at_list < s.shlst.size() ? s.shlst[at_list] : i);
+      if (std::abs(s.shock[static_cast<size_t>(n)]) <= std::abs(largest) && !name.empty()) continue;
+      largest = s.shock[static_cast<size_t>(n)];
+      name = std::string(fixed_field::rtrim(s.names[k]));
+      component = c;
+    }
+    if (count != all) listed += count;
+  }
+  if (of_what)
+    qd_to_out('t', 0, "  the shocks are too large. The largest shock", *of_what, " is ",
+              fortran_format::write_real(largest, "G0", 4), ",");
+  else
+    qd_to_out('t', 0, "  the shocks are too large. The largest shock is");
+  qd_to_out('t', 0, "  given to component ", std::to_string(component), " of variable \"", name, "\".");
+  for (int32_t k = 1; k <= command_file.ncm; ++k) {
+    const std::string text = command_file.statement(k);
+    std::istringstream words(fixed_field::lower(text));
+    std::string first, item;
+    words >> first >> item;
+    if (first == "shock" && item.substr(0, item.find('(')) == fixed_field::lower(name))
+      qd_to_out('t', 0, "  (The statement \"", fixed_field::trim(text), "\" of the Command file shocks it.)");
+  }
+}
 
 void mzstrh(std::span<const float> shock, const column_matrix& eq, int32_t totrow, int32_t totcol,
             std::span<const std::string> shenv, int32_t mmncol, int32_t ksubto, std::span<float> target, std::string&) {

@@ -6,9 +6,12 @@
 // Every routine here stops on failure.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "command_file/qdcm.h"
 #include "linear_solve/lhs_assembly.h"
 #include "linear_solve/pass_system.h"
 
@@ -66,5 +69,21 @@ rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const compone
                   std::span<const float> shock, const rhs_outputs& out, std::span<float> a,
                   std::span<const int32_t> irn, std::span<const int32_t> colptr, std::span<float> sbtcol,
                   std::span<int32_t> nshcol, std::span<int32_t> nindiv, std::string& errmes);
+
+// The shocked components of the condensed variables (entry k - 1 is variable k): names,
+// shocked and all components (shcomp, cvcncp), the shocked list of the variables shocked
+// in part (shlst), and their shocks, variable after variable in the order of their
+// components.
+struct shocked_components {
+  std::span<const std::string> names;
+  std::span<const int32_t> shcomp, cvcncp, shlst;
+  std::span<const float> shock;
+};
+// Says that the shocks are too large: the largest of them ("The largest shock" then
+// `of_what` and its value; without `of_what` no value, as the shocks held are a step's
+// share), the component and variable given it, and the Command-file statements that shock
+// that variable. The caller stops.
+void say_largest_shock(const shocked_components& s, std::optional<std::string_view> of_what,
+                       const qdcm::qdcm_t& command_file);
 
 }  // namespace linear_solve

@@ -321,6 +321,7 @@ run_context run_context_of_run() {
   closure.endlst = kvinc5.endlst.data();
   closure.shlst = kvinc5.shlst.data();
   closure.mmlist = kvinc5.mmlist;
+  closure.command_file = &qdcm::state;
 
   auto& variables = rc.variables;
   variables.cvcnam = column_view<const std::string>(kvinc1.cvcnam);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "command_file/qdcm.h"
 #include "command_file/sim_settings.h"
 #include "core/column_view.h"
 #include "core/stops.h"
@@ -158,11 +159,12 @@ struct run_context {
   // of each (cvcncp), its exogenous, endogenous and shocked counts (excmp, endcmp, shcomp),
   // the lists of the exogenous, endogenous and shocked components when not all are (exlst,
   // endlst, shlst, capacity mmlist; texlst, tndlst, tshlst entries in use) and the tshock
-  // total shocks (shock).
+  // total shocks (shock), and the Command file whose statements give them.
   struct closure_t {
     std::span<const int32_t> cvcncp, excmp, endcmp, shcomp, exlst, endlst, shlst;
     int32_t mmlist = 0, texlst = 0, tndlst = 0, tshlst = 0, tshock = 0;
     std::span<const float> shock;
+    const qdcm::qdcm_t* command_file = nullptr;
   } closure;
 
   // The condensed and kept variables, numbered from 1 (views of the run's tables): names

@@ -19,6 +19,7 @@
 #include "core/fixed_field.h"
 #include "core/fortran_format.h"
 #include "core/qd_output.h"
+#include "core/qd_arith.h"
 #include "core/qd_callinfo.h"
 #include "core/stops.h"
 #include "model_program/generated_model.h"
@@ -26,6 +27,7 @@
 #include "model_program/newton_reports.h"
 #include "model_program/run_sequence.h"
 #include "model_program/updated_data_files.h"
+#include "linear_solve/right_hand_sides.h"
 #include "model_tables/wnmzcom1.h"
 #include "simulation/run_files.h"
 #include "simulation/step_shocks.h"
@@ -224,6 +226,9 @@ std::vector<double> in_kept_order(const state& s, const std::vector<double>& v) 
 // The updates that take the model's data from the position of its current values to
 // `target`: every variable holds its change between the two, then the model's update
 // routines compute the updated values.
+// An arithmetic problem raised since the solution's own check (the move to the target and
+// the updates: a value too large for the data) comes of shocks too large: said with the
+// variable of the largest, and the run stops as the user's error.
 void update_to(state& s, const run_context& rc, const position& target, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZSTEPUD");
   const auto& m = routines(errmes);
@@ -238,6 +243,17 @@ void update_to(state& s, const run_context& rc, const position& target, std::str
     }
   }
   for (const auto u : m.updates) u(errmes);
+  bool fatal = false;
+  qdapw2(" while updating the data with the results of the simulation", "", false, fatal, errmes);
+  if (fatal) {
+    qd_output::qd_to_out('t', 0, "\\\\n %% The updated data would hold values too large to hold:");
+    const auto& c = rc.closure;
+    linear_solve::say_largest_shock(
+        {rc.variables.cvcnam.data().first(c.cvcncp.size()), c.shcomp, c.cvcncp, c.shlst,
+         c.shock.first(std::min(c.shock.size(), static_cast<size_t>(std::max(c.tshock, 0))))},
+        std::nullopt, *c.command_file);
+    stops::stop(rn, errmes, "E-Shocks too large for the updated data", error_class::user);
+  }
   s.updated = target;
 }
 

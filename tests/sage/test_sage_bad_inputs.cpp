@@ -364,7 +364,8 @@ TEST_F(SageBadInputs, RunFromEarlierFiles) {
 }
 
 // Inputs whose stop must say which file or statement is at fault: data that are no
-// header-array file, and a shock too large for the right-hand sides of a step.
+// header-array file, a shock too large for the right-hand sides of a step or for the
+// updated data, a damaged mapping header and a Command-file line cut at its limit.
 TEST_F(SageBadInputs, StopsNameTheFileOrStatementAtFault) {
   const std::string sound = command_file("");
   const auto with = [&](std::string_view from, std::string_view to) {
@@ -393,6 +394,11 @@ TEST_F(SageBadInputs, StopsNameTheFileOrStatementAtFault) {
         "  given to component 1 of variable \"xbar\".",
         "  (The statement \"shock xbar(\"fac1\") = 1e38 ;\" of the Command file shocks it.)",
         "E-Shocks too large for the right-hand sides"}},
+      // Small enough for the right-hand sides, too large for the data the results update.
+      {"shock of 30 digits", with("= 10 ;", "= 1" + std::string(29, '0') + " ;"),
+       {" %% The updated data would hold values too large to hold:", "  given to component 1 of variable \"xbar\".",
+        "  (The statement \"shock xbar(\"fac1\") = 1" + std::string(29, '0') + " ;\" of the Command file shocks it.)",
+        "E-Shocks too large for the updated data"}},
       {"mapping header of one string more", with("data/basedata.har", "msec.har"),
        {"  Expected 3 strings at header 'MSEC' but found 4.", "  (The file is '" + (dir / "msec.har").string() + "'.)",
         "E-Unexpected number of strings"}},
