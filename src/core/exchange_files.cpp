@@ -8,7 +8,36 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/state_registry.h"
+
 namespace exchange_files {
+
+run_token_t run_token;
+
+namespace {
+const state_registry::registrar reg{state_registry::rank::core, "run_token", [] { run_token.reset(); }};
+}  // namespace
+
+bool of_this_run(std::string_view token) { return !run_token.token.empty() && token == run_token.token; }
+
+bool publish_stamped(const std::string& path, std::vector<std::string> lines, std::string& reason) {
+  if (!run_token.token.empty()) lines.push_back(std::string(token_line_start) + run_token.token);
+  return publish_lines(path, lines, reason);
+}
+
+bool read_stamped(const std::string& path, std::vector<std::string>& lines, std::string& token) {
+  lines.clear();
+  token.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (in.bad()) return false;
+  if (!lines.empty() && lines.back().starts_with(token_line_start)) {
+    token = lines.back().substr(token_line_start.size());
+    lines.pop_back();
+  }
+  return true;
+}
 
 bool publish_file(const std::string& from, const std::string& to, std::string& reason) {
   std::error_code ec;

@@ -365,7 +365,7 @@ void write_slave_finished_file(const std::string& status) {
   const std::string fname(rtrim(
       core_services.thisslavefinishedfile ? core_services.thisslavefinishedfile() : std::string()));
   std::string reason;
-  if (fname.empty() || !exchange_files::publish_line(fname, "Finished", reason)) {
+  if (fname.empty() || !exchange_files::publish_stamped(fname, {"Finished"}, reason)) {
     g_finished_file_failed = true;
     if (!starts_with_e(status))
       termination::error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file",

@@ -14,11 +14,14 @@
 #include <climits>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -341,6 +344,79 @@ void end_child(int32_t pid, int32_t grace_ms, std::string& how) {
   // A killed process ends at once: it is reaped when the kernel has ended it.
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   for (child_ended(pid, ended, exitcode, how); !ended; child_ended(pid, ended, exitcode, how)) real_sleep(poll_ms);
+}
+
+namespace {
+
+// The state letter and the start of process pid from /proc (its name, in brackets, may
+// hold blanks and brackets: the fields after its last ')' are counted); false when it is
+// not there.
+bool stat_of(int64_t pid, char& state, uint64_t& start) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!in || !std::getline(in, line)) return false;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  // Field 3 is the state, field 22 the start.
+  for (int32_t n = 3; n <= 22 && fields >> field; ++n) {
+    if (n == 3) state = field.empty() ? '?' : field[0];
+    if (n == 22) return std::from_chars(field.data(), field.data() + field.size(), start).ec == std::errc{};
+  }
+  return false;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return "localhost";
+  std::string h(host);
+  // A colon separates the identity's fields.
+  std::replace(h.begin(), h.end(), ':', '_');
+  return h.substr(0, 64);
+}
+
+struct identity_fields {
+  std::string host;
+  int64_t pid = 0;
+  uint64_t start = 0;
+};
+std::optional<identity_fields> fields_of(std::string_view identity) {
+  const size_t b = identity.rfind(':');
+  if (b == std::string_view::npos || b == 0) return std::nullopt;
+  const size_t a = identity.rfind(':', b - 1);
+  if (a == std::string_view::npos || a == 0) return std::nullopt;
+  identity_fields f;
+  f.host = std::string(identity.substr(0, a));
+  const std::string_view pid = identity.substr(a + 1, b - a - 1), start = identity.substr(b + 1);
+  if (std::from_chars(pid.data(), pid.data() + pid.size(), f.pid).ec != std::errc{} || f.pid <= 0 ||
+      std::from_chars(start.data(), start.data() + start.size(), f.start).ec != std::errc{})
+    return std::nullopt;
+  return f;
+}
+
+}  // namespace
+
+std::string process_identity() {
+  const int64_t pid = ::getpid();
+  char state = ' ';
+  uint64_t start = 0;
+  stat_of(pid, state, start);
+  return host_name() + ":" + std::to_string(pid) + ":" + std::to_string(start);
+}
+
+process_state state_of_process(std::string_view identity) {
+  const std::optional<identity_fields> f = fields_of(identity);
+  if (!f || f->host != host_name()) return process_state::unknown;
+  char state = ' ';
+  uint64_t start = 0;
+  if (!stat_of(f->pid, state, start) || start != f->start || state == 'Z' || state == 'X') return process_state::ended;
+  return process_state::running;
+}
+
+int32_t pid_of_identity(std::string_view identity) {
+  const std::optional<identity_fields> f = fields_of(identity);
+  return f && f->pid <= INT32_MAX ? static_cast<int32_t>(f->pid) : 0;
 }
 
 }  // namespace qdjobs

@@ -106,4 +106,15 @@ void child_ended(int32_t pid, bool& ended, int32_t& exitcode, std::string& how);
 // with qdsleep), then kills it (SIGKILL); it is reaped either way. how as for child_ended.
 void end_child(int32_t pid, int32_t grace_ms, std::string& how);
 
+// A process as other processes find it: "<host>:<pid>:<start>", the name of its host, its
+// process id and its start (clock ticks after the host's boot), so that a process id that
+// the system has given again to a later process is not taken for it.
+std::string process_identity();
+// Whether the process an identity names runs: on another host (or for a text that is no
+// identity) it cannot be told; a process that has ended and is not yet reaped has ended.
+enum class process_state { running, ended, unknown };
+process_state state_of_process(std::string_view identity);
+// The process id an identity names (0 for a text that is no identity).
+int32_t pid_of_identity(std::string_view identity);
+
 }  // namespace qdjobs

@@ -19,6 +19,7 @@
 #include "model_program/main_program_state.h"
 #include "model_tables/mslave.h"
 #include "servants/servant_files.h"
+#include "servants/servant_side.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ int32_t integer_value(const word_fields& w, std::string_view name, std::string& 
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 // Servant start: this run does calculation k of a master's simulation in `folder`: its
-// names in the folder, its Running file, its Command file and LOG file there, no recovery.
+// names in the folder, its master's token, its Running file, its Command file and LOG file
+// there, no recovery.
 void servant_start(char k, std::string_view folder, std::string& errmes) {
   command_line_settings.thisslavekmstsl = k - '0';
   mslave::thisslavekmstsl = command_line_settings.thisslavekmstsl;
@@ -53,6 +55,9 @@ void servant_start(char k, std::string_view folder, std::string& errmes) {
   termination_types::activate_error_handling("IsSlave");
   command_line_settings.thisslaveworkdir = fixed_field::fit(folder, 512);
   mslave_methods::servant_own_names(folder, errmes);
+  // Its master's token, which its files carry back; a servant of a master that has ended
+  // stops here.
+  take_master_of_job(errmes);
   mslave_methods::writeslaverunningfile(errmes);
   mslave_methods::check_servant_digests(errmes);
   std::string tmdate(40, ' ');

@@ -29,6 +29,7 @@
 #include "model_program/main_program.h"
 #include "model_program/model_setup.h"
 #include "model_program/main_program_state.h"
+#include "model_program/servant_loops.h"
 #include "model_tables/mslave.h"
 
 namespace {
@@ -111,6 +112,8 @@ void mz_option_phase(std::string& errmes) {
   mzoaxf(caller, mzbas1::mzbas1_vars.axsfil, mzbas1::mzbas1_vars.axtfil, mz_auxiliary_units.axsun,
          mz_auxiliary_units.axtun, mz_auxiliary_units.axsop, mz_auxiliary_units.axtop, main_settings.iscmdf, errmes);
   mzipnv(caller, prognv, mz_auxiliary_units.axtun, option_phase_results.informativeprognv, errmes);
+  // The servant folders before the first output file (the LOG file) is opened.
+  servant_loops::check_servant_folders_first(errmes);
   if (main_settings.iscmdf) mzopcf(caller, main_settings, prognv, errmes);
 
   // The command line wins over the Command file.

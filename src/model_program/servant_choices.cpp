@@ -3,9 +3,13 @@
 // the servants' plan from the Command file and the job file.
 #include "model_program/servant_loops.h"
 
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "command_file/kvinc1.h"
+#include "command_file/qdcm.h"
 #include "command_file/run_settings.h"
 #include "command_file/sim_settings.h"
 #include "core/fixed_field.h"
@@ -16,7 +20,9 @@
 #include "model_tables/mslave.h"
 #include "model_tables/psimmod1.h"
 #include "servants/launcher.h"
+#include "servants/servant_files.h"
 #include "servants/servant_side.h"
+#include "simulation/run_file_set.h"
 #include "simulation/run_files.h"
 
 namespace servant_loops {
@@ -29,6 +35,29 @@ constexpr std::string_view rname = "MZPROG";
 void out(const std::string& s) { qd_output::qd_to_out_1('t', 0, s); }
 
 }  // namespace
+
+void check_servant_folders_first(std::string& errmes) {
+  if (mslave::isslave || !main_settings.iscmdf) return;
+  // The statements are looked at, not taken: their handlers read them later.
+  const std::vector<int32_t> taken = qdcm::state.cmst;
+  bool asked = main_settings.ismastersetcommandline;
+  if (!asked) {
+    // A word that is no choice is refused where the statement is read.
+    bool found = false;
+    std::string word;
+    int32_t ival = 0;
+    float rval = 0.0f;
+    cmpsc("servants", 'c', 3, found, word, ival, rval, errmes);
+    asked = found && !word.empty() && (word[0] == '1' || word[0] == '2');
+  }
+  const std::optional<std::string> solution =
+      asked ? run_file_set::solution_file_name(errmes) : std::optional<std::string>();
+  qdcm::state.cmst = taken;
+  if (!solution) return;
+  const bool earlier = mzdebg::debg[mzdebg::servant_takes_earlier_calculation] != 0;
+  for (const int32_t k : earlier ? std::array{1, 2} : std::array{2, 3})
+    mslave_methods::check_servant_folder(mslave_methods::servant_folder_name(*solution, k), errmes);
+}
 
 void servant_choices(std::string& errmes) {
   if (mslave::isslave) {

@@ -13,6 +13,11 @@
 
 namespace servant_loops {
 
+// Before the run opens any output file (its LOG file first): a run that asks to be a
+// master checks the servant folders it may use (2 and 3, or 1 and 2 with servants of
+// earlier calculations), so that it stops, when one is not its to use, before it has
+// replaced a file of an earlier run.
+void check_servant_folders_first(std::string& errmes);
 // Step 14 of the set-up, once the run files are open: a run asked to be a master becomes
 // one (its servants' plan and folders) or says why not. A servant reads its job's
 // post-simulation flag.

@@ -360,6 +360,8 @@ void master_plan_servants(const servant_plan_request& rq, std::string& errmes) {
   }
   for (int32_t k = 1; k <= 3; ++k) mslave::slavekmstsl[at(k)] = dokmstslbyslave[at(k)] ? k : 0;
   mslave_methods::masterslavefilenames("mz", rq.solutionfilename, errmes);
+  // The token its servants' files carry back: this master takes no other.
+  exchange_files::run_token.token = mslave_methods::new_master_token();
   // Every folder checked before any is made.
   for (int32_t k = 1; k <= 3; ++k)
     if (dokmstslbyslave[at(k)]) mslave_methods::check_servant_folder(mslave::slaveworkdir[at(k)], errmes);
@@ -383,8 +385,7 @@ namespace {
 // the longest wait for a servant.
 void end_of_servant_before(int32_t k, std::string& errmes) {
   if (servant_processes.pid[at(k)] == 0) return;
-  bool finished = false;
-  qdflexst(mslave::slavefinishedfile[at(k)], finished, errmes);
+  const bool finished = mslave_methods::servant_file_of_this_run(mslave::slavefinishedfile[at(k)]);
   for (int32_t waited = 0; !finished && !servant_process_ended(k); ++waited) {
     if (waited >= servant_wait_limit()) {
       say_why("The servant that did multi-step calculation " + std::to_string(k) +
@@ -404,6 +405,7 @@ void write_job_file(int32_t k, const first_step_handover& h, std::string& errmes
   const std::string part = name + ".part";
   int32_t unit = open_new_in_folder(part, "header", "job file", "E-Unable to open Slave Job file", errmes);
   put_job_headers(unit, h, errmes);
+  put_run_token(unit, errmes);
   const auto flag = [](bool b) { return std::vector<int32_t>{b ? 1 : 0}; };
   putim(unit, "CPDA", flag(h.cpdoac), 1, 1, 1, 1, "Master does the accurate complementarity run", errmes);
   putim(unit, "LNZ1", std::vector<int32_t>{h.lhsnz1}, 1, 1, 1, 1, "Left-hand-side entries of the first step",

@@ -86,19 +86,17 @@ void stop_for_dead_servant(int32_t k, std::string& errmes) {
 
 namespace mslave_methods {
 
-void isslavejobrunning(int32_t k, bool& jobisrunning, std::string& errmes) {
-  jobisrunning = exists(mslave::slaverunningfile[at(k)], errmes);
+void isslavejobrunning(int32_t k, bool& jobisrunning, std::string&) {
+  jobisrunning = servant_file_of_this_run(mslave::slaverunningfile[at(k)]);
 }
 
-void qdisslavejobfinished(int32_t k, bool process_ends, bool& jobisfinished, std::string& errmes) {
-  // Debug option 143: the servant has finished when its process has ended. A servant
-  // whose process this master did not start cannot be asked about, so there its Finished
-  // file tells, as without the option: the wait cannot hang on a question without answer.
-  if (process_ends && servant_processes.pid[at(k)] != 0) {
-    jobisfinished = servant_process_ended(k);
-    return;
-  }
-  jobisfinished = exists(mslave::slavefinishedfile[at(k)], errmes);
+void qdisslavejobfinished(int32_t k, bool process_ends, bool& jobisfinished, std::string&) {
+  // Only a servant process this master started finishes: by its Finished file of this run
+  // (under debug option 143 by the process's end); a process that has ended is reaped.
+  jobisfinished = false;
+  if (servant_processes.pid[at(k)] == 0) return;
+  const bool ended = servant_process_ended(k);
+  jobisfinished = process_ends ? ended : servant_file_of_this_run(mslave::slavefinishedfile[at(k)]);
 }
 
 }  // namespace mslave_methods
@@ -152,13 +150,16 @@ void mzmsse(const master_wait_settings& w, master_stop_request& rq, std::string&
     stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Non-master should not call this routine", error_class::program);
   bool fatal = false;
   for (int32_t k = 1; k <= 3; ++k) {
-    if (!mslave::doingkmstslbyslave[at(k)] || !exists(mslave::masterstopfile[at(k)], errmes)) continue;
+    // A master-stop file of another run (a servant of a master that has died) is not this
+    // run's to take.
+    std::vector<std::string> lines;
+    if (!mslave::doingkmstslbyslave[at(k)] ||
+        !mslave_methods::servant_file_of_this_run(mslave::masterstopfile[at(k)], &lines))
+      continue;
     rq.mastermuststop = true;
-    std::ifstream in(mslave::masterstopfile[at(k)]);
-    if (!in) stops::stop(stops::routine{"MZMSSE"}, errmes, "E-Unable to open Master Stop file", error_class::program);
-    std::string line;
-    if (!std::getline(in, line))
+    if (lines.empty())
       stops::stop(stops::routine{"MZMSSE"}, errmes, "E-End of file reading Master Stop file", error_class::end_of_file);
+    const std::string& line = lines.front();
     // The servant's message whole, however long it is.
     const std::string_view word = rtrim(line);
     if (word == "outrange") {
@@ -189,7 +190,7 @@ void mzmsse(const master_wait_settings& w, master_stop_request& rq, std::string&
   for (int32_t k = 1; k <= 3; ++k) {
     if (!mslave::doingkmstslbyslave[at(k)] || !servant_process_ended(k)) continue;
     // Its Finished file, not the process's end, tells whether it ended as a servant ends.
-    if (!exists(mslave::slavefinishedfile[at(k)], errmes)) stop_for_dead_servant(k, errmes);
+    if (!mslave_methods::servant_file_of_this_run(mslave::slavefinishedfile[at(k)])) stop_for_dead_servant(k, errmes);
   }
   if (!rq.mastermuststop) return;
   if (rtrim(rq.stopreason) != "outrange")
@@ -306,6 +307,11 @@ std::vector<double> mzrslo(int32_t k, int32_t ksint, const calculation_block& bl
   bool openok = false;
   opflpn(unit, mslave::slaveoutputfile[at(k)], "old", "header", openok, errmes);
   if (!openok) stops::stop(stops::routine{"MZRSLO"}, errmes, "E-Unable to open Slave Output file", error_class::user);
+  // Results of another run (a servant of a master that has died) are not this run's.
+  if (!exchange_files::of_this_run(run_token_on(unit, "MZRSLO", errmes))) {
+    say_servant_output_damaged(k, "it was not written by a servant of this run");
+    stops::stop(stops::routine{"MZRSLO"}, errmes, damaged_servant_output, error_class::user);
+  }
   using sizes = std::pair<std::string_view, std::vector<int32_t>>;
   for (const auto& [header, dims] : {sizes{"MSTS", {block.tbcol, block.nsubto + 1}}, sizes{"MXRR", {3, 1}}})
     if (const std::string why = header_size_fault(unit, header, 'r', dims, errmes); !why.empty()) {

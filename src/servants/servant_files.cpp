@@ -1,11 +1,16 @@
 // The servants' work folders and exchange-file names.
 #include "servants/servant_files.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <span>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "command_file/mzbas1.h"
@@ -21,6 +26,7 @@
 #include "files/file_names.h"
 #include "files/file_ops.h"
 #include "files/suffixes.h"
+#include "files/system_services.h"
 #include "model_tables/mslave.h"
 
 namespace mslave_methods {
@@ -250,15 +256,86 @@ void masterdeleteslaveworkfiles(int32_t thiskmstsl, std::string& errmes) {
   if (ec) errmes = fixed_field::fit("E-Unable to remove servant folder " + dir, 70);
 }
 
+namespace {
+constexpr std::string_view process_line_start = "process ";
+}  // namespace
+
 void writeslaverunningfile(std::string& errmes) {
   std::string reason;
-  if (!exchange_files::publish_line(mslave::thisslaverunningfile, "Running", reason)) {
+  if (!exchange_files::publish_stamped(mslave::thisslaverunningfile,
+                                       {"Running", std::string(process_line_start) + qdjobs::process_identity()},
+                                       reason)) {
     qd_output::qd_to_out_1('t', 0,
                            " %% Cannot write the Servant Running file " + mslave::thisslaverunningfile + ": " + reason);
     stops::stop(stops::routine{"WriteSlaveRunningFile"}, errmes, "E-Could not open Servant Running file",
                 error_class::user);
   }
 }
+
+std::string new_master_token() {
+  std::random_device device;
+  const uint64_t bits = (uint64_t{device()} << 32) ^ device();
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+  return qdjobs::process_identity() + ":" + text;
+}
+
+std::string master_of_token(std::string_view token) {
+  const size_t last = token.rfind(':');
+  return std::string(token.substr(0, last == std::string_view::npos ? 0 : last));
+}
+
+bool servant_file_of_this_run(const std::string& name, std::vector<std::string>* lines) {
+  std::vector<std::string> read;
+  std::string token;
+  if (!exchange_files::read_stamped(name, read, token) || !exchange_files::of_this_run(token)) return false;
+  if (lines) *lines = std::move(read);
+  return true;
+}
+
+namespace {
+
+// The processes other than this one that the exchange files of a servant folder name and
+// that still run: the servant of its Running file, the master run of each file's token.
+std::vector<std::string> running_processes_of(const fs::path& folder) {
+  std::vector<std::string> found;
+  const std::string self = qdjobs::process_identity();
+  for (const char* name : {mslave::running_short, mslave::finished_short, mslave::masterstop_short}) {
+    std::vector<std::string> lines;
+    std::string token;
+    if (!exchange_files::read_stamped((folder / name).string(), lines, token)) continue;
+    std::vector<std::string> named;
+    if (!token.empty()) named.push_back(master_of_token(token));
+    for (const std::string& line : lines)
+      if (line.starts_with(process_line_start)) named.push_back(line.substr(process_line_start.size()));
+    for (const std::string& p : named)
+      if (p != self && qdjobs::state_of_process(p) == qdjobs::process_state::running &&
+          std::find(found.begin(), found.end(), p) == found.end())
+        found.push_back(p);
+  }
+  return found;
+}
+
+// Stops when another run that is running uses the servant folder, once the processes
+// found have had 5 seconds to end.
+void refuse_folder_in_use(const fs::path& folder, std::string& errmes) {
+  std::vector<std::string> running = running_processes_of(folder);
+  for (int32_t waited_ms = 0; !running.empty() && waited_ms < 5000; waited_ms += 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    running = running_processes_of(folder);
+  }
+  if (running.empty()) return;
+  std::string pids;
+  for (const std::string& p : running) pids += (pids.empty() ? "" : ", ") + std::to_string(qdjobs::pid_of_identity(p));
+  qd_output::qd_to_out_1('t', 0,
+                         "\\\\n %% The servant work folder '" + folder.string() +
+                             "' is in use by another run\\\\n   that is still running (process " + pids +
+                             ").  [Let that run end first, or give this run another Solution file name.]");
+  stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder in use by another run",
+              error_class::user);
+}
+
+}  // namespace
 
 void check_servant_folder(std::string_view folder, std::string& errmes) {
   const fs::path p{std::string(rtrim(folder))};
@@ -290,6 +367,7 @@ void check_servant_folder(std::string_view folder, std::string& errmes) {
     stops::stop(stops::routine{"MASTERSLAVEFILENAMES"}, errmes, "E-Servant folder exists with other files",
                 error_class::user);
   }
+  if (fs::is_directory(p, ec)) refuse_folder_in_use(p, errmes);
 }
 
 }  // namespace mslave_methods

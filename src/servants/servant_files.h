@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mslave_methods {
 
@@ -35,10 +36,22 @@ void slavefilenames(int32_t thiskmstsl, std::string& errmes);
 void getservantucxfilename(int32_t kmstsl, int32_t ksint, std::string& filename, std::string& errmes);
 // Removes servant thiskmstsl's folder with its files. Returns its status in errmes.
 void masterdeleteslaveworkfiles(int32_t thiskmstsl, std::string& errmes);
-// The servant's Running file, one record "Running".
+// The servant's Running file: the record "Running", the line "process " and the identity
+// of this process (so that another run can tell whether it still runs) and the token line.
 void writeslaverunningfile(std::string& errmes);
+// A new token for this master run: its process identity and 64 random bits, so that no
+// other run, earlier or at the same time, has it.
+std::string new_master_token();
+// The process identity of the master run a token names.
+std::string master_of_token(std::string_view token);
+// Whether servant exchange file `name` is there and was written for this master run (it
+// carries this run's token); `lines` (when given) receives its lines before the token.
+bool servant_file_of_this_run(const std::string& name, std::vector<std::string>* lines = nullptr);
 // Checks a servant folder name the master is about to use: a relative name that stays
-// inside the run's folder tree and is not an input file of the run. Stops on a bad name.
+// inside the run's folder tree, is not an input file of the run, is not a folder of other
+// files and is not used by another run that is running (a process its exchange files name,
+// a servant or its master, waited for up to 5 seconds: the servants of a master that has
+// died end within a second). Stops on a bad name.
 void check_servant_folder(std::string_view folder, std::string& errmes);
 
 }  // namespace mslave_methods

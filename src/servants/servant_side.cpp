@@ -1,7 +1,16 @@
 // The servant's job file, output file and stop test.
 #include "servants/servant_side.h"
 
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "command_file/sim_settings.h"
@@ -10,15 +19,18 @@
 #include "core/qd_callinfo.h"
 #include "core/qd_output.h"
 #include "core/qdrcon.h"
+#include "core/run_signals.h"
 #include "core/stops.h"
 #include "core/unit_io.h"
 #include "files/closing.h"
 #include "files/file_names.h"
 #include "files/file_ops.h"
 #include "files/file_open.h"
+#include "files/system_services.h"
 #include "files/units.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
+#include "header_array/har_files.h"
 #include "header_array/labelled_v3.h"
 #include "header_array/putheaders.h"
 #include "model_tables/kvinc6.h"
@@ -26,12 +38,15 @@
 #include "model_tables/wnmzcom1.h"
 #include "command_file/kvinc1.h"
 #include "solution_files/existing_bcv_file.h"
+#include "servants/servant_files.h"
 #include "solution_files/record_groups.h"
 
 namespace {
 
 using fixed_field::rtrim;
 using stops::error_class;
+
+constexpr int32_t token_length = 128;  // characters of "MTOK"
 
 int32_t read_int(int32_t unit, std::string_view header, std::string& errmes) {
   std::vector<int32_t> v(1, 0);
@@ -210,6 +225,7 @@ void mzwslo(const calculation_block& block, const std::array<float, 3>& residual
     put_doubles(unit, "MSTD", positions, "Calculation state from servant (total, then each subtotal)", errmes);
   const std::vector<std::string> digest{servant_output_digest(block, residual_ratios, positions)};
   putcv(unit, "DGST", digest, 1, 1, 1, 16, "Digest of the values of MSTS, MXRR and MSTD", errmes);
+  put_run_token(unit, errmes);
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   std::string reason;
@@ -244,6 +260,88 @@ void put_doubles(int32_t unit, std::string_view header, std::span<const double> 
   w.from = values;
   w.lname = lname;
   putheaders::putv3haess(w, errmes);
+}
+
+void put_run_token(int32_t unit, std::string& errmes) {
+  const std::string& token = exchange_files::run_token.token;
+  if (token.empty()) return;
+  const std::vector<std::string> v{token};
+  record_groups::put_strings(unit, "MTOK", v, token_length, "Token of the master run", errmes);
+}
+
+std::string run_token_on(int32_t unit, std::string_view rname, std::string& errmes) {
+  if (!har_files::file_has_header(unit, "MTOK")) return {};
+  const std::vector<std::string> v =
+      record_groups::get_strings(rname, unit, "MTOK", token_length, 1, "MTOK", "E-MTOK problem", errmes);
+  return v.empty() ? std::string() : std::string(rtrim(v[0]));
+}
+
+namespace {
+
+// The job file as the servant found it: its device and inode (a master writes a new job
+// file under a temporary name and renames it, so a replaced one is another inode).
+struct file_identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const file_identity&) const = default;
+};
+std::optional<file_identity> identity_of(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+  return file_identity{st.st_dev, st.st_ino};
+}
+
+bool master_gone(const std::string& master, const std::string& job, const std::optional<file_identity>& was) {
+  return qdjobs::state_of_process(master) == qdjobs::process_state::ended || identity_of(job) != was;
+}
+
+// Ends the servant at once: nothing more is written (one line on standard error says why).
+[[noreturn]] void end_for_master_gone() {
+  constexpr std::string_view why =
+      " %% The master run of this servant has ended or given its folder to another run: the servant stops.\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, why.data(), why.size());
+  ::kill(::getpid(), SIGKILL);
+  std::_Exit(128 + SIGKILL);
+}
+
+}  // namespace
+
+void take_master_of_job(std::string& errmes) {
+  const std::string job = mslave::thisslavejobinfofile;
+  bool there = false;
+  qdflexst(job, there, errmes);
+  if (!there) return;
+  {
+    const quiet_exchange_files quiet(errmes);
+    int32_t unit = 0;
+    qduni2("new", unit, std::string_view("SLVJOB"), errmes);
+    bool openok = false;
+    opflpn(unit, job, "old", "header", openok, errmes);
+    if (!openok) return;  // its reader says why
+    exchange_files::run_token.token = run_token_on(unit, "MZRJSL", errmes);
+    clnwhf(unit, "keep", errmes);
+    qdunit("end", unit, errmes);
+  }
+  if (exchange_files::run_token.token.empty()) return;  // a job file written by hand
+  const std::string master = mslave_methods::master_of_token(exchange_files::run_token.token);
+  const std::optional<file_identity> was = identity_of(job);
+  // Its master's own child dies with it; the check after closes the race with a master that
+  // died before the signal was asked for.
+  const int32_t pid = qdjobs::pid_of_identity(master);
+  if (qdjobs::state_of_process(master) == qdjobs::process_state::running && ::getppid() == pid) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != pid) end_for_master_gone();
+  }
+  if (master_gone(master, job, was)) end_for_master_gone();
+  // A servant started through a launch command (its parent is not its master), or on
+  // another host, looks at its master and its job file twice a second.
+  const run_signals::blocked_for_new_threads blocked;
+  std::thread([master, job, was] {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (master_gone(master, job, was)) end_for_master_gone();
+    }
+  }).detach();
 }
 
 void mzslst(bool& slavemuststop, std::string& errmes) {

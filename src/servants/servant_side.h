@@ -80,3 +80,15 @@ void put_doubles(int32_t unit, std::string_view header, std::span<const double> 
                  std::string& errmes);
 // Whether the master has told this servant to stop (its servant-stop file, then deleted).
 void mzslst(bool& slavemuststop, std::string& errmes);
+
+// The token of the master run on an exchange file ("MTOK": the job file a master writes,
+// the output file a servant writes back): written when this run has one, read back empty
+// when the file has none.
+void put_run_token(int32_t unit, std::string& errmes);
+std::string run_token_on(int32_t unit, std::string_view rname, std::string& errmes);
+// At the servant's start, before it writes anything: the token of its master's run from its
+// job file (none in a job file written by hand). A servant of a master that has ended, or
+// whose job file is gone or replaced (its master gave the folder to another run), stops at
+// once and writes nothing more: at its start; when it is its master's own child process,
+// the moment its master dies (the parent-death signal); otherwise within half a second.
+void take_master_of_job(std::string& errmes);

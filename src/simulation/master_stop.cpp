@@ -27,5 +27,5 @@ void mzcmsf(std::string_view stopreason, std::string& errmes) {
   // as the file is there. A file that cannot be written is left out: the Finished file
   // still tells the master that this servant has ended.
   std::string why;
-  exchange_files::publish_line(std::string(rtrim(mslave::thisslave_masterstopfile)), line, why);
+  exchange_files::publish_stamped(std::string(rtrim(mslave::thisslave_masterstopfile)), {line}, why);
 }

@@ -777,6 +777,17 @@ void simulation_value_files(const request& rq, bool iscmdf, const std::string& r
 
 }  // namespace
 
+std::optional<std::string> solution_file_name(std::string& errmes) {
+  bool cmrtok = false;
+  std::string cmroot(512, ' ');
+  int32_t lcmroot = 0;
+  mzcmrt(cmrtok, cmroot, lcmroot, errmes);
+  if (std::optional<std::string> value = word_value("solution file =", 4, errmes))
+    return named_file(*value, ".sl4", errmes) + ".sl4";
+  if (cmrtok) return std::string(rtrim(cmroot)) + ".sl4";
+  return std::nullopt;
+}
+
 void mzondf(const request& rq, response& res, std::string& errmes) {
   const qd_callinfo::trace_scope trace("MZONDF");
   auto& run_record = run_files::record;

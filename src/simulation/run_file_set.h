@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,5 +83,9 @@ void read_initial_range_test(bool pgdsim, bool iscmdf, std::string& errmes);
 // file, and the work files named from it, lie in its work folder ("servant-output"); it
 // writes no Equations file and no UDC or AVC file, and opens the SLC file its master gave.
 void mzondf(const request& rq, response& res, std::string& errmes);
+// The Solution file's name (with ".sl4") as the set-up of a simulation takes it from the
+// Command file ("solution file =", else the Command file's root), none when neither gives
+// one; nothing is opened or printed.
+std::optional<std::string> solution_file_name(std::string& errmes);
 
 }  // namespace run_file_set

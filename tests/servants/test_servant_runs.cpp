@@ -27,6 +27,7 @@
 #include "../support/scoped_env.h"
 #include "../support/slurm_cluster.h"
 #include "../support/spawn_program.h"
+#include "auxwriter/sage_data.h"
 #include "../support/stops.h"
 #include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
@@ -584,10 +585,12 @@ TEST_F(ServantRuns, AMasterWhoseServantFailsStopsWithoutResults) {
   };
   const failing_case cases[] = {
       {"no_log.py",
-       "import os, sys\n"
+       "import os, re, sys\n"
        "folder = sys.argv[-1].split('=', 1)[1]\n"
+       "job = open(os.path.join(folder, 'servant-job.ms0'), 'rb').read()\n"
+       "token = re.search(rb'[A-Za-z0-9._-]+:[0-9]+:[0-9]+:[0-9a-f]{16}', job).group().decode()\n"
        "for name, text in (('servant-running.ms0', 'Running'), ('servant-finished.ms0', 'Finished')):\n"
-       "    open(os.path.join(folder, name), 'w').write(text + '\\n')\n",
+       "    open(os.path.join(folder, name), 'w').write(text + '\\nrun ' + token + '\\n')\n",
        {"left no LOG file in its folder master-ms3.",
         "   [Its standard-error file master-ms3/servant-stderror.ms0 is empty.]", "(E-Servant job left no LOG file)"},
        nullptr},
@@ -830,6 +833,216 @@ TEST_F(ServantRuns, AStoppingMasterEndsTheServantsItStarted) {
   }
 }
 
+// A master run on data large enough that its servants compute for seconds under the
+// sanitizers, started in the background, and what the processes of its folder do.
+class BusyMaster : public ServantRuns {
+ protected:
+  void SetUp() override {
+    ServantRuns::SetUp();
+    data = auxwriter::sage_data({busy_commodities, 2, 2, 1}, "basedata.har");
+    auxwriter::write_input_files(data, dir / "data");
+  }
+  static constexpr int32_t busy_commodities = 30;
+  // A shock added to the example's.
+  static std::string shocks(int32_t fac2) { return "shock xbar(\"fac2\") = " + std::to_string(fac2) + " ;\n"; }
+  // Starts a master of two servants with Command file `name`, its output into `name`.out.
+  pid_t start_master(const std::string& name) {
+    fs::create_directories(dir / "temp");
+    std::ofstream(dir / "empty.txt").close();
+    return e2e::start_program(SAGE_BINARY, dir, {"-cmf", name + ".cmf"}, dir / "empty.txt", dir / (name + ".out"),
+                              dir / (name + ".err"), {"TEMP=" + (dir / "temp").string()});
+  }
+  // Waits until both servants of master `pid` compute: started (their Running files) and
+  // not finished; false when the master ended first.
+  bool servants_compute(pid_t pid, const std::string& name) {
+    const auto there = [&](int k, const char* file) {
+      return fs::exists(dir / (name + "-ms" + std::to_string(k)) / file);
+    };
+    const auto started = [&] { return there(2, "servant-running.ms0") && there(3, "servant-running.ms0"); };
+    const auto finished = [&] { return there(2, "servant-finished.ms0") || there(3, "servant-finished.ms0"); };
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         !started() && std::chrono::steady_clock::now() < end;) {
+      if (e2e::exit_code_if_ended(pid)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return started() && !finished();
+  }
+  // The process id of servant k of the run `name` (its Running file names its process).
+  pid_t servant_pid(const std::string& name, int k) {
+    for (const std::string& line : kopa_test::read_lines(dir / (name + "-ms" + std::to_string(k)) / "servant-running.ms0"))
+      if (line.starts_with("process ")) return static_cast<pid_t>(std::stol(line.substr(line.find(':') + 1)));
+    return 0;
+  }
+  // Whether process pid runs (a process that has ended and waits to be reaped does not).
+  static bool runs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
+  }
+  // The processes running in the test's folder: none of either run may be left.
+  std::vector<std::string> processes_in_folder() {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      const std::string pid = e.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos || !runs(std::stoi(pid))) continue;
+      std::error_code ec;
+      const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
+      if (!ec && cwd == fs::canonical(dir)) found.push_back(pid + " " + e2e::slurp(e.path() / "cmdline"));
+    }
+    return found;
+  }
+  // The results of runs `a` and `b` are the same, value for value.
+  void expect_same_results(const std::string& a, const std::string& b) {
+    const int32_t n = busy_commodities;
+    struct header {
+      const char* file;
+      const char* name;
+      int32_t rows, columns;
+    };
+    for (const header& h : {header{"upd", "VINT", n, n}, header{"upd", "VFAC", 2, n}, header{"upd", "VFIN", n, 2},
+                            header{"upd", "PTAX", n, 1}}) {
+      const auto x = reals(dir / (a + "." + h.file), h.name, h.rows, h.columns);
+      const auto y = reals(dir / (b + "." + h.file), h.name, h.rows, h.columns);
+      ASSERT_EQ(x.size(), y.size());
+      for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], y[i]) << h.name << " " << i;
+    }
+    EXPECT_EQ(kopa_test::read_file(dir / (a + "_summary.har")).size(), kopa_test::read_file(dir / (b + "_summary.har")).size());
+  }
+};
+
+// A master killed with SIGKILL while its servants compute: its servants end with it
+// (started directly, the system kills them; through a launch command that keeps them as its
+// children, they see it within half a second), and the same Command file run again at once
+// in the same folder (with another shock) gives the results of that simulation run alone,
+// leaving no process of either run.
+TEST_F(BusyMaster, AKilledMastersServantsEndWithItAndTheRunAgainGivesTheResultsOfItsRunAlone) {
+  std::ofstream(dir / "child.py") << "import subprocess, sys\nsys.exit(subprocess.call(sys.argv[1:]))\n";
+  write_command_file("alone", shocks(20));
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  for (const std::string& launch : {std::string(), "python3 " + (dir / "child.py").string()}) {
+    SCOPED_TRACE(launch.empty() ? "started directly" : "started through a launch command");
+    const scoped_env env("KOPA_SERVANT_LAUNCH", launch);
+    write_command_file("sim", "servants = 2 ;\n");
+    const pid_t master = start_master("sim");
+    ASSERT_GT(master, 0);
+    const bool computing = servants_compute(master, "sim");
+    const pid_t servant2 = servant_pid("sim", 2), servant3 = servant_pid("sim", 3);
+    ASSERT_EQ(::kill(master, SIGKILL), 0);
+    EXPECT_EQ(e2e::wait_exit_code(master), 128 + SIGKILL);
+    ASSERT_TRUE(computing) << e2e::slurp(dir / "sim.out");
+    ASSERT_GT(servant2, 0);
+    ASSERT_GT(servant3, 0);
+    // At once, with another shock.
+    write_command_file("sim", "servants = 2 ;\n" + shocks(20));
+    const e2e::run_result again = run({"-cmf", "sim.cmf"});
+    ASSERT_EQ(again.exit_code, 0) << again.out;
+    expect_same_results("alone", "sim");
+    EXPECT_FALSE(runs(servant2));
+    EXPECT_FALSE(runs(servant3));
+    EXPECT_EQ(processes_in_folder(), std::vector<std::string>{});
+  }
+}
+
+// A run that finds its servant folders used by another run still running stops before it
+// opens any file, naming the folder; the other run goes on and ends with its own results.
+// (The other run's launch command holds each servant stopped, once it has made its Running
+// file, until the file "go" is there.)
+TEST_F(BusyMaster, ARunDoesNotShareTheServantFoldersOfARunStillRunning) {
+  std::ofstream(dir / "hold.py") << "import os, signal, subprocess, sys, time\n"
+                                    "folder = sys.argv[-1].split('=', 1)[1]\n"
+                                    "p = subprocess.Popen(sys.argv[1:])\n"
+                                    "running = os.path.join(folder, 'servant-running.ms0')\n"
+                                    "while not os.path.exists(running) and p.poll() is None:\n"
+                                    "    time.sleep(0.01)\n"
+                                    "p.send_signal(signal.SIGSTOP)\n"
+                                    "open(folder + '.held', 'w').close()\n"
+                                    "while not os.path.exists('go'):\n"
+                                    "    time.sleep(0.02)\n"
+                                    "p.send_signal(signal.SIGCONT)\n"
+                                    "sys.exit(p.wait())\n";
+  write_command_file("alone");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  write_command_file("sim", "servants = 2 ;\n");
+  pid_t first = 0;
+  {
+    const scoped_env env("KOPA_SERVANT_LAUNCH", "python3 " + (dir / "hold.py").string());
+    first = start_master("sim");
+  }
+  ASSERT_GT(first, 0);
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+       !(fs::exists(dir / "sim-ms2.held") && fs::exists(dir / "sim-ms3.held")) &&
+       std::chrono::steady_clock::now() < end && !e2e::exit_code_if_ended(first);)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool held = fs::exists(dir / "sim-ms2.held") && fs::exists(dir / "sim-ms3.held");
+  const e2e::run_result second = run({"-cmf", "sim.cmf"});
+  std::ofstream(dir / "go").close();
+  const std::optional<int> code = e2e::wait_exit_code_within(first, std::chrono::seconds(300));
+  ASSERT_TRUE(held) << e2e::slurp(dir / "sim.out");
+  EXPECT_EQ(second.exit_code, 1) << second.out;
+  EXPECT_NE(second.out.find(" %% The servant work folder 'sim-ms2' is in use by another run"), std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("(E-Servant folder in use by another run)"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("(Writing output to log file"), std::string::npos) << second.out;
+  ASSERT_EQ(code, std::optional<int>(0)) << e2e::slurp(dir / "sim.out");
+  // The first run's LOG file is whole: the second did not open it.
+  const std::string log = kopa_test::read_file(dir / "sim.log");
+  EXPECT_NE(log.find("Beginning the preliminary pass"), std::string::npos);
+  EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+  expect_same_results("alone", "sim");
+  EXPECT_EQ(processes_in_folder(), std::vector<std::string>{});
+}
+
+// A master that refuses a servant folder stops before it opens or deletes any file: the
+// files of the run before it in the folder stay as they were, byte for byte.
+TEST_F(ServantRuns, AMasterThatRefusesItsServantFolderKeepsTheFilesOfTheRunBefore) {
+  struct refusal_case {
+    const char* name;
+    std::function<void()> make;  // the folder sim-ms2 as the user left it
+    const char* status;
+  };
+  const refusal_case cases[] = {
+      {"user's folder",
+       [&] {
+         fs::create_directories(dir / "sim-ms2");
+         std::ofstream(dir / "sim-ms2" / "x").close();
+       },
+       "E-Servant folder exists with other files"},
+      {"file", [&] { std::ofstream(dir / "sim-ms2") << "mine\n"; }, "E-Servant folder name is a file"},
+  };
+  write_command_file("sim", "DWS = yes ;\ndisplay file = sim.dis ;\n");
+  const e2e::run_result before = run({"-cmf", "sim.cmf"});
+  ASSERT_EQ(before.exit_code, 0) << before.out;
+  const auto files = [&] {
+    std::map<std::string, std::string> f;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && !e.path().string().starts_with((dir / "temp").string()))
+        f[fs::relative(e.path(), dir).string()] = kopa_test::read_file(e.path());
+    return f;
+  };
+  for (const refusal_case& c : cases) {
+    c.make();
+    const std::map<std::string, std::string> kept = files();
+    for (const char* f : {"sim.sl4", "sim.slc", "sim.dis", "sim.log", "sim.upd"})
+      ASSERT_EQ(kept.count(f), 1u) << c.name << " " << f;
+    const e2e::run_result r = run({"-cmf", "sim.cmf", "-serv2"});
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("(") + c.status + ")"), std::string::npos) << c.name << "\n" << r.out;
+    // (The run's terminal output and its temporary LOG file are new files of its own.)
+    const std::map<std::string, std::string> after = files();
+    for (const auto& [name, bytes] : kept) {
+      if (name == "stdout.txt" || name == "stderr.txt") continue;
+      const auto it = after.find(name);
+      ASSERT_NE(it, after.end()) << c.name << " " << name;
+      EXPECT_TRUE(it->second == bytes) << c.name << " " << name;
+    }
+    fs::remove_all(dir / "sim-ms2");
+  }
+}
+
 // A servant started by hand in a folder its master would have written: the Command file,
 // the auxiliary files, a job file and the work files a master gives its servant (its shock
 // work file, taken from the folder a master kept, and empty files the servant writes).
@@ -907,6 +1120,27 @@ class HandStartedServant : public ServantRuns {
     kopa_test::close_har(out);
     ASSERT_NE(e[0], 'E') << e;
   }
+  // Copies the header-array file `from` to `to` without its header `header`.
+  static void without_header(const fs::path& from, const fs::path& to, const std::string& header) {
+    const std::string whole = kopa_test::read_file(from);
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 8 <= whole.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(whole, at)))
+      if (har_bytes::get_i32(whole, at) == 4) names.push_back(whole.substr(at + 4, 4));
+    constexpr int32_t in = 96, out = 97;
+    kopa_test::open_har(in, from);
+    kopa_test::open_har(out, to, true);
+    std::string e(70, ' ');
+    for (const std::string& h : names)
+      if (h != header) qdtrhd(h, in, out, e);
+    kopa_test::close_har(in);
+    kopa_test::close_har(out);
+    ASSERT_NE(e[0], 'E') << e;
+  }
+  // The job file of the master whose folder was kept, as a job file written by hand has it:
+  // without the token of that master's run, which has ended.
+  void give_masters_job() {
+    without_header(masters_servant_folder() / "servant-job.ms0", w / "servant-job.ms0", "MTOK");
+  }
   // The job file for subinterval ksint of nsint.
   void prepare_job(int32_t ksint, int32_t nsint = 2) {
     std::string e(70, ' ');
@@ -936,7 +1170,11 @@ TEST_F(HandStartedServant, ServantStartMakesItsRunningFileAndTellsItsMasterWhyIt
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find(" [Servant Running file created at "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("E-Unable to open Slave Job file"), std::string::npos) << r.out;
-  EXPECT_EQ(kopa_test::read_lines(w / "servant-running.ms0"), std::vector<std::string>{"Running"});
+  // (Its Running file names its process, for a run that finds the folder.)
+  const std::vector<std::string> running = kopa_test::read_lines(w / "servant-running.ms0");
+  ASSERT_EQ(running.size(), 2u);
+  EXPECT_EQ(running[0], "Running");
+  EXPECT_EQ(running[1].rfind("process ", 0), 0u) << running[1];
   EXPECT_EQ(kopa_test::read_lines(w / "servant-finished.ms0"), std::vector<std::string>{"Finished"});
   const auto stop = kopa_test::read_lines(w / "master-stop");
   ASSERT_EQ(stop.size(), 1u);
@@ -944,6 +1182,23 @@ TEST_F(HandStartedServant, ServantStartMakesItsRunningFileAndTellsItsMasterWhyIt
   EXPECT_TRUE(fs::exists(w / "servant-log.ms0"));
   // No half-written exchange file is left behind.
   for (const auto& e : fs::directory_iterator(w)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+// A servant whose job file names a master run that has ended (a master's kept folder)
+// stops at its start and writes nothing: no Running, LOG, master-stop or Finished file
+// (only the temporary LOG file it opened before it read its job file stays).
+TEST_F(HandStartedServant, OfAMasterThatHasEndedStopsAtOnceWritingNothing) {
+  prepare("", 1, 1);
+  fs::copy_file(masters_servant_folder() / "servant-job.ms0", w / "servant-job.ms0",
+                fs::copy_options::overwrite_existing);
+  fs::copy_file(masters_servant_folder() / "servant-set.ms0", w / "servant-set.ms0");
+  const std::set<std::string> before = sage_test::tree(w);
+  const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.out;
+  EXPECT_NE(r.err.find("The master run of this servant has ended"), std::string::npos) << r.err;
+  std::set<std::string> after = sage_test::tree(w);
+  std::erase_if(after, [](const std::string& name) { return name.starts_with("qdxx"); });
+  EXPECT_EQ(after, before);
 }
 
 // Told to stop by its master (its servant-stop file, tested at each pass under debug
@@ -1161,7 +1416,7 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
     for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0"})
       fs::remove(w / name);
     give_work_files();
-    if (c.masters_job) fs::copy_file(kept / "servant-job.ms0", w / "servant-job.ms0", fs::copy_options::overwrite_existing);
+    if (c.masters_job) give_masters_job();
     else std::ofstream(w / "servant-job.ms0", std::ios::binary) << own_job;
     if (!c.masters_values) std::ofstream(w / "servant-slc.ms0", std::ios::binary) << slc;
     const e2e::run_result r = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
@@ -1179,7 +1434,7 @@ TEST_F(HandStartedServant, TakesItsFirstStepFromItsMastersFilesOrRunsItsStatemen
   for (const std::string name : {"servant-output", "servant-finished.ms0", "servant-running.ms0", "servant-log.ms0"})
     fs::remove(w / name);
   give_work_files();
-  fs::copy_file(kept / "servant-job.ms0", w / "servant-job.ms0", fs::copy_options::overwrite_existing);
+  give_masters_job();
   with_ints_changed(kept / "servant-slc.ms0", w / "servant-slc.ms0", "SVCZ",
                     [](std::vector<int32_t>& counts) { ++counts.back(); });
   const e2e::run_result bad = e2e::run_program(SAGE_BINARY, dir, {"-servant3=w"});
@@ -1221,9 +1476,10 @@ TEST_F(HandStartedServant, OfAComplementarityModelStartsAtItsMastersAccurateRun)
                            cp_case{"job file by hand", false, true, "E-Servant job lacks the master's first step"}}) {
     fs::remove_all(w);
     fs::create_directories(w);
-    for (const char* name : {"servant-cmf.cmf", "servant-xs.axs", "servant-xt.axt", "servant-job.ms0",
-                             "servant-set.ms0", "servant-output.swk"})
+    for (const char* name :
+         {"servant-cmf.cmf", "servant-xs.axs", "servant-xt.axt", "servant-set.ms0", "servant-output.swk"})
       fs::copy_file(kept / name, w / name);
+    without_header(kept / "servant-job.ms0", w / "servant-job.ms0", "MTOK");
     std::ofstream(w / "servant-output.pwk").close();
     std::ofstream(w / "servant-slc.ms0", std::ios::binary) << (c.closure ? slc : without_closure);
     if (!c.masters_job) prepare_job(1, 1);

@@ -30,6 +30,7 @@
 #include "../support/har_units.h"
 #include "../support/scoped_env.h"
 #include "../support/slurm_cluster.h"
+#include "core/fixed_field.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
 #include "header_array/labelled_v3.h"
@@ -224,6 +225,18 @@ std::string euler_reporting_newton_errors_under_automatic_accuracy(std::string c
   const std::string gragg = "method = gragg ;";
   if (const size_t at = cmf.find(gragg); at != std::string::npos) cmf.replace(at, gragg.size(), "method = euler ;");
   return cmf + "\nautomatic accuracy = yes ;\naccuracy figures = 5 ;\naccuracy criterion = both ;\n";
+}
+
+// The token line of the master's run that a servant's files end with, from its job file.
+std::string token_line(const fs::path& folder) {
+  constexpr int32_t unit = 95;
+  kopa_test::open_har(unit, folder / "servant-job.ms0");
+  std::vector<std::string> token(1, std::string(128, ' '));
+  std::string lname(70, ' '), e(70, ' ');
+  getcvc(unit, "MTOK", token, 1, 1, 1, 128, lname, e);
+  kopa_test::close_har(unit);
+  EXPECT_NE(e[0], 'E') << e;
+  return "run " + std::string(fixed_field::rtrim(token[0])) + "\n";
 }
 
 class SharedSimulations : public sage_test::sage_run, public testing::WithParamInterface<shared_case> {
@@ -534,7 +547,8 @@ TEST_F(SharedSimulations, AServantsCoefficientOutOfRangeRedoesTheSubinterval) {
     const fs::path servant = share / "sim-ms3";
     while (!done && !fs::exists(servant / "servant-log.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (done) return;
-    std::ofstream(servant / "master-stop.part") << "outrange\n";
+    // With the token of the master's run, as its servant's files carry it.
+    std::ofstream(servant / "master-stop.part") << "outrange\n" << token_line(servant);
     fs::rename(servant / "master-stop.part", servant / "master-stop");
   });
   const e2e::run_result m = run_in(share, c, {"-cmf", "sim.cmf", c.servants});
