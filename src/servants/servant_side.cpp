@@ -296,7 +296,7 @@ bool master_gone(const std::string& master, const std::string& job, const std::o
 }
 
 // Ends the servant at once: nothing more is written (one line on standard error says why).
-[[noreturn]] void end_for_master_gone() {
+void end_for_master_gone() {
   constexpr std::string_view why =
       " %% The master run of this servant has ended or given its folder to another run: the servant stops.\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, why.data(), why.size());

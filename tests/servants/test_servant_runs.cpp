@@ -996,6 +996,34 @@ TEST_F(BusyMaster, ARunDoesNotShareTheServantFoldersOfARunStillRunning) {
   EXPECT_EQ(processes_in_folder(), std::vector<std::string>{});
 }
 
+// Files another run's servant left in the folder (they lack this master's token: the
+// launch command writes them just before it starts the servant) are not taken: the master
+// waits for its own servant and gives the results of the simulation run alone.
+TEST_F(ServantRuns, AMasterTakesNoFileOfAnotherRunsServant) {
+  write_command_file("alone");
+  const e2e::run_result alone = run({"-cmf", "alone.cmf"});
+  ASSERT_EQ(alone.exit_code, 0) << alone.out;
+  struct stale_case {
+    const char* file;
+    const char* text;
+  };
+  for (const stale_case& c : {stale_case{"servant-finished.ms0", "Finished"},
+                              stale_case{"master-stop", "E-Unable to open Slave Set file"}}) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(dir / "master-ms3");
+    const e2e::run_result master = master_launching_through(
+        "stale.py", "import os, sys\n"
+                    "folder = sys.argv[-1].split('=', 1)[1]\n"
+                    "open(os.path.join(folder, '" + std::string(c.file) + "'), 'w').write('" + c.text + "\\n')\n"
+                    "os.execv(sys.argv[1], sys.argv[1:])\n");
+    ASSERT_EQ(master.exit_code, 0) << master.out;
+    EXPECT_EQ(master.out.find("has already finished"), std::string::npos) << master.out;
+    EXPECT_EQ(reals(dir / "master.upd", "VINT", 3, 3), reals(dir / "alone.upd", "VINT", 3, 3));
+    EXPECT_EQ(reals(dir / "master.upd", "VFAC", 2, 3), reals(dir / "alone.upd", "VFAC", 2, 3));
+    EXPECT_EQ(reals(dir / "master.sl4", "CUMS", 37, 1), reals(dir / "alone.sl4", "CUMS", 37, 1));
+  }
+}
+
 // A master that refuses a servant folder stops before it opens or deletes any file: the
 // files of the run before it in the folder stay as they were, byte for byte.
 TEST_F(ServantRuns, AMasterThatRefusesItsServantFolderKeepsTheFilesOfTheRunBefore) {
@@ -1093,7 +1121,7 @@ class HandStartedServant : public ServantRuns {
     return reals(file, "MSTS", n, 1);
   }
   // Copies the header-array file `from` to `to` with the values of its integer header
-  // `header` changed by `change`.
+  // `header` changed by `change` (left out without one).
   static void with_ints_changed(const fs::path& from, const fs::path& to, const std::string& header,
                                 const std::function<void(std::vector<int32_t>&)>& change) {
     const std::string whole = kopa_test::read_file(from);
@@ -1109,6 +1137,7 @@ class HandStartedServant : public ServantRuns {
         qdtrhd(h, in, out, e);
         continue;
       }
+      if (!change) continue;
       int32_t n = 0;
       hahmd1(in, h, n, e);
       std::vector<int32_t> values(static_cast<size_t>(n), 0);
@@ -1122,19 +1151,7 @@ class HandStartedServant : public ServantRuns {
   }
   // Copies the header-array file `from` to `to` without its header `header`.
   static void without_header(const fs::path& from, const fs::path& to, const std::string& header) {
-    const std::string whole = kopa_test::read_file(from);
-    std::vector<std::string> names;
-    for (size_t at = 0; at + 8 <= whole.size(); at += 8 + static_cast<size_t>(har_bytes::get_i32(whole, at)))
-      if (har_bytes::get_i32(whole, at) == 4) names.push_back(whole.substr(at + 4, 4));
-    constexpr int32_t in = 96, out = 97;
-    kopa_test::open_har(in, from);
-    kopa_test::open_har(out, to, true);
-    std::string e(70, ' ');
-    for (const std::string& h : names)
-      if (h != header) qdtrhd(h, in, out, e);
-    kopa_test::close_har(in);
-    kopa_test::close_har(out);
-    ASSERT_NE(e[0], 'E') << e;
+    with_ints_changed(from, to, header, {});
   }
   // The job file of the master whose folder was kept, as a job file written by hand has it:
   // without the token of that master's run, which has ended.
