@@ -867,10 +867,15 @@ class BusyMaster : public ServantRuns {
     }
     return started() && !finished();
   }
-  // The process id of servant k of the run `name` (its Running file names its process).
+  // The process id of servant k of the run `name`: the program running with its word.
   pid_t servant_pid(const std::string& name, int k) {
-    for (const std::string& line : kopa_test::read_lines(dir / (name + "-ms" + std::to_string(k)) / "servant-running.ms0"))
-      if (line.starts_with("process ")) return static_cast<pid_t>(std::stol(line.substr(line.find(':') + 1)));
+    const std::string word = "-servant" + std::to_string(k) + "=" + name + "-ms" + std::to_string(k);
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::error_code ec;
+      if (fs::read_symlink(e.path() / "exe", ec) != fs::canonical(SAGE_BINARY) || ec) continue;
+      const std::string cmdline = e2e::slurp(e.path() / "cmdline");
+      if (cmdline.find(word) != std::string::npos) return static_cast<pid_t>(std::stol(e.path().filename().string()));
+    }
     return 0;
   }
   // Whether process pid runs (a process that has ended and waits to be reaped does not).
