@@ -842,30 +842,47 @@ class BusyMaster : public ServantRuns {
     data = auxwriter::sage_data({busy_commodities, 2, 2, 1}, "basedata.har");
     auxwriter::write_input_files(data, dir / "data");
   }
+  // A check that failed may leave a master or servant of the test running: they are ended
+  // (by process id) before the folder goes.
+  void TearDown() override {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !pids_in_folder().empty() && std::chrono::steady_clock::now() < end;) {
+      for (const pid_t pid : pids_in_folder()) ::kill(pid, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const pid_t pid : masters) e2e::exit_code_if_ended(pid);
+    ServantRuns::TearDown();
+  }
   static constexpr int32_t busy_commodities = 30;
+  std::vector<pid_t> masters;  // the masters started in the background
   // A shock added to the example's.
   static std::string shocks(int32_t fac2) { return "shock xbar(\"fac2\") = " + std::to_string(fac2) + " ;\n"; }
   // Starts a master of two servants with Command file `name`, its output into `name`.out.
   pid_t start_master(const std::string& name) {
     fs::create_directories(dir / "temp");
     std::ofstream(dir / "empty.txt").close();
-    return e2e::start_program(SAGE_BINARY, dir, {"-cmf", name + ".cmf"}, dir / "empty.txt", dir / (name + ".out"),
-                              dir / (name + ".err"), {"TEMP=" + (dir / "temp").string()});
+    const pid_t pid = e2e::start_program(SAGE_BINARY, dir, {"-cmf", name + ".cmf"}, dir / "empty.txt",
+                                         dir / (name + ".out"), dir / (name + ".err"),
+                                         {"TEMP=" + (dir / "temp").string()});
+    masters.push_back(pid);
+    return pid;
   }
-  // Waits until both servants of master `pid` compute: started (their Running files) and
-  // not finished; false when the master ended first.
-  bool servants_compute(pid_t pid, const std::string& name) {
-    const auto there = [&](int k, const char* file) {
-      return fs::exists(dir / (name + "-ms" + std::to_string(k)) / file);
+  // Whether servant k of the run `name` has left its exchange file `file`.
+  bool servant_left(const std::string& name, int k, const char* file) {
+    return fs::exists(dir / (name + "-ms" + std::to_string(k)) / file);
+  }
+  // Waits until both servants of master `pid` have started (their Running files); false
+  // when the master ended first.
+  bool servants_started(pid_t pid, const std::string& name) {
+    const auto started = [&] {
+      return servant_left(name, 2, "servant-running.ms0") && servant_left(name, 3, "servant-running.ms0");
     };
-    const auto started = [&] { return there(2, "servant-running.ms0") && there(3, "servant-running.ms0"); };
-    const auto finished = [&] { return there(2, "servant-finished.ms0") || there(3, "servant-finished.ms0"); };
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
          !started() && std::chrono::steady_clock::now() < end;) {
       if (e2e::exit_code_if_ended(pid)) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return started() && !finished();
+    return started();
   }
   // The process id of servant k of the run `name`: the program running with its word.
   pid_t servant_pid(const std::string& name, int k) {
@@ -886,16 +903,26 @@ class BusyMaster : public ServantRuns {
     const size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
   }
-  // The processes running in the test's folder: none of either run may be left.
-  std::vector<std::string> processes_in_folder() {
-    std::vector<std::string> found;
+  // The processes running in the test's folder (its masters, servants and launch
+  // commands).
+  std::vector<pid_t> pids_in_folder() {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    const fs::path here = fs::canonical(dir, ec);
+    if (ec) return found;
     for (const auto& e : fs::directory_iterator("/proc")) {
       const std::string pid = e.path().filename().string();
       if (pid.find_first_not_of("0123456789") != std::string::npos || !runs(std::stoi(pid))) continue;
-      std::error_code ec;
       const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
-      if (!ec && cwd == fs::canonical(dir)) found.push_back(pid + " " + e2e::slurp(e.path() / "cmdline"));
+      if (!ec && cwd == here) found.push_back(std::stoi(pid));
     }
+    return found;
+  }
+  // The same with their command words: none of either run may be left.
+  std::vector<std::string> processes_in_folder() {
+    std::vector<std::string> found;
+    for (const pid_t pid : pids_in_folder())
+      found.push_back(std::to_string(pid) + " " + e2e::slurp(fs::path("/proc") / std::to_string(pid) / "cmdline"));
     return found;
   }
   // The results of runs `a` and `b` are the same, value for value.
@@ -913,7 +940,8 @@ class BusyMaster : public ServantRuns {
       ASSERT_EQ(x.size(), y.size());
       for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], y[i]) << h.name << " " << i;
     }
-    EXPECT_EQ(kopa_test::read_file(dir / (a + "_summary.har")).size(), kopa_test::read_file(dir / (b + "_summary.har")).size());
+    EXPECT_EQ(kopa_test::read_file(dir / (a + "_summary.har")).size(),
+              kopa_test::read_file(dir / (b + "_summary.har")).size());
   }
 };
 
@@ -933,13 +961,20 @@ TEST_F(BusyMaster, AKilledMastersServantsEndWithItAndTheRunAgainGivesTheResultsO
     write_command_file("sim", "servants = 2 ;\n");
     const pid_t master = start_master("sim");
     ASSERT_GT(master, 0);
-    const bool computing = servants_compute(master, "sim");
+    ASSERT_TRUE(servants_started(master, "sim")) << e2e::slurp(dir / "sim.out");
     const pid_t servant2 = servant_pid("sim", 2), servant3 = servant_pid("sim", 3);
-    ASSERT_EQ(::kill(master, SIGKILL), 0);
-    EXPECT_EQ(e2e::wait_exit_code(master), 128 + SIGKILL);
-    ASSERT_TRUE(computing) << e2e::slurp(dir / "sim.out");
     ASSERT_GT(servant2, 0);
     ASSERT_GT(servant3, 0);
+    // Both held while they compute, so that their master dies before either finishes; let
+    // go once it has died (a servant of the old kind then computes on and writes into the
+    // folders the run below takes over).
+    ASSERT_EQ(::kill(servant2, SIGSTOP), 0);
+    ASSERT_EQ(::kill(servant3, SIGSTOP), 0);
+    ASSERT_FALSE(servant_left("sim", 2, "servant-finished.ms0") || servant_left("sim", 3, "servant-finished.ms0"));
+    ASSERT_EQ(::kill(master, SIGKILL), 0);
+    EXPECT_EQ(e2e::wait_exit_code(master), 128 + SIGKILL);
+    ::kill(servant2, SIGCONT);
+    ::kill(servant3, SIGCONT);
     // At once, with another shock.
     write_command_file("sim", "servants = 2 ;\n" + shocks(20));
     const e2e::run_result again = run({"-cmf", "sim.cmf"});
