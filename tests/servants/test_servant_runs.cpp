@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -857,12 +858,14 @@ class BusyMaster : public ServantRuns {
   std::vector<pid_t> masters;  // the masters started in the background
   // A shock added to the example's.
   static std::string shocks(int32_t fac2) { return "shock xbar(\"fac2\") = " + std::to_string(fac2) + " ;\n"; }
-  // Starts a master of two servants with Command file `name`, its output into `name`.out.
-  pid_t start_master(const std::string& name) {
+  // Starts a master of two servants with Command file `name`, its output into `out`.out
+  // (`name`.out without one).
+  pid_t start_master(const std::string& name, std::string out = "") {
+    if (out.empty()) out = name;
     fs::create_directories(dir / "temp");
     std::ofstream(dir / "empty.txt").close();
     const pid_t pid = e2e::start_program(SAGE_BINARY, dir, {"-cmf", name + ".cmf"}, dir / "empty.txt",
-                                         dir / (name + ".out"), dir / (name + ".err"),
+                                         dir / (out + ".out"), dir / (out + ".err"),
                                          {"TEMP=" + (dir / "temp").string()});
     masters.push_back(pid);
     return pid;
@@ -945,43 +948,87 @@ class BusyMaster : public ServantRuns {
   }
 };
 
-// A master killed with SIGKILL while its servants compute: its servants end with it
-// (started directly, the system kills them; through a launch command that keeps them as its
-// children, they see it within half a second), and the same Command file run again at once
-// in the same folder (with another shock) gives the results of that simulation run alone,
-// leaving no process of either run.
+// A master killed with SIGKILL while its servants compute (each held, once its LOG file
+// shows it factorising, until its master has died): its servants end with it, and the same
+// Command file run again at once in the same folder (with another shock) gives the results
+// of that simulation run alone, leaving no process of either run. Started directly, a
+// servant is killed with its master, even while held: it is held on through the run again
+// until that run's servants have started (and are held in turn), so that a servant of the
+// old kind would write its results into the folders that run has taken over. Started
+// through a launch command that keeps it as its child, it is let go at once and sees within
+// half a second that its master has gone; the run again waits for it to end.
 TEST_F(BusyMaster, AKilledMastersServantsEndWithItAndTheRunAgainGivesTheResultsOfItsRunAlone) {
   std::ofstream(dir / "child.py") << "import subprocess, sys\nsys.exit(subprocess.call(sys.argv[1:]))\n";
   write_command_file("alone", shocks(20));
   const e2e::run_result alone = run({"-cmf", "alone.cmf"});
   ASSERT_EQ(alone.exit_code, 0) << alone.out;
-  for (const std::string& launch : {std::string(), "python3 " + (dir / "child.py").string()}) {
-    SCOPED_TRACE(launch.empty() ? "started directly" : "started through a launch command");
-    const scoped_env env("KOPA_SERVANT_LAUNCH", launch);
+  const auto hold = [](pid_t pid, int signal) { return ::kill(pid, signal) == 0; };
+  const auto within = [](std::chrono::seconds limit, const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + limit; !done() && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  struct kill_case {
+    const char* name;
+    std::string launch;  // KOPA_SERVANT_LAUNCH
+    bool direct;
+  };
+  for (const kill_case& c : {kill_case{"started directly", "", true},
+                             kill_case{"started through a launch command", "python3 " + (dir / "child.py").string(),
+                                       false}}) {
+    SCOPED_TRACE(c.name);
+    const scoped_env env("KOPA_SERVANT_LAUNCH", c.launch);
     write_command_file("sim", "servants = 2 ;\n");
-    const pid_t master = start_master("sim");
+    const pid_t master = start_master("sim", "first");
     ASSERT_GT(master, 0);
-    ASSERT_TRUE(servants_started(master, "sim")) << e2e::slurp(dir / "sim.out");
-    const pid_t servant2 = servant_pid("sim", 2), servant3 = servant_pid("sim", 3);
-    ASSERT_GT(servant2, 0);
-    ASSERT_GT(servant3, 0);
-    // Both held while they compute, so that their master dies before either finishes; let
-    // go once it has died (a servant of the old kind then computes on and writes into the
-    // folders the run below takes over).
-    ASSERT_EQ(::kill(servant2, SIGSTOP), 0);
-    ASSERT_EQ(::kill(servant3, SIGSTOP), 0);
+    ASSERT_TRUE(servants_started(master, "sim")) << e2e::slurp(dir / "first.out");
+    const std::array<pid_t, 2> servants{servant_pid("sim", 2), servant_pid("sim", 3)};
+    ASSERT_GT(servants[0], 0);
+    ASSERT_GT(servants[1], 0);
+    std::array<bool, 2> held{false, false};
+    ASSERT_TRUE(within(std::chrono::seconds(120), [&] {
+      for (int k : {2, 3})
+        if (!held[k - 2] && e2e::slurp(dir / ("sim-ms" + std::to_string(k)) / "servant-log.ms0")
+                                    .find("(Calculating the LU decomposition.)") != std::string::npos)
+          held[k - 2] = hold(servants[k - 2], SIGSTOP);
+      return held[0] && held[1];
+    }));
     ASSERT_FALSE(servant_left("sim", 2, "servant-finished.ms0") || servant_left("sim", 3, "servant-finished.ms0"));
     ASSERT_EQ(::kill(master, SIGKILL), 0);
     EXPECT_EQ(e2e::wait_exit_code(master), 128 + SIGKILL);
-    ::kill(servant2, SIGCONT);
-    ::kill(servant3, SIGCONT);
+    const auto servants_gone = [&] { return !runs(servants[0]) && !runs(servants[1]); };
     // At once, with another shock.
     write_command_file("sim", "servants = 2 ;\n" + shocks(20));
-    const e2e::run_result again = run({"-cmf", "sim.cmf"});
-    ASSERT_EQ(again.exit_code, 0) << again.out;
+    std::optional<int> again;
+    if (c.direct) {
+      EXPECT_TRUE(within(std::chrono::seconds(5), servants_gone));
+      const pid_t rerun = start_master("sim", "again");
+      ASSERT_GT(rerun, 0);
+      // Its servants, held as soon as they have made their Running files.
+      std::array<pid_t, 2> own{0, 0};
+      const bool started = within(std::chrono::seconds(120), [&] {
+        for (int k : {2, 3}) {
+          const pid_t pid = servant_pid("sim", k);
+          if (own[k - 2] == 0 && pid != 0 && pid != servants[k - 2] && servant_left("sim", k, "servant-running.ms0"))
+            own[k - 2] = hold(pid, SIGSTOP) ? pid : 0;
+        }
+        return (own[0] != 0 && own[1] != 0) || e2e::exit_code_if_ended(rerun).has_value();
+      });
+      for (const pid_t pid : servants) ::kill(pid, SIGCONT);
+      EXPECT_TRUE(within(std::chrono::seconds(60), servants_gone));
+      for (const pid_t pid : own)
+        if (pid != 0) ::kill(pid, SIGCONT);
+      again = e2e::wait_exit_code_within(rerun, std::chrono::seconds(300));
+      EXPECT_TRUE(started) << e2e::slurp(dir / "again.out");
+    } else {
+      for (const pid_t pid : servants) ::kill(pid, SIGCONT);
+      const e2e::run_result r = run({"-cmf", "sim.cmf"});
+      std::ofstream(dir / "again.out") << r.out;
+      again = r.exit_code;
+    }
+    ASSERT_EQ(again, std::optional<int>(0)) << e2e::slurp(dir / "again.out");
     expect_same_results("alone", "sim");
-    EXPECT_FALSE(runs(servant2));
-    EXPECT_FALSE(runs(servant3));
+    EXPECT_TRUE(servants_gone());
     EXPECT_EQ(processes_in_folder(), std::vector<std::string>{});
   }
 }
