@@ -317,12 +317,16 @@ std::vector<std::string> running_processes_of(const fs::path& folder) {
 }
 
 // Stops when another run that is running uses the servant folder, once the processes
-// found have had 5 seconds to end.
+// found have had 5 seconds to end. The processes found first are waited for, not the
+// folder's files again: a master that still runs may remove its folders meanwhile.
 void refuse_folder_in_use(const fs::path& folder, std::string& errmes) {
   std::vector<std::string> running = running_processes_of(folder);
+  const auto ended = [](const std::string& p) {
+    return qdjobs::state_of_process(p) != qdjobs::process_state::running;
+  };
   for (int32_t waited_ms = 0; !running.empty() && waited_ms < 5000; waited_ms += 100) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    running = running_processes_of(folder);
+    std::erase_if(running, ended);
   }
   if (running.empty()) return;
   std::string pids;

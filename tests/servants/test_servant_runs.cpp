@@ -3,6 +3,7 @@
 // a servant that is killed stops its master with a clear error, its LOG file kept; the
 // servant start of the command line; and the names of the servants' folders and files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <set>
@@ -921,8 +923,13 @@ class BusyMaster : public ServantRuns {
     }
     return found;
   }
-  // The same with their command words: none of either run may be left.
+  // The same with their command words: none of either run may be left (a servant that
+  // has made its Finished file may still be ending when its master has ended: they are
+  // given 10 seconds).
   std::vector<std::string> processes_in_folder() {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !pids_in_folder().empty() && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::vector<std::string> found;
     for (const pid_t pid : pids_in_folder())
       found.push_back(std::to_string(pid) + " " + e2e::slurp(fs::path("/proc") / std::to_string(pid) / "cmdline"));
@@ -948,8 +955,9 @@ class BusyMaster : public ServantRuns {
   }
 };
 
-// A master killed with SIGKILL while its servants compute (each held, once its LOG file
-// shows it factorising, until its master has died): its servants end with it, and the same
+// A master killed with SIGKILL while its servants compute (each held from its Running file
+// and let run in short slices until its LOG file shows it factorising, then held until its
+// master has died): its servants end with it, and the same
 // Command file run again at once in the same folder (with another shock) gives the results
 // of that simulation run alone, leaving no process of either run. Started directly, a
 // servant is killed with its master, even while held: it is held on through the run again
@@ -985,13 +993,20 @@ TEST_F(BusyMaster, AKilledMastersServantsEndWithItAndTheRunAgainGivesTheResultsO
     const std::array<pid_t, 2> servants{servant_pid("sim", 2), servant_pid("sim", 3)};
     ASSERT_GT(servants[0], 0);
     ASSERT_GT(servants[1], 0);
-    std::array<bool, 2> held{false, false};
+    // Held at once, then let run 10 ms at a time until each has factorised.
+    for (const pid_t pid : servants) ASSERT_TRUE(hold(pid, SIGSTOP));
+    const auto factorises = [&](int k) {
+      return e2e::slurp(dir / ("sim-ms" + std::to_string(k)) / "servant-log.ms0")
+                 .find("(Calculating the LU decomposition.)") != std::string::npos;
+    };
     ASSERT_TRUE(within(std::chrono::seconds(120), [&] {
       for (int k : {2, 3})
-        if (!held[k - 2] && e2e::slurp(dir / ("sim-ms" + std::to_string(k)) / "servant-log.ms0")
-                                    .find("(Calculating the LU decomposition.)") != std::string::npos)
-          held[k - 2] = hold(servants[k - 2], SIGSTOP);
-      return held[0] && held[1];
+        if (!factorises(k)) {
+          hold(servants[k - 2], SIGCONT);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          hold(servants[k - 2], SIGSTOP);
+        }
+      return factorises(2) && factorises(3);
     }));
     ASSERT_FALSE(servant_left("sim", 2, "servant-finished.ms0") || servant_left("sim", 3, "servant-finished.ms0"));
     ASSERT_EQ(::kill(master, SIGKILL), 0);
@@ -1006,19 +1021,21 @@ TEST_F(BusyMaster, AKilledMastersServantsEndWithItAndTheRunAgainGivesTheResultsO
       ASSERT_GT(rerun, 0);
       // Its servants, held as soon as they have made their Running files.
       std::array<pid_t, 2> own{0, 0};
+      std::optional<int> ended;  // the run's exit code when it ended before its servants started
       const bool started = within(std::chrono::seconds(120), [&] {
         for (int k : {2, 3}) {
           const pid_t pid = servant_pid("sim", k);
           if (own[k - 2] == 0 && pid != 0 && pid != servants[k - 2] && servant_left("sim", k, "servant-running.ms0"))
             own[k - 2] = hold(pid, SIGSTOP) ? pid : 0;
         }
-        return (own[0] != 0 && own[1] != 0) || e2e::exit_code_if_ended(rerun).has_value();
+        if (!ended) ended = e2e::exit_code_if_ended(rerun);
+        return (own[0] != 0 && own[1] != 0) || ended.has_value();
       });
       for (const pid_t pid : servants) ::kill(pid, SIGCONT);
       EXPECT_TRUE(within(std::chrono::seconds(60), servants_gone));
       for (const pid_t pid : own)
         if (pid != 0) ::kill(pid, SIGCONT);
-      again = e2e::wait_exit_code_within(rerun, std::chrono::seconds(300));
+      again = ended ? ended : e2e::wait_exit_code_within(rerun, std::chrono::seconds(300));
       EXPECT_TRUE(started) << e2e::slurp(dir / "again.out");
     } else {
       for (const pid_t pid : servants) ::kill(pid, SIGCONT);
@@ -1035,21 +1052,25 @@ TEST_F(BusyMaster, AKilledMastersServantsEndWithItAndTheRunAgainGivesTheResultsO
 
 // A run that finds its servant folders used by another run still running stops before it
 // opens any file, naming the folder; the other run goes on and ends with its own results.
-// (The other run's launch command holds each servant stopped, once it has made its Running
-// file, until the file "go" is there.)
+// (The other run's launch command makes each servant's Running file as the servant makes
+// it, with its own process, which the servant becomes, and its master's token, and waits
+// for the file "go" before it becomes the servant.)
 TEST_F(BusyMaster, ARunDoesNotShareTheServantFoldersOfARunStillRunning) {
-  std::ofstream(dir / "hold.py") << "import os, signal, subprocess, sys, time\n"
+  std::ofstream(dir / "hold.py") << "import os, re, socket, sys, time\n"
                                     "folder = sys.argv[-1].split('=', 1)[1]\n"
-                                    "p = subprocess.Popen(sys.argv[1:])\n"
+                                    "job = open(os.path.join(folder, 'servant-job.ms0'), 'rb').read()\n"
+                                    "token = re.search(rb'[A-Za-z0-9._-]+:[0-9]+:[0-9]+:[0-9a-f]{16}', job)\n"
+                                    "stat = open('/proc/self/stat').read()\n"
+                                    "start = stat[stat.rindex(')') + 2:].split()[19]\n"
+                                    "me = socket.gethostname().replace(':', '_')[:64]\n"
                                     "running = os.path.join(folder, 'servant-running.ms0')\n"
-                                    "while not os.path.exists(running) and p.poll() is None:\n"
-                                    "    time.sleep(0.01)\n"
-                                    "p.send_signal(signal.SIGSTOP)\n"
+                                    "open(running + '.part', 'w').write('Running\\nprocess %s:%d:%s\\nrun %s\\n'"
+                                    " % (me, os.getpid(), start, token.group().decode()))\n"
+                                    "os.rename(running + '.part', running)\n"
                                     "open(folder + '.held', 'w').close()\n"
                                     "while not os.path.exists('go'):\n"
                                     "    time.sleep(0.02)\n"
-                                    "p.send_signal(signal.SIGCONT)\n"
-                                    "sys.exit(p.wait())\n";
+                                    "os.execv(sys.argv[1], sys.argv[1:])\n";
   write_command_file("alone");
   const e2e::run_result alone = run({"-cmf", "alone.cmf"});
   ASSERT_EQ(alone.exit_code, 0) << alone.out;
@@ -1156,6 +1177,50 @@ TEST_F(ServantRuns, AMasterThatRefusesItsServantFolderKeepsTheFilesOfTheRunBefor
     }
     fs::remove_all(dir / "sim-ms2");
   }
+}
+
+// A servant folder that names a process still running is refused, although its files go
+// while the run waits for that process to end (a master that still runs removes its
+// folders when its servants are done): the run waits for the processes it found, not for
+// the folder's files.
+TEST_F(ServantRuns, AFolderInUseIsRefusedThoughItsFilesGoWhileTheRunWaits) {
+  std::ofstream(dir / "empty.txt").close();
+  const pid_t other =
+      e2e::start_program("/bin/sleep", dir, {"60"}, dir / "empty.txt", dir / "sleep.out", dir / "sleep.err");
+  ASSERT_GT(other, 0);
+  // Ended (by its process id) also when a check below fails.
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> ends(&other, [](const pid_t* pid) {
+    ::kill(*pid, SIGKILL);
+    e2e::wait_exit_code(*pid);
+  });
+  // Its identity as the servant's Running file gives it: host, process id, start.
+  std::istringstream stat(e2e::slurp(fs::path("/proc") / std::to_string(other) / "stat"));
+  std::string field;
+  for (int n = 1; n <= 22 && stat >> field; ++n) {
+  }
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const fs::path folder = dir / "run-ms2";
+  fs::create_directories(folder);
+  std::ofstream(folder / mslave::cmf_short).close();
+  std::ofstream(folder / mslave::running_short)
+      << "Running\nprocess " << std::string(host).substr(0, 64) << ":" << other << ":" << field << "\n";
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  std::thread remover([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  });
+  std::string e(70, ' ');
+  const kopa_test::outcome r =
+      kopa_test::run_captured([&] { mslave_methods::check_servant_folder("run-ms2", e); });
+  remover.join();
+  fs::current_path(was);
+  EXPECT_TRUE(r.stopped) << r.out;
+  EXPECT_NE(r.out.find(" %% The servant work folder 'run-ms2' is in use by another run"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(process " + std::to_string(other) + ")"), std::string::npos) << r.out;
+  EXPECT_NE(r.text.find("E-Servant folder in use by another run"), std::string::npos) << r.text;
 }
 
 // A servant started by hand in a folder its master would have written: the Command file,
