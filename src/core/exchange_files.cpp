@@ -81,11 +81,13 @@ void digest::add(std::span<const std::byte> bytes) {
   }
 }
 
-std::string digest::text() const {
+std::string hex_digits(uint64_t bits) {
   char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h_));
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
   return text;
 }
+
+std::string digest::text() const { return hex_digits(h_); }
 
 std::string file_digest(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -39,6 +39,8 @@ bool publish_stamped(const std::string& path, std::vector<std::string> lines, st
 bool read_stamped(const std::string& path, std::vector<std::string>& lines, std::string& token);
 // Moves a complete file written under `from` to `to` (same folder); false with the reason.
 bool publish_file(const std::string& from, const std::string& to, std::string& reason);
+// 64 bits in 16 hexadecimal digits.
+std::string hex_digits(uint64_t bits);
 // A digest of bytes (64-bit FNV-1a), given in 16 hexadecimal digits, so that a reader can
 // tell what it reads from what was written.
 class digest {

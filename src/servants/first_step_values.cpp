@@ -11,7 +11,6 @@
 #include "core/stops.h"
 #include "header_array/classic_reads.h"
 #include "header_array/classic_writes.h"
-#include "header_array/labelled_v3.h"
 #include "model_tables/wnmzcom1.h"
 #include "reads_writes/argument_links.h"
 #include "servants/servant_side.h"
@@ -112,12 +111,7 @@ void take_first_step_values(int32_t unit, bool usedoublec, std::string& errmes) 
     const auto m = static_cast<int32_t>(reals.size());
     getrmc(unit, "SVRV", reals, m, 1, m, 1, lname, errmes);
   }
-  std::vector<double> doubles(static_cast<size_t>(std::max(count_of(unit, "SVDV", errmes), 0)));
-  if (!doubles.empty()) {
-    const auto m = static_cast<int64_t>(doubles.size());
-    getv3dvc(unit, "SVDV", labelled_v3::dims_of({m}), doubles, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({m}),
-             false, lname, errmes);
-  }
+  std::vector<double> doubles = get_doubles(unit, "SVDV", false, errmes);
   const int32_t nints = count_of(unit, "SVIV", errmes);
   const std::vector<int32_t> ints =
       nints > 0 ? record_groups::get_ints(unit, "SVIV", nints, errmes) : std::vector<int32_t>{};

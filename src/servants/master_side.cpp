@@ -30,7 +30,6 @@
 #include "files/units.h"
 #include "header_array/classic_reads.h"
 #include "header_array/har_files.h"
-#include "header_array/labelled_v3.h"
 #include "model_tables/mslave.h"
 #include "servants/launcher.h"
 #include "servants/servant_files.h"
@@ -326,12 +325,7 @@ std::vector<double> mzrslo(int32_t k, int32_t ksint, const calculation_block& bl
          block.nsubto + 1, lname, errmes);
   std::vector<float> rr(3, 0.0f);
   getrmc(unit, "MXRR", rr, 3, 1, 3, 1, lname, errmes);
-  int32_t n = 0;
-  if (har_files::file_has_header(unit, "MSTD")) hahmd1(unit, "MSTD", n, errmes);
-  std::vector<double> pos(static_cast<size_t>(std::max(n, 0)), 0.0);
-  if (n > 0)
-    getv3dvc(unit, "MSTD", labelled_v3::dims_of({n}), pos, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({n}),
-             false, lname, errmes);
+  const std::vector<double> pos = get_doubles(unit, "MSTD", false, errmes);
   // A residual ratio is a magnitude; the digest of the values tells any value changed since
   // the servant wrote them, which would otherwise become the run's results unnoticed.
   std::string why;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -275,9 +274,7 @@ void writeslaverunningfile(std::string& errmes) {
 std::string new_master_token() {
   std::random_device device;
   const uint64_t bits = (uint64_t{device()} << 32) ^ device();
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-  return qdjobs::process_identity() + ":" + text;
+  return qdjobs::process_identity() + ":" + exchange_files::hex_digits(bits);
 }
 
 std::string master_of_token(std::string_view token) {

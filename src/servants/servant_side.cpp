@@ -262,6 +262,16 @@ void put_doubles(int32_t unit, std::string_view header, std::span<const double> 
   putheaders::putv3haess(w, errmes);
 }
 
+std::vector<double> get_doubles(int32_t unit, std::string_view header, bool mustexist, std::string& errmes) {
+  const int32_t n = record_groups::count_of(unit, "ha", header, mustexist, errmes);
+  std::vector<double> values(static_cast<size_t>(std::max(n, 0)), 0.0);
+  std::string lname;
+  if (n > 0)
+    getv3dvc(unit, header, labelled_v3::dims_of({n}), values, 1, labelled_v3::dims_of({}), labelled_v3::dims_of({n}),
+             false, lname, errmes);
+  return values;
+}
+
 void put_run_token(int32_t unit, std::string& errmes) {
   const std::string& token = exchange_files::run_token.token;
   if (token.empty()) return;

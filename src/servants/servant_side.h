@@ -78,6 +78,8 @@ std::string servant_output_digest(const calculation_block& block, std::span<cons
 // Writes the values as one header of 64-bit reals (an exchange file's "SIDN", "MSTD").
 void put_doubles(int32_t unit, std::string_view header, std::span<const double> values, std::string_view lname,
                  std::string& errmes);
+// All the 64-bit reals of one header; none when it is missing and need not be there.
+std::vector<double> get_doubles(int32_t unit, std::string_view header, bool mustexist, std::string& errmes);
 // Whether the master has told this servant to stop (its servant-stop file, then deleted).
 void mzslst(bool& slavemuststop, std::string& errmes);
 
