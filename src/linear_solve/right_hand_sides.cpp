@@ -71,9 +71,8 @@ void check_right_hand_sides(const pass_run& run, const qdcm::qdcm_t& command_fil
     const std::span<const float> rhs = column(j).first(static_cast<size_t>(totrow));
     if (std::all_of(rhs.begin(), rhs.end(), [](float v) { return std::isfinite(v); })) continue;
     qd_to_out('t', 0, "\\\\n %% The right-hand sides of the equations of this step are too large to hold:");
-    say_largest_shock({run.cvcnam, run.shcomp, run.cvcncp, run.shlst,
-                       std::span<const float>(run.shock).first(static_cast<size_t>(std::max(tshock, 0)))},
-                      " of the step", command_file);
+    say_largest_shock({run.cvcnam, run.shcomp, run.cvcncp, run.shlst, run.shock, tshock}, " of the step",
+                      command_file);
     stops::stop(stops::routine{"MZSIM1"}, errmes, "E-Shocks too large for the right-hand sides", error_class::user);
   }
 }
@@ -85,7 +84,7 @@ void say_largest_shock(const shocked_components& s, std::optional<std::string_vi
   int32_t component = 0;
   float largest = 0.0f;
   int32_t n = 0, listed = 0;
-  const int32_t total = static_cast<int32_t>(s.shock.size());
+  const int32_t total = static_cast<int32_t>(std::min(s.shock.size(), static_cast<size_t>(std::max(s.tshock, 0))));
   for (size_t k = 0; k < s.shcomp.size() && k < s.cvcncp.size() && k < s.names.size(); ++k) {
     const int32_t count = s.shcomp[k], all = s.cvcncp[k];
     for (int32_t i = 1; i <= count && n < total; ++i, ++n) {

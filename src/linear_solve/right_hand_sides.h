@@ -77,7 +77,8 @@ rhs_counts ylcirh(std::span<const int32_t> vectle, int32_t nequat, const compone
 struct shocked_components {
   std::span<const std::string> names;
   std::span<const int32_t> shcomp, cvcncp, shlst;
-  std::span<const float> shock;
+  std::span<const float> shock;  // the first tshock are the shocks given
+  int32_t tshock = 0;
 };
 // Says that the shocks are too large: the largest of them ("The largest shock" then
 // `of_what` and its value; without `of_what` no value, as the shocks held are a step's

@@ -175,7 +175,7 @@ void end_of_servant_preliminary_pass(const run_context& rc, std::string& errmes)
   }
   // A servant of a later subinterval measures the Newton errors from the start of the
   // simulation only with what its master hands it with its first step.
-  if (part.ksint > 1 && simulation_steps::measures_newton_errors(rc) && !(handed && job_newton_start(errmes))) {
+  if (part.ksint > 1 && simulation_steps::measures_newton_errors(rc) && !(handed && job_has_header("NWTB", errmes))) {
     out("\\\\n %% A servant cannot do only subinterval " + std::to_string(part.ksint) +
         " of a simulation that measures Newton errors\\\\n   without its master's first step and their base point, "
         "which its job file does not hold.");

@@ -249,8 +249,7 @@ void update_to(state& s, const run_context& rc, const position& target, std::str
     qd_output::qd_to_out('t', 0, "\\\\n %% The updated data would hold values too large to hold:");
     const auto& c = rc.closure;
     linear_solve::say_largest_shock(
-        {rc.variables.cvcnam.data().first(c.cvcncp.size()), c.shcomp, c.cvcncp, c.shlst,
-         c.shock.first(std::min(c.shock.size(), static_cast<size_t>(std::max(c.tshock, 0))))},
+        {rc.variables.cvcnam.data().first(c.cvcncp.size()), c.shcomp, c.cvcncp, c.shlst, c.shock, c.tshock},
         std::nullopt, *c.command_file);
     stops::stop(rn, errmes, "E-Shocks too large for the updated data", error_class::user);
   }

@@ -130,10 +130,12 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes) {
   qdunit("end", unit, errmes);
 }
 
-bool job_has_first_step(std::string& errmes) {
+bool job_has_first_step(std::string& errmes) { return job_has_header("PIVS", errmes); }
+
+bool job_has_header(std::string_view header, std::string& errmes) {
   const quiet_exchange_files quiet(errmes);
   int32_t unit = open_old_exchange_file(mslave::thisslavejobinfofile, "E-Unable to open Slave Job file", "MZRJSL", errmes);
-  const bool has = record_groups::count_of(unit, "ha", "PIVS", false, errmes) >= 0;
+  const bool has = record_groups::count_of(unit, "ha", header, false, errmes) >= 0;
   clnwhf(unit, "keep", errmes);
   qdunit("end", unit, errmes);
   return has;

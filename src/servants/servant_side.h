@@ -60,6 +60,8 @@ void mzrjsl(std::string_view action, servant_job& job, std::string& errmes);
 // Whether the job file holds the headers of the master's first step (a job file written
 // by hand may not).
 bool job_has_first_step(std::string& errmes);
+// Whether the job file holds the header (its values are not read).
+bool job_has_header(std::string_view header, std::string& errmes);
 // Reads the set file its master wrote: the set sizes, size bounds, intertemporal starts,
 // element addresses and names, subset maps, offsets and map starts and the kind of each
 // read statement take the master's values (the servant's preliminary pass runs no statements).
