@@ -889,12 +889,15 @@ class BusyMaster : public ServantRuns {
     }
     return started();
   }
-  // The process id of servant k of the run `name`: the program running with its word.
+  // The process id of servant k of the run `name`: the program running with its word in
+  // the test's folder (tests run side by side give their runs the same names).
   pid_t servant_pid(const std::string& name, int k) {
     const std::string word = "-servant" + std::to_string(k) + "=" + name + "-ms" + std::to_string(k);
+    std::error_code ec;
+    const fs::path here = fs::canonical(dir, ec);
     for (const auto& e : fs::directory_iterator("/proc")) {
-      std::error_code ec;
       if (fs::read_symlink(e.path() / "exe", ec) != fs::canonical(SAGE_BINARY) || ec) continue;
+      if (fs::read_symlink(e.path() / "cwd", ec) != here || ec) continue;
       const std::string cmdline = e2e::slurp(e.path() / "cmdline");
       if (cmdline.find(word) != std::string::npos) return static_cast<pid_t>(std::stol(e.path().filename().string()));
     }
